@@ -1,0 +1,14 @@
+# Every library the engine links comes from Debian's packages (tools/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(TIFF REQUIRED)
+
+pkg_check_modules(KILN_PC REQUIRED IMPORTED_TARGET
+  egl glesv2 libwebp minizip tinyxml2 libxxhash lua5.1 freetype2 fontconfig sdl2)
+
+add_library(kiln_deps INTERFACE)
+target_link_libraries(kiln_deps INTERFACE
+  PkgConfig::KILN_PC ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF Threads::Threads ${CMAKE_DL_LIBS})

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kiln {
+
+// Base of every engine object shared by pointer: an intrusive count that
+// starts at 1, plus the ids the script host uses to map handles to objects.
+class Ref {
+public:
+    void retain();
+    void release();
+    Ref* autorelease();
+    unsigned int getReferenceCount() const { return _referenceCount; }
+
+    virtual ~Ref();
+
+protected:
+    Ref();
+
+public:
+    unsigned int _referenceCount;
+    // Unique, process-wide serial number; the first object gets 1.
+    unsigned int _ID;
+    // 0 until the object is first handed to scripts.
+    int _luaID;
+    void* _scriptObject;
+};
+
+// Interface of objects that copy themselves.
+class Clonable {
+public:
+    virtual Clonable* clone() const = 0;
+    virtual ~Clonable() = default;
+};
+
+// The process-wide object-id counter (incremented atomically).
+unsigned int refObjectCount();
+
+// Convenience helpers used throughout the engine.
+#define KILN_SAFE_RELEASE(p) do { if (p) { (p)->release(); } } while (0)
+#define KILN_SAFE_RELEASE_NULL(p) do { if (p) { (p)->release(); (p) = nullptr; } } while (0)
+#define KILN_SAFE_RETAIN(p) do { if (p) { (p)->retain(); } } while (0)
+
+} // namespace kiln

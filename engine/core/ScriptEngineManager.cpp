@@ -1,0 +1,85 @@
+#include "core/ScriptEngineManager.h"
+
+#include <cstring>
+#include <new>
+
+namespace kiln {
+
+namespace {
+ScriptEngineManager* s_manager = nullptr;
+
+void copyName(char (&dst)[64], const char* src) {
+    std::memset(dst, 0, sizeof(dst));
+    if (src) {
+        std::strncpy(dst, src, sizeof(dst) - 1);
+    }
+}
+} // namespace
+
+CommonScriptData::CommonScriptData(int inHandler, const char* inName, void* inSource,
+                                   const char* inClassName)
+    : handler(inHandler), eventSource(inSource) {
+    copyName(eventName, inName);
+    copyName(eventSourceClassName, inClassName);
+}
+
+ScriptEngineManager* ScriptEngineManager::getInstance() {
+    if (!s_manager) {
+        s_manager = new (std::nothrow) ScriptEngineManager();
+    }
+    return s_manager;
+}
+
+void ScriptEngineManager::destroyInstance() {
+    if (s_manager) {
+        delete s_manager;
+        s_manager = nullptr;
+    }
+}
+
+ScriptEngineManager::~ScriptEngineManager() { removeScriptEngine(); }
+
+void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* engine) {
+    if (_scriptEngine == engine) {
+        return;
+    }
+    removeScriptEngine();
+    _scriptEngine = engine;
+}
+
+void ScriptEngineManager::removeScriptEngine() {
+    // Cleared before the delete so that objects dying inside the engine's
+    // destructor do not call back into a half-destroyed engine.
+    ScriptEngineProtocol* old = _scriptEngine;
+    _scriptEngine = nullptr;
+    delete old;
+}
+
+int ScriptEngineManager::sendNodeEventToLua(void* node, int action) {
+    ObjectScriptData data(node, &action);
+    ScriptEvent event(kNodeEvent, &data);
+    return getInstance()->getScriptEngine()->sendEvent(&event);
+}
+
+bool ScriptEngineManager::sendNodeEventToJS(void* node, int action) {
+    ScriptEngineProtocol* engine = getInstance()->getScriptEngine();
+    if (engine->isCalledFromScript()) {
+        engine->setCalledFromScript(false);
+        return false;
+    }
+    ObjectScriptData data(node, &action);
+    ScriptEvent event(kNodeEvent, &data);
+    return engine->sendEvent(&event) != 0;
+}
+
+bool ScriptEngineManager::sendNodeEventToJSExtended(void* node, int action) {
+    ScriptEngineProtocol* engine = getInstance()->getScriptEngine();
+    if (engine->isCalledFromScript()) {
+        return false;
+    }
+    ObjectScriptData data(node, &action);
+    ScriptEvent event(kNodeEvent, &data);
+    return engine->sendEvent(&event) != 0;
+}
+
+} // namespace kiln

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/ScriptEngineManager.h"
+
+namespace kiln::test {
+
+// A script engine that records what the engine core asks of it.
+class RecordingScriptEngine : public ScriptEngineProtocol {
+public:
+    struct NodeEvent {
+        void* node;
+        int action;
+    };
+
+    int scriptType = kScriptTypeLua;
+    std::vector<Ref*> removedObjects;
+    std::vector<int> removedHandlers;
+    std::vector<int> eventKinds;
+    std::vector<NodeEvent> nodeEvents;
+    std::vector<ScheduleScriptData> scheduleEvents;
+    bool calledFromScript = false;
+    int sendEventResult = 0;
+    int* destroyedCounter = nullptr;
+
+    ~RecordingScriptEngine() override {
+        if (destroyedCounter) {
+            ++*destroyedCounter;
+        }
+    }
+
+    int getScriptType() override { return scriptType; }
+    void removeScriptObjectByObject(Ref* obj) override { removedObjects.push_back(obj); }
+    void removeScriptHandler(int handler) override { removedHandlers.push_back(handler); }
+    int executeString(const char*) override { return 0; }
+    int executeScriptFile(const char*) override { return 0; }
+    int executeGlobalFunction(const char*) override { return 0; }
+    int sendEvent(ScriptEvent* evt) override;
+    bool handleAssert(const char*) override { return false; }
+    void setCalledFromScript(bool v) override { calledFromScript = v; }
+    bool isCalledFromScript() override { return calledFromScript; }
+    bool parseConfig(ConfigType, const std::string&) override { return false; }
+};
+
+} // namespace kiln::test
