@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "scripting/lua-bindings/manual/LuaChunkFormat.h"
+
+namespace kiln {
+namespace {
+
+class LuaChunkFormatTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        LuaChunkFormat::install(L);
+    }
+    void TearDown() override { lua_close(L); }
+
+    std::string compile(const char* source, bool strip = false) {
+        EXPECT_EQ(0, luaL_loadstring(L, source));
+        std::string out;
+        EXPECT_TRUE(LuaChunkFormat::dumpToString(L, strip, &out));
+        lua_pop(L, 1);
+        return out;
+    }
+
+    // Loads under `name`; answers the status and leaves the error text in *message.
+    int load(const std::string& chunk, const char* name, std::string* message = nullptr) {
+        int status = LuaChunkFormat::load(L, chunk.data(), chunk.size(), name);
+        if (status != 0 && message) {
+            *message = lua_tostring(L, -1);
+        }
+        lua_pop(L, 1);
+        return status;
+    }
+
+    lua_State* L = nullptr;
+};
+
+TEST_F(LuaChunkFormatTest, DumpWritesThePortableHeaderAndRunsAgain) {
+    std::string chunk = compile("local t = {} for i = 1, 5 do t[i] = i * 2 end "
+                                "local function f(x) return x .. '!' end return t[5] + #f('ab'), nil, true");
+    unsigned char header[LuaChunkFormat::kHeaderSize];
+    LuaChunkFormat::header(header);
+    ASSERT_GE(chunk.size(), sizeof(header));
+    EXPECT_EQ(0, std::memcmp(chunk.data(), header, sizeof(header)));
+    EXPECT_EQ(0x04, static_cast<unsigned char>(chunk[8]));
+    // The source name is never written.
+    EXPECT_EQ(std::string(4, '\0'), chunk.substr(12, 4));
+
+    ASSERT_EQ(0, LuaChunkFormat::load(L, chunk.data(), chunk.size(), "=test"));
+    ASSERT_EQ(0, lua_pcall(L, 0, 3, 0));
+    EXPECT_EQ(13, lua_tointeger(L, -3));
+    EXPECT_TRUE(lua_isnil(L, -2));
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_settop(L, 0);
+
+    ASSERT_EQ(0, LuaChunkFormat::load(L, chunk.data(), chunk.size(), "=test"));
+    lua_Debug ar;
+    lua_getinfo(L, ">S", &ar);
+    EXPECT_STREQ("=?", ar.source);
+}
+
+TEST_F(LuaChunkFormatTest, StripDropsDebugCounts) {
+    std::string full = compile("local a = 1 local b = 2 return a + b");
+    std::string stripped = compile("local a = 1 local b = 2 return a + b", true);
+    EXPECT_LT(stripped.size(), full.size());
+    // The three debug counts close the record.
+    EXPECT_EQ(std::string(12, '\0'), stripped.substr(stripped.size() - 12));
+    ASSERT_EQ(0, LuaChunkFormat::load(L, stripped.data(), stripped.size(), "=s"));
+    ASSERT_EQ(0, lua_pcall(L, 0, 1, 0));
+    EXPECT_EQ(3, lua_tointeger(L, -1));
+}
+
+TEST_F(LuaChunkFormatTest, MalformedChunksFailWithTheirReason) {
+    std::string good = compile("return 'constant', 1.5");
+    std::string badSizeT = good;
+    badSizeT[8] = 0x08;
+    std::string badVersion = good;
+    badVersion[4] = 0x52;
+    // The first constant's type byte sits right after the code.
+    std::string badConstant = good;
+    uint32_t codeCount = static_cast<unsigned char>(good[12 + 4 + 8 + 4]);
+    size_t constants = 12 + 4 + 8 + 4 + 4 + codeCount * 4;
+    ASSERT_EQ(2, static_cast<unsigned char>(good[constants]));  // two constants
+    ASSERT_EQ(4, static_cast<unsigned char>(good[constants + 4]));
+    badConstant[constants + 4] = 2;
+    std::string negative = good;
+    negative[12 + 4] = '\xff';
+    negative[12 + 4 + 3] = '\xff';
+
+    struct Case { std::string chunk; const char* name; const char* message; };
+    const Case cases[] = {
+        {badSizeT, "@main.luac", "main.luac: bad header in precompiled chunk"},
+        {badVersion, "=main", "main: bad header in precompiled chunk"},
+        {badConstant, "chunk", "chunk: bad constant in precompiled chunk"},
+        {negative, "@x", "x: bad integer in precompiled chunk"},
+        {good.substr(0, 6), "@x", "x: unexpected end in precompiled chunk"},
+        {good, "\x1bwhatever", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        int status = load(c.chunk, c.name, &message);
+        if (c.message) {
+            EXPECT_EQ(LUA_ERRSYNTAX, status) << c.message;
+            EXPECT_EQ(c.message, message);
+        } else {
+            EXPECT_EQ(0, status);
+        }
+    }
+    // Every cut after the header ends early.
+    for (size_t cut = 12; cut < good.size(); ++cut) {
+        std::string message;
+        ASSERT_EQ(LUA_ERRSYNTAX, load(good.substr(0, cut), "=c", &message)) << cut;
+        EXPECT_EQ("c: unexpected end in precompiled chunk", message) << cut;
+    }
+    std::string binaryName = "\x1b" "abc";
+    std::string message;
+    load(badSizeT, binaryName.c_str(), &message);
+    EXPECT_EQ("binary string: bad header in precompiled chunk", message);
+}
+
+TEST_F(LuaChunkFormatTest, NativeLayoutChunksAreRefused) {
+    ASSERT_EQ(0, luaL_loadstring(L, "return 1"));
+    std::string native;
+    lua_dump(L, [](lua_State*, const void* p, size_t n, void* ud) {
+        static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+        return 0;
+    }, &native);
+    lua_pop(L, 1);
+    std::string message;
+    EXPECT_EQ(LUA_ERRSYNTAX, load(native, "=n", &message));
+    EXPECT_EQ("n: bad header in precompiled chunk", message);
+}
+
+TEST_F(LuaChunkFormatTest, ScriptsDumpAndLoadThePortableLayout) {
+    const char* script =
+        "local f = function(a, b) return a * b end "
+        "local s = string.dump(f) "
+        "assert(s:byte(9) == 4, 'portable size_t') "
+        "local g = assert(loadstring(s)) "
+        "local pieces, i = {s:sub(1, 10), s:sub(11)}, 0 "
+        "local h = assert(load(function() i = i + 1 return pieces[i] end)) "
+        "local bad, err = loadstring('\\27Lua\\82') "
+        "return g(6, 7) + h(1, 1), bad == nil and err";
+    ASSERT_EQ(0, luaL_loadstring(L, script));
+    ASSERT_EQ(0, lua_pcall(L, 0, 2, 0)) << lua_tostring(L, -1);
+    EXPECT_EQ(43, lua_tointeger(L, -2));
+    std::string err = lua_tostring(L, -1);
+    EXPECT_NE(std::string::npos, err.find("in precompiled chunk")) << err;
+}
+
+// A chunk of `levels` functions, each holding the next one.
+std::string nestedChunk(int levels) {
+    auto int32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    unsigned char header[LuaChunkFormat::kHeaderSize];
+    LuaChunkFormat::header(header);
+    std::string chunk(reinterpret_cast<char*>(header), sizeof(header));
+    std::string tail;
+    for (int i = 0; i < levels; ++i) {
+        // source, lines, upvalues/params/vararg/stack, no code, no constants, one or no nested
+        chunk += int32(0) + int32(0) + int32(0) + std::string("\0\0\2\2", 4) + int32(0) + int32(0) +
+                 int32(i + 1 < levels ? 1 : 0);
+        tail += int32(0) + int32(0) + int32(0);
+    }
+    return chunk + tail;
+}
+
+TEST_F(LuaChunkFormatTest, NestingDeeperThanTheLimitFails) {
+    std::string message;
+    EXPECT_EQ(LUA_ERRSYNTAX, load(nestedChunk(201), "=deep", &message));
+    EXPECT_EQ("deep: code too deep in precompiled chunk", message);
+    // Within the limit the converter gets through, and the VM judges the code itself.
+    message.clear();
+    load(nestedChunk(200), "=deep", &message);
+    EXPECT_EQ(std::string::npos, message.find("too deep"));
+}
+
+} // namespace
+} // namespace kiln
