@@ -1,7 +1,10 @@
 // Process entry of the Tarn client.
 #include <cstdio>
-#include <cstring>
 #include <string>
+
+#include "platform/AppController.h"
+#include "platform/BuiltinApplication.h"
+#include "platform/LaunchOptions.h"
 
 namespace {
 
@@ -25,12 +28,23 @@ const char* kUsage =
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
+    kiln::LaunchOptions options;
+    std::string error;
+    if (!options.parse(argc, argv, &error)) {
+        std::fprintf(stderr, "tarn: %s\n%s", error.c_str(), kUsage);
+        return 2;
     }
-    std::fputs("tarn: the engine is not wired up yet; see --help\n", stderr);
-    return 0;
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    kiln::BuiltinApplication application;
+    kiln::AppController controller(&application, options);
+    if (!controller.didFinishLaunching()) {
+        return 1;
+    }
+    int status = controller.runMainLoop();
+    controller.shutdown();
+    return status;
 }

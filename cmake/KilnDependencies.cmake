@@ -9,6 +9,9 @@ find_package(TIFF REQUIRED)
 pkg_check_modules(KILN_PC REQUIRED IMPORTED_TARGET
   egl glesv2 libwebp minizip tinyxml2 libxxhash lua5.1 freetype2 fontconfig sdl2)
 
+# tolua++ ships only as a static library built against Debian's Lua 5.1.
+find_library(KILN_TOLUA_LIB NAMES tolua++5.1 PATHS /usr/lib REQUIRED)
+
 add_library(kiln_deps INTERFACE)
 target_link_libraries(kiln_deps INTERFACE
-  PkgConfig::KILN_PC ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF Threads::Threads ${CMAKE_DL_LIBS})
+  ${KILN_TOLUA_LIB} PkgConfig::KILN_PC ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF Threads::Threads ${CMAKE_DL_LIBS})

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <list>
+#include <sys/types.h>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Ref.h"
+
+namespace kiln {
+
+class Action;
+class Node;
+
+// Runs every node's actions once per frame. A node with actions is retained
+// until its last action ends or is removed.
+class ActionManager : public Ref {
+public:
+    ActionManager() = default;
+    ~ActionManager() override;
+
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAllActions();
+    void removeAllActionsFromTarget(Node* target);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsByTag(int tag, Node* target);
+    Action* getActionByTag(int tag, const Node* target) const;
+    ssize_t getNumberOfRunningActionsInTarget(const Node* target) const;
+
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
+    // Pauses every target's actions and answers the targets that were running.
+    std::vector<Node*> pauseAllRunningActions();
+    void resumeTargets(const std::vector<Node*>& targets);
+
+    // Steps every action of every unpaused target, in the order in which the
+    // targets first got an action.
+    void update(float dt);
+
+private:
+    struct Element;
+
+    Element* find(const Node* target) const;
+    void removeActionAtIndex(size_t index, Element* element);
+    void deleteHashElement(Element* element);
+
+    std::list<Element*> _order;
+    std::unordered_map<const Node*, Element*> _targets;
+    Element* _currentTarget = nullptr;
+    bool _currentTargetSalvaged = false;
+};
+
+}  // namespace kiln

@@ -1,0 +1,61 @@
+#include "actions/CallFunc.h"
+
+#include <new>
+
+namespace kiln {
+
+CallFunc* CallFunc::create(const std::function<void()>& func) {
+    auto* action = new (std::nothrow) CallFunc();
+    if (action && action->initWithFunction(func)) {
+        action->autorelease();
+        return action;
+    }
+    delete action;
+    return nullptr;
+}
+
+CallFunc::~CallFunc() { KILN_SAFE_RELEASE(_selectorTarget); }
+
+bool CallFunc::initWithFunction(const std::function<void()>& func) {
+    _function = func;
+    return true;
+}
+
+bool CallFunc::initWithTarget(Ref* object) {
+    setTargetCallback(object);
+    return true;
+}
+
+void CallFunc::setTargetCallback(Ref* selectorTarget) {
+    if (selectorTarget != _selectorTarget) {
+        KILN_SAFE_RETAIN(selectorTarget);
+        KILN_SAFE_RELEASE(_selectorTarget);
+        _selectorTarget = selectorTarget;
+    }
+}
+
+void CallFunc::execute() {
+    if (_function) {
+        _function();
+    }
+}
+
+void CallFunc::step(float) { update(1); }
+
+void CallFunc::update(float) { execute(); }
+
+CallFunc* CallFunc::clone() const {
+    auto* action = new (std::nothrow) CallFunc();
+    if (!action) {
+        return nullptr;
+    }
+    if (_selectorTarget) {
+        action->initWithTarget(_selectorTarget);
+    } else if (_function) {
+        action->initWithFunction(_function);
+    }
+    action->autorelease();
+    return action;
+}
+
+} // namespace kiln

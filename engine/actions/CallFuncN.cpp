@@ -1,0 +1,42 @@
+#include "actions/CallFuncN.h"
+
+#include <new>
+
+namespace kiln {
+
+CallFuncN* CallFuncN::create(const std::function<void(Node*)>& func) {
+    auto* action = new (std::nothrow) CallFuncN();
+    if (action && action->initWithFunction(func)) {
+        action->autorelease();
+        return action;
+    }
+    delete action;
+    return nullptr;
+}
+
+bool CallFuncN::initWithFunction(const std::function<void(Node*)>& func) {
+    _functionN = func;
+    return true;
+}
+
+void CallFuncN::execute() {
+    if (_functionN) {
+        _functionN(_target);
+    }
+}
+
+CallFuncN* CallFuncN::clone() const {
+    auto* action = new (std::nothrow) CallFuncN();
+    if (!action) {
+        return nullptr;
+    }
+    if (_selectorTarget) {
+        action->initWithTarget(_selectorTarget);
+    } else if (_functionN) {
+        action->initWithFunction(_functionN);
+    }
+    action->autorelease();
+    return action;
+}
+
+} // namespace kiln

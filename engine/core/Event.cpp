@@ -1,0 +1,9 @@
+#include "core/Event.h"
+
+namespace kiln {
+
+Event::Event(Type type) : _type(type) {}
+
+Event::~Event() = default;
+
+} // namespace kiln

@@ -1,0 +1,42 @@
+#include "core/SchedulerScriptHandlerEntry.h"
+
+#include <new>
+
+#include "core/TimerScriptHandler.h"
+
+namespace kiln {
+
+SchedulerScriptHandlerEntry::SchedulerScriptHandlerEntry(int handler) : ScriptHandlerEntry(handler) {}
+
+SchedulerScriptHandlerEntry* SchedulerScriptHandlerEntry::create(int handler, float interval,
+                                                                 bool paused) {
+    auto* entry = new (std::nothrow) SchedulerScriptHandlerEntry(handler);
+    if (!entry) {
+        return nullptr;
+    }
+    if (!entry->init(interval, paused)) {
+        delete entry;
+        return nullptr;
+    }
+    entry->autorelease();
+    return entry;
+}
+
+bool SchedulerScriptHandlerEntry::init(float interval, bool paused) {
+    _timer = new (std::nothrow) TimerScriptHandler();
+    if (!_timer) {
+        return false;
+    }
+    _timer->initWithScriptHandler(_handler, interval);
+    _paused = paused;
+    return true;
+}
+
+SchedulerScriptHandlerEntry::~SchedulerScriptHandlerEntry() {
+    if (_timer) {
+        _timer->release();
+        _timer = nullptr;
+    }
+}
+
+}  // namespace kiln

@@ -1,0 +1,59 @@
+#include "platform/HeadlessRenderView.h"
+
+#include "core/Log.h"
+#include "platform/HeadlessGLContext.h"
+
+namespace kiln {
+
+HeadlessRenderView::HeadlessRenderView(const Config& config) : RenderView(config) {}
+
+HeadlessRenderView::~HeadlessRenderView() {
+    if (_context) {
+        _context->destroy();
+    }
+}
+
+bool HeadlessRenderView::initSurface() {
+    HeadlessGLContext::Config config;
+    config.width = getWidth();
+    config.height = getHeight();
+    if (_pixelFormat == "RGB565") {
+        config.redBits = 5;
+        config.greenBits = 6;
+        config.blueBits = 5;
+        config.alphaBits = 0;
+    }
+    if (_depthFormat == kDepthNone) {
+        config.depthBits = 0;
+        config.stencilBits = 0;
+    } else if (_depthFormat == kDepth16) {
+        config.depthBits = 16;
+        config.stencilBits = 0;
+    }
+    _context.reset(new HeadlessGLContext());
+    if (!_context->init(config) || !_context->makeCurrent()) {
+        log("OpenGL ES 2.O is required.");
+        _context.reset();
+        return false;
+    }
+    _surfaceSize = Size(static_cast<float>(config.width), static_cast<float>(config.height));
+    return true;
+}
+
+bool HeadlessRenderView::makeCurrent() {
+    return _context && _context->makeCurrent();
+}
+
+bool HeadlessRenderView::present() {
+    return _context && _context->swapBuffers();
+}
+
+std::unique_ptr<RenderView> RenderView::createHeadless(const Config& config) {
+    std::unique_ptr<HeadlessRenderView> view(new HeadlessRenderView(config));
+    if (!view->initSurface()) {
+        return nullptr;
+    }
+    return view;
+}
+
+} // namespace kiln

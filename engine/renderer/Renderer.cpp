@@ -1,0 +1,645 @@
+#include "renderer/Renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "core/Director.h"
+#include "core/Geometry.h"
+#include "core/Log.h"
+#include "core/math/Mat4.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/BatchCommand.h"
+#include "renderer/GLExtensions.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/GroupCommandManager.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/TrianglesCommand.h"
+#include "scene/Camera.h"
+#include "scene/Scene.h"
+
+namespace kiln {
+
+namespace {
+
+static_assert(sizeof(V3F_C4B_T2F) == 24, "the batched vertex layout is 24 bytes");
+static_assert(sizeof(V3F_C4B_T2F_Quad) == 96, "a quad is four batched vertices");
+
+constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
+
+// The batched layout as plain data, so vertices can be moved with memcpy.
+struct RawVertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+static_assert(sizeof(RawVertex) == 24, "raw vertex matches the batched layout");
+
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Copies `count` vertices, moving each position by the model-view as a point.
+void transformVertices(const void* source, void* destination, size_t count, const Mat4& mv) {
+    const float* m = mv.m;
+    const auto* src = static_cast<const unsigned char*>(source);
+    auto* dst = static_cast<unsigned char*>(destination);
+    for (size_t i = 0; i < count; ++i) {
+        RawVertex vertex;
+        std::memcpy(&vertex, src + i * sizeof(RawVertex), sizeof(RawVertex));
+        const float x = vertex.x;
+        const float y = vertex.y;
+        const float z = vertex.z;
+        vertex.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+        vertex.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+        vertex.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+        std::memcpy(dst + i * sizeof(RawVertex), &vertex, sizeof(RawVertex));
+    }
+}
+
+void setBatchedVertexPointers() {
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<GLvoid*>(offsetof(RawVertex, x)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                          reinterpret_cast<GLvoid*>(offsetof(RawVertex, color)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<GLvoid*>(offsetof(RawVertex, u)));
+}
+
+} // namespace
+
+Renderer::Renderer()
+    : _lastMaterialID(0),
+      _lastBatchedMeshCommand(nullptr),
+      _verts(new V3F_C4B_T2F[VBO_SIZE]),
+      _indices(new GLushort[INDEX_VBO_SIZE]),
+      _buffersVAO(0),
+      _filledVertex(0),
+      _filledIndex(0),
+      _quadVerts(new V3F_C4B_T2F[VBO_SIZE]),
+      _quadIndices(new GLushort[INDEX_VBO_SIZE]),
+      _quadVAO(0),
+      _numberQuads(0),
+      _glViewAssigned(false),
+      _useVAO(false),
+      _drawnBatches(0),
+      _drawnVertices(0),
+      _isRendering(false),
+      _groupCommandManager(nullptr) {
+    _renderGroups.emplace_back();
+    _commandGroupStack.push(DEFAULT_RENDER_QUEUE);
+    _groupCommandManager = new GroupCommandManager(this);
+    _batchedTriangles.reserve(64);
+    _buffersVBO[0] = _buffersVBO[1] = 0;
+    _quadbuffersVBO[0] = _quadbuffersVBO[1] = 0;
+    std::memset(static_cast<void*>(_verts.get()), 0, sizeof(V3F_C4B_T2F) * VBO_SIZE);
+    std::memset(_indices.get(), 0, sizeof(GLushort) * INDEX_VBO_SIZE);
+    std::memset(static_cast<void*>(_quadVerts.get()), 0, sizeof(V3F_C4B_T2F) * VBO_SIZE);
+    std::memset(_quadIndices.get(), 0, sizeof(GLushort) * INDEX_VBO_SIZE);
+}
+
+Renderer::~Renderer() {
+    _renderGroups.clear();
+    KILN_SAFE_RELEASE_NULL(_groupCommandManager);
+    if (_glViewAssigned) {
+        glDeleteBuffers(2, _buffersVBO);
+        glDeleteBuffers(2, _quadbuffersVBO);
+        if (_useVAO) {
+            glext::deleteVertexArrays(1, &_buffersVAO);
+            glext::deleteVertexArrays(1, &_quadVAO);
+            GL::bindVAO(0);
+        }
+    }
+}
+
+void Renderer::initGLView() {
+    for (int i = 0; i < VBO_SIZE / 4; ++i) {
+        GLushort* index = &_quadIndices[static_cast<size_t>(i) * 6];
+        const GLushort base = static_cast<GLushort>(i * 4);
+        index[0] = base;
+        index[1] = static_cast<GLushort>(base + 1);
+        index[2] = static_cast<GLushort>(base + 2);
+        index[3] = static_cast<GLushort>(base + 3);
+        index[4] = static_cast<GLushort>(base + 2);
+        index[5] = static_cast<GLushort>(base + 1);
+    }
+    setupBuffer();
+    _glViewAssigned = true;
+}
+
+void Renderer::setupBuffer() {
+    _useVAO = glext::supportsVAO();
+    if (_useVAO) {
+        setupVBOAndVAO();
+    } else {
+        setupVBO();
+    }
+}
+
+void Renderer::setupVBOAndVAO() {
+    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * VBO_SIZE;
+    const GLsizeiptr indexBytes = static_cast<GLsizeiptr>(sizeof(GLushort)) * INDEX_VBO_SIZE;
+
+    struct Target {
+        GLuint* vao;
+        GLuint* buffers;
+        const void* vertices;
+        const void* indices;
+    } targets[] = {
+        {&_buffersVAO, _buffersVBO, _verts.get(), _indices.get()},
+        {&_quadVAO, _quadbuffersVBO, _quadVerts.get(), _quadIndices.get()},
+    };
+    for (Target& target : targets) {
+        glext::genVertexArrays(1, target.vao);
+        GL::bindVAO(*target.vao);
+        glGenBuffers(2, target.buffers);
+        glBindBuffer(GL_ARRAY_BUFFER, target.buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, target.vertices, GL_DYNAMIC_DRAW);
+        // These enables belong to the vertex-array object, not to the state
+        // the GL state cache tracks for object 0.
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        setBatchedVertexPointers();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, target.buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, target.indices, GL_STATIC_DRAW);
+    }
+    GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::setupVBO() {
+    glGenBuffers(2, _buffersVBO);
+    glGenBuffers(2, _quadbuffersVBO);
+    mapBuffers();
+}
+
+void Renderer::mapBuffers() {
+    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * VBO_SIZE;
+    const GLsizeiptr indexBytes = static_cast<GLsizeiptr>(sizeof(GLushort)) * INDEX_VBO_SIZE;
+    GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, _verts.get(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, _quadVerts.get(), GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _indices.get(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _quadIndices.get(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::addCommand(RenderCommand* command) {
+    addCommand(command, _commandGroupStack.top());
+}
+
+void Renderer::addCommand(RenderCommand* command, int renderQueue) {
+    if (!command) {
+        return;
+    }
+    if (command->isTransparent()) {
+        _transparentRenderGroups.push_back(command);
+    } else {
+        _renderGroups[static_cast<size_t>(renderQueue)].push_back(command);
+    }
+}
+
+void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push(renderQueueID); }
+
+void Renderer::popGroup() { _commandGroupStack.pop(); }
+
+int Renderer::createRenderQueue() {
+    _renderGroups.emplace_back();
+    return static_cast<int>(_renderGroups.size()) - 1;
+}
+
+void Renderer::render() {
+    _isRendering = true;
+    _stageTimes = StageTimes();
+    if (_glViewAssigned) {
+        const int64_t sortStart = nowNs();
+        for (RenderQueue& queue : _renderGroups) {
+            queue.sort();
+        }
+        _stageTimes.sortNs = nowNs() - sortStart;
+
+        const int64_t walkStart = nowNs();
+        visitRenderQueue(_renderGroups[0]);
+        flush();
+        if (!_transparentRenderGroups.empty()) {
+            _transparentRenderGroups.sort();
+            glEnable(GL_DEPTH_TEST);
+            visitTransparentRenderQueue(_transparentRenderGroups);
+            glDisable(GL_DEPTH_TEST);
+        }
+        _stageTimes.batchNs =
+            nowNs() - walkStart - _stageTimes.fillNs - _stageTimes.submitNs;
+    }
+    clean();
+    _isRendering = false;
+}
+
+void Renderer::clean() {
+    for (RenderQueue& queue : _renderGroups) {
+        queue.clear();
+    }
+    _transparentRenderGroups.clear();
+    _batchedQuadCommands.clear();
+    _batchedTriangles.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _numberQuads = 0;
+    _lastMaterialID = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::flush() {
+    drawBatchedQuads();
+    _lastMaterialID = 0;
+    drawBatchedTriangles();
+    _lastMaterialID = 0;
+    if (_lastBatchedMeshCommand) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
+}
+
+void Renderer::processRenderCommand(RenderCommand* command) {
+    switch (command->getType()) {
+    case RenderCommand::Type::QUAD_COMMAND: {
+        auto* cmd = static_cast<QuadCommand*>(command);
+        const ssize_t quadCount = cmd->getQuadCount();
+        if (quadCount <= 0 || !cmd->getQuads()) {
+            break;
+        }
+        if (quadCount > MAX_QUADS_PER_BATCH) {
+            // The staging arrays hold one batch; a larger command is refused
+            // rather than written past them.
+            log("Renderer: quad command of %zd quads exceeds the %d-quad batch limit; skipped",
+                static_cast<ssize_t>(quadCount), MAX_QUADS_PER_BATCH);
+            break;
+        }
+        if (_lastBatchedMeshCommand) {
+            _lastBatchedMeshCommand->postBatchDraw();
+            _lastBatchedMeshCommand = nullptr;
+        }
+        if (_filledIndex > 0) {
+            drawBatchedTriangles();
+            _lastMaterialID = 0;
+        }
+        if ((_numberQuads + quadCount) * 4 > VBO_SIZE) {
+            drawBatchedQuads();
+        }
+        // Vertices are written when the batch is drawn, straight into the
+        // GL buffer where mapping is available.
+        _batchedQuadCommands.push_back(cmd);
+        _numberQuads += static_cast<int>(quadCount);
+        break;
+    }
+    case RenderCommand::Type::TRIANGLES_COMMAND: {
+        auto* cmd = static_cast<TrianglesCommand*>(command);
+        if (cmd->getVertexCount() <= 0 || cmd->getIndexCount() <= 0 || !cmd->getVertices() ||
+            !cmd->getIndices()) {
+            break;
+        }
+        if (cmd->getVertexCount() > VBO_SIZE || cmd->getIndexCount() > INDEX_VBO_SIZE) {
+            log("Renderer: triangles command of %zd vertices and %zd indices exceeds the "
+                "staging arrays; skipped",
+                static_cast<ssize_t>(cmd->getVertexCount()),
+                static_cast<ssize_t>(cmd->getIndexCount()));
+            break;
+        }
+        if (_lastBatchedMeshCommand) {
+            _lastBatchedMeshCommand->postBatchDraw();
+            _lastBatchedMeshCommand = nullptr;
+        }
+        if (_numberQuads > 0) {
+            drawBatchedQuads();
+            _lastMaterialID = 0;
+        }
+        if (_filledVertex + cmd->getVertexCount() > VBO_SIZE ||
+            _filledIndex + cmd->getIndexCount() > INDEX_VBO_SIZE) {
+            drawBatchedTriangles();
+        }
+        _batchedTriangles.push_back(cmd);
+        fillVerticesAndIndices(cmd);
+        break;
+    }
+    case RenderCommand::Type::CUSTOM_COMMAND:
+        flush();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::BATCH_COMMAND:
+        flush();
+        static_cast<BatchCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::PRIMITIVE_COMMAND:
+        flush();
+        static_cast<PrimitiveCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::GROUP_COMMAND: {
+        flush();
+        const int groupID = static_cast<GroupCommand*>(command)->getRenderQueueID();
+        if (groupID >= 0 && groupID < static_cast<int>(_renderGroups.size())) {
+            visitRenderQueue(_renderGroups[static_cast<size_t>(groupID)]);
+        }
+        break;
+    }
+    case RenderCommand::Type::MESH_COMMAND: {
+        auto* cmd = static_cast<MeshCommand*>(command);
+        drawBatchedQuads();
+        _lastMaterialID = 0;
+        drawBatchedTriangles();
+        _lastMaterialID = 0;
+        if (!_lastBatchedMeshCommand) {
+            cmd->preBatchDraw();
+            cmd->batchDraw();
+            _lastBatchedMeshCommand = cmd;
+        } else if (_lastBatchedMeshCommand->getMaterialID() == cmd->getMaterialID()) {
+            cmd->batchDraw();
+        } else {
+            _lastBatchedMeshCommand->postBatchDraw();
+            cmd->preBatchDraw();
+            cmd->batchDraw();
+            _lastBatchedMeshCommand = cmd;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Renderer::visitRenderQueue(RenderQueue& queue) {
+    for (RenderCommand* command : queue.negativeCommands()) {
+        processRenderCommand(command);
+    }
+    for (RenderCommand* command : queue.zeroCommands()) {
+        processRenderCommand(command);
+    }
+    for (RenderCommand* command : queue.positiveCommands()) {
+        processRenderCommand(command);
+    }
+}
+
+void Renderer::visitTransparentRenderQueue(TransparentRenderQueue& queue) {
+    _batchedTriangles.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+    for (ssize_t i = 0; i < queue.size(); ++i) {
+        RenderCommand* command = queue[i];
+        switch (command->getType()) {
+        case RenderCommand::Type::QUAD_COMMAND: {
+            auto* cmd = static_cast<QuadCommand*>(command);
+            if (cmd->getQuadCount() <= 0 || !cmd->getQuads() ||
+                cmd->getQuadCount() > MAX_QUADS_PER_BATCH) {
+                break;
+            }
+            _lastMaterialID = 0;
+            _batchedQuadCommands.push_back(cmd);
+            _numberQuads += static_cast<int>(cmd->getQuadCount());
+            drawBatchedQuads();
+            break;
+        }
+        case RenderCommand::Type::TRIANGLES_COMMAND: {
+            auto* cmd = static_cast<TrianglesCommand*>(command);
+            if (cmd->getVertexCount() <= 0 || cmd->getIndexCount() <= 0 ||
+                cmd->getVertexCount() > VBO_SIZE || cmd->getIndexCount() > INDEX_VBO_SIZE) {
+                break;
+            }
+            _lastMaterialID = 0;
+            _batchedTriangles.push_back(cmd);
+            fillVerticesAndIndices(cmd);
+            drawBatchedTriangles();
+            break;
+        }
+        case RenderCommand::Type::CUSTOM_COMMAND:
+            static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::BATCH_COMMAND:
+            static_cast<BatchCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::PRIMITIVE_COMMAND:
+            static_cast<PrimitiveCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::MESH_COMMAND:
+            static_cast<MeshCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::GROUP_COMMAND: {
+            const int groupID = static_cast<GroupCommand*>(command)->getRenderQueueID();
+            if (groupID >= 0 && groupID < static_cast<int>(_renderGroups.size())) {
+                visitRenderQueue(_renderGroups[static_cast<size_t>(groupID)]);
+            }
+            flush();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
+    const int64_t start = nowNs();
+    const size_t vertexCount = static_cast<size_t>(cmd->getVertexCount());
+    transformVertices(cmd->getVertices(), &_verts[static_cast<size_t>(_filledVertex)], vertexCount,
+                      cmd->getModelView());
+    const unsigned short* indices = cmd->getIndices();
+    const size_t indexCount = static_cast<size_t>(cmd->getIndexCount());
+    GLushort* out = &_indices[static_cast<size_t>(_filledIndex)];
+    const GLushort offset = static_cast<GLushort>(_filledVertex);
+    for (size_t i = 0; i < indexCount; ++i) {
+        out[i] = static_cast<GLushort>(indices[i] + offset);
+    }
+    _filledVertex += static_cast<int>(vertexCount);
+    _filledIndex += static_cast<int>(indexCount);
+    _stageTimes.fillNs += nowNs() - start;
+}
+
+void Renderer::drawBatchedQuads() {
+    if (_numberQuads <= 0 || _batchedQuadCommands.empty()) {
+        return;
+    }
+    const size_t vertexCount = static_cast<size_t>(_numberQuads) * 4;
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount * sizeof(V3F_C4B_T2F));
+
+    // Writes every staged command's vertices, in world space, to `out`.
+    auto fill = [this](unsigned char* out) {
+        const int64_t start = nowNs();
+        for (const QuadCommand* cmd : _batchedQuadCommands) {
+            const size_t count = static_cast<size_t>(cmd->getQuadCount()) * 4;
+            transformVertices(cmd->getQuads(), out, count, cmd->getModelView());
+            out += count * sizeof(V3F_C4B_T2F);
+        }
+        _stageTimes.fillNs += nowNs() - start;
+    };
+
+    int64_t submitStart = nowNs();
+    if (_useVAO) {
+        GL::bindVAO(_quadVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = glext::supportsMapBuffer()
+                           ? glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)
+                           : nullptr;
+        if (mapped) {
+            _stageTimes.submitNs += nowNs() - submitStart;
+            fill(static_cast<unsigned char*>(mapped));
+            submitStart = nowNs();
+            glext::unmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            _stageTimes.submitNs += nowNs() - submitStart;
+            fill(reinterpret_cast<unsigned char*>(_quadVerts.get()));
+            submitStart = nowNs();
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quadVerts.get());
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        _stageTimes.submitNs += nowNs() - submitStart;
+        fill(reinterpret_cast<unsigned char*>(_quadVerts.get()));
+        submitStart = nowNs();
+        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.get(), GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setBatchedVertexPointers();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+
+    ssize_t indexToDraw = 0;
+    ssize_t startIndex = 0;
+    for (const QuadCommand* cmd : _batchedQuadCommands) {
+        const uint32_t materialID = cmd->getMaterialID();
+        if (materialID == 0 || materialID != _lastMaterialID) {
+            if (indexToDraw > 0) {
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexToDraw), GL_UNSIGNED_SHORT,
+                               reinterpret_cast<GLvoid*>(startIndex * sizeof(GLushort)));
+                _drawnBatches++;
+                _drawnVertices += indexToDraw;
+                startIndex += indexToDraw;
+                indexToDraw = 0;
+            }
+            cmd->useMaterial();
+            _lastMaterialID = materialID;
+        }
+        indexToDraw += cmd->getQuadCount() * 6;
+    }
+    if (indexToDraw > 0) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexToDraw), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<GLvoid*>(startIndex * sizeof(GLushort)));
+        _drawnBatches++;
+        _drawnVertices += indexToDraw;
+    }
+
+    if (_useVAO) {
+        GL::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _batchedQuadCommands.clear();
+    _numberQuads = 0;
+    _stageTimes.submitNs += nowNs() - submitStart;
+}
+
+void Renderer::drawBatchedTriangles() {
+    if (_filledVertex <= 0 || _filledIndex <= 0 || _batchedTriangles.empty()) {
+        return;
+    }
+    const int64_t submitStart = nowNs();
+    const GLsizeiptr vertexBytes =
+        static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * static_cast<GLsizeiptr>(_filledVertex);
+    const GLsizeiptr indexBytes =
+        static_cast<GLsizeiptr>(sizeof(GLushort)) * static_cast<GLsizeiptr>(_filledIndex);
+    if (_useVAO) {
+        GL::bindVAO(_buffersVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = glext::supportsMapBuffer()
+                           ? glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)
+                           : nullptr;
+        if (mapped) {
+            std::memcpy(mapped, _verts.get(), static_cast<size_t>(vertexBytes));
+            glext::unmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts.get());
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, _verts.get(), GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setBatchedVertexPointers();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _indices.get(), GL_STATIC_DRAW);
+
+    ssize_t indexToDraw = 0;
+    ssize_t startIndex = 0;
+    for (const TrianglesCommand* cmd : _batchedTriangles) {
+        const uint32_t materialID = cmd->getMaterialID();
+        if (materialID == 0 || materialID != _lastMaterialID) {
+            if (indexToDraw > 0) {
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexToDraw), GL_UNSIGNED_SHORT,
+                               reinterpret_cast<GLvoid*>(startIndex * sizeof(GLushort)));
+                _drawnBatches++;
+                _drawnVertices += indexToDraw;
+                startIndex += indexToDraw;
+                indexToDraw = 0;
+            }
+            cmd->useMaterial();
+            _lastMaterialID = materialID;
+        }
+        indexToDraw += cmd->getIndexCount();
+    }
+    if (indexToDraw > 0) {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexToDraw), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<GLvoid*>(startIndex * sizeof(GLushort)));
+        _drawnBatches++;
+        _drawnVertices += indexToDraw;
+    }
+
+    if (_useVAO) {
+        GL::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _batchedTriangles.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _stageTimes.submitNs += nowNs() - submitStart;
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    if (scene && scene->getDefaultCamera() != Camera::getVisitingCamera()) {
+        return true;
+    }
+    const Size winSize = director->getWinSize();
+    const float halfWinWidth = winSize.width / 2;
+    const float halfWinHeight = winSize.height / 2;
+    const float hx = size.width / 2;
+    const float hy = size.height / 2;
+    const float* m = transform.m;
+    // The rectangle's centre in window coordinates, origin at the window centre.
+    float x = hx * m[0] + hy * m[4] + m[12];
+    float y = hx * m[1] + hy * m[5] + m[13];
+    x -= halfWinWidth;
+    y -= halfWinHeight;
+    const float wshw = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float wshh = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    return (std::fabs(x) - wshw < halfWinWidth) && (std::fabs(y) - wshh < halfWinHeight);
+}
+
+} // namespace kiln

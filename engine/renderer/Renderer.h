@@ -1,0 +1,131 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+#include <cstdint>
+#include <memory>
+#include <stack>
+#include <sys/types.h>
+#include <vector>
+
+#include "core/Types.h"
+#include "renderer/RenderQueue.h"
+
+namespace kiln {
+
+class GroupCommandManager;
+class Mat4;
+class MeshCommand;
+class QuadCommand;
+class RenderCommand;
+class Size;
+class TrianglesCommand;
+
+// The per-frame drawing queue. Nodes queue commands while the scene is
+// visited; render() sorts them, draws them (batching consecutive quads and
+// triangles of one material into single draw calls) and forgets them.
+class Renderer {
+public:
+    // Vertices in each staging array (and the most a quad batch may hold).
+    static constexpr int VBO_SIZE = 65536;
+    // Indices in each staging index array: VBO_SIZE * 6 / 4.
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+    // The most quads one quad command may carry.
+    static constexpr int MAX_QUADS_PER_BATCH = VBO_SIZE / 4;
+    static constexpr int DEFAULT_RENDER_QUEUE = 0;
+
+    Renderer();
+    ~Renderer();
+
+    // Creates the GL objects; until this has run render() draws nothing.
+    void initGLView();
+
+    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command, int renderQueue);
+    void pushGroup(int renderQueueID);
+    void popGroup();
+    int createRenderQueue();
+
+    void render();
+    void clean();
+
+    // Draws what is staged and resets the batching state; commands that draw
+    // on their own call this first.
+    void flush();
+
+    ssize_t getDrawnBatches() const { return _drawnBatches; }
+    void addDrawnBatches(ssize_t number) { _drawnBatches += number; }
+    ssize_t getDrawnVertices() const { return _drawnVertices; }
+    void addDrawnVertices(ssize_t number) { _drawnVertices += number; }
+    void clearDrawStats() { _drawnBatches = _drawnVertices = 0; }
+
+    // True when a rectangle of the given size placed by transform may touch
+    // the window. Only the default camera culls.
+    bool checkVisibility(const Mat4& transform, const Size& size);
+
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+    bool isRendering() const { return _isRendering; }
+    bool isGLViewAssigned() const { return _glViewAssigned; }
+    int getRenderQueueCount() const { return static_cast<int>(_renderGroups.size()); }
+    // True when this renderer drew through vertex-array objects (decided in
+    // initGLView).
+    bool usesVAO() const { return _useVAO; }
+
+    // CPU time (nanoseconds) of the stages of the last render(): sorting,
+    // walking and batching the queues, writing vertices, and GL submission.
+    // Read by the benchmark; a few clock reads per batch, not per command.
+    struct StageTimes {
+        int64_t sortNs = 0;
+        int64_t batchNs = 0;
+        int64_t fillNs = 0;
+        int64_t submitNs = 0;
+    };
+    const StageTimes& getLastStageTimes() const { return _stageTimes; }
+
+protected:
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void setupVBO();
+    void mapBuffers();
+
+    void visitRenderQueue(RenderQueue& queue);
+    void visitTransparentRenderQueue(TransparentRenderQueue& queue);
+    void processRenderCommand(RenderCommand* command);
+
+    void fillVerticesAndIndices(const TrianglesCommand* cmd);
+    void drawBatchedQuads();
+    void drawBatchedTriangles();
+
+    std::stack<int> _commandGroupStack;
+    std::vector<RenderQueue> _renderGroups;
+    TransparentRenderQueue _transparentRenderGroups;
+
+    uint32_t _lastMaterialID;
+    MeshCommand* _lastBatchedMeshCommand;
+    std::vector<TrianglesCommand*> _batchedTriangles;
+    std::vector<QuadCommand*> _batchedQuadCommands;
+
+    // Staging arrays, allocated once with the renderer.
+    std::unique_ptr<V3F_C4B_T2F[]> _verts;
+    std::unique_ptr<GLushort[]> _indices;
+    GLuint _buffersVAO;
+    GLuint _buffersVBO[2];
+    int _filledVertex;
+    int _filledIndex;
+
+    std::unique_ptr<V3F_C4B_T2F[]> _quadVerts;
+    std::unique_ptr<GLushort[]> _quadIndices;
+    GLuint _quadVAO;
+    GLuint _quadbuffersVBO[2];
+    int _numberQuads;
+
+    bool _glViewAssigned;
+    bool _useVAO;
+    ssize_t _drawnBatches;
+    ssize_t _drawnVertices;
+    bool _isRendering;
+
+    GroupCommandManager* _groupCommandManager;
+    StageTimes _stageTimes;
+};
+
+} // namespace kiln

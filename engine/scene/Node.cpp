@@ -1,0 +1,537 @@
+#include "scene/Node.h"
+
+#include <algorithm>
+#include <new>
+#include <regex>
+
+#include "actions/Action.h"
+#include "actions/ActionManager.h"
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/Log.h"
+#include "core/ScriptEngineManager.h"
+#include "core/StringUtils.h"
+#include "renderer/GLProgramState.h"
+#include "scene/Scene.h"
+
+namespace kiln {
+
+int Node::s_globalOrderOfArrival = 1;
+
+Node::Node() {
+    Director* director = Director::getInstance();
+    if (director) {
+        _scheduler = director->getScheduler();
+        _actionManager = director->getActionManager();
+        _eventDispatcher = director->getEventDispatcher();
+    }
+    KILN_SAFE_RETAIN(_scheduler);
+    KILN_SAFE_RETAIN(_actionManager);
+    KILN_SAFE_RETAIN(_eventDispatcher);
+
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
+}
+
+Node::~Node() {
+    if (_updateScriptHandler) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+            engine->removeScriptHandler(_updateScriptHandler);
+        }
+        _updateScriptHandler = 0;
+    }
+
+    KILN_SAFE_RELEASE_NULL(_userObject);
+    KILN_SAFE_RELEASE_NULL(_glProgramState);
+
+    for (Node* child : _children) {
+        child->_parent = nullptr;
+    }
+
+    // A node released without cleanup would leave the scheduler calling into
+    // freed memory; its timers and per-frame entry go with it.
+    if (_scheduler) {
+        _scheduler->unscheduleAllForTarget(this);
+    }
+    KILN_SAFE_RELEASE_NULL(_actionManager);
+    KILN_SAFE_RELEASE_NULL(_scheduler);
+
+    if (_eventDispatcher) {
+        _eventDispatcher->removeEventListenersForTarget(this, false);
+    }
+    KILN_SAFE_RELEASE_NULL(_eventDispatcher);
+    // The children are released last, with the list itself.
+}
+
+Node* Node::create() {
+    Node* node = new (std::nothrow) Node();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+bool Node::init() { return true; }
+
+std::string Node::getDescription() const { return StringUtils::format("<Node | Tag = %d", _tag); }
+
+bool Node::hasScriptEngine() const {
+    return ScriptEngineManager::getInstance()->getScriptEngine() != nullptr;
+}
+
+void Node::sendScriptNodeEvent(int action) {
+    // The engine may have been removed since this node was made.
+    if (_scriptType == kScriptTypeLua && hasScriptEngine()) {
+        ScriptEngineManager::sendNodeEventToLua(this, action);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Order
+
+void Node::setLocalZOrder(int z) {
+    if (_localZOrder == z) {
+        return;
+    }
+    _localZOrder = z;
+    if (_parent) {
+        _parent->reorderChild(this, z);
+    }
+    if (_eventDispatcher) {
+        _eventDispatcher->setDirtyForNode(this);
+    }
+}
+
+void Node::_setLocalZOrder(int z) { _localZOrder = z; }
+
+void Node::setGlobalZOrder(float globalZOrder) {
+    if (_globalZOrder == globalZOrder) {
+        return;
+    }
+    _globalZOrder = globalZOrder;
+    if (_eventDispatcher) {
+        _eventDispatcher->setDirtyForNode(this);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Children
+
+void Node::addChild(Node* child) {
+    if (!child) {
+        log("Node::addChild: the child is null");
+        return;
+    }
+    addChild(child, child->_localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (!child) {
+        log("Node::addChild: the child is null");
+        return;
+    }
+    addChild(child, localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    addChildHelper(child, localZOrder, tag, std::string(), true);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    addChildHelper(child, localZOrder, INVALID_TAG, name, false);
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
+                          bool setTag) {
+    // A null child or one that already has a parent would corrupt the tree.
+    if (!child) {
+        log("Node::addChild: the child is null");
+        return;
+    }
+    if (child->_parent) {
+        log("Node::addChild: the child already has a parent");
+        return;
+    }
+    if (_children.empty()) {
+        childrenAlloc();
+    }
+
+    _transformUpdated = true;
+    _reorderChildDirty = true;
+    _children.pushBack(child);
+    child->_localZOrder = localZOrder;
+
+    if (setTag) {
+        child->setTag(tag);
+    } else {
+        // Copied first: `name` may be the child's own name.
+        std::string newName = name;
+        child->setName(newName);
+    }
+    child->setParent(this);
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+
+    Scene* scene = getScene();
+    if (scene && scene->getPhysicsWorld()) {
+        child->updatePhysicsBodyScale(scene);
+        child->updatePhysicsBodyPosition(scene);
+        child->updatePhysicsBodyRotation(scene);
+        scene->addChildToPhysicsWorld(child);
+    }
+
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished) {
+            child->onEnterTransitionDidFinish();
+        }
+    }
+
+    if (_cascadeColorEnabled) {
+        updateCascadeColor();
+    }
+    if (_cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    }
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : _children) {
+        if (child && child->_tag == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    if (_children.empty()) {
+        return nullptr;
+    }
+    size_t hash = std::hash<std::string>()(name);
+    for (Node* child : _children) {
+        if (child->_hashOfName == hash && child->_name == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const {
+    size_t length = name.length();
+    size_t start = 0;
+    size_t count = length;
+
+    bool recursive = false;
+    if (length >= 3 && name[0] == '/' && name[1] == '/') {
+        recursive = true;
+        start = 2;
+        count -= 2;
+    }
+    bool fromParent = false;
+    if (length >= 4 && name.compare(length - 3, 3, "/..") == 0) {
+        fromParent = true;
+        count -= 3;
+    }
+
+    std::string pattern = name.substr(start, count);
+    if (fromParent) {
+        pattern.insert(0, "[[:alnum:]]+/");
+    }
+
+    if (recursive) {
+        doEnumerateRecursive(this, pattern, callback);
+    } else {
+        doEnumerate(pattern, callback);
+    }
+}
+
+bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
+                                std::function<bool(Node*)> callback) const {
+    if (node->doEnumerate(name, callback)) {
+        return true;
+    }
+    for (Node* child : node->_children) {
+        if (doEnumerateRecursive(child, name, callback)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Node::doEnumerate(std::string name, std::function<bool(Node*)> callback) const {
+    std::string pattern = name;
+    std::string rest;
+    bool hasRest = false;
+    size_t slash = name.find('/');
+    if (slash != std::string::npos) {
+        pattern = name.substr(0, slash);
+        rest = name.substr(slash + 1);
+        hasRest = true;
+    }
+
+    std::regex expression;
+    try {
+        expression = std::regex(pattern);
+    } catch (const std::regex_error&) {
+        // Scripts pass these names: a bad pattern matches nothing instead of throwing.
+        log("Node::enumerateChildren: invalid name pattern \"%s\"", pattern.c_str());
+        return false;
+    }
+
+    for (Node* child : _children) {
+        if (!std::regex_match(child->_name, expression)) {
+            continue;
+        }
+        if (!hasRest) {
+            if (callback(child)) {
+                return true;
+            }
+        } else if (child->doEnumerate(rest, callback)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ssize_t Node::getChildrenCount() const { return _children.size(); }
+
+void Node::setParent(Node* parent) {
+    _parent = parent;
+    markTransformDirty();
+}
+
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (_parent) {
+        _parent->removeChild(this, cleanup);
+    }
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (_children.empty()) {
+        return;
+    }
+    ssize_t index = _children.getIndex(child);
+    if (index != -1) {
+        detachChild(child, index, cleanup);
+    }
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) {
+        removeChild(child, cleanup);
+    }
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name)) {
+        removeChild(child, cleanup);
+    }
+}
+
+void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    // By index: a child's exit may change the list.
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        child->removeFromPhysicsWorld();
+        if (cleanup) {
+            child->cleanup();
+        }
+        child->setParent(nullptr);
+    }
+    _children.clear();
+}
+
+void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    child->removeFromPhysicsWorld();
+    if (doCleanup) {
+        child->cleanup();
+    }
+    child->setParent(nullptr);
+    // The exit callbacks may have moved the child in the list.
+    if (childIndex >= _children.size() || _children.at(childIndex) != child) {
+        childIndex = _children.getIndex(child);
+    }
+    if (childIndex != -1) {
+        _children.erase(childIndex);
+    }
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (!child) {
+        return;
+    }
+    _reorderChildDirty = true;
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->_localZOrder = localZOrder;
+}
+
+bool Node::nodeComparisonLess(Node* n1, Node* n2) {
+    return n1->getLocalZOrder() < n2->getLocalZOrder() ||
+           (n1->getLocalZOrder() == n2->getLocalZOrder() &&
+            n1->getOrderOfArrival() < n2->getOrderOfArrival());
+}
+
+void Node::sortAllChildren() {
+    if (_reorderChildDirty) {
+        std::sort(_children.begin(), _children.end(), nodeComparisonLess);
+        _reorderChildDirty = false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Identity
+
+void Node::setName(const std::string& name) {
+    _name = name;
+    _hashOfName = std::hash<std::string>()(name);
+}
+
+void Node::setUserObject(Ref* userObject) {
+    KILN_SAFE_RETAIN(userObject);
+    KILN_SAFE_RELEASE(_userObject);
+    _userObject = userObject;
+}
+
+void Node::setGLProgramState(GLProgramState* glProgramState) {
+    if (glProgramState == _glProgramState) {
+        return;
+    }
+    KILN_SAFE_RELEASE(_glProgramState);
+    _glProgramState = glProgramState;
+    KILN_SAFE_RETAIN(_glProgramState);
+}
+
+void Node::setGLProgram(GLProgram* glProgram) {
+    if (_glProgramState && _glProgramState->getGLProgram() == glProgram) {
+        return;
+    }
+    KILN_SAFE_RELEASE(_glProgramState);
+    _glProgramState = GLProgramState::getOrCreateWithGLProgram(glProgram);
+    KILN_SAFE_RETAIN(_glProgramState);
+}
+
+GLProgram* Node::getGLProgram() const {
+    return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
+}
+
+Scene* Node::getScene() const {
+    if (!_parent) {
+        return nullptr;
+    }
+    const Node* top = _parent;
+    while (top->_parent) {
+        top = top->_parent;
+    }
+    return dynamic_cast<Scene*>(const_cast<Node*>(top));
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+void Node::onEnter() {
+    if (_onEnterCallback) {
+        _onEnterCallback();
+    }
+    if (_scriptType == kScriptTypeJavascript && hasScriptEngine() &&
+        ScriptEngineManager::sendNodeEventToJS(this, kNodeOnEnter)) {
+        return;
+    }
+
+    _isTransitionFinished = false;
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->onEnter();
+    }
+    resume();
+    _running = true;
+
+    sendScriptNodeEvent(kNodeOnEnter);
+}
+
+void Node::onEnterTransitionDidFinish() {
+    if (_onEnterTransitionDidFinishCallback) {
+        _onEnterTransitionDidFinishCallback();
+    }
+    if (_scriptType == kScriptTypeJavascript && hasScriptEngine() &&
+        ScriptEngineManager::sendNodeEventToJS(this, kNodeOnEnterTransitionDidFinish)) {
+        return;
+    }
+
+    _isTransitionFinished = true;
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->onEnterTransitionDidFinish();
+    }
+
+    sendScriptNodeEvent(kNodeOnEnterTransitionDidFinish);
+}
+
+void Node::onExitTransitionDidStart() {
+    if (_onExitTransitionDidStartCallback) {
+        _onExitTransitionDidStartCallback();
+    }
+    if (_scriptType == kScriptTypeJavascript && hasScriptEngine() &&
+        ScriptEngineManager::sendNodeEventToJS(this, kNodeOnExitTransitionDidStart)) {
+        return;
+    }
+
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->onExitTransitionDidStart();
+    }
+
+    sendScriptNodeEvent(kNodeOnExitTransitionDidStart);
+}
+
+void Node::onExit() {
+    if (_onExitCallback) {
+        _onExitCallback();
+    }
+    if (_scriptType == kScriptTypeJavascript && hasScriptEngine() &&
+        ScriptEngineManager::sendNodeEventToJS(this, kNodeOnExit)) {
+        return;
+    }
+
+    pause();
+    _running = false;
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->onExit();
+    }
+
+    sendScriptNodeEvent(kNodeOnExit);
+}
+
+void Node::cleanup() {
+    if (_actionManager) {
+        _actionManager->removeAllActionsFromTarget(this);
+    }
+    if (_scheduler) {
+        _scheduler->unscheduleAllForTarget(this);
+    }
+
+    if (_scriptType != kScriptTypeNone) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+            int action = kNodeOnCleanup;
+            ObjectScriptData data(this, &action);
+            ScriptEvent event(kNodeEvent, &data);
+            engine->sendEvent(&event);
+        }
+    }
+
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->cleanup();
+    }
+}
+
+}  // namespace kiln

@@ -1,0 +1,249 @@
+// Node's forwarding to the services it holds: the scheduler, the action
+// manager and the event dispatcher, plus the component and physics hooks.
+#include "actions/Action.h"
+#include "actions/ActionManager.h"
+#include "core/EventDispatcher.h"
+#include "core/Scheduler.h"
+#include "core/ScriptEngineManager.h"
+#include "scene/Node.h"
+
+namespace kiln {
+
+// ---------------------------------------------------------------------------
+// Services
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher == _eventDispatcher) {
+        return;
+    }
+    if (_eventDispatcher) {
+        _eventDispatcher->removeEventListenersForTarget(this, false);
+    }
+    KILN_SAFE_RETAIN(dispatcher);
+    KILN_SAFE_RELEASE(_eventDispatcher);
+    _eventDispatcher = dispatcher;
+}
+
+void Node::setActionManager(ActionManager* actionManager) {
+    if (actionManager == _actionManager) {
+        return;
+    }
+    if (_actionManager) {
+        _actionManager->removeAllActionsFromTarget(this);
+    }
+    KILN_SAFE_RETAIN(actionManager);
+    KILN_SAFE_RELEASE(_actionManager);
+    _actionManager = actionManager;
+}
+
+void Node::setScheduler(Scheduler* scheduler) {
+    if (scheduler == _scheduler) {
+        return;
+    }
+    if (_scheduler) {
+        _scheduler->unscheduleAllForTarget(this);
+    }
+    KILN_SAFE_RETAIN(scheduler);
+    KILN_SAFE_RELEASE(_scheduler);
+    _scheduler = scheduler;
+}
+
+void Node::pause() {
+    if (_scheduler) {
+        _scheduler->pauseTarget(this);
+    }
+    if (_actionManager) {
+        _actionManager->pauseTarget(this);
+    }
+    if (_eventDispatcher) {
+        _eventDispatcher->pauseEventListenersForTarget(this, false);
+    }
+}
+
+void Node::resume() {
+    if (_scheduler) {
+        _scheduler->resumeTarget(this);
+    }
+    if (_actionManager) {
+        _actionManager->resumeTarget(this);
+    }
+    if (_eventDispatcher) {
+        _eventDispatcher->resumeEventListenersForTarget(this, false);
+    }
+}
+
+void Node::update(float delta) {
+    if (_updateScriptHandler) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+            ScheduleScriptData data(_updateScriptHandler, delta, nullptr);
+            ScriptEvent event(kScheduleEvent, &data);
+            engine->sendEvent(&event);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Components: the container arrives with the component system; until then a
+// node holds none.
+
+bool Node::addComponent(Component* component) { return false; }
+bool Node::removeComponent(const std::string& name) { return false; }
+bool Node::removeComponent(Component* component) { return false; }
+void Node::removeAllComponents() {}
+Component* Node::getComponent(const std::string& name) { return nullptr; }
+
+// ---------------------------------------------------------------------------
+// Physics hooks: a node carries no body yet, so these only walk the tree.
+
+void Node::updatePhysicsBodyPosition(Scene* scene) {
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->updatePhysicsBodyPosition(scene);
+    }
+}
+
+void Node::updatePhysicsBodyRotation(Scene* scene) {
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->updatePhysicsBodyRotation(scene);
+        _children.at(i)->updatePhysicsBodyPosition(scene);
+    }
+}
+
+void Node::updatePhysicsBodyScale(Scene* scene) {
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->updatePhysicsBodyScale(scene);
+    }
+}
+
+void Node::removeFromPhysicsWorld() {
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->removeFromPhysicsWorld();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+Action* Node::runAction(Action* action) {
+    if (!action || !_actionManager) {
+        return action;
+    }
+    _actionManager->addAction(action, this, !_running);
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (_actionManager) {
+        _actionManager->removeAllActionsFromTarget(this);
+    }
+}
+
+void Node::stopAction(Action* action) {
+    if (_actionManager) {
+        _actionManager->removeAction(action);
+    }
+}
+
+void Node::stopActionByTag(int tag) {
+    if (_actionManager) {
+        _actionManager->removeActionByTag(tag, this);
+    }
+}
+
+void Node::stopAllActionsByTag(int tag) {
+    if (_actionManager) {
+        _actionManager->removeAllActionsByTag(tag, this);
+    }
+}
+
+Action* Node::getActionByTag(int tag) {
+    return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr;
+}
+
+ssize_t Node::getNumberOfRunningActions() const {
+    return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Scheduling
+
+bool Node::isScheduled(SEL_SCHEDULE selector) {
+    return _scheduler && _scheduler->isScheduled(selector, this);
+}
+
+bool Node::isScheduled(const std::string& key) {
+    return _scheduler && _scheduler->isScheduled(key, this);
+}
+
+void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+
+void Node::scheduleUpdateWithPriority(int priority) {
+    if (_scheduler) {
+        _scheduler->scheduleUpdate(this, priority, !_running);
+    }
+}
+
+void Node::scheduleUpdateWithPriorityLua(int handler, int priority) {
+    unscheduleUpdate();
+    _updateScriptHandler = handler;
+    if (_scheduler) {
+        _scheduler->scheduleUpdate(this, priority, !_running);
+    }
+}
+
+void Node::unscheduleUpdate() {
+    if (_scheduler) {
+        _scheduler->unscheduleUpdate(this);
+    }
+    if (_updateScriptHandler) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+            engine->removeScriptHandler(_updateScriptHandler);
+        }
+        _updateScriptHandler = 0;
+    }
+}
+
+void Node::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.0f, Scheduler::REPEAT_FOREVER, 0.0f); }
+
+void Node::schedule(SEL_SCHEDULE selector, float interval) {
+    schedule(selector, interval, Scheduler::REPEAT_FOREVER, 0.0f);
+}
+
+void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
+    if (_scheduler) {
+        _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
+    }
+}
+
+void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) { schedule(selector, 0.0f, 0, delay); }
+
+void Node::schedule(const std::function<void(float)>& callback, float interval, const std::string& key) {
+    if (_scheduler) {
+        _scheduler->schedule(callback, this, interval, Scheduler::REPEAT_FOREVER, 0.0f, !_running, key);
+    }
+}
+
+void Node::scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key) {
+    if (_scheduler) {
+        _scheduler->schedule(callback, this, 0.0f, 0, delay, !_running, key);
+    }
+}
+
+void Node::unschedule(SEL_SCHEDULE selector) {
+    if (selector && _scheduler) {
+        _scheduler->unschedule(selector, this);
+    }
+}
+
+void Node::unschedule(const std::string& key) {
+    if (_scheduler) {
+        _scheduler->unschedule(key, this);
+    }
+}
+
+void Node::unscheduleAllCallbacks() {
+    if (_scheduler) {
+        _scheduler->unscheduleAllForTarget(this);
+    }
+}
+
+}  // namespace kiln

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+#include <tolua++.h>
+
+#include "core/AutoreleasePool.h"
+#include "core/Ref.h"
+#include "scripting/lua-bindings/manual/LuaBridge.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
+#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "support/LuaTestState.h"
+
+namespace kiln {
+namespace {
+
+using HandlerType = ScriptHandlerMgr::HandlerType;
+
+struct Thing : Ref {};
+struct SpecialThing : Thing {};
+
+class ScriptHandlerMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = LuaEngine::getInstance();
+        L = engine->getLuaStack()->getLuaState();
+        test::registerTestLuaTypes(L);
+        mgr = ScriptHandlerMgr::getInstance();
+    }
+    void TearDown() override { lua_settop(L, 0); }
+
+    int newFunction() {
+        luaL_loadstring(L, "return 1");
+        int id = toluafix_ref_function(L, -1, 0);
+        lua_pop(L, 1);
+        return id;
+    }
+    bool functionAlive(int id) {
+        toluafix_get_function_by_refid(L, id);
+        bool alive = lua_isfunction(L, -1);
+        lua_pop(L, 1);
+        return alive;
+    }
+
+    LuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+    ScriptHandlerMgr* mgr = nullptr;
+    int object = 0;  // any address serves as a handler owner
+};
+
+TEST_F(ScriptHandlerMgrTest, OneHandlerPerKindAndTheReplacedOneIsReleased) {
+    int first = newFunction();
+    int second = newFunction();
+    mgr->addObjectHandler(&object, first, HandlerType::NODE_EVENT);
+    mgr->addObjectHandler(&object, second, HandlerType::NODE_EVENT);
+    EXPECT_EQ(second, mgr->getObjectHandler(&object, HandlerType::NODE_EVENT));
+    EXPECT_FALSE(functionAlive(first));
+    EXPECT_TRUE(functionAlive(second));
+    EXPECT_EQ(0, mgr->getObjectHandler(&object, HandlerType::MENU_ITEM_TAP));
+    EXPECT_EQ(0, mgr->getObjectHandler(nullptr, HandlerType::NODE_EVENT));
+    mgr->removeObjectAllHandlers(&object);
+    EXPECT_FALSE(functionAlive(second));
+    EXPECT_EQ(0, mgr->getObjectHandler(&object, HandlerType::NODE_EVENT));
+}
+
+TEST_F(ScriptHandlerMgrTest, CustomKindsCountFromTenThousandAndNeverHitBuiltInKinds) {
+    EXPECT_EQ(HandlerType::CUSTOM_FIRST, mgr->addCustomHandler(&object, newFunction()));
+    EXPECT_EQ(static_cast<HandlerType>(10001), mgr->addCustomHandler(&object, newFunction()));
+    mgr->addObjectHandler(&object, newFunction(), HandlerType::NODE_EVENT);
+    // After a built-in kind the next custom kind still follows the custom ones.
+    EXPECT_EQ(static_cast<HandlerType>(10002), mgr->addCustomHandler(&object, newFunction()));
+    mgr->removeObjectAllHandlers(&object);
+
+    int other = 0;
+    mgr->addObjectHandler(&other, newFunction(), HandlerType::NODE_EVENT);
+    EXPECT_EQ(HandlerType::CUSTOM_FIRST, mgr->addCustomHandler(&other, newFunction()));
+    mgr->removeObjectHandler(&other, HandlerType::NODE_EVENT);
+    mgr->removeObjectHandler(&other, HandlerType::CUSTOM_FIRST);
+    EXPECT_EQ(HandlerType::CUSTOM_FIRST, mgr->addCustomHandler(&other, newFunction()));
+    mgr->removeObjectAllHandlers(&other);
+}
+
+TEST_F(ScriptHandlerMgrTest, RemovingAKindTakesOnlyTheFirstPair) {
+    int a = newFunction();
+    int b = newFunction();
+    // Two pairs of one kind can only arise through custom kinds; build them by hand.
+    mgr->addCustomHandler(&object, a);
+    mgr->addObjectHandler(&object, b, HandlerType::LAYER_KEYPAD);
+    mgr->removeObjectHandler(&object, HandlerType::CUSTOM_FIRST);
+    EXPECT_FALSE(functionAlive(a));
+    EXPECT_EQ(b, mgr->getObjectHandler(&object, HandlerType::LAYER_KEYPAD));
+    mgr->removeObjectAllHandlers(&object);
+}
+
+TEST_F(ScriptHandlerMgrTest, ObjectsPushOnceUnderTheirMostDerivedTypeAndDieCleanly) {
+    registerLuaType<SpecialThing>("SpecialThing", "cc.Sprite");
+    auto* thing = new SpecialThing();
+    ASSERT_EQ(0, toluafix_pushusertype_ccobject(L, static_cast<int>(thing->_ID), &thing->_luaID, thing, "cc.Node"));
+    ASSERT_EQ(0, toluafix_pushusertype_ccobject(L, static_cast<int>(thing->_ID), &thing->_luaID, thing, "cc.Node"));
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    EXPECT_EQ(static_cast<int>(thing->_ID), thing->_luaID);
+    luaL_getmetatable(L, "cc.Sprite");
+    lua_getmetatable(L, -2);
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    lua_pop(L, 2);
+    lua_setglobal(L, "held");
+    lua_pop(L, 1);
+
+    int refid = thing->_luaID;
+    EXPECT_EQ(0, toluafix_remove_ccobject_by_refid(L, refid));
+    lua_getglobal(L, "held");
+    EXPECT_EQ(nullptr, *static_cast<void**>(lua_touserdata(L, -1)));
+    lua_pop(L, 1);
+    EXPECT_EQ(-2, toluafix_remove_ccobject_by_refid(L, refid));
+    EXPECT_EQ(-1, toluafix_remove_ccobject_by_refid(L, 0));
+    EXPECT_EQ(0, lua_gettop(L));
+    thing->_luaID = 0;
+    thing->release();
+
+    EXPECT_EQ(-1, toluafix_pushusertype_ccobject(L, 1, &refid, nullptr, "cc.Node"));
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+    g_luaType.erase(typeid(SpecialThing).name());
+}
+
+TEST_F(ScriptHandlerMgrTest, DyingObjectsCutTheirScriptSideThroughTheEngine) {
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    auto* thing = new Thing();
+    engine->getLuaStack()->pushObject(thing, "cc.Node");
+    lua_setglobal(L, "held");
+    mgr->addObjectHandler(thing, newFunction(), HandlerType::NODE_EVENT);
+    int handler = mgr->getObjectHandler(thing, HandlerType::NODE_EVENT);
+    thing->release();
+    EXPECT_FALSE(functionAlive(handler));
+    lua_getglobal(L, "held");
+    EXPECT_EQ(nullptr, tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    // Deletes the engine; the next getInstance builds a fresh one.
+    ScriptEngineManager::destroyInstance();
+}
+
+TEST_F(ScriptHandlerMgrTest, NonFunctionsGetNoReference) {
+    lua_pushinteger(L, 3);
+    int before = toluafix_last_function_refid();
+    EXPECT_EQ(0, toluafix_ref_function(L, -1, 0));
+    EXPECT_EQ(before, toluafix_last_function_refid());
+    lua_pop(L, 1);
+}
+
+TEST_F(ScriptHandlerMgrTest, BridgeIdsAreRetainCounted) {
+    LuaBridge::s_luaState = L;
+    luaL_loadstring(L, "return 'bridged'");
+    int count = 0;
+    int id = LuaBridge::retainLuaFunction(L, -1, &count);
+    EXPECT_EQ(1, count);
+    EXPECT_EQ(id, LuaBridge::retainLuaFunction(L, -1, &count));
+    EXPECT_EQ(2, count);
+    lua_pop(L, 1);
+    EXPECT_EQ(0, lua_gettop(L));
+    EXPECT_EQ(-1, LuaBridge::pushLuaFunctionById(id));
+    EXPECT_TRUE(lua_isfunction(L, -1));
+    lua_settop(L, 0);
+    EXPECT_EQ(1, LuaBridge::releaseLuaFunctionById(id));
+    EXPECT_EQ(0, LuaBridge::releaseLuaFunctionById(id));
+    EXPECT_EQ(0, LuaBridge::pushLuaFunctionById(id));
+    EXPECT_EQ(0, lua_gettop(L));
+}
+
+TEST_F(ScriptHandlerMgrTest, ScriptClassRegistersAndChecksArguments) {
+    test::runLua(L, R"(
+        local mgr = ScriptHandlerMgr:getInstance()
+        local ok, err = pcall(function() mgr:registerScriptHandler(42, function() end, 0) end)
+        assert(not ok and err:find("#ferror in function 'registerScriptHandler'") == nil
+               and err:find("registerScriptHandler"), err)
+    )");
+}
+
+} // namespace
+} // namespace kiln
