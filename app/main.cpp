@@ -2,6 +2,9 @@
 #include <cstdio>
 #include <string>
 
+#include <memory>
+
+#include "AppDelegate.h"
 #include "platform/AppController.h"
 #include "platform/BuiltinApplication.h"
 #include "platform/LaunchOptions.h"
@@ -39,8 +42,19 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    kiln::BuiltinApplication application;
-    kiln::AppController controller(&application, options);
+    // The game runs when the resource folder holds one; otherwise the
+    // built-in scene shows that the engine works.
+    std::unique_ptr<kiln::Application> application;
+    if (kiln::AppDelegate::hasGame(kiln::AppController::absoluteFromWorkingFolder(options.resourceRoot),
+                                   options.entry)) {
+        if (options.entry != kiln::LaunchOptions().entry) {
+            kiln::AppDelegate::setEntryOverride(options.entry);
+        }
+        application = std::make_unique<kiln::AppDelegate>();
+    } else {
+        application = std::make_unique<kiln::BuiltinApplication>();
+    }
+    kiln::AppController controller(application.get(), options);
     if (!controller.didFinishLaunching()) {
         return 1;
     }

@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,11 +99,6 @@ V3F_C4B_T2F_Quad localQuad(float size) {
     return quad;
 }
 
-struct EngineResult {
-    double queue = 0, sortBatch = 0, fill = 0, submit = 0, frame = 0;
-    long drawCalls = 0;
-};
-
 // Nodes keep their quad and command as members and re-initialise the command
 // every frame with the node's current transform.
 struct Sprite {
@@ -110,52 +106,76 @@ struct Sprite {
     QuadCommand command;
 };
 
-EngineResult runEngine(Renderer& renderer, GLProgramState* state, GLuint texture, int n,
-                       float size, int frames, int warmup) {
-    std::vector<Mover> movers = makeMovers(n, size);
-    std::unique_ptr<Sprite[]> sprites(new Sprite[static_cast<size_t>(n)]);
-    for (int i = 0; i < n; ++i) {
-        sprites[static_cast<size_t>(i)].quad = localQuad(size);
+struct Stages {
+    double queue = 0, sortBatch = 0, fill = 0, submit = 0, frame = 0;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
     }
-    EngineResult total;
-    for (int frame = 0; frame < warmup + frames; ++frame) {
-        const Clock::time_point frameStart = Clock::now();
-        step(movers, size);
-        const Clock::time_point queueStart = Clock::now();
-        Mat4 mv = Mat4::IDENTITY;
-        for (int i = 0; i < n; ++i) {
-            Sprite& sprite = sprites[static_cast<size_t>(i)];
-            mv.m[12] = movers[static_cast<size_t>(i)].x;
-            mv.m[13] = movers[static_cast<size_t>(i)].y;
-            sprite.command.init(0, texture, state, BlendFunc::ALPHA_PREMULTIPLIED, &sprite.quad, 1,
-                                mv);
-            renderer.addCommand(&sprite.command);
-        }
-        const double queueMs = msSince(queueStart);
-        renderer.clearDrawStats();
-        renderer.render();
-        glFinish();
-        const double frameMs = msSince(frameStart);
-        if (frame >= warmup) {
-            const Renderer::StageTimes& t = renderer.getLastStageTimes();
-            total.queue += queueMs;
-            total.sortBatch += (t.sortNs + t.batchNs) / 1e6;
-            total.fill += t.fillNs / 1e6;
-            total.submit += t.submitNs / 1e6;
-            total.frame += frameMs;
-            total.drawCalls = static_cast<long>(renderer.getDrawnBatches());
-        }
-    }
-    total.queue /= frames;
-    total.sortBatch /= frames;
-    total.fill /= frames;
-    total.submit /= frames;
-    total.frame /= frames;
-    return total;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-struct FloorResult {
-    double fill = 0, submit = 0, frame = 0;
+// The engine side: N sprites queued as quad commands and rendered.
+class EngineScene {
+public:
+    EngineScene(Renderer& renderer, GLProgramState* state, GLuint texture, const Mat4& projection,
+                int n, float size)
+        : _renderer(renderer),
+          _state(state),
+          _texture(texture),
+          _projection(projection),
+          _n(n),
+          _size(size),
+          _movers(makeMovers(n, size)),
+          _sprites(new Sprite[static_cast<size_t>(n)]) {
+        for (int i = 0; i < n; ++i) {
+            _sprites[static_cast<size_t>(i)].quad = localQuad(size);
+        }
+    }
+
+    Stages frame() {
+        // Another loop shares the context: forget the cached GL state (this
+        // also resets the director's matrix stacks).
+        GL::invalidateStateCache();
+        Director::getInstance()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION,
+                                            _projection);
+        Stages stages;
+        const Clock::time_point frameStart = Clock::now();
+        step(_movers, _size);
+        const Clock::time_point queueStart = Clock::now();
+        Mat4 mv = Mat4::IDENTITY;
+        for (int i = 0; i < _n; ++i) {
+            Sprite& sprite = _sprites[static_cast<size_t>(i)];
+            mv.m[12] = _movers[static_cast<size_t>(i)].x;
+            mv.m[13] = _movers[static_cast<size_t>(i)].y;
+            sprite.command.init(0, _texture, _state, BlendFunc::ALPHA_PREMULTIPLIED, &sprite.quad,
+                                1, mv);
+            _renderer.addCommand(&sprite.command);
+        }
+        stages.queue = msSince(queueStart);
+        _renderer.clearDrawStats();
+        _renderer.render();
+        glFinish();
+        stages.frame = msSince(frameStart);
+        const Renderer::StageTimes& t = _renderer.getLastStageTimes();
+        stages.sortBatch = (t.sortNs + t.batchNs) / 1e6;
+        stages.fill = t.fillNs / 1e6;
+        stages.submit = t.submitNs / 1e6;
+        return stages;
+    }
+
+private:
+    Renderer& _renderer;
+    GLProgramState* _state;
+    GLuint _texture;
+    Mat4 _projection;
+    int _n;
+    float _size;
+    std::vector<Mover> _movers;
+    std::unique_ptr<Sprite[]> _sprites;
 };
 
 const char* kFloorVertex = R"(
@@ -188,99 +208,136 @@ GLuint compile(GLenum type, const char* source) {
 }
 
 // The least a hand-written GL ES program does: one vertex array refilled by
-// plain C++ every frame, one buffer upload and one glDrawElements.
-FloorResult runFloor(GLuint texture, const Mat4& projection, int n, float size, int frames,
-                     int warmup) {
-    const GLuint program = glCreateProgram();
-    const GLuint vs = compile(GL_VERTEX_SHADER, kFloorVertex);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFloorFragment);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, 0, "a_position");
-    glBindAttribLocation(program, 1, "a_color");
-    glBindAttribLocation(program, 2, "a_texCoord");
-    glLinkProgram(program);
-    glUseProgram(program);
-    glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection.m);
-    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-    // 32-bit indices let one draw call cover every quad.
-    std::vector<GLuint> indices(static_cast<size_t>(n) * 6);
-    for (int i = 0; i < n; ++i) {
-        const GLuint base = static_cast<GLuint>(i) * 4;
-        GLuint* index = &indices[static_cast<size_t>(i) * 6];
-        index[0] = base;
-        index[1] = base + 1;
-        index[2] = base + 2;
-        index[3] = base + 3;
-        index[4] = base + 2;
-        index[5] = base + 1;
+// plain C++ every frame, one buffer upload and one glDrawElements (32-bit
+// indices, so one call covers every quad).
+class FloorLoop {
+public:
+    FloorLoop(GLuint texture, const Mat4& projection, int n, float size)
+        : _texture(texture), _projection(projection), _n(n), _size(size),
+          _movers(makeMovers(n, size)), _vertices(static_cast<size_t>(n) * 4) {
+        _program = glCreateProgram();
+        _vs = compile(GL_VERTEX_SHADER, kFloorVertex);
+        _fs = compile(GL_FRAGMENT_SHADER, kFloorFragment);
+        glAttachShader(_program, _vs);
+        glAttachShader(_program, _fs);
+        glBindAttribLocation(_program, 0, "a_position");
+        glBindAttribLocation(_program, 1, "a_color");
+        glBindAttribLocation(_program, 2, "a_texCoord");
+        glLinkProgram(_program);
+        std::vector<GLuint> indices(static_cast<size_t>(n) * 6);
+        for (int i = 0; i < n; ++i) {
+            const GLuint base = static_cast<GLuint>(i) * 4;
+            GLuint* index = &indices[static_cast<size_t>(i) * 6];
+            index[0] = base;
+            index[1] = base + 1;
+            index[2] = base + 2;
+            index[3] = base + 3;
+            index[4] = base + 2;
+            index[5] = base + 1;
+        }
+        glGenBuffers(2, _buffers);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
+                     indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    GLuint buffers[2];
-    glGenBuffers(2, buffers);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
-                 indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(16));
 
-    struct Vertex {
-        float x, y, z;
-        uint8_t r, g, b, a;
-        float u, v;
-    };
-    std::vector<Vertex> vertices(static_cast<size_t>(n) * 4);
-    std::vector<Mover> movers = makeMovers(n, size);
-    FloorResult total;
-    for (int frame = 0; frame < warmup + frames; ++frame) {
+    ~FloorLoop() {
+        glDeleteBuffers(2, _buffers);
+        glUseProgram(0);
+        glDeleteProgram(_program);
+        glDeleteShader(_vs);
+        glDeleteShader(_fs);
+    }
+
+    Stages frame() {
+        // The context is shared with the engine loop, so each frame sets its
+        // GL state again, as the engine does after its cache is invalidated.
+        Stages stages;
         const Clock::time_point frameStart = Clock::now();
-        step(movers, size);
+        if (glext::supportsVAO()) {
+            glext::bindVertexArray(0);
+        }
+        glUseProgram(_program);
+        glUniformMatrix4fv(glGetUniformLocation(_program, "u_projection"), 1, GL_FALSE,
+                           _projection.m);
+        glUniform1i(glGetUniformLocation(_program, "u_texture"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _texture);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffers[1]);
+        glBindBuffer(GL_ARRAY_BUFFER, _buffers[0]);
+        for (GLuint i = 0; i < 3; ++i) {
+            glEnableVertexAttribArray(i);
+        }
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(12));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(16));
+
+        step(_movers, _size);
         const Clock::time_point fillStart = Clock::now();
-        Vertex* v = vertices.data();
-        for (const Mover& m : movers) {
+        Vertex* v = _vertices.data();
+        const float size = _size;
+        for (const Mover& m : _movers) {
             v[0] = {m.x, m.y + size, 0, 255, 255, 255, 255, 0, 1};
             v[1] = {m.x, m.y, 0, 255, 255, 255, 255, 0, 0};
             v[2] = {m.x + size, m.y + size, 0, 255, 255, 255, 255, 1, 1};
             v[3] = {m.x + size, m.y, 0, 255, 255, 255, 255, 1, 0};
             v += 4;
         }
-        const double fillMs = msSince(fillStart);
+        stages.fill = msSince(fillStart);
         const Clock::time_point submitStart = Clock::now();
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
-                     vertices.data(), GL_DYNAMIC_DRAW);
-        glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_INT, nullptr);
-        const double submitMs = msSince(submitStart);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
+                     _vertices.data(), GL_DYNAMIC_DRAW);
+        glDrawElements(GL_TRIANGLES, _n * 6, GL_UNSIGNED_INT, nullptr);
+        stages.submit = msSince(submitStart);
         glFinish();
-        const double frameMs = msSince(frameStart);
-        if (frame >= warmup) {
-            total.fill += fillMs;
-            total.submit += submitMs;
-            total.frame += frameMs;
+        stages.frame = msSince(frameStart);
+
+        for (GLuint i = 0; i < 3; ++i) {
+            glDisableVertexAttribArray(i);
         }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return stages;
     }
-    glDisableVertexAttribArray(0);
-    glDisableVertexAttribArray(1);
-    glDisableVertexAttribArray(2);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDeleteBuffers(2, buffers);
-    glUseProgram(0);
-    glDeleteProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    total.fill /= frames;
-    total.submit /= frames;
-    total.frame /= frames;
-    return total;
+
+private:
+    struct Vertex {
+        float x, y, z;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+
+    GLuint _texture;
+    Mat4 _projection;
+    int _n;
+    float _size;
+    std::vector<Mover> _movers;
+    std::vector<Vertex> _vertices;
+    GLuint _program = 0;
+    GLuint _vs = 0;
+    GLuint _fs = 0;
+    GLuint _buffers[2] = {0, 0};
+};
+
+Stages medianOf(const std::vector<Stages>& samples) {
+    std::vector<double> queue, sortBatch, fill, submit, frame;
+    for (const Stages& s : samples) {
+        queue.push_back(s.queue);
+        sortBatch.push_back(s.sortBatch);
+        fill.push_back(s.fill);
+        submit.push_back(s.submit);
+        frame.push_back(s.frame);
+    }
+    Stages m;
+    m.queue = median(queue);
+    m.sortBatch = median(sortBatch);
+    m.fill = median(fill);
+    m.submit = median(submit);
+    m.frame = median(frame);
+    return m;
 }
 
 } // namespace
@@ -317,44 +374,51 @@ int main(int argc, char** argv) {
     std::printf("renderer_bench: %d frames (+%d warm-up), %s path, %s\n", frames, warmup,
                 renderer->usesVAO() ? "vertex-array-object" : "plain",
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::printf("times in ms per frame; engine CPU = queue + sort/batch + fill\n");
+    std::printf("median ms per frame. queue/sortbat/fill/submit: stage breakdown from frames "
+                "that clock every vertex write;\ncpu: engine work before the driver (queue + "
+                "sort/batch + fill) and frame: whole frame, both from frames without those "
+                "clocks, alternated with the floor's;\nf.*: the raw GL floor\n");
     std::printf("%6s %4s | %7s %7s %7s %7s %7s %8s %5s | %7s %7s %8s | %6s %8s\n", "N", "px",
                 "queue", "sortbat", "fill", "submit", "cpu", "frame", "draws", "f.fill",
                 "f.submit", "f.frame", "ratio", "cpu/fill");
     bool ok = true;
     for (float size : {32.0f, 2.0f}) {
         for (int n : {1000, 10000, 50000}) {
-            glClear(GL_COLOR_BUFFER_BIT);
-            const EngineResult e =
-                runEngine(*renderer, state, texture, n, size, frames, warmup);
-            if (std::getenv("KILN_BENCH_DEBUG")) {
-                std::vector<uint8_t> px(static_cast<size_t>(kWidth * kHeight * 4));
-                glReadPixels(0, 0, 960, 640, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-                long lit = 0;
-                for (size_t i = 0; i < px.size(); i += 4) lit += px[i + 1] != 0;
-                std::printf("engine lit %ld err %x\n", lit, glGetError());
+            EngineScene engine(*renderer, state, texture, projection, n, size);
+            FloorLoop floorLoop(texture, projection, n, size);
+            // Engine and floor frames alternate, so that a change of machine
+            // load hits both alike; medians drop the outliers.
+            std::vector<Stages> engineFrames;
+            std::vector<Stages> floorFrames;
+            renderer->setStageTimingEnabled(false);
+            for (int frame = 0; frame < warmup + frames; ++frame) {
+                const Stages e = engine.frame();
+                const Stages f = floorLoop.frame();
+                if (frame >= warmup) {
+                    engineFrames.push_back(e);
+                    floorFrames.push_back(f);
+                }
             }
-            // Invalidation also resets the director's matrix stacks.
-            GL::invalidateStateCache();
-            director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, projection);
-            glClear(GL_COLOR_BUFFER_BIT);
-            const FloorResult f = runFloor(texture, projection, n, size, frames, warmup);
-            if (std::getenv("KILN_BENCH_DEBUG")) {
-                std::vector<uint8_t> px(static_cast<size_t>(kWidth * kHeight * 4));
-                glReadPixels(0, 0, 960, 640, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-                long lit = 0;
-                for (size_t i = 0; i < px.size(); i += 4) lit += px[i + 1] != 0;
-                std::printf("floor lit %ld err %x\n", lit, glGetError());
+            // The stage breakdown, from extra frames that clock every vertex write.
+            std::vector<Stages> timedFrames;
+            renderer->setStageTimingEnabled(true);
+            for (int frame = 0; frame < frames; ++frame) {
+                timedFrames.push_back(engine.frame());
             }
-            GL::invalidateStateCache();
-            director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, projection);
+            renderer->setStageTimingEnabled(false);
+            const long drawCalls = static_cast<long>(renderer->getDrawnBatches());
+
+            const Stages e = medianOf(engineFrames);
+            const Stages f = medianOf(floorFrames);
+            const Stages t = medianOf(timedFrames);
+            // Uninstrumented, the vertex writing is inside the batching figure.
             const double cpu = e.queue + e.sortBatch + e.fill;
             const double ratio = e.frame / f.frame;
             const double cpuOverFill = cpu / f.fill;
             std::printf("%6d %4.0f | %7.3f %7.3f %7.3f %7.3f %7.3f %8.3f %5ld | %7.3f %7.3f "
                         "%8.3f | %6.3f %8.2f\n",
-                        n, size, e.queue, e.sortBatch, e.fill, e.submit, cpu, e.frame,
-                        e.drawCalls, f.fill, f.submit, f.frame, ratio, cpuOverFill);
+                        n, size, t.queue, t.sortBatch, t.fill, t.submit, cpu, e.frame, drawCalls,
+                        f.fill, f.submit, f.frame, ratio, cpuOverFill);
             if (ratio > 1.1) {
                 ok = false;
             }

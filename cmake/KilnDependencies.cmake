@@ -15,3 +15,11 @@ find_library(KILN_TOLUA_LIB NAMES tolua++5.1 PATHS /usr/lib REQUIRED)
 add_library(kiln_deps INTERFACE)
 target_link_libraries(kiln_deps INTERFACE
   ${KILN_TOLUA_LIB} PkgConfig::KILN_PC ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF Threads::Threads ${CMAKE_DL_LIBS})
+
+# The game layer: protocol-buffer messages (lite runtime) and OpenSSL's EVP
+# for the string cipher.
+find_package(OpenSSL REQUIRED)
+pkg_check_modules(KILN_PROTOBUF REQUIRED IMPORTED_TARGET protobuf-lite)
+find_program(KILN_PROTOC protoc REQUIRED)
+include(${PROJECT_SOURCE_DIR}/game/gameNet/KaMessages.cmake)
+target_link_libraries(kiln_deps INTERFACE kiln_game_messages OpenSSL::Crypto)

@@ -1,14 +1,10 @@
 #include "actions/Action.h"
 
-#include <cstdio>
+#include "core/StringUtils.h"
 
 namespace kiln {
 
-std::string Action::description() const {
-    char text[64];
-    std::snprintf(text, sizeof(text), "<Action | Tag = %d", _tag);
-    return text;
-}
+std::string Action::description() const { return StringUtils::format("<Action | Tag = %d", _tag); }
 
 void Action::startWithTarget(Node* target) {
     _originalTarget = target;

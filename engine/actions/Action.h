@@ -9,20 +9,26 @@ namespace kiln {
 class Node;
 
 // Base of everything a node can run through the action manager. The manager
-// calls `step` once per frame until `isDone` answers true, then `stop`.
+// calls `startWithTarget` once per run, `step` once per frame until `isDone`
+// answers true, then `stop`. Containers drive their parts with `update`.
 class Action : public Ref, public Clonable {
 public:
-    static const int INVALID_TAG = -1;
+    static constexpr int INVALID_TAG = -1;
 
+    // "<Action | Tag = %d", deliberately without a closing bracket.
     virtual std::string description() const;
 
-    Action* clone() const override = 0;
-    virtual Action* reverse() const = 0;
+    // A new, not yet started action from the same creation parameters; null
+    // at this level.
+    Action* clone() const override { return nullptr; }
+    // A new action playing this one backwards, or null when there is none.
+    virtual Action* reverse() const { return nullptr; }
 
     virtual bool isDone() const { return true; }
     // Binds the action to the node it runs on.
     virtual void startWithTarget(Node* target);
-    // Called once after the action finished or was stopped; drops the target.
+    // Called once after the action finished or was stopped; drops the target
+    // and keeps the original target.
     virtual void stop();
     // Advances by the frame's delta time.
     virtual void step(float dt) {}

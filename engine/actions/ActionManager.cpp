@@ -1,6 +1,7 @@
 #include "actions/ActionManager.h"
 
 #include "actions/Action.h"
+#include "core/Log.h"
 #include "scene/Node.h"
 
 namespace kiln {
@@ -17,16 +18,23 @@ struct ActionManager::Element {
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
+void ActionManager::releaseAll(Element* element) {
+    // Emptied first: a destructor run by a release may look the node up.
+    std::vector<Action*> actions;
+    actions.swap(element->actions);
+    element->actions.reserve(4);
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+        (*it)->release();
+    }
+}
+
 ActionManager::Element* ActionManager::find(const Node* target) const {
     auto found = _targets.find(target);
     return found == _targets.end() ? nullptr : found->second;
 }
 
 void ActionManager::deleteHashElement(Element* element) {
-    for (Action* action : element->actions) {
-        action->release();
-    }
-    element->actions.clear();
+    releaseAll(element);
     _order.erase(element->position);
     _targets.erase(element->target);
     Node* target = element->target;
@@ -37,6 +45,7 @@ void ActionManager::deleteHashElement(Element* element) {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
+        log("ActionManager::addAction: an action and a target are needed");
         return;
     }
     Element* element = find(target);
@@ -84,10 +93,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         element->currentAction->retain();
         element->currentActionSalvaged = true;
     }
-    for (Action* action : element->actions) {
-        action->release();
-    }
-    element->actions.clear();
+    releaseAll(element);
     if (_currentTarget == element) {
         _currentTargetSalvaged = true;
     } else {
@@ -202,18 +208,18 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return element && element->paused;
 }
 
-std::vector<Node*> ActionManager::pauseAllRunningActions() {
-    std::vector<Node*> paused;
+Vector<Node*> ActionManager::pauseAllRunningActions() {
+    Vector<Node*> paused;
     for (Element* element : _order) {
         if (!element->paused) {
             element->paused = true;
-            paused.push_back(element->target);
+            paused.pushBack(element->target);
         }
     }
     return paused;
 }
 
-void ActionManager::resumeTargets(const std::vector<Node*>& targets) {
+void ActionManager::resumeTargets(const Vector<Node*>& targets) {
     for (Node* target : targets) {
         resumeTarget(target);
     }

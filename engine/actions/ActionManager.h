@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Ref.h"
+#include "core/Vector.h"
 
 namespace kiln {
 
@@ -13,7 +14,10 @@ class Action;
 class Node;
 
 // Runs every node's actions once per frame. A node with actions is retained
-// until its last action ends or is removed.
+// until its last action ends or is removed. Actions may add and remove
+// actions of any node from inside their step: a removed running action is
+// kept alive until its step returns, and a node emptied during its own walk
+// is dropped only after that walk.
 class ActionManager : public Ref {
 public:
     ActionManager() = default;
@@ -32,8 +36,8 @@ public:
     void resumeTarget(Node* target);
     bool isTargetPaused(const Node* target) const;
     // Pauses every target's actions and answers the targets that were running.
-    std::vector<Node*> pauseAllRunningActions();
-    void resumeTargets(const std::vector<Node*>& targets);
+    Vector<Node*> pauseAllRunningActions();
+    void resumeTargets(const Vector<Node*>& targets);
 
     // Steps every action of every unpaused target, in the order in which the
     // targets first got an action.
@@ -45,6 +49,7 @@ private:
     Element* find(const Node* target) const;
     void removeActionAtIndex(size_t index, Element* element);
     void deleteHashElement(Element* element);
+    void releaseAll(Element* element);
 
     std::list<Element*> _order;
     std::unordered_map<const Node*, Element*> _targets;

@@ -40,8 +40,6 @@ void CallFunc::execute() {
     }
 }
 
-void CallFunc::step(float) { update(1); }
-
 void CallFunc::update(float) { execute(); }
 
 CallFunc* CallFunc::clone() const {
@@ -49,11 +47,8 @@ CallFunc* CallFunc::clone() const {
     if (!action) {
         return nullptr;
     }
-    if (_selectorTarget) {
-        action->initWithTarget(_selectorTarget);
-    } else if (_function) {
-        action->initWithFunction(_function);
-    }
+    action->initWithTarget(_selectorTarget);
+    action->initWithFunction(_function);
     action->autorelease();
     return action;
 }

@@ -2,13 +2,12 @@
 
 #include <functional>
 
-#include "actions/Action.h"
+#include "actions/ActionInstant.h"
 
 namespace kiln {
 
-// An instant action that calls a function when it runs: `step` applies
-// `update(1)` at once and the action is done from the start.
-class CallFunc : public Action {
+// An instant action that calls a function when it runs.
+class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(const std::function<void()>& func);
 
@@ -16,12 +15,12 @@ public:
     // Keeps `object` (retained) as the callback owner.
     bool initWithTarget(Ref* object);
 
+    void update(float time) override;
+    // Calls the function when one is set.
     virtual void execute();
 
-    bool isDone() const override { return true; }
-    void step(float dt) override;
-    void update(float time) override;
-
+    // Carries both the callback owner and the function, so the copy calls
+    // what the source calls.
     CallFunc* clone() const override;
     CallFunc* reverse() const override { return clone(); }
 

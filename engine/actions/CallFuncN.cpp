@@ -30,11 +30,8 @@ CallFuncN* CallFuncN::clone() const {
     if (!action) {
         return nullptr;
     }
-    if (_selectorTarget) {
-        action->initWithTarget(_selectorTarget);
-    } else if (_functionN) {
-        action->initWithFunction(_functionN);
-    }
+    action->initWithTarget(_selectorTarget);
+    action->initWithFunction(_functionN);
     action->autorelease();
     return action;
 }

@@ -256,6 +256,11 @@ void Director::setOpenGLView(GLView* view) {
     if (_openGLView == view) {
         return;
     }
+    // Everything below reads the view; a null one would crash the first frame.
+    if (!view) {
+        log("Director::setOpenGLView: ignoring a null view");
+        return;
+    }
     Configuration::getInstance()->gatherGPUInfo();
 
     KILN_SAFE_RELEASE(_openGLView);
@@ -794,6 +799,22 @@ void Director::purgeDirector() {
     }
 
     release();
+}
+
+bool Director::secondsSinceFrameStart(float* seconds) const {
+    if (!_lastUpdate) {
+        return false;
+    }
+    int64_t nowSeconds = 0;
+    int64_t nowMicros = 0;
+    bool read = _clock ? _clock(&nowSeconds, &nowMicros, _clockUserData)
+                       : systemClock(&nowSeconds, &nowMicros, nullptr);
+    if (!read) {
+        return false;
+    }
+    *seconds = static_cast<float>(nowSeconds - _lastUpdate->seconds) +
+               static_cast<float>(nowMicros - _lastUpdate->microseconds) / 1000000.0f;
+    return true;
 }
 
 } // namespace kiln

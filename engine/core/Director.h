@@ -144,6 +144,9 @@ public:
     using ClockFunction = bool (*)(int64_t* seconds, int64_t* microseconds, void* userData);
     void setClock(ClockFunction clock, void* userData);
     ClockFunction getClock() const { return _clock; }
+    // Seconds from the start of the current frame to now on the director's
+    // clock; false before the first frame or when the clock cannot be read.
+    bool secondsSinceFrameStart(float* seconds) const;
 
     // Statistics display (the labels themselves are built by the stats code).
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }

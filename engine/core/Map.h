@@ -3,7 +3,6 @@
 #include "core/Ref.h"
 
 #include <sys/types.h>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -15,8 +14,6 @@ namespace kiln {
 template <class K, class V>
 class Map {
 public:
-    static_assert(std::is_convertible<V, Ref*>::value, "Map holds pointers to Ref objects only");
-
     using RefMap = std::unordered_map<K, V>;
     using iterator = typename RefMap::iterator;
     using const_iterator = typename RefMap::const_iterator;

@@ -90,7 +90,7 @@ enum {
 // The interface a script engine implements; the core never calls a script language directly.
 class ScriptEngineProtocol {
 public:
-    enum class ConfigType { NONE = 0, COCOSTUDIO = 1 };
+    enum class ConfigType { NONE = 0, STUDIO = 1 };
 
     ScriptEngineProtocol() = default;
     virtual ~ScriptEngineProtocol() = default;

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <initializer_list>
 #include <sys/types.h>
-#include <type_traits>
 #include <vector>
 
 namespace kiln {
@@ -16,8 +15,6 @@ namespace kiln {
 template <class T>
 class Vector {
 public:
-    static_assert(std::is_convertible<T, Ref*>::value, "Vector holds pointers to Ref objects only");
-
     using iterator = typename std::vector<T>::iterator;
     using const_iterator = typename std::vector<T>::const_iterator;
     using reverse_iterator = typename std::vector<T>::reverse_iterator;

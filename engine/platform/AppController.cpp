@@ -9,10 +9,12 @@
 #include "core/Director.h"
 #include "core/EngineUtils.h"
 #include "core/Log.h"
+#include "core/StatsDisplay.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameDriver.h"
 #include "platform/GLViewImpl.h"
+#include "scene/SpriteCacheHooks.h"
 
 namespace kiln {
 
@@ -127,6 +129,11 @@ bool AppController::didFinishLaunching() {
     _view->setLifecycleHandler(&AppController::onLifecycle, this);
     _view->makeCurrent();
 
+    // The statistics display draws only when switched on ("kiln.display_fps"
+    // or Director::setDisplayStats); installed here so that switching works.
+    StatsDisplay::install();
+    // Memory warnings and the director's purge reach the sprite caches.
+    SpriteCacheHooks::install();
     GLViewImpl* glView = GLViewImpl::createWithEAGLView(_view.get());
     Director* director = Director::getInstance();
     director->setOpenGLView(glView);

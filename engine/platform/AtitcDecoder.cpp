@@ -92,7 +92,7 @@ void atitc_decode(const uint8_t* encoded, uint8_t* decoded, int width, int heigh
         for (int bx = 0; bx < width / 4; ++bx) {
             const uint8_t* block =
                 encoded + (static_cast<size_t>(by) * blocksPerRow + bx) * static_cast<size_t>(blockBytes);
-            uint8_t alphas[16];
+            uint8_t alphas[16] = {};
             if (decodeFlag == ATITCDecodeFlag::ATC_EXPLICIT_ALPHA) {
                 const uint64_t bits = readU64(block);
                 for (int i = 0; i < 16; ++i) {

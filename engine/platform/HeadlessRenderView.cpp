@@ -5,6 +5,27 @@
 
 namespace kiln {
 
+namespace {
+
+// Terminating the EGL display after frames were drawn leaves memory behind
+// inside Mesa's driver (LeakSanitizer reports it at exit). A tiny context kept
+// for the life of the process keeps the display up, so views can come and go.
+void keepDisplayAlive() {
+    static HeadlessGLContext* s_keeper = nullptr;
+    if (s_keeper) {
+        return;
+    }
+    s_keeper = new HeadlessGLContext();
+    HeadlessGLContext::Config config;
+    config.width = 1;
+    config.height = 1;
+    config.depthBits = 0;
+    config.stencilBits = 0;
+    s_keeper->init(config);
+}
+
+} // namespace
+
 HeadlessRenderView::HeadlessRenderView(const Config& config) : RenderView(config) {}
 
 HeadlessRenderView::~HeadlessRenderView() {
@@ -30,6 +51,7 @@ bool HeadlessRenderView::initSurface() {
         config.depthBits = 16;
         config.stencilBits = 0;
     }
+    keepDisplayAlive();
     _context.reset(new HeadlessGLContext());
     if (!_context->init(config) || !_context->makeCurrent()) {
         log("OpenGL ES 2.O is required.");

@@ -116,6 +116,10 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen) {
 bool Image::decodeBuffer(const unsigned char* data, ssize_t dataLen) {
     // A second init on the same image starts from nothing.
     clearData();
+    _width = 0;
+    _height = 0;
+    _renderFormat = Texture2D::PixelFormat::NONE;
+    _hasPremultipliedAlpha = true;
     _fileType = detectFormat(data, dataLen);
     const size_t length = static_cast<size_t>(dataLen);
     switch (_fileType) {

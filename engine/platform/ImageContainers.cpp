@@ -295,7 +295,6 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     clearData();
     const ImageTextureSupport support = getTextureSupport();
 
-    const uint32_t flags = readLE32(data + 4);
     const uint64_t code = readLE64(data + 8);
     const uint32_t height = readLE32(data + 24);
     const uint32_t width = readLE32(data + 28);
@@ -312,8 +311,8 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
         log("Image: this GPU can't take BGRA8888 PVR data");
         return false;
     }
-    // Version 3 files report premultiplied alpha whether or not the flag is set.
-    _hasPremultipliedAlpha = (flags & 0x2) != 0 ? true : _hasPremultipliedAlpha;
+    // Version 3 files report premultiplied alpha whether or not their flag (bit 1) is set.
+    _hasPremultipliedAlpha = true;
 
     const PixelFormat format = found->second;
     const PixelFormat device = getDevicePixelFormat(format);
@@ -434,6 +433,10 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen) {
     const uint32_t height = etc1_pkm_get_height(data);
     if (width == 0 || height == 0) {
         log("Image: PKM image has no pixels");
+        return false;
+    }
+    if (!imageSizeIsSane(width, height)) {
+        log("Image: unsupported PKM size %ux%u", width, height);
         return false;
     }
     if (getTextureSupport().etc) {

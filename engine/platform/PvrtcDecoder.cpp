@@ -121,6 +121,10 @@ int PVRTDecompressPVRTC(const void* compressedData, int twoBitMode, int width, i
     }
     const int fullWidth = blocksX * blockWidth;
     const int fullHeight = blocksY * blockHeight;
+    // Sides that aren't whole blocks have no data for their last pixels.
+    if (width > fullWidth || height > fullHeight) {
+        return 0;
+    }
     const auto* data = static_cast<const uint8_t*>(compressedData);
 
     const size_t blockCount = static_cast<size_t>(blocksX) * blocksY;

@@ -20,22 +20,6 @@ QuadCommand::QuadCommand()
 
 QuadCommand::~QuadCommand() = default;
 
-void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
-                       const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
-                       const Mat4& mv) {
-    _globalOrder = globalOrder;
-    _quadsCount = quadCount;
-    _quads = quads;
-    _mv = mv;
-    if (_textureID != textureID || _blendType.src != blendType.src ||
-        _blendType.dst != blendType.dst || _glProgramState != glProgramState) {
-        _textureID = textureID;
-        _blendType = blendType;
-        _glProgramState = glProgramState;
-        generateMaterialID();
-    }
-}
-
 void QuadCommand::generateMaterialID() {
     if (!_glProgramState || _glProgramState->getUniformCount() > 0) {
         _materialID = 0;

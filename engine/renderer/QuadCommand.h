@@ -24,7 +24,20 @@ public:
     // texture, blend function or program state changed.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
               const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
-              const Mat4& mv);
+              const Mat4& mv) {
+        // Runs for every drawn node every frame: kept inline.
+        _globalOrder = globalOrder;
+        _quadsCount = quadCount;
+        _quads = quads;
+        _mv = mv;
+        if (_textureID != textureID || _blendType.src != blendType.src ||
+            _blendType.dst != blendType.dst || _glProgramState != glProgramState) {
+            _textureID = textureID;
+            _blendType = blendType;
+            _glProgramState = glProgramState;
+            generateMaterialID();
+        }
+    }
 
     // Binds the texture, sets the blend function and applies the program state.
     void useMaterial() const;

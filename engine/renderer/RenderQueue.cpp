@@ -14,18 +14,6 @@ bool compareTransparentRenderCommand(RenderCommand* a, RenderCommand* b) {
     return a->getGlobalOrder() > b->getGlobalOrder();
 }
 
-void RenderQueue::push_back(RenderCommand* command) {
-    const float z = command->getGlobalOrder();
-    // -0.0 compares equal to 0 and so lands in the zero run.
-    if (z < 0) {
-        _queueNegZ.push_back(command);
-    } else if (z > 0) {
-        _queuePosZ.push_back(command);
-    } else {
-        _queue0.push_back(command);
-    }
-}
-
 ssize_t RenderQueue::size() const {
     return static_cast<ssize_t>(_queueNegZ.size() + _queue0.size() + _queuePosZ.size());
 }

@@ -4,9 +4,9 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace kiln {
+#include "renderer/RenderCommand.h"
 
-class RenderCommand;
+namespace kiln {
 
 // less-than on global Z, used for the negative and positive runs.
 bool compareRenderCommand(RenderCommand* a, RenderCommand* b);
@@ -17,7 +17,17 @@ bool compareTransparentRenderCommand(RenderCommand* a, RenderCommand* b);
 // below 0 (sorted), exactly 0 (submission order), above 0 (sorted).
 class RenderQueue {
 public:
-    void push_back(RenderCommand* command);
+    void push_back(RenderCommand* command) {
+        const float z = command->getGlobalOrder();
+        // -0.0 compares equal to 0 and so lands in the zero run.
+        if (z < 0) {
+            _queueNegZ.push_back(command);
+        } else if (z > 0) {
+            _queuePosZ.push_back(command);
+        } else {
+            _queue0.push_back(command);
+        }
+    }
     ssize_t size() const;
     void sort();
     // Negative run first, then zero, then positive; null past the end.

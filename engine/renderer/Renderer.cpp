@@ -48,20 +48,57 @@ int64_t nowNs() {
 }
 
 // Copies `count` vertices, moving each position by the model-view as a point.
+// Node transforms are mostly flat (no z mixing) and often plain moves, so
+// those get cheaper loops with the same results.
 void transformVertices(const void* source, void* destination, size_t count, const Mat4& mv) {
     const float* m = mv.m;
+    // Vertices are moved with memcpy: the caller's types are not RawVertex.
     const auto* src = static_cast<const unsigned char*>(source);
     auto* dst = static_cast<unsigned char*>(destination);
-    for (size_t i = 0; i < count; ++i) {
+    auto load = [src](size_t i) {
         RawVertex vertex;
         std::memcpy(&vertex, src + i * sizeof(RawVertex), sizeof(RawVertex));
-        const float x = vertex.x;
-        const float y = vertex.y;
-        const float z = vertex.z;
-        vertex.x = x * m[0] + y * m[4] + z * m[8] + m[12];
-        vertex.y = x * m[1] + y * m[5] + z * m[9] + m[13];
-        vertex.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+        return vertex;
+    };
+    auto store = [dst](size_t i, const RawVertex& vertex) {
         std::memcpy(dst + i * sizeof(RawVertex), &vertex, sizeof(RawVertex));
+    };
+    const bool flat = m[2] == 0.0f && m[6] == 0.0f && m[8] == 0.0f && m[9] == 0.0f &&
+                      m[10] == 1.0f;
+    if (flat && m[0] == 1.0f && m[1] == 0.0f && m[4] == 0.0f && m[5] == 1.0f) {
+        const float tx = m[12];
+        const float ty = m[13];
+        const float tz = m[14];
+        for (size_t i = 0; i < count; ++i) {
+            RawVertex vertex = load(i);
+            vertex.x += tx;
+            vertex.y += ty;
+            vertex.z += tz;
+            store(i, vertex);
+        }
+    } else if (flat) {
+        const float a = m[0], b = m[1], c = m[4], d = m[5];
+        const float tx = m[12], ty = m[13], tz = m[14];
+        for (size_t i = 0; i < count; ++i) {
+            RawVertex vertex = load(i);
+            const float x = vertex.x;
+            const float y = vertex.y;
+            vertex.x = x * a + y * c + tx;
+            vertex.y = x * b + y * d + ty;
+            vertex.z += tz;
+            store(i, vertex);
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            RawVertex vertex = load(i);
+            const float x = vertex.x;
+            const float y = vertex.y;
+            const float z = vertex.z;
+            vertex.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+            vertex.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+            vertex.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+            store(i, vertex);
+        }
     }
 }
 
@@ -93,7 +130,8 @@ Renderer::Renderer()
       _drawnBatches(0),
       _drawnVertices(0),
       _isRendering(false),
-      _groupCommandManager(nullptr) {
+      _groupCommandManager(nullptr),
+      _stageTiming(false) {
     _renderGroups.emplace_back();
     _commandGroupStack.push(DEFAULT_RENDER_QUEUE);
     _groupCommandManager = new GroupCommandManager(this);
@@ -199,24 +237,27 @@ void Renderer::mapBuffers() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void Renderer::addCommand(RenderCommand* command) {
-    addCommand(command, _commandGroupStack.top());
-}
-
-void Renderer::addCommand(RenderCommand* command, int renderQueue) {
+void Renderer::addOtherCommand(RenderCommand* command, int renderQueue) {
     if (!command) {
         return;
     }
     if (command->isTransparent()) {
         _transparentRenderGroups.push_back(command);
-    } else {
-        _renderGroups[static_cast<size_t>(renderQueue)].push_back(command);
+        return;
     }
+    // Ids come from createRenderQueue; anything else would index past the
+    // queues, so it is refused instead.
+    log("Renderer: render queue %d does not exist; command dropped", renderQueue);
 }
 
 void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push(renderQueueID); }
 
-void Renderer::popGroup() { _commandGroupStack.pop(); }
+void Renderer::popGroup() {
+    // The default queue stays at the bottom of the stack.
+    if (_commandGroupStack.size() > 1) {
+        _commandGroupStack.pop();
+    }
+}
 
 int Renderer::createRenderQueue() {
     _renderGroups.emplace_back();
@@ -300,10 +341,7 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         if ((_numberQuads + quadCount) * 4 > VBO_SIZE) {
             drawBatchedQuads();
         }
-        // Vertices are written when the batch is drawn, straight into the
-        // GL buffer where mapping is available.
-        _batchedQuadCommands.push_back(cmd);
-        _numberQuads += static_cast<int>(quadCount);
+        fillQuads(cmd);
         break;
     }
     case RenderCommand::Type::TRIANGLES_COMMAND: {
@@ -380,16 +418,48 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     }
 }
 
+void Renderer::visitCommands(const std::vector<RenderCommand*>& commands) {
+    // Commands live inside their nodes, scattered in memory: fetch them (and
+    // a quad command's quads) a few steps ahead of use.
+    constexpr size_t kAhead = 8;
+    const size_t count = commands.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const char* ahead = reinterpret_cast<const char*>(commands[i + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        if (i + kAhead / 2 < count) {
+            const RenderCommand* next = commands[i + kAhead / 2];
+            if (next->getType() == RenderCommand::Type::QUAD_COMMAND) {
+                const char* quads =
+                    reinterpret_cast<const char*>(static_cast<const QuadCommand*>(next)->getQuads());
+                __builtin_prefetch(quads);
+                __builtin_prefetch(quads + 64);
+            }
+        }
+        RenderCommand* command = commands[i];
+        // The common case, a quad command that joins the running batch, is
+        // handled here without the general dispatch.
+        if (command->getType() == RenderCommand::Type::QUAD_COMMAND && !_lastBatchedMeshCommand &&
+            _filledIndex == 0) {
+            auto* cmd = static_cast<QuadCommand*>(command);
+            const ssize_t quadCount = cmd->getQuadCount();
+            if (quadCount > 0 && cmd->getQuads() &&
+                (_numberQuads + quadCount) * 4 <= VBO_SIZE) {
+                fillQuads(cmd);
+                continue;
+            }
+        }
+        processRenderCommand(command);
+    }
+}
+
 void Renderer::visitRenderQueue(RenderQueue& queue) {
-    for (RenderCommand* command : queue.negativeCommands()) {
-        processRenderCommand(command);
-    }
-    for (RenderCommand* command : queue.zeroCommands()) {
-        processRenderCommand(command);
-    }
-    for (RenderCommand* command : queue.positiveCommands()) {
-        processRenderCommand(command);
-    }
+    visitCommands(queue.negativeCommands());
+    visitCommands(queue.zeroCommands());
+    visitCommands(queue.positiveCommands());
 }
 
 void Renderer::visitTransparentRenderQueue(TransparentRenderQueue& queue) {
@@ -406,8 +476,7 @@ void Renderer::visitTransparentRenderQueue(TransparentRenderQueue& queue) {
                 break;
             }
             _lastMaterialID = 0;
-            _batchedQuadCommands.push_back(cmd);
-            _numberQuads += static_cast<int>(cmd->getQuadCount());
+            fillQuads(cmd);
             drawBatchedQuads();
             break;
         }
@@ -449,6 +518,30 @@ void Renderer::visitTransparentRenderQueue(TransparentRenderQueue& queue) {
     }
 }
 
+void Renderer::fillQuads(const QuadCommand* cmd) {
+    // Written while the queue is walked: one pass over the commands.
+    const size_t vertexCount = static_cast<size_t>(cmd->getQuadCount()) * 4;
+    V3F_C4B_T2F* out = &_quadVerts[static_cast<size_t>(_numberQuads) * 4];
+    if (_stageTiming) {
+        const int64_t start = nowNs();
+        transformVertices(cmd->getQuads(), out, vertexCount, cmd->getModelView());
+        _stageTimes.fillNs += nowNs() - start;
+    } else {
+        transformVertices(cmd->getQuads(), out, vertexCount, cmd->getModelView());
+    }
+    const int quadCount = static_cast<int>(cmd->getQuadCount());
+    _numberQuads += quadCount;
+    // A run of one non-zero material needs only its first command (the one
+    // whose material is applied), so the run is kept as one entry.
+    const uint32_t materialID = cmd->getMaterialID();
+    if (materialID != 0 && !_batchedQuadCommands.empty() &&
+        _batchedQuadCommands.back().materialID == materialID) {
+        _batchedQuadCommands.back().quadCount += quadCount;
+    } else {
+        _batchedQuadCommands.push_back({cmd, materialID, quadCount});
+    }
+}
+
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
     const int64_t start = nowNs();
     const size_t vertexCount = static_cast<size_t>(cmd->getVertexCount());
@@ -473,41 +566,24 @@ void Renderer::drawBatchedQuads() {
     const size_t vertexCount = static_cast<size_t>(_numberQuads) * 4;
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount * sizeof(V3F_C4B_T2F));
 
-    // Writes every staged command's vertices, in world space, to `out`.
-    auto fill = [this](unsigned char* out) {
-        const int64_t start = nowNs();
-        for (const QuadCommand* cmd : _batchedQuadCommands) {
-            const size_t count = static_cast<size_t>(cmd->getQuadCount()) * 4;
-            transformVertices(cmd->getQuads(), out, count, cmd->getModelView());
-            out += count * sizeof(V3F_C4B_T2F);
-        }
-        _stageTimes.fillNs += nowNs() - start;
-    };
-
-    int64_t submitStart = nowNs();
+    const int64_t submitStart = nowNs();
     if (_useVAO) {
         GL::bindVAO(_quadVAO);
         glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        void* mapped = glext::supportsMapBuffer()
-                           ? glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)
-                           : nullptr;
+        void* mapped = nullptr;
+        if (glext::supportsMapBuffer()) {
+            // Re-specify first so the driver need not wait for earlier draws.
+            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+            mapped = glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        }
         if (mapped) {
-            _stageTimes.submitNs += nowNs() - submitStart;
-            fill(static_cast<unsigned char*>(mapped));
-            submitStart = nowNs();
+            std::memcpy(mapped, _quadVerts.get(), static_cast<size_t>(bytes));
             glext::unmapBuffer(GL_ARRAY_BUFFER);
         } else {
-            _stageTimes.submitNs += nowNs() - submitStart;
-            fill(reinterpret_cast<unsigned char*>(_quadVerts.get()));
-            submitStart = nowNs();
-            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quadVerts.get());
+            glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.get(), GL_DYNAMIC_DRAW);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        _stageTimes.submitNs += nowNs() - submitStart;
-        fill(reinterpret_cast<unsigned char*>(_quadVerts.get()));
-        submitStart = nowNs();
         glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
         glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.get(), GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
@@ -517,8 +593,8 @@ void Renderer::drawBatchedQuads() {
 
     ssize_t indexToDraw = 0;
     ssize_t startIndex = 0;
-    for (const QuadCommand* cmd : _batchedQuadCommands) {
-        const uint32_t materialID = cmd->getMaterialID();
+    for (const BatchedQuads& batched : _batchedQuadCommands) {
+        const uint32_t materialID = batched.materialID;
         if (materialID == 0 || materialID != _lastMaterialID) {
             if (indexToDraw > 0) {
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexToDraw), GL_UNSIGNED_SHORT,
@@ -528,10 +604,10 @@ void Renderer::drawBatchedQuads() {
                 startIndex += indexToDraw;
                 indexToDraw = 0;
             }
-            cmd->useMaterial();
+            batched.command->useMaterial();
             _lastMaterialID = materialID;
         }
-        indexToDraw += cmd->getQuadCount() * 6;
+        indexToDraw += static_cast<ssize_t>(batched.quadCount) * 6;
     }
     if (indexToDraw > 0) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexToDraw), GL_UNSIGNED_SHORT,

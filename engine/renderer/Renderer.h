@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Types.h"
+#include "renderer/RenderCommand.h"
 #include "renderer/RenderQueue.h"
 
 namespace kiln {
@@ -16,7 +17,6 @@ class GroupCommandManager;
 class Mat4;
 class MeshCommand;
 class QuadCommand;
-class RenderCommand;
 class Size;
 class TrianglesCommand;
 
@@ -39,8 +39,16 @@ public:
     // Creates the GL objects; until this has run render() draws nothing.
     void initGLView();
 
-    void addCommand(RenderCommand* command);
-    void addCommand(RenderCommand* command, int renderQueue);
+    void addCommand(RenderCommand* command) { addCommand(command, _commandGroupStack.top()); }
+    void addCommand(RenderCommand* command, int renderQueue) {
+        // Called for every drawn node every frame: the common case is inline.
+        if (command && !command->isTransparent() && renderQueue >= 0 &&
+            renderQueue < static_cast<int>(_renderGroups.size())) {
+            _renderGroups[static_cast<size_t>(renderQueue)].push_back(command);
+        } else {
+            addOtherCommand(command, renderQueue);
+        }
+    }
     void pushGroup(int renderQueueID);
     void popGroup();
     int createRenderQueue();
@@ -80,17 +88,24 @@ public:
         int64_t submitNs = 0;
     };
     const StageTimes& getLastStageTimes() const { return _stageTimes; }
+    // Vertex writing is timed per command only when asked (the clock reads
+    // would otherwise cost more than the writing of small commands).
+    void setStageTimingEnabled(bool enabled) { _stageTiming = enabled; }
 
 protected:
+    // Transparent commands, unknown queues and null commands.
+    void addOtherCommand(RenderCommand* command, int renderQueue);
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();
     void mapBuffers();
 
     void visitRenderQueue(RenderQueue& queue);
+    void visitCommands(const std::vector<RenderCommand*>& commands);
     void visitTransparentRenderQueue(TransparentRenderQueue& queue);
     void processRenderCommand(RenderCommand* command);
 
+    void fillQuads(const QuadCommand* cmd);
     void fillVerticesAndIndices(const TrianglesCommand* cmd);
     void drawBatchedQuads();
     void drawBatchedTriangles();
@@ -102,7 +117,15 @@ protected:
     uint32_t _lastMaterialID;
     MeshCommand* _lastBatchedMeshCommand;
     std::vector<TrianglesCommand*> _batchedTriangles;
-    std::vector<QuadCommand*> _batchedQuadCommands;
+    // What the draw needs of the staged quad commands, kept together so the
+    // draw does not walk the commands' memory again: one entry per run of
+    // one non-zero material (its first command), one per other command.
+    struct BatchedQuads {
+        const QuadCommand* command;
+        uint32_t materialID;
+        int quadCount;
+    };
+    std::vector<BatchedQuads> _batchedQuadCommands;
 
     // Staging arrays, allocated once with the renderer.
     std::unique_ptr<V3F_C4B_T2F[]> _verts;
@@ -126,6 +149,7 @@ protected:
 
     GroupCommandManager* _groupCommandManager;
     StageTimes _stageTimes;
+    bool _stageTiming;
 };
 
 } // namespace kiln

@@ -1,5 +1,7 @@
 #include "scene/Node.h"
 
+#include "scene/ComponentContainer.h"
+
 #include <algorithm>
 #include <new>
 #include <regex>
@@ -46,6 +48,12 @@ Node::~Node() {
 
     for (Node* child : _children) {
         child->_parent = nullptr;
+    }
+
+    if (_componentContainer) {
+        _componentContainer->removeAll();
+        delete _componentContainer;
+        _componentContainer = nullptr;
     }
 
     // A node released without cleanup would leave the scheduler calling into

@@ -7,6 +7,8 @@
 #include "core/ScriptEngineManager.h"
 #include "scene/Node.h"
 
+#include "scene/ComponentContainer.h"
+
 namespace kiln {
 
 // ---------------------------------------------------------------------------
@@ -80,17 +82,38 @@ void Node::update(float delta) {
             engine->sendEvent(&event);
         }
     }
+    if (_componentContainer && !_componentContainer->isEmpty()) {
+        _componentContainer->visit(delta);
+    }
 }
 
 // ---------------------------------------------------------------------------
-// Components: the container arrives with the component system; until then a
-// node holds none.
+// Components: the container is made on the first add and owned by the node.
 
-bool Node::addComponent(Component* component) { return false; }
-bool Node::removeComponent(const std::string& name) { return false; }
-bool Node::removeComponent(Component* component) { return false; }
-void Node::removeAllComponents() {}
-Component* Node::getComponent(const std::string& name) { return nullptr; }
+bool Node::addComponent(Component* component) {
+    if (!_componentContainer) {
+        _componentContainer = new ComponentContainer(this);
+    }
+    return _componentContainer->add(component);
+}
+
+bool Node::removeComponent(const std::string& name) {
+    return _componentContainer && _componentContainer->remove(name);
+}
+
+bool Node::removeComponent(Component* component) {
+    return _componentContainer && _componentContainer->remove(component);
+}
+
+void Node::removeAllComponents() {
+    if (_componentContainer) {
+        _componentContainer->removeAll();
+    }
+}
+
+Component* Node::getComponent(const std::string& name) {
+    return _componentContainer ? _componentContainer->get(name) : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Physics hooks: a node carries no body yet, so these only walk the tree.

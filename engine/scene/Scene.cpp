@@ -7,10 +7,12 @@
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/StringUtils.h"
+// Physics is an optional area: without it a scene has no world and
+// createWithPhysics answers null.
 #if __has_include("physics/PhysicsWorld.h")
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsWorld.h"
-#define KILN_TMP_HAS_PHYSICS 1
+#define KILN_SCENE_HAS_PHYSICS 1
 #endif
 #include "renderer/Renderer.h"
 #include "scene/Camera.h"
@@ -41,7 +43,7 @@ Scene::~Scene() {
     _cameras.clear();
     if (_physicsWorld) {
         g_physicsSceneCount--;
-#ifdef KILN_TMP_HAS_PHYSICS
+#ifdef KILN_SCENE_HAS_PHYSICS
         delete _physicsWorld;
 #endif
         _physicsWorld = nullptr;
@@ -96,7 +98,7 @@ bool Scene::initWithPhysics() {
         return false;
     }
     setContentSize(director->getWinSize());
-#ifdef KILN_TMP_HAS_PHYSICS
+#ifdef KILN_SCENE_HAS_PHYSICS
     _physicsWorld = PhysicsWorld::construct(*this);
 #endif
     if (!_physicsWorld) {
@@ -125,7 +127,7 @@ void Scene::addChildToPhysicsWorld(Node* child) {
     if (!_physicsWorld || !child) {
         return;
     }
-#ifdef KILN_TMP_HAS_PHYSICS
+#ifdef KILN_SCENE_HAS_PHYSICS
     // Pre-order: the node's body, then its descendants'.
     std::function<void(Node*)> addToWorld = [&](Node* node) {
         if (node->getPhysicsBody()) {
@@ -141,7 +143,7 @@ void Scene::addChildToPhysicsWorld(Node* child) {
 
 void Scene::update(float delta) {
     Node::update(delta);
-#ifdef KILN_TMP_HAS_PHYSICS
+#ifdef KILN_SCENE_HAS_PHYSICS
     if (_physicsWorld && _physicsWorld->isAutoStep()) {
         _physicsWorld->update(delta, false);
     }

@@ -6,6 +6,8 @@
 
 #include "actions/Action.h"
 #include "actions/ActionManager.h"
+#include "actions/Show.h"
+#include "ActionTestSupport.h"
 #include "core/AutoreleasePool.h"
 #include "scene/Node.h"
 
@@ -177,6 +179,146 @@ TEST_F(ActionManagerTest, RemovalsDuringAStepAreSafe) {
         EXPECT_EQ(node->getReferenceCount(), 1u);
         node->release();
     }
+}
+
+TEST_F(ActionManagerTest, KeepsTheNodeAliveWhileItHasActions) {
+    bool destroyed = false;
+    test::WatchedNode* node = test::WatchedNode::create(&destroyed);
+    manager->addAction(action("only", 2), node, false);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_FALSE(destroyed);
+    manager->update(0.1f);
+    EXPECT_FALSE(destroyed);
+    manager->update(0.1f);  // done: stopped, removed, the node released
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(log, (std::vector<std::string>{"only:step", "only:step", "only:stop"}));
+}
+
+TEST_F(ActionManagerTest, InstantActionsActStopAndLeaveInTheFirstFrame) {
+    Node* node = Node::create();
+    node->setVisible(false);
+    manager->addAction(Show::create(), node, false);
+    EXPECT_FALSE(node->isVisible());
+    manager->update(0.0f);
+    EXPECT_TRUE(node->isVisible());
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 0);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+}
+
+TEST_F(ActionManagerTest, ActionsAddedDuringAFrameRunInThatFrame) {
+    Node* first = Node::create();
+    Node* later = Node::create();
+    LoggedAction* adder = action("adder");
+    adder->onStep = [&] {
+        if (adder->steps == 1) {
+            manager->addAction(action("same-node"), first, false);
+            manager->addAction(action("new-node"), later, false);
+        }
+    };
+    manager->addAction(adder, first, false);
+    manager->update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"adder:step", "same-node:step", "new-node:step"}));
+}
+
+TEST_F(ActionManagerTest, ReentrantRemovalsAcrossNodes) {
+    struct Case {
+        const char* label;
+        // What the first node's action does in its step; `self` and the nodes.
+        std::function<void(ActionManager*, Action* self, Node* own, Node* other)> during;
+        std::vector<std::string> firstFrame;
+        ssize_t ownLeft;
+        ssize_t otherLeft;
+    };
+    const Case cases[] = {
+        {"removing a later node's actions skips that node",
+         [](ActionManager* m, Action*, Node*, Node* other) { m->removeAllActionsFromTarget(other); },
+         {"a:step", "b:step"}, 2, 0},
+        {"emptying the own node and adding again keeps the element",
+         [](ActionManager* m, Action*, Node* own, Node*) {
+             m->removeAllActionsFromTarget(own);
+             m->addAction(test::RecordingInterval::create(5, nullptr), own, false);
+         },
+         {"a:step", "other:step"}, 1, 1},
+        {"removing every action of every node",
+         [](ActionManager* m, Action*, Node*, Node*) { m->removeAllActions(); }, {"a:step"}, 0, 0},
+        {"removing the next action of the own node",
+         [](ActionManager* m, Action*, Node* own, Node*) { m->removeActionByTag(9, own); },
+         {"a:step", "other:step"}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        log.clear();
+        Node* own = Node::create();
+        Node* other = Node::create();
+        own->retain();
+        other->retain();
+        LoggedAction* a = action("a");
+        LoggedAction* b = action("b");
+        b->setTag(9);
+        a->onStep = [&, a, own, other] {
+            if (a->steps == 1) {
+                c.during(manager, a, own, other);
+            }
+        };
+        manager->addAction(a, own, false);
+        manager->addAction(b, own, false);
+        manager->addAction(action("other"), other, false);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        manager->update(0.1f);
+        EXPECT_EQ(log, c.firstFrame);
+        EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(own), c.ownLeft);
+        EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(other), c.otherLeft);
+        manager->removeAllActions();
+        EXPECT_EQ(own->getReferenceCount(), 1u);
+        EXPECT_EQ(other->getReferenceCount(), 1u);
+        own->release();
+        other->release();
+    }
+}
+
+TEST_F(ActionManagerTest, TagRemovalKeepsOrderAndHonoursTheOriginalTarget) {
+    Node* node = Node::create();
+    const int tags[] = {1, 1, 2, 1, 3};
+    std::vector<LoggedAction*> actions;
+    for (int i = 0; i < 5; ++i) {
+        actions.push_back(action("t" + std::to_string(i)));
+        actions.back()->setTag(tags[i]);
+        manager->addAction(actions.back(), node, false);
+    }
+    manager->removeAllActionsByTag(1, node);
+    manager->update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"t2:step", "t4:step"}));
+
+    // Another original target: still found, no longer removed by tag.
+    actions[2]->setOriginalTarget(Node::create());
+    EXPECT_EQ(manager->getActionByTag(2, node), actions[2]);
+    manager->removeActionByTag(2, node);
+    EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(node), 2);
+    // Removals never stop an action.
+    manager->removeAllActionsFromTarget(node);
+    EXPECT_EQ(log, (std::vector<std::string>{"t2:step", "t4:step"}));
+}
+
+TEST_F(ActionManagerTest, PauseAllAndResumeRestoreExactlyTheRunningTargets) {
+    Node* running = Node::create();
+    Node* paused = Node::create();
+    manager->addAction(action("r"), running, false);
+    manager->addAction(action("p"), paused, true);
+    Vector<Node*> wasRunning = manager->pauseAllRunningActions();
+    ASSERT_EQ(wasRunning.size(), 1);
+    EXPECT_EQ(wasRunning.at(0), running);
+    manager->update(0.1f);
+    EXPECT_TRUE(log.empty());
+    manager->resumeTargets(wasRunning);
+    manager->update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"r:step"}));
+    EXPECT_TRUE(manager->isTargetPaused(paused));
+
+    // Pausing a node without actions leaves a later element unpaused.
+    Node* fresh = Node::create();
+    manager->pauseTarget(fresh);
+    manager->addAction(action("f"), fresh, false);
+    EXPECT_FALSE(manager->isTargetPaused(fresh));
 }
 
 }  // namespace

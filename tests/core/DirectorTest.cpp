@@ -372,6 +372,10 @@ TEST_F(DirectorTest, GLViewGivesSizesAndEnablesEvents) {
     EXPECT_EQ(director->getVisibleSize(), Size(960, 640));
     director->setContentScaleFactor(2.0f);
     EXPECT_EQ(director->getWinSizeInPixels(), Size(1920, 1280));
+    // A null view is refused; the current one stays.
+    GLView* view = director->getOpenGLView();
+    director->setOpenGLView(nullptr);
+    EXPECT_EQ(director->getOpenGLView(), view);
 }
 
 TEST(DirectorWithoutViewTest, VisibleSizeIsZeroAndEventsAreOff) {

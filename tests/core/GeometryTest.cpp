@@ -84,3 +84,26 @@ TEST(GeometryTest, RectMergeAndEquality) {
     s.setRect(1, 2, 3, 4);
     EXPECT_EQ(s, Rect(1, 2, 3, 4));
 }
+
+TEST(GeometryTest, RectCircleIntersectionUsesTheNearestPoint) {
+    const Rect r(0, 0, 10, 10);
+    struct Case {
+        Vec2 centre;
+        float radius;
+        bool hit;
+    } cases[] = {
+        {Vec2(5, 5), 1, true},        // inside
+        {Vec2(12, 5), 2, true},       // touches the right edge
+        {Vec2(12, 5), 1.9f, false},
+        {Vec2(13, 14), 5, true},      // corner at distance 5
+        {Vec2(13, 14), 4.9f, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(r.intersectsCircle(c.centre, c.radius), c.hit) << c.centre.x << "," << c.centre.y;
+    }
+    const Vec2 asPoint = Size(3, 4);
+    EXPECT_EQ(asPoint, Vec2(3, 4));
+    EXPECT_EQ(Size(Vec2(5, 6)), Size(5, 6));
+    EXPECT_EQ(r.getMidX(), 5.0f);
+    EXPECT_EQ(r.unionWithRect(Rect(-1, 0, 1, 1)), Rect(-1, 0, 11, 10));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Map.h"
 #include "core/Vector.h"
 #include "support/TrackedRef.h"
 
@@ -11,6 +12,29 @@ namespace kiln {
 namespace {
 
 using testing::TrackedRef;
+
+// Owners declare containers of classes they only forward-declare; the
+// element type is complete only where the owner's members are defined.
+struct LaterDefined;
+struct Owner {
+    Owner();
+    ~Owner();
+    Vector<LaterDefined*> items;
+    Map<std::string, LaterDefined*> byName;
+};
+struct LaterDefined : Ref {};
+Owner::Owner() = default;
+Owner::~Owner() = default;
+
+TEST(VectorOwnerTest, ContainersOfForwardDeclaredClassesCompile)
+{
+    Owner owner;
+    auto* obj = new LaterDefined();
+    owner.items.pushBack(obj);
+    owner.byName.insert("x", obj);
+    EXPECT_EQ(3u, obj->getReferenceCount());
+    obj->release();
+}
 
 class VectorTest : public ::testing::Test {
 protected:

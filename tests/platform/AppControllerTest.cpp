@@ -117,6 +117,17 @@ TEST_F(AppControllerTest, ScreenshotOfTheLastFrameShowsTheBuiltinScene) {
     image->release();
 }
 
+TEST_F(AppControllerTest, StatisticsCanBeSwitchedOnAfterLaunch) {
+    AppController controller(&application, options);
+    ASSERT_TRUE(controller.didFinishLaunching());
+    Director* director = Director::getInstance();
+    EXPECT_NE(director->_FPSLabel, nullptr) << "the labels are made with the view";
+    director->setDisplayStats(true);
+    EXPECT_EQ(FrameDriver::runLoop(12), 12);
+    EXPECT_GT(director->getFrameRate(), 0.0f);
+    controller.shutdown();
+}
+
 TEST_F(AppControllerTest, FailedScreenshotIsAnError) {
     options.frames = 1;
     options.screenshot = folder + "/no-such-folder/last.png";

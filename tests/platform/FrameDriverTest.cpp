@@ -6,6 +6,7 @@
 #include "core/Scheduler.h"
 #include "platform/Application.h"
 #include "platform/FrameDriver.h"
+#include "platform/GLView.h"
 #include "scene/Scene.h"
 #include "support/DirectorTestEnv.h"
 
@@ -97,6 +98,20 @@ TEST_F(FrameDriverTest, BeforeFrameSeesEveryFiring) {
         3, [](int frame, void* user) { static_cast<std::vector<int>*>(user)->push_back(frame); },
         &seen);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(FrameDriverTest, APendingLayoutRunsBetweenFirings) {
+    FrameDriver::runLoop(1);
+    // Changing the content scale lays the view out again before the next
+    // firing. Its extra frame takes its own delta: on the virtual clock no
+    // time has passed since the last frame, so it is skipped, not drawn twice.
+    director->getOpenGLView()->setContentScaleFactor(1.0f);
+    ASSERT_TRUE(env.view()->needsLayout());
+    EXPECT_EQ(FrameDriver::runLoop(1), 1);
+    EXPECT_FALSE(env.view()->needsLayout());
+    EXPECT_EQ(director->getTotalFrames(), 2u);
+    ASSERT_EQ(deltas.size(), 2u);
+    EXPECT_NEAR(deltas[1], 1.0f / 60, 1e-5);
 }
 
 TEST_F(FrameDriverTest, StoppedAnimationKeepsFiringButDrawsNothing) {

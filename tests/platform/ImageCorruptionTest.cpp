@@ -130,3 +130,23 @@ TEST(ImageCorruptionTest, ByteFlipsNeverCrash) {
         }
     }
 }
+
+TEST(ImageCorruptionTest, RandomMutationsNeverCrash) {
+    std::mt19937 rng(1234);
+    for (bool compressed : {false, true}) {
+        SupportOverride support(supportOf(compressed));
+        for (const Fixture& f : fixtures()) {
+            for (int round = 0; round < 300; ++round) {
+                Bytes changed = f.bytes;
+                const int edits = 1 + static_cast<int>(rng() % 4);
+                for (int e = 0; e < edits; ++e) {
+                    changed[rng() % changed.size()] = static_cast<unsigned char>(rng());
+                }
+                LogCapture log;
+                if (!decode(changed, changed.size())) {
+                    EXPECT_FALSE(log.lines().empty()) << f.name << " round " << round;
+                }
+            }
+        }
+    }
+}

@@ -4,14 +4,15 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 #include <webp/encode.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ void pngFlush(png_structp) {}
 
 }  // namespace
 
-Bytes encodePng(const PngSpec& spec) {
+Bytes encodePng(const PngParams& params) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -58,23 +59,23 @@ Bytes encodePng(const PngSpec& spec) {
         return Bytes();
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, params.width, params.height, params.bitDepth, params.colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3) {
-        palette.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (size_t i = 0; i + 2 < params.palette.size(); i += 3) {
+        palette.push_back(png_color{params.palette[i], params.palette[i + 1], params.palette[i + 2]});
     }
     if (!palette.empty()) {
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     }
-    if (!spec.transparency.empty()) {
-        png_set_tRNS(png, info, const_cast<png_bytep>(spec.transparency.data()),
-                     static_cast<int>(spec.transparency.size()), nullptr);
+    if (!params.transparency.empty()) {
+        png_set_tRNS(png, info, const_cast<png_bytep>(params.transparency.data()),
+                     static_cast<int>(params.transparency.size()), nullptr);
     }
     png_write_info(png, info);
-    const size_t rowBytes = spec.rows.size() / static_cast<size_t>(spec.height);
-    for (int y = 0; y < spec.height; ++y) {
-        png_write_row(png, const_cast<png_bytep>(spec.rows.data() + rowBytes * y));
+    const size_t rowBytes = params.rows.size() / static_cast<size_t>(params.height);
+    for (int y = 0; y < params.height; ++y) {
+        png_write_row(png, const_cast<png_bytep>(params.rows.data() + rowBytes * y));
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -108,8 +109,10 @@ Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int
 }
 
 Bytes encodeTiff(int width, int height, const Bytes& rgba) {
-    const std::string path = ::testing::TempDir() + "/kiln_fixture_" + std::to_string(width) + "x" +
-                             std::to_string(height) + ".tif";
+    // Unique per process and call: test programs may run side by side.
+    static std::atomic<int> counter{0};
+    const std::string path = ::testing::TempDir() + "/kiln_fixture_" + std::to_string(::getpid()) + "_" +
+                             std::to_string(counter++) + ".tif";
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (tif == nullptr) {
         ADD_FAILURE() << "libtiff could not write the fixture";

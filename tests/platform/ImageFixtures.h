@@ -11,7 +11,7 @@ namespace imagefixtures {
 
 using Bytes = std::vector<unsigned char>;
 
-struct PngSpec {
+struct PngParams {
     int width = 0;
     int height = 0;
     int colorType = 0;  // PNG_COLOR_TYPE_*
@@ -21,7 +21,7 @@ struct PngSpec {
     Bytes transparency;  // tRNS entries (palette alphas)
 };
 
-Bytes encodePng(const PngSpec& spec);
+Bytes encodePng(const PngParams& params);
 // components 1 (grey) or 3 (RGB).
 Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 95);
 // RGBA pixels with unassociated alpha.

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ImageFixtures.h"
 #include "platform/Image.h"
@@ -82,7 +84,7 @@ TEST(ImageTest, EmptyInputFailsBeforeDetection) {
 TEST(ImageTest, PngColourTypesBecomeTheirRenderFormats) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngParams params;
         PixelFormat format;
         bool premultiplied;
         Bytes pixels;
@@ -108,14 +110,14 @@ TEST(ImageTest, PngColourTypesBecomeTheirRenderFormats) {
         {"rgb", {1, 2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}}, PixelFormat::RGB888, false, {1, 2, 3, 4, 5, 6}},
     };
     for (const Case& c : cases) {
-        const Bytes file = encodePng(c.spec);
+        const Bytes file = encodePng(c.params);
         ImageHolder img;
         ASSERT_TRUE(img->initWithImageData(file.data(), static_cast<ssize_t>(file.size()))) << c.name;
         EXPECT_EQ(img->getFileType(), Image::Format::PNG) << c.name;
         EXPECT_EQ(img->getRenderFormat(), c.format) << c.name;
         EXPECT_EQ(img->hasPremultipliedAlpha(), c.premultiplied) << c.name;
-        EXPECT_EQ(img->getWidth(), c.spec.width);
-        EXPECT_EQ(img->getHeight(), c.spec.height);
+        EXPECT_EQ(img->getWidth(), c.params.width);
+        EXPECT_EQ(img->getHeight(), c.params.height);
         ASSERT_EQ(img->getDataLen(), static_cast<ssize_t>(c.pixels.size())) << c.name;
         EXPECT_EQ(Bytes(img->getData(), img->getData() + img->getDataLen()), c.pixels) << c.name;
     }
@@ -298,4 +300,42 @@ TEST(ImageTest, LoadsFilesByPath) {
     ImageHolder missing;
     EXPECT_FALSE(missing->initWithImageFile(::testing::TempDir() + "/kiln_no_such_image.png"));
     EXPECT_FALSE(log.lines().empty());
+}
+
+TEST(ImageTest, DecodersRunOnSeveralThreadsAtOnce) {
+    // The texture loader decodes on its own thread while the main thread may too.
+    const Bytes pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 200, 100, 50, 128};
+    const std::vector<Bytes> files = {
+        encodePng({2, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, pixels}),
+        encodeJpeg(8, 8, 1, Bytes(64, 99)),
+        encodeTiff(2, 2, pixels),
+        encodeWebpLossless(2, 2, pixels),
+        makeTga(2, 32, 2, 2, 0, pixels),
+    };
+    std::vector<Bytes> expected;
+    for (const Bytes& f : files) {
+        ImageHolder img;
+        ASSERT_TRUE(img->initWithImageData(f.data(), static_cast<ssize_t>(f.size())));
+        expected.emplace_back(img->getData(), img->getData() + img->getDataLen());
+    }
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 25; ++round) {
+                for (size_t i = 0; i < files.size(); ++i) {
+                    Image* img = new Image();
+                    const bool ok = img->initWithImageData(files[i].data(), static_cast<ssize_t>(files[i].size()));
+                    if (!ok || Bytes(img->getData(), img->getData() + img->getDataLen()) != expected[i]) {
+                        ++mismatches[static_cast<size_t>(t)];
+                    }
+                    img->release();
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }

@@ -71,6 +71,10 @@ TEST(PvrtcDecoderTest, BlocksFollowTheTwiddledLayout) {
     }
     Bytes out(16 * 8 * 4);
     ASSERT_NE(PVRTDecompressPVRTC(data.data(), 0, 16, 8, out.data()), 0);
+    // Halfway between the centres of blocks (0, 0) and (1, 0) the colours mix evenly.
+    const int left = 3 * 16, right = 6 * 16;
+    const int mixed = (left / 2 + right / 2);
+    EXPECT_EQ(pixelAt(out, 16, 4, 2)[0], (mixed >> 6) + (mixed >> 1));
     for (int y = 0; y < blocksY; ++y) {
         for (int x = 0; x < blocksX; ++x) {
             // The pixel at a block's centre takes that block's colour alone.

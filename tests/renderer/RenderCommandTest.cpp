@@ -8,6 +8,7 @@
 
 #include "GLCallCounter.h"
 #include "RenderTestSupport.h"
+#include "3d/BaseLight.h"
 #include "core/Director.h"
 #include "core/math/Mat4.h"
 #include "core/math/Vec4.h"
@@ -21,6 +22,7 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
+#include "scene/Scene.h"
 #include "support/GLTestContext.h"
 
 namespace kiln {
@@ -275,6 +277,93 @@ TEST_F(MeshCommandTest, TransparentMeshDrawsAloneAndRestoresState) {
     EXPECT_TRUE(test::pixelNear(test::readPixel(610, 110), {0, 255, 0, 255}));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+// Light uniforms come from the running scene's lights.
+class MeshLightTest : public MeshCommandTest {
+protected:
+    void SetUp() override {
+        MeshCommandTest::SetUp();
+        director = Director::getInstance();
+        scene = Scene::create();
+        ASSERT_NE(scene, nullptr);
+        director->runWithScene(scene);
+        director->setNextScene();
+        ASSERT_EQ(director->getRunningScene(), scene);
+    }
+
+    void TearDown() override {
+        scene->removeAllChildren();
+        // Leave no running scene behind for the other tests.
+        director->setNextScene();
+        MeshCommandTest::TearDown();
+    }
+
+    std::vector<float> uniform(GLProgram* program, const char* name, size_t count) {
+        std::vector<float> values(count, -1.0f);
+        glGetUniformfv(program->getProgram(), program->getUniformLocation(name), values.data());
+        return values;
+    }
+
+    Director* director = nullptr;
+    Scene* scene = nullptr;
+};
+
+TEST_F(MeshLightTest, LitMeshSumsAmbientLightAndZeroFillsTheRest) {
+    AmbientLight* ambient = AmbientLight::create(Color3B(255, 128, 0));
+    ASSERT_NE(ambient, nullptr);
+    ambient->setIntensity(0.5f);
+    scene->addChild(ambient);
+    ASSERT_EQ(scene->getLights().size(), 1u);
+
+    GLProgram* program =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_3D_POSITION_NORMAL);
+    ASSERT_NE(program, nullptr);
+    GLProgramState* lit = GLProgramState::create(program);
+    lit->setVertexAttribPointer("a_position", 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+    lit->setVertexAttribPointer("a_normal", 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+    MeshCommand mesh;
+    mesh.init(0, 0, lit, BlendFunc::DISABLE, vbo, ibo, GL_TRIANGLES, GL_UNSIGNED_SHORT, 3,
+              Mat4::IDENTITY);
+    mesh.execute();
+
+    const std::vector<float> ambientSum = uniform(program, "u_AmbientLightSourceColor", 3);
+    EXPECT_NEAR(ambientSum[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(ambientSum[1], 128.0f / 255.0f * 0.5f, 1e-5f);
+    EXPECT_NEAR(ambientSum[2], 0.0f, 1e-6f);
+    for (const char* name : {"u_DirLightSourceColor", "u_PointLightSourceColor",
+                             "u_SpotLightSourceColor"}) {
+        EXPECT_EQ(uniform(program, name, 3), (std::vector<float>{0, 0, 0})) << name;
+    }
+    EXPECT_EQ(uniform(program, "u_PointLightSourceRangeInverse", 1)[0], 0.0f);
+}
+
+TEST_F(MeshLightTest, UnlitMeshTakesOnlyAmbientLight) {
+    DirectionLight* sun = DirectionLight::create(Vec3(0, -1, 0), Color3B(255, 255, 255));
+    ASSERT_NE(sun, nullptr);
+    scene->addChild(sun);
+
+    GLProgram* program = state->getGLProgram();
+    MeshCommand mesh;
+    mesh.init(0, 0, state, BlendFunc::DISABLE, vbo, ibo, GL_TRIANGLES, GL_UNSIGNED_SHORT, 3,
+              Mat4::IDENTITY);
+    mesh.setDisplayColor(Vec4(1, 1, 1, 0.5f));
+    mesh.execute();
+    EXPECT_EQ(uniform(program, "u_color", 4), (std::vector<float>{0, 0, 0, 0.5f}));
+
+    // An ambient light of matching flag tints it; one masked out does not.
+    AmbientLight* ambient = AmbientLight::create(Color3B(255, 51, 0));
+    ambient->setLightFlag(2);
+    scene->addChild(ambient);
+    mesh.setLightMask(1);
+    mesh.execute();
+    EXPECT_EQ(uniform(program, "u_color", 4), (std::vector<float>{0, 0, 0, 0.5f}));
+    mesh.setLightMask(2);
+    mesh.execute();
+    const std::vector<float> color = uniform(program, "u_color", 4);
+    EXPECT_NEAR(color[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(color[1], 0.2f, 1e-6f);
+    EXPECT_NEAR(color[3], 0.5f, 1e-6f);
 }
 
 } // namespace

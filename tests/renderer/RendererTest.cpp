@@ -166,6 +166,47 @@ TEST_P(RendererTest, ColouredAndTexturedQuadsReachThePixels) {
     GL::deleteTexture(checker);
 }
 
+TEST_P(RendererTest, ModelViewPlacesBatchedVertices) {
+    // A 50x50 quad at the origin with z = 10, under transforms of each kind
+    // the vertex writer distinguishes (move, flat, full).
+    Mat4 move;
+    Mat4::createTranslation(100, 400, 0, &move);
+    Mat4 scaleRotate;
+    Mat4::createRotationZ(1.57079633f, &scaleRotate);  // (x, y) -> (-y, x)
+    Mat4 scale;
+    Mat4::createScale(2, 2, 1, &scale);
+    scaleRotate = scaleRotate * scale;
+    scaleRotate.m[12] = 400;
+    scaleRotate.m[13] = 400;
+    Mat4 shear = Mat4::IDENTITY;  // z leaks into x: x' = x + z
+    shear.m[8] = 1;
+    shear.m[12] = 700;
+    shear.m[13] = 400;
+    struct Case {
+        const char* name;
+        Mat4 mv;
+        int insideX, insideY, outsideX, outsideY;
+    } cases[] = {
+        {"move", move, 125, 425, 155, 425},
+        {"rotate and scale", scaleRotate, 310, 490, 410, 490},
+        {"z into x", shear, 755, 425, 705, 425},
+    };
+    for (Case& c : cases) {
+        V3F_C4B_T2F_Quad quad = test::makeQuad(0, 0, 50, 50, Color4B(255, 255, 0, 255));
+        for (V3F_C4B_T2F* v : {&quad.topLeft, &quad.bottomLeft, &quad.topRight, &quad.bottomRight}) {
+            v->position.z = 10;
+        }
+        QuadCommand& cmd = quadCommand(0, spriteState, BlendFunc::DISABLE, {quad});
+        cmd.init(0, white, spriteState, BlendFunc::DISABLE, cmd.getQuads(), 1, c.mv);
+        renderer->addCommand(&cmd);
+    }
+    renderer->render();
+    for (const Case& c : cases) {
+        EXPECT_TRUE(pixelNear(readPixel(c.insideX, c.insideY), {255, 255, 0, 255})) << c.name;
+        EXPECT_TRUE(pixelNear(readPixel(c.outsideX, c.outsideY), {0, 0, 0, 255})) << c.name;
+    }
+}
+
 TEST_P(RendererTest, BlendFunctionsMixAsExpected) {
     struct Case {
         const char* name;
@@ -368,6 +409,17 @@ TEST_P(RendererTest, RenderBeforeInitDrawsNothingAndForgetsTheQueue) {
     fresh.initGLView();
     fresh.render();
     EXPECT_EQ(calls, 0);
+}
+
+TEST_P(RendererTest, UnknownQueuesAndExtraPopsAreRefused) {
+    int calls = 0;
+    renderer->addCommand(&custom(0, [&calls] { calls += 1; }), 99);
+    renderer->addCommand(&custom(0, [&calls] { calls += 1; }), -1);
+    renderer->popGroup();
+    renderer->popGroup();
+    renderer->addCommand(&custom(0, [&calls] { calls += 10; }));
+    renderer->render();
+    EXPECT_EQ(calls, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RendererTest, ::testing::Values(false, true),

@@ -112,9 +112,11 @@ TEST_F(CameraTest, CamerasJoinTheirSceneWhileInItsRunningTree) {
     EXPECT_EQ(scene->getCameras()[1], camera);
     EXPECT_EQ(camera->getCameraScene(), scene);
 
+    holder->retain();  // the scene held the last reference
     holder->removeFromParent();
     ASSERT_EQ(scene->getCameras().size(), 1u);
     EXPECT_EQ(camera->getCameraScene(), nullptr);
+    holder->release();
 
     // Attaching by hand moves a camera between scenes.
     Scene* other = Scene::create();

@@ -72,6 +72,9 @@ int LuaBridge::retainLuaFunction(lua_State* L, int functionIndex, int* retainCou
 
 int LuaBridge::pushLuaFunctionById(int functionId) {
     lua_State* L = s_luaState;
+    if (!L) {
+        return 0;
+    }
     int top = lua_gettop(L);
     lua_pushstring(L, kFunctionIds);
     lua_rawget(L, LUA_REGISTRYINDEX);
@@ -94,6 +97,9 @@ int LuaBridge::pushLuaFunctionById(int functionId) {
 
 int LuaBridge::releaseLuaFunctionById(int functionId) {
     lua_State* L = s_luaState;
+    if (!L) {
+        return 0;
+    }
     int top = lua_gettop(L);
     lua_pushstring(L, kFunctionIds);
     lua_rawget(L, LUA_REGISTRYINDEX);

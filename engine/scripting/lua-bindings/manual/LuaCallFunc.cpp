@@ -7,6 +7,12 @@
 
 namespace kiln {
 
+LuaCallFunc::~LuaCallFunc() {
+    if (ScriptHandlerMgr::_scriptHandlerMgr) {
+        ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(this);
+    }
+}
+
 bool LuaCallFunc::initWithFunction(const LuaFunction& func) {
     _functionLua = func;
     return true;
@@ -39,7 +45,9 @@ LuaCallFunc* LuaCallFunc::clone() const {
     }
     copy->autorelease();
     int newHandler = engine->reallocateScriptHandler(handler);
-    mgr->addObjectHandler(copy, newHandler, ScriptHandlerMgr::HandlerType::CALL_FUNC_ACTION);
+    if (newHandler > 0) {
+        mgr->addObjectHandler(copy, newHandler, ScriptHandlerMgr::HandlerType::CALL_FUNC_ACTION);
+    }
     return copy;
 }
 

@@ -14,6 +14,8 @@ public:
     using LuaFunction = std::function<void(void*, Node*)>;
 
     LuaCallFunc() = default;
+    // Drops the script function even when the action never reached a script.
+    ~LuaCallFunc() override;
 
     bool initWithFunction(const LuaFunction& func);
     void execute() override;

@@ -13,6 +13,7 @@ extern "C" {
 #include "core/Touch.h"
 #include "core/__NotificationCenter.h"
 #include "scene/Node.h"
+#include "scripting/lua-bindings/manual/LuaNodeManager.h"
 
 namespace kiln {
 
@@ -69,6 +70,8 @@ LuaEngine::~LuaEngine() {
 }
 
 void LuaEngine::removeScriptObjectByObject(Ref* object) {
+    // Touch event nodes do not retain their nodes: drop a dying node's entry.
+    LuaNodeManager::objectDestroyed(object);
     _stack->removeScriptObjectByObject(object);
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
 }

@@ -1,9 +1,7 @@
 // Modules whose bindings are not built yet: they register nothing.
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
-int register_all_kiln(lua_State*) { return 0; }
 int tolua_opengl_open(lua_State*) { return 0; }
-int register_all_kiln_manual(lua_State*) { return 0; }
 int register_all_kiln_module_manual(lua_State*) { return 0; }
 int register_all_kiln_math_manual(lua_State*) { return 0; }
 int register_all_kiln_experimental(lua_State*) { return 0; }
@@ -11,6 +9,26 @@ int register_all_kiln_experimental_manual(lua_State*) { return 0; }
 int register_glnode_manual(lua_State*) { return 0; }
 int register_all_kiln_physics(lua_State*) { return 0; }
 int register_all_kiln_physics_manual(lua_State*) { return 0; }
-int luaopen_luaoc(lua_State*) { return 0; }
 int register_all_kiln_deprecated(lua_State*) { return 0; }
 int register_all_kiln_manual_deprecated(lua_State*) { return 0; }
+
+// Modules of the game's launch whose bindings are not built yet.
+int register_kilnaudio_module(lua_State*) { return 0; }
+int register_network_module(lua_State*) { return 0; }
+int register_kilnbuilder_module(lua_State*) { return 0; }
+int register_kilnstudio_module(lua_State*) { return 0; }
+int register_ui_moudle(lua_State*) { return 0; }
+int register_extension_module(lua_State*) { return 0; }
+int register_spine_module(lua_State*) { return 0; }
+int register_kiln3d_module(lua_State*) { return 0; }
+int register_audioengine_module(lua_State*) { return 0; }
+int register_all_dragonbones(lua_State*) { return 0; }
+int register_all_Shake(lua_State*) { return 0; }
+int luaopen_lua_extensions_more(lua_State*) { return 0; }
+int register_all_quick_manual(lua_State*) { return 0; }
+int luaopen_kiln_extra_luabinding(lua_State*) { return 0; }
+int register_all_kiln_extension_filter(lua_State*) { return 0; }
+int register_all_kiln_extension_nanovg(lua_State*) { return 0; }
+int register_all_kiln_extension_nanovg_manual(lua_State*) { return 0; }
+int luaopen_HelperFunc_luabinding(lua_State*) { return 0; }
+int luaopen_kiln_extra_ios_iap_luabinding(lua_State*) { return 0; }

@@ -19,3 +19,26 @@ int luaopen_luaoc(lua_State* L);
 int register_all_kiln_deprecated(lua_State* L);
 int register_all_kiln_manual_deprecated(lua_State* L);
 int tolua_script_handler_mgr_open(lua_State* L);
+
+// Modules the game's launch registers after the state exists, in the order
+// the launch calls them. Those not built yet register nothing
+// (LuaModuleStubs.cpp).
+int register_kilnaudio_module(lua_State* L);
+int register_network_module(lua_State* L);
+int register_kilnbuilder_module(lua_State* L);
+int register_kilnstudio_module(lua_State* L);
+int register_ui_moudle(lua_State* L);
+int register_extension_module(lua_State* L);
+int register_spine_module(lua_State* L);
+int register_kiln3d_module(lua_State* L);
+int register_audioengine_module(lua_State* L);
+int register_all_dragonbones(lua_State* L);
+int register_all_Shake(lua_State* L);
+int luaopen_lua_extensions_more(lua_State* L);
+int register_all_quick_manual(lua_State* L);
+int luaopen_kiln_extra_luabinding(lua_State* L);
+int register_all_kiln_extension_filter(lua_State* L);
+int register_all_kiln_extension_nanovg(lua_State* L);
+int register_all_kiln_extension_nanovg_manual(lua_State* L);
+int luaopen_HelperFunc_luabinding(lua_State* L);
+int luaopen_kiln_extra_ios_iap_luabinding(lua_State* L);

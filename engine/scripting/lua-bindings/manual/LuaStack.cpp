@@ -17,6 +17,7 @@ extern "C" {
 #include "core/__String.h"
 #include "platform/FileUtils.h"
 #include "platform/ZipFile.h"
+#include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaChunkFormat.h"
 #include "scripting/lua-bindings/manual/LuaLoader.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
@@ -94,6 +95,10 @@ LuaStack* LuaStack::create() {
 LuaStack::~LuaStack() {
     cleanupXXTEAKeyAndSign();
     if (_state) {
+        // Platform callbacks must not reach a closed state.
+        if (LuaBridge::s_luaState == _state) {
+            LuaBridge::s_luaState = nullptr;
+        }
         lua_close(_state);
         _state = nullptr;
     }
@@ -184,7 +189,10 @@ int LuaStack::reallocateScriptHandler(int handler) {
 }
 
 int LuaStack::executeString(const char* codes) {
-    luaL_loadstring(_state, codes);
+    if (luaL_loadstring(_state, codes) != 0) {
+        // A compile error must not pass silently: it is logged, then dropped as before.
+        log("[LUA ERROR] %s", lua_tostring(_state, -1) ? lua_tostring(_state, -1) : "compile error");
+    }
     return executeFunction(0);
 }
 
@@ -198,6 +206,7 @@ int LuaStack::executeScriptFile(const char* filename) {
     int status = luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()),
                                static_cast<int>(data.getSize()), fullPath.c_str());
     if (status != 0) {
+        log("[LUA ERROR] %s", lua_tostring(_state, -1) ? lua_tostring(_state, -1) : "cannot load script");
         return 0;
     }
     return executeFunction(0);

@@ -1,0 +1,26 @@
+#include "actions/EaseBackIn.h"
+
+#include <new>
+
+#include "actions/EaseBackOut.h"
+#include "actions/TweenFunction.h"
+
+namespace kiln {
+
+EaseBackIn* EaseBackIn::create(ActionInterval* action) {
+    auto* ease = new (std::nothrow) EaseBackIn();
+    if (ease && ease->initWithAction(action)) {
+        ease->autorelease();
+        return ease;
+    }
+    delete ease;
+    return nullptr;
+}
+
+void EaseBackIn::update(float t) { _inner->update(tweenfunc::backEaseIn(t)); }
+
+EaseBackIn* EaseBackIn::clone() const { return create(_inner->clone()); }
+
+ActionEase* EaseBackIn::reverse() const { return EaseBackOut::create(_inner->reverse()); }
+
+}  // namespace kiln

@@ -1,0 +1,25 @@
+#include "actions/EaseBackInOut.h"
+
+#include <new>
+
+#include "actions/TweenFunction.h"
+
+namespace kiln {
+
+EaseBackInOut* EaseBackInOut::create(ActionInterval* action) {
+    auto* ease = new (std::nothrow) EaseBackInOut();
+    if (ease && ease->initWithAction(action)) {
+        ease->autorelease();
+        return ease;
+    }
+    delete ease;
+    return nullptr;
+}
+
+void EaseBackInOut::update(float t) { _inner->update(tweenfunc::backEaseInOut(t)); }
+
+EaseBackInOut* EaseBackInOut::clone() const { return create(_inner->clone()); }
+
+EaseBackInOut* EaseBackInOut::reverse() const { return EaseBackInOut::create(_inner->reverse()); }
+
+}  // namespace kiln

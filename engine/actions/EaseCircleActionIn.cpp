@@ -1,0 +1,25 @@
+#include "actions/EaseCircleActionIn.h"
+
+#include <new>
+
+#include "actions/TweenFunction.h"
+
+namespace kiln {
+
+EaseCircleActionIn* EaseCircleActionIn::create(ActionInterval* action) {
+    auto* ease = new (std::nothrow) EaseCircleActionIn();
+    if (ease && ease->initWithAction(action)) {
+        ease->autorelease();
+        return ease;
+    }
+    delete ease;
+    return nullptr;
+}
+
+void EaseCircleActionIn::update(float t) { _inner->update(tweenfunc::circEaseIn(t)); }
+
+EaseCircleActionIn* EaseCircleActionIn::clone() const { return create(_inner->clone()); }
+
+EaseCircleActionIn* EaseCircleActionIn::reverse() const { return EaseCircleActionIn::create(_inner->reverse()); }
+
+}  // namespace kiln

@@ -1,0 +1,25 @@
+#include "actions/EaseCubicActionIn.h"
+
+#include <new>
+
+#include "actions/TweenFunction.h"
+
+namespace kiln {
+
+EaseCubicActionIn* EaseCubicActionIn::create(ActionInterval* action) {
+    auto* ease = new (std::nothrow) EaseCubicActionIn();
+    if (ease && ease->initWithAction(action)) {
+        ease->autorelease();
+        return ease;
+    }
+    delete ease;
+    return nullptr;
+}
+
+void EaseCubicActionIn::update(float t) { _inner->update(tweenfunc::cubicEaseIn(t)); }
+
+EaseCubicActionIn* EaseCubicActionIn::clone() const { return create(_inner->clone()); }
+
+EaseCubicActionIn* EaseCubicActionIn::reverse() const { return EaseCubicActionIn::create(_inner->reverse()); }
+
+}  // namespace kiln

@@ -1,0 +1,25 @@
+#include "actions/EaseCubicActionOut.h"
+
+#include <new>
+
+#include "actions/TweenFunction.h"
+
+namespace kiln {
+
+EaseCubicActionOut* EaseCubicActionOut::create(ActionInterval* action) {
+    auto* ease = new (std::nothrow) EaseCubicActionOut();
+    if (ease && ease->initWithAction(action)) {
+        ease->autorelease();
+        return ease;
+    }
+    delete ease;
+    return nullptr;
+}
+
+void EaseCubicActionOut::update(float t) { _inner->update(tweenfunc::cubicEaseOut(t)); }
+
+EaseCubicActionOut* EaseCubicActionOut::clone() const { return create(_inner->clone()); }
+
+EaseCubicActionOut* EaseCubicActionOut::reverse() const { return EaseCubicActionOut::create(_inner->reverse()); }
+
+}  // namespace kiln

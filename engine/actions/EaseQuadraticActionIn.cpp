@@ -1,0 +1,25 @@
+#include "actions/EaseQuadraticActionIn.h"
+
+#include <new>
+
+#include "actions/TweenFunction.h"
+
+namespace kiln {
+
+EaseQuadraticActionIn* EaseQuadraticActionIn::create(ActionInterval* action) {
+    auto* ease = new (std::nothrow) EaseQuadraticActionIn();
+    if (ease && ease->initWithAction(action)) {
+        ease->autorelease();
+        return ease;
+    }
+    delete ease;
+    return nullptr;
+}
+
+void EaseQuadraticActionIn::update(float t) { _inner->update(tweenfunc::quadraticIn(t)); }
+
+EaseQuadraticActionIn* EaseQuadraticActionIn::clone() const { return create(_inner->clone()); }
+
+EaseQuadraticActionIn* EaseQuadraticActionIn::reverse() const { return EaseQuadraticActionIn::create(_inner->reverse()); }
+
+}  // namespace kiln

@@ -1,0 +1,25 @@
+#include "actions/EaseQuadraticActionOut.h"
+
+#include <new>
+
+#include "actions/TweenFunction.h"
+
+namespace kiln {
+
+EaseQuadraticActionOut* EaseQuadraticActionOut::create(ActionInterval* action) {
+    auto* ease = new (std::nothrow) EaseQuadraticActionOut();
+    if (ease && ease->initWithAction(action)) {
+        ease->autorelease();
+        return ease;
+    }
+    delete ease;
+    return nullptr;
+}
+
+void EaseQuadraticActionOut::update(float t) { _inner->update(tweenfunc::quadraticOut(t)); }
+
+EaseQuadraticActionOut* EaseQuadraticActionOut::clone() const { return create(_inner->clone()); }
+
+EaseQuadraticActionOut* EaseQuadraticActionOut::reverse() const { return EaseQuadraticActionOut::create(_inner->reverse()); }
+
+}  // namespace kiln

@@ -1,0 +1,25 @@
+#include "actions/EaseQuarticActionIn.h"
+
+#include <new>
+
+#include "actions/TweenFunction.h"
+
+namespace kiln {
+
+EaseQuarticActionIn* EaseQuarticActionIn::create(ActionInterval* action) {
+    auto* ease = new (std::nothrow) EaseQuarticActionIn();
+    if (ease && ease->initWithAction(action)) {
+        ease->autorelease();
+        return ease;
+    }
+    delete ease;
+    return nullptr;
+}
+
+void EaseQuarticActionIn::update(float t) { _inner->update(tweenfunc::quartEaseIn(t)); }
+
+EaseQuarticActionIn* EaseQuarticActionIn::clone() const { return create(_inner->clone()); }
+
+EaseQuarticActionIn* EaseQuarticActionIn::reverse() const { return EaseQuarticActionIn::create(_inner->reverse()); }
+
+}  // namespace kiln

@@ -1,0 +1,25 @@
+#include "actions/EaseQuarticActionInOut.h"
+
+#include <new>
+
+#include "actions/TweenFunction.h"
+
+namespace kiln {
+
+EaseQuarticActionInOut* EaseQuarticActionInOut::create(ActionInterval* action) {
+    auto* ease = new (std::nothrow) EaseQuarticActionInOut();
+    if (ease && ease->initWithAction(action)) {
+        ease->autorelease();
+        return ease;
+    }
+    delete ease;
+    return nullptr;
+}
+
+void EaseQuarticActionInOut::update(float t) { _inner->update(tweenfunc::quartEaseInOut(t)); }
+
+EaseQuarticActionInOut* EaseQuarticActionInOut::clone() const { return create(_inner->clone()); }
+
+EaseQuarticActionInOut* EaseQuarticActionInOut::reverse() const { return EaseQuarticActionInOut::create(_inner->reverse()); }
+
+}  // namespace kiln

@@ -1,0 +1,25 @@
+#include "actions/EaseQuarticActionOut.h"
+
+#include <new>
+
+#include "actions/TweenFunction.h"
+
+namespace kiln {
+
+EaseQuarticActionOut* EaseQuarticActionOut::create(ActionInterval* action) {
+    auto* ease = new (std::nothrow) EaseQuarticActionOut();
+    if (ease && ease->initWithAction(action)) {
+        ease->autorelease();
+        return ease;
+    }
+    delete ease;
+    return nullptr;
+}
+
+void EaseQuarticActionOut::update(float t) { _inner->update(tweenfunc::quartEaseOut(t)); }
+
+EaseQuarticActionOut* EaseQuarticActionOut::clone() const { return create(_inner->clone()); }
+
+EaseQuarticActionOut* EaseQuarticActionOut::reverse() const { return EaseQuarticActionOut::create(_inner->reverse()); }
+
+}  // namespace kiln

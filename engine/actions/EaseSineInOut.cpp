@@ -1,0 +1,25 @@
+#include "actions/EaseSineInOut.h"
+
+#include <new>
+
+#include "actions/TweenFunction.h"
+
+namespace kiln {
+
+EaseSineInOut* EaseSineInOut::create(ActionInterval* action) {
+    auto* ease = new (std::nothrow) EaseSineInOut();
+    if (ease && ease->initWithAction(action)) {
+        ease->autorelease();
+        return ease;
+    }
+    delete ease;
+    return nullptr;
+}
+
+void EaseSineInOut::update(float t) { _inner->update(tweenfunc::sineEaseInOut(t)); }
+
+EaseSineInOut* EaseSineInOut::clone() const { return create(_inner->clone()); }
+
+EaseSineInOut* EaseSineInOut::reverse() const { return EaseSineInOut::create(_inner->reverse()); }
+
+}  // namespace kiln

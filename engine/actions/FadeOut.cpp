@@ -1,0 +1,44 @@
+#include "actions/FadeOut.h"
+
+#include <new>
+
+#include "actions/FadeIn.h"
+
+namespace kiln {
+
+FadeOut* FadeOut::create(float duration) {
+    auto* action = new (std::nothrow) FadeOut();
+    if (action && action->initWithDuration(duration, 0)) {
+        action->autorelease();
+        return action;
+    }
+    delete action;
+    return nullptr;
+}
+
+FadeOut::~FadeOut() { KILN_SAFE_RELEASE(_reverseAction); }
+
+void FadeOut::setReverseAction(FadeTo* action) {
+    if (action != _reverseAction) {
+        KILN_SAFE_RETAIN(action);
+        KILN_SAFE_RELEASE(_reverseAction);
+        _reverseAction = action;
+    }
+}
+
+FadeOut* FadeOut::clone() const { return create(_duration); }
+
+FadeTo* FadeOut::reverse() const {
+    FadeIn* action = FadeIn::create(_duration);
+    if (action) {
+        action->setReverseAction(const_cast<FadeOut*>(this));
+    }
+    return action;
+}
+
+void FadeOut::startWithTarget(Node* target) {
+    _toOpacity = _reverseAction ? _reverseAction->_fromOpacity : 0;
+    FadeTo::startWithTarget(target);
+}
+
+}  // namespace kiln

@@ -1,0 +1,34 @@
+#include "actions/FlipX.h"
+
+#include <new>
+
+#include "scene/Sprite.h"
+
+namespace kiln {
+
+FlipX* FlipX::create(bool flip) {
+    auto* action = new (std::nothrow) FlipX();
+    if (action && action->initWithFlipX(flip)) {
+        action->autorelease();
+        return action;
+    }
+    delete action;
+    return nullptr;
+}
+
+bool FlipX::initWithFlipX(bool flip) {
+    _flipX = flip;
+    return true;
+}
+
+void FlipX::update(float) {
+    if (auto* sprite = dynamic_cast<Sprite*>(_target)) {
+        sprite->setFlippedX(_flipX);
+    }
+}
+
+FlipX* FlipX::clone() const { return create(_flipX); }
+
+FlipX* FlipX::reverse() const { return create(!_flipX); }
+
+}  // namespace kiln

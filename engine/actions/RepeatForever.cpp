@@ -1,0 +1,66 @@
+#include "actions/RepeatForever.h"
+
+#include <cmath>
+#include <new>
+
+#include "core/Log.h"
+
+namespace kiln {
+
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+    if (!action) {
+        log("RepeatForever::create: no action to repeat");
+        return nullptr;
+    }
+    auto* repeat = new (std::nothrow) RepeatForever();
+    if (repeat && repeat->initWithAction(action)) {
+        repeat->autorelease();
+        return repeat;
+    }
+    delete repeat;
+    return nullptr;
+}
+
+RepeatForever::~RepeatForever() { KILN_SAFE_RELEASE(_innerAction); }
+
+bool RepeatForever::initWithAction(ActionInterval* action) {
+    if (!action) {
+        return false;
+    }
+    setInnerAction(action);
+    return true;
+}
+
+void RepeatForever::setInnerAction(ActionInterval* action) {
+    if (action != _innerAction) {
+        KILN_SAFE_RETAIN(action);
+        KILN_SAFE_RELEASE(_innerAction);
+        _innerAction = action;
+    }
+}
+
+RepeatForever* RepeatForever::clone() const { return create(_innerAction->clone()); }
+
+RepeatForever* RepeatForever::reverse() const { return create(_innerAction->reverse()); }
+
+void RepeatForever::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _innerAction->startWithTarget(target);
+}
+
+void RepeatForever::step(float dt) {
+    _innerAction->step(dt);
+    if (_innerAction->isDone()) {
+        float duration = _innerAction->getDuration();
+        float diff = _innerAction->getElapsed() - duration;
+        if (diff > duration) {
+            diff = std::fmod(diff, duration);
+        }
+        _innerAction->startWithTarget(_target);
+        // The first tick reports 0; the overshoot then goes into the new run.
+        _innerAction->step(0.0f);
+        _innerAction->step(diff);
+    }
+}
+
+}  // namespace kiln

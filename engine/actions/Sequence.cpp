@@ -1,0 +1,143 @@
+#include "actions/Sequence.h"
+
+#include <new>
+
+#include "actions/ExtraAction.h"
+#include "core/Log.h"
+
+namespace kiln {
+
+Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
+    if (!first || !second) {
+        log("Sequence: a part is missing");
+        return nullptr;
+    }
+    auto* sequence = new (std::nothrow) Sequence();
+    if (sequence && sequence->initWithTwoActions(first, second)) {
+        sequence->autorelease();
+        return sequence;
+    }
+    delete sequence;
+    return nullptr;
+}
+
+Sequence* Sequence::create(FiniteTimeAction* action1, ...) {
+    va_list args;
+    va_start(args, action1);
+    Sequence* sequence = createWithVariableList(action1, args);
+    va_end(args);
+    return sequence;
+}
+
+Sequence* Sequence::createWithVariableList(FiniteTimeAction* action1, va_list args) {
+    if (!action1) {
+        return nullptr;
+    }
+    FiniteTimeAction* previous = action1;
+    FiniteTimeAction* next = va_arg(args, FiniteTimeAction*);
+    if (!next) {
+        return createWithTwoActions(action1, ExtraAction::create());
+    }
+    while (next) {
+        previous = createWithTwoActions(previous, next);
+        if (!previous) {
+            return nullptr;
+        }
+        next = va_arg(args, FiniteTimeAction*);
+    }
+    return static_cast<Sequence*>(previous);
+}
+
+Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) {
+    if (actions.empty()) {
+        return nullptr;
+    }
+    if (actions.size() == 1) {
+        return createWithTwoActions(actions.at(0), ExtraAction::create());
+    }
+    FiniteTimeAction* previous = actions.at(0);
+    for (ssize_t i = 1; i < actions.size(); ++i) {
+        previous = createWithTwoActions(previous, actions.at(i));
+        if (!previous) {
+            return nullptr;
+        }
+    }
+    return static_cast<Sequence*>(previous);
+}
+
+Sequence::~Sequence() {
+    KILN_SAFE_RELEASE(_actions[0]);
+    KILN_SAFE_RELEASE(_actions[1]);
+}
+
+bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
+    if (!first || !second) {
+        return false;
+    }
+    initWithDuration(first->getDuration() + second->getDuration());
+    first->retain();
+    second->retain();
+    KILN_SAFE_RELEASE(_actions[0]);
+    KILN_SAFE_RELEASE(_actions[1]);
+    _actions[0] = first;
+    _actions[1] = second;
+    return true;
+}
+
+Sequence* Sequence::clone() const {
+    return createWithTwoActions(_actions[0]->clone(), _actions[1]->clone());
+}
+
+Sequence* Sequence::reverse() const {
+    return createWithTwoActions(_actions[1]->reverse(), _actions[0]->reverse());
+}
+
+void Sequence::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _split = _actions[0]->getDuration() / _duration;
+    _last = -1;
+}
+
+void Sequence::stop() {
+    if (_last != -1) {
+        _actions[_last]->stop();
+    }
+    ActionInterval::stop();
+}
+
+void Sequence::update(float t) {
+    int found;
+    float local;
+    if (t < _split) {
+        found = 0;
+        local = _split != 0.0f ? t / _split : 1.0f;
+        if (_last == 1) {
+            // Running backwards: undo the second part first.
+            _actions[1]->update(0.0f);
+            _actions[1]->stop();
+        }
+    } else {
+        found = 1;
+        local = _split == 1.0f ? 1.0f : (t - _split) / (1.0f - _split);
+        if (_last == -1) {
+            // The first part was skipped over: play it through at once.
+            _actions[0]->startWithTarget(_target);
+            _actions[0]->update(1.0f);
+            _actions[0]->stop();
+        } else if (_last == 0) {
+            _actions[0]->update(1.0f);
+            _actions[0]->stop();
+        }
+    }
+    // Keeps an instant part from acting twice.
+    if (found == _last && _actions[found]->isDone()) {
+        return;
+    }
+    if (found != _last) {
+        _actions[found]->startWithTarget(_target);
+    }
+    _actions[found]->update(local);
+    _last = found;
+}
+
+}  // namespace kiln

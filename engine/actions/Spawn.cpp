@@ -1,0 +1,122 @@
+#include "actions/Spawn.h"
+
+#include <new>
+
+#include "actions/DelayTime.h"
+#include "actions/ExtraAction.h"
+#include "actions/Sequence.h"
+#include "core/Log.h"
+
+namespace kiln {
+
+Spawn* Spawn::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
+    if (!first || !second) {
+        log("Spawn: a part is missing");
+        return nullptr;
+    }
+    auto* spawn = new (std::nothrow) Spawn();
+    if (spawn && spawn->initWithTwoActions(first, second)) {
+        spawn->autorelease();
+        return spawn;
+    }
+    delete spawn;
+    return nullptr;
+}
+
+Spawn* Spawn::create(FiniteTimeAction* action1, ...) {
+    va_list args;
+    va_start(args, action1);
+    Spawn* spawn = createWithVariableList(action1, args);
+    va_end(args);
+    return spawn;
+}
+
+Spawn* Spawn::createWithVariableList(FiniteTimeAction* action1, va_list args) {
+    if (!action1) {
+        return nullptr;
+    }
+    FiniteTimeAction* previous = action1;
+    FiniteTimeAction* next = va_arg(args, FiniteTimeAction*);
+    if (!next) {
+        return createWithTwoActions(action1, ExtraAction::create());
+    }
+    while (next) {
+        previous = createWithTwoActions(previous, next);
+        if (!previous) {
+            return nullptr;
+        }
+        next = va_arg(args, FiniteTimeAction*);
+    }
+    return static_cast<Spawn*>(previous);
+}
+
+Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions) {
+    if (actions.empty()) {
+        return nullptr;
+    }
+    if (actions.size() == 1) {
+        return createWithTwoActions(actions.at(0), ExtraAction::create());
+    }
+    FiniteTimeAction* previous = actions.at(0);
+    for (ssize_t i = 1; i < actions.size(); ++i) {
+        previous = createWithTwoActions(previous, actions.at(i));
+        if (!previous) {
+            return nullptr;
+        }
+    }
+    return static_cast<Spawn*>(previous);
+}
+
+Spawn::~Spawn() {
+    KILN_SAFE_RELEASE(_one);
+    KILN_SAFE_RELEASE(_two);
+}
+
+bool Spawn::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {
+    if (!first || !second) {
+        return false;
+    }
+    float d1 = first->getDuration();
+    float d2 = second->getDuration();
+    initWithDuration(d1 < d2 ? d2 : d1);
+    FiniteTimeAction* one = first;
+    FiniteTimeAction* two = second;
+    if (d1 > d2) {
+        two = Sequence::createWithTwoActions(second, DelayTime::create(d1 - d2));
+    } else if (d1 < d2) {
+        one = Sequence::createWithTwoActions(first, DelayTime::create(d2 - d1));
+    }
+    if (!one || !two) {
+        return false;
+    }
+    one->retain();
+    two->retain();
+    KILN_SAFE_RELEASE(_one);
+    KILN_SAFE_RELEASE(_two);
+    _one = one;
+    _two = two;
+    return true;
+}
+
+Spawn* Spawn::clone() const { return createWithTwoActions(_one->clone(), _two->clone()); }
+
+Spawn* Spawn::reverse() const { return createWithTwoActions(_one->reverse(), _two->reverse()); }
+
+void Spawn::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _one->startWithTarget(target);
+    _two->startWithTarget(target);
+}
+
+void Spawn::stop() {
+    _one->stop();
+    _two->stop();
+    ActionInterval::stop();
+}
+
+void Spawn::update(float t) {
+    _one->update(t);
+    _two->update(t);
+}
+
+}  // namespace kiln

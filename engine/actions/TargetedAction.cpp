@@ -1,0 +1,64 @@
+#include "actions/TargetedAction.h"
+
+#include <new>
+
+#include "core/Log.h"
+#include "scene/Node.h"
+
+namespace kiln {
+
+TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
+    if (!target || !action) {
+        log("TargetedAction::create: a target and an action are needed");
+        return nullptr;
+    }
+    auto* targeted = new (std::nothrow) TargetedAction();
+    if (targeted && targeted->initWithTarget(target, action)) {
+        targeted->autorelease();
+        return targeted;
+    }
+    delete targeted;
+    return nullptr;
+}
+
+TargetedAction::~TargetedAction() {
+    KILN_SAFE_RELEASE(_forcedTarget);
+    KILN_SAFE_RELEASE(_action);
+}
+
+bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
+    if (!target || !action) {
+        return false;
+    }
+    initWithDuration(action->getDuration());
+    setForcedTarget(target);
+    if (action != _action) {
+        action->retain();
+        KILN_SAFE_RELEASE(_action);
+        _action = action;
+    }
+    return true;
+}
+
+void TargetedAction::setForcedTarget(Node* forcedTarget) {
+    if (forcedTarget != _forcedTarget) {
+        KILN_SAFE_RETAIN(forcedTarget);
+        KILN_SAFE_RELEASE(_forcedTarget);
+        _forcedTarget = forcedTarget;
+    }
+}
+
+TargetedAction* TargetedAction::clone() const { return create(_forcedTarget, _action->clone()); }
+
+TargetedAction* TargetedAction::reverse() const { return create(_forcedTarget, _action->reverse()); }
+
+void TargetedAction::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _action->startWithTarget(_forcedTarget);
+}
+
+void TargetedAction::stop() { _action->stop(); }
+
+void TargetedAction::update(float t) { _action->update(t); }
+
+}  // namespace kiln

@@ -1,0 +1,121 @@
+#include "scene/NodeGrid.h"
+
+#include <new>
+
+#include "core/Director.h"
+#include "renderer/Renderer.h"
+#include "scene/GridBase.h"
+
+namespace kiln {
+
+NodeGrid* NodeGrid::create() {
+    auto* node = new (std::nothrow) NodeGrid();
+    if (node == nullptr) {
+        return nullptr;
+    }
+    if (!node->init()) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+NodeGrid::~NodeGrid() {
+    KILN_SAFE_RELEASE(_nodeGrid);
+    KILN_SAFE_RELEASE(_gridTarget);
+}
+
+void NodeGrid::setGrid(GridBase* grid) {
+    KILN_SAFE_RETAIN(grid);
+    KILN_SAFE_RELEASE(_nodeGrid);
+    _nodeGrid = grid;
+}
+
+void NodeGrid::setTarget(Node* target) {
+    KILN_SAFE_RETAIN(target);
+    KILN_SAFE_RELEASE(_gridTarget);
+    _gridTarget = target;
+}
+
+void NodeGrid::onGridBeginDraw() {
+    if (_nodeGrid != nullptr && _nodeGrid->isActive()) {
+        _nodeGrid->beforeDraw();
+    }
+}
+
+void NodeGrid::onGridEndDraw() {
+    if (_nodeGrid != nullptr && _nodeGrid->isActive()) {
+        _nodeGrid->afterDraw(this);
+    }
+}
+
+void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) {
+        return;
+    }
+
+    _groupCommand.init(_globalZOrder);
+    renderer->addCommand(&_groupCommand);
+    renderer->pushGroup(_groupCommand.getRenderQueueID());
+
+    const bool dirty = (parentFlags & FLAGS_TRANSFORM_DIRTY) != 0 || _transformUpdated;
+    if (dirty) {
+        _modelViewTransform = transform(parentTransform);
+    }
+    _transformUpdated = false;
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    Director::Projection beforeProjectionType = Director::Projection::DEFAULT;
+    const bool gridActive = _nodeGrid != nullptr && _nodeGrid->isActive();
+    if (gridActive) {
+        beforeProjectionType = director->getProjection();
+        _nodeGrid->set2DProjection();
+    }
+
+    _gridBeginCommand.init(_globalZOrder);
+    _gridBeginCommand.func = [this]() { onGridBeginDraw(); };
+    renderer->addCommand(&_gridBeginCommand);
+
+    const uint32_t flags = dirty ? FLAGS_TRANSFORM_DIRTY : 0;
+    if (_gridTarget != nullptr) {
+        _gridTarget->visit(renderer, _modelViewTransform, flags);
+    }
+
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (!_children.empty()) {
+        sortAllChildren();
+        ssize_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child->getLocalZOrder() >= 0) {
+                break;
+            }
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+        if (visibleByCamera) {
+            draw(renderer, _modelViewTransform, flags);
+        }
+        for (; i < _children.size(); ++i) {
+            _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        }
+    } else if (visibleByCamera) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+
+    if (gridActive) {
+        director->setProjection(beforeProjectionType);
+    }
+
+    _gridEndCommand.init(_globalZOrder);
+    _gridEndCommand.func = [this]() { onGridEndDraw(); };
+    renderer->addCommand(&_gridEndCommand);
+
+    renderer->popGroup();
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+}  // namespace kiln

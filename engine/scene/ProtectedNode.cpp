@@ -1,0 +1,312 @@
+#include "scene/ProtectedNode.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/Director.h"
+#include "core/Log.h"
+#include "core/ScriptEngineManager.h"
+#include "scene/Scene.h"
+
+namespace kiln {
+
+ProtectedNode::ProtectedNode() = default;
+
+ProtectedNode::~ProtectedNode() {
+    // Like the ordinary children: they may outlive this node.
+    for (Node* child : _protectedChildren) {
+        child->setParent(nullptr);
+    }
+    _protectedChildren.clear();
+}
+
+ProtectedNode* ProtectedNode::create() {
+    ProtectedNode* node = new (std::nothrow) ProtectedNode();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The protected list
+
+void ProtectedNode::addProtectedChild(Node* child) {
+    if (!child) {
+        log("ProtectedNode::addProtectedChild: the child is null");
+        return;
+    }
+    addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
+    if (!child) {
+        log("ProtectedNode::addProtectedChild: the child is null");
+        return;
+    }
+    addProtectedChild(child, localZOrder, child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
+    if (!child) {
+        log("ProtectedNode::addProtectedChild: the child is null");
+        return;
+    }
+    // A node in two lists would be exited, cleaned up and released twice.
+    if (child->getParent() != nullptr) {
+        log("ProtectedNode::addProtectedChild: the child already has a parent");
+        return;
+    }
+    if (child == this) {
+        log("ProtectedNode::addProtectedChild: a node cannot be its own child");
+        return;
+    }
+
+    if (_protectedChildren.empty()) {
+        _protectedChildren.reserve(4);
+    }
+    _reorderProtectedChildDirty = true;
+    _protectedChildren.pushBack(child);
+    child->setLocalZOrder(localZOrder);
+    child->setTag(tag);
+    child->setParent(this);
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+
+    // The nearest scene with a physics world takes the child's bodies.
+    for (Node* node = this; node; node = node->getParent()) {
+        Scene* scene = dynamic_cast<Scene*>(node);
+        if (scene && scene->getPhysicsWorld()) {
+            scene->addChildToPhysicsWorld(child);
+            break;
+        }
+    }
+
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished) {
+            child->onEnterTransitionDidFinish();
+        }
+    }
+
+    if (_cascadeColorEnabled) {
+        updateCascadeColor();
+    }
+    if (_cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    }
+}
+
+Node* ProtectedNode::getProtectedChildByTag(int tag) {
+    for (Node* child : _protectedChildren) {
+        if (child->getTag() == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    // Bodies of the child itself leave their world; there are none until the
+    // physics area provides them.
+    if (cleanup) {
+        child->cleanup();
+    }
+    child->setParent(nullptr);
+}
+
+void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
+    if (_protectedChildren.empty() || !child) {
+        return;
+    }
+    ssize_t index = _protectedChildren.getIndex(child);
+    if (index < 0) {
+        return;
+    }
+    // Held until erased: the exit callbacks may drop other references.
+    child->retain();
+    detachProtectedChild(child, cleanup);
+    _protectedChildren.eraseObject(child);
+    child->release();
+}
+
+void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
+    if (Node* child = getProtectedChildByTag(tag)) {
+        removeProtectedChild(child, cleanup);
+    }
+}
+
+void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
+
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
+    // A copy keeps every child alive and the walk safe while they exit.
+    Vector<Node*> children(_protectedChildren);
+    for (Node* child : children) {
+        detachProtectedChild(child, cleanup);
+    }
+    _protectedChildren.clear();
+}
+
+void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
+    if (!child) {
+        return;
+    }
+    _reorderProtectedChildDirty = true;
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->setLocalZOrder(localZOrder);
+}
+
+void ProtectedNode::sortAllProtectedChildren() {
+    if (_reorderProtectedChildDirty) {
+        std::sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
+        _reorderProtectedChildDirty = false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Visiting
+
+void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    // Here the camera mask hides the whole subtree, not only this node's drawing.
+    if (!_visible || !isVisitableByVisitingCamera()) {
+        return;
+    }
+
+    uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    // By index: a visit may change either list.
+    ssize_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (child->getLocalZOrder() >= 0) {
+            break;
+        }
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+
+    ssize_t j = 0;
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        if (child->getLocalZOrder() >= 0) {
+            break;
+        }
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+
+    draw(renderer, _modelViewTransform, flags);
+
+    for (; j < _protectedChildren.size(); ++j) {
+        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    }
+    for (; i < _children.size(); ++i) {
+        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    }
+
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle: the node first, then its protected parts.
+
+void ProtectedNode::onEnter() {
+    if (_scriptType == kScriptTypeJavascript && hasScriptEngine() &&
+        ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeOnEnter)) {
+        return;
+    }
+    Node::onEnter();
+    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->onEnter();
+    }
+}
+
+void ProtectedNode::onEnterTransitionDidFinish() {
+    Node::onEnterTransitionDidFinish();
+    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->onEnterTransitionDidFinish();
+    }
+}
+
+void ProtectedNode::onExitTransitionDidStart() {
+    Node::onExitTransitionDidStart();
+    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->onExitTransitionDidStart();
+    }
+}
+
+void ProtectedNode::onExit() {
+    Node::onExit();
+    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->onExit();
+    }
+}
+
+void ProtectedNode::cleanup() {
+    Node::cleanup();
+    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->cleanup();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Colour and opacity: the parts always follow, cascading or not.
+
+void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+    updateColor();
+    if (_cascadeOpacityEnabled) {
+        for (Node* child : _children) {
+            child->updateDisplayedOpacity(_displayedOpacity);
+        }
+    }
+    for (Node* child : _protectedChildren) {
+        child->updateDisplayedOpacity(_displayedOpacity);
+    }
+}
+
+void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
+    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+    updateColor();
+    if (_cascadeColorEnabled) {
+        for (Node* child : _children) {
+            child->updateDisplayedColor(_displayedColor);
+        }
+    }
+    for (Node* child : _protectedChildren) {
+        child->updateDisplayedColor(_displayedColor);
+    }
+}
+
+void ProtectedNode::disableCascadeOpacity() {
+    _displayedOpacity = _realOpacity;
+    for (Node* child : _children) {
+        child->updateDisplayedOpacity(255);
+    }
+    for (Node* child : _protectedChildren) {
+        child->updateDisplayedOpacity(255);
+    }
+}
+
+void ProtectedNode::disableCascadeColor() {
+    for (Node* child : _children) {
+        child->updateDisplayedColor(Color3B::WHITE);
+    }
+    for (Node* child : _protectedChildren) {
+        child->updateDisplayedColor(Color3B::WHITE);
+    }
+}
+
+} // namespace kiln

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "scene/AtlasNode.h"
+#include "text/LabelProtocol.h"
+
+namespace kiln {
+
+class Texture2D;
+
+// A label of fixed-size glyph cells cut from one image: cell n holds the
+// character whose code is the first character code plus n, row by row.
+// Characters outside the sheet take their place but draw nothing.
+class LabelAtlas : public AtlasNode, public LabelProtocol {
+public:
+    static LabelAtlas* create();
+    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
+                              int itemHeight, int startCharMap);
+
+    // Cell sizes are in pixels of the texture. False when the atlas cannot be
+    // made (no texture, empty cells).
+    bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
+                        int startCharMap);
+    bool initWithString(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                        int startCharMap);
+
+    // Grows the quad capacity as needed, rebuilds the quads and sets the
+    // content size to (length x cell width, cell height).
+    void setString(const std::string& text) override;
+    const std::string& getString() const override { return _string; }
+
+    void updateAtlasValues() override;
+    std::string getDescription() const override;
+
+protected:
+    LabelAtlas() = default;
+    ~LabelAtlas() override = default;
+
+    void updateColor() override;
+
+    std::string _string;
+    int _mapStartChar = 0;
+};
+
+} // namespace kiln

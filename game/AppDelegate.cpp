@@ -1,0 +1,179 @@
+#include "AppDelegate.h"
+
+#include <sys/stat.h>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include "core/Director.h"
+#include "core/EventCustom.h"
+#include "core/EventDispatcher.h"
+#include "core/ScriptEngineManager.h"
+#include "ConfigParser.h"
+#include "common/GameCommon.h"
+#include "common/GameSettings.h"
+#include "common/ScriptUtilityFunctions.h"
+#include "gameNet/VelkNetDataBindings.h"
+#include "lua-modules/AesHelperModule.h"
+#include "platform/CommonApiForLua.h"
+#include "platform/PlatformManager.h"
+#include "platform/GLView.h"
+#include "platform/GLViewImpl.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaModules.h"
+
+namespace kiln {
+
+namespace {
+
+AppDelegate::SimpleAudioHooks& audioHooks() {
+    static AppDelegate::SimpleAudioHooks s_hooks;
+    return s_hooks;
+}
+
+std::string& entryOverride() {
+    static std::string s_entry;
+    return s_entry;
+}
+
+void call(const std::function<void()>& hook) {
+    if (hook) {
+        hook();
+    }
+}
+
+bool isFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+int lua_module_register(lua_State* L) {
+    tolua_MyLuaModule_open(L);
+    register_kilnaudio_module(L);
+    register_network_module(L);
+    register_kilnbuilder_module(L);
+    register_kilnstudio_module(L);
+    register_ui_moudle(L);
+    register_extension_module(L);
+    register_spine_module(L);
+    register_kiln3d_module(L);
+    register_audioengine_module(L);
+    return 1;
+}
+
+AppDelegate::AppDelegate() {
+    // The platform knows its classes from the start; scripts reach these
+    // through the class-method bridge.
+    PlatformManager::registerClass();
+    CommonApiForLua::registerClass();
+}
+
+AppDelegate::~AppDelegate() {
+    call(audioHooks().end);
+    ConfigParser::purge();
+    PlatformManager::destroy();
+}
+
+void AppDelegate::setSimpleAudioHooks(const SimpleAudioHooks& hooks) {
+    audioHooks() = hooks;
+}
+
+void AppDelegate::setEntryOverride(const std::string& entry) {
+    entryOverride() = entry;
+}
+
+std::string AppDelegate::entryFile() {
+    return entryOverride().empty() ? ConfigParser::getInstance()->getEntryFile() : entryOverride();
+}
+
+bool AppDelegate::hasGame(const std::string& resourceRoot, const std::string& entry) {
+    if (resourceRoot.empty()) {
+        return false;
+    }
+    std::string root = resourceRoot.back() == '/' ? resourceRoot : resourceRoot + "/";
+    if (isFile(root + "config.json")) {
+        return true;
+    }
+    std::string base = entry;
+    for (const char* ending : {".luac", ".lua"}) {
+        size_t n = std::char_traits<char>::length(ending);
+        if (base.size() > n && base.compare(base.size() - n, n, ending) == 0) {
+            base.erase(base.size() - n);
+            break;
+        }
+    }
+    return isFile(root + entry) || isFile(root + base + ".lua") || isFile(root + base + ".luac");
+}
+
+void AppDelegate::initGLContextAttrs() {
+    GLContextAttrs attrs = {8, 8, 8, 8, 24, 8};
+    GLView::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    Director* director = Director::getInstance();
+    if (!director->getOpenGLView()) {
+        ConfigParser* config = ConfigParser::getInstance();
+        Size size = config->getInitViewSize();
+        GLViewImpl* view = GLViewImpl::createWithRect(config->getInitViewName(),
+                                                      Rect(0, 0, size.width, size.height), 1.0f);
+        director->setOpenGLView(view);
+        director->startAnimation();
+    }
+
+    GameCommon::CheckApkRes();
+
+    LuaEngine* engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    LuaStack* stack = engine->getLuaStack();
+    lua_State* L = stack->getLuaState();
+
+    lua_module_register(L);
+    register_assetsmanager_test_sample(L);
+    register_all_VelkNetData(L);
+    register_all_dragonbones(L);
+    register_all_Shake(L);
+    luaopen_lua_extensions_more(L);
+
+    lua_getglobal(L, "_G");
+    if (lua_istable(L, -1)) {
+        register_all_quick_manual(L);
+        luaopen_kiln_extra_luabinding(L);
+        register_all_kiln_extension_filter(L);
+        register_all_kiln_extension_nanovg(L);
+        register_all_kiln_extension_nanovg_manual(L);
+        luaopen_HelperFunc_luabinding(L);
+        luaopen_kiln_extra_ios_iap_luabinding(L);
+    }
+    lua_pop(L, 1);
+
+    const std::string& key = GameSettings::getInstance()->getScriptKey();
+    stack->setXXTEAKeyAndSign(key.c_str(), static_cast<int>(key.size()), GameSettings::getScriptSign(), 5);
+
+    std::string entry = entryFile();
+    engine->executeScriptFile(entry.c_str());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    Director* director = Director::getInstance();
+    director->stopAnimation();
+    director->pause();
+    call(audioHooks().pauseBackgroundMusic);
+    call(audioHooks().pauseAllEffects);
+    director->getEventDispatcher()->dispatchCustomEvent("APP_ENTER_BACKGROUND_EVENT");
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    Director* director = Director::getInstance();
+    director->resume();
+    director->startAnimation();
+    call(audioHooks().resumeBackgroundMusic);
+    call(audioHooks().resumeAllEffects);
+    director->getEventDispatcher()->dispatchCustomEvent("APP_ENTER_FOREGROUND_EVENT");
+}
+
+} // namespace kiln

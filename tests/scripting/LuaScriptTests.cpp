@@ -1,0 +1,204 @@
+// Runs every Lua test file of tests/scripting/lua/ as one test case against
+// the real bindings: a fresh script engine (and Lua state) per file, and a
+// headless director with a GL view whose frames the script steps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+#include <tolua++.h>
+
+#include "core/Acceleration.h"
+#include "core/Director.h"
+#include "core/EventAcceleration.h"
+#include "core/EventDispatcher.h"
+#include "core/EventKeyboard.h"
+#include "core/EventMouse.h"
+#include "core/ScriptEngineManager.h"
+#include "platform/Application.h"
+#include "platform/GLViewImpl.h"
+#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "support/DirectorTestEnv.h"
+
+namespace kiln {
+namespace {
+
+// The Lua files live beside this source file.
+std::string scriptDir() {
+    std::string here = __FILE__;
+    return here.substr(0, here.find_last_of('/')) + "/lua";
+}
+
+std::vector<std::string> luaTestFiles() {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(scriptDir().c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lua") == 0) {
+                names.push_back(name.substr(0, name.size() - 4));
+            }
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+test::DirectorTestEnv* s_env = nullptr;
+
+// kiln_test.step([dt]): one main-loop frame (autorelease pool drained).
+int stepFrame(lua_State* L) {
+    s_env->step(static_cast<float>(luaL_optnumber(L, 1, 1.0 / 60)));
+    return 0;
+}
+
+// kiln_test.touch(phase, id, x, y): a touch through the GL view, in view
+// coordinates; phase "began", "moved", "ended" or "cancelled".
+int touch(lua_State* L) {
+    std::string phase = luaL_checkstring(L, 1);
+    intptr_t ids[] = {static_cast<intptr_t>(luaL_checkinteger(L, 2))};
+    float xs[] = {static_cast<float>(luaL_checknumber(L, 3))};
+    float ys[] = {static_cast<float>(luaL_checknumber(L, 4))};
+    GLView* view = s_env->glView();
+    if (phase == "began") {
+        view->handleTouchesBegin(1, ids, xs, ys);
+    } else if (phase == "moved") {
+        view->handleTouchesMove(1, ids, xs, ys);
+    } else if (phase == "ended") {
+        view->handleTouchesEnd(1, ids, xs, ys);
+    } else {
+        view->handleTouchesCancel(1, ids, xs, ys);
+    }
+    return 0;
+}
+
+// kiln_test.key(code, pressed): a keyboard event through the director's dispatcher.
+int key(lua_State* L) {
+    EventKeyboard event(static_cast<EventKeyboard::KeyCode>(luaL_checkinteger(L, 1)), lua_toboolean(L, 2) != 0);
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    return 0;
+}
+
+// kiln_test.accelerate(x, y, z, timestamp).
+int accelerate(lua_State* L) {
+    Acceleration acc;
+    acc.x = luaL_checknumber(L, 1);
+    acc.y = luaL_checknumber(L, 2);
+    acc.z = luaL_checknumber(L, 3);
+    acc.timestamp = luaL_checknumber(L, 4);
+    EventAcceleration event(acc);
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    return 0;
+}
+
+// kiln_test.mouse(type): a mouse event of that type through the dispatcher.
+int mouse(lua_State* L) {
+    EventMouse event(static_cast<EventMouse::MouseEventType>(luaL_checkinteger(L, 1)));
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    return 0;
+}
+
+// kiln_test.manifest(): every generated class and entry as {type, name}.
+int manifest(lua_State* L) {
+    lua_newtable(L);
+    int i = 1;
+    for (const char* const* p = bind::ccBindingManifest(); p[0]; p += 2) {
+        lua_newtable(L);
+        lua_pushstring(L, p[0]);
+        lua_rawseti(L, -2, 1);
+        lua_pushstring(L, p[1]);
+        lua_rawseti(L, -2, 2);
+        lua_rawseti(L, -2, i++);
+    }
+    return 1;
+}
+
+int traceback(lua_State* L) {
+    lua_getglobal(L, "debug");
+    lua_getfield(L, -1, "traceback");
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+// Runs a file in protected mode; an error message, or empty.
+std::string runFile(lua_State* L, const std::string& path) {
+    lua_pushcfunction(L, traceback);
+    int handler = lua_gettop(L);
+    std::string error;
+    if (luaL_loadfile(L, path.c_str()) != 0 || lua_pcall(L, 0, 0, handler) != 0) {
+        error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error without message)";
+    }
+    lua_settop(L, handler - 1);
+    return error;
+}
+
+// The application object scripts reach through cc.Application.
+class ScriptTestApplication : public Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+class LuaScriptTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LuaScriptTest, Runs) {
+    // A fresh engine and Lua state for each file.
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+    auto* engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    lua_State* L = engine->getLuaStack()->getLuaState();
+    ASSERT_NE(L, nullptr);
+
+    test::DirectorTestEnv env;
+    s_env = &env;
+    ScriptTestApplication application;
+
+    static const luaL_Reg helpers[] = {
+        {"step", stepFrame}, {"touch", touch}, {"key", key},
+        {"accelerate", accelerate}, {"mouse", mouse}, {"manifest", manifest}, {nullptr, nullptr},
+    };
+    luaL_register(L, "kiln_test", helpers);
+    lua_pushstring(L, KILN_TEST_DATA_DIR);
+    lua_setfield(L, -2, "data_dir");
+    lua_pushstring(L, ::testing::TempDir().c_str());
+    lua_setfield(L, -2, "tmp_dir");
+    lua_pop(L, 1);
+
+    std::string prelude = runFile(L, scriptDir() + "/harness/prelude.lua");
+    ASSERT_TRUE(prelude.empty()) << prelude;
+    std::string error = runFile(L, scriptDir() + "/" + GetParam() + ".lua");
+    EXPECT_TRUE(error.empty()) << error;
+
+    // The failures the script's checks recorded.
+    lua_getglobal(L, "T");
+    lua_getfield(L, -1, "failures");
+    int count = 0;
+    if (lua_istable(L, -1)) {
+        count = static_cast<int>(lua_objlen(L, -1));
+        for (int i = 1; i <= count; ++i) {
+            lua_rawgeti(L, -1, i);
+            ADD_FAILURE() << GetParam() << ": " << (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+            lua_pop(L, 1);
+        }
+    }
+    lua_getfield(L, -2, "checks");
+    EXPECT_GT(lua_tointeger(L, -1), 0) << "the script checked nothing";
+    lua_settop(L, 0);
+    s_env = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, LuaScriptTest, ::testing::ValuesIn(luaTestFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+} // namespace
+} // namespace kiln

@@ -1,0 +1,104 @@
+-- cc.Director, cc.Scene and cc.GLView: running, replacing, pushing and
+-- popping scenes; node events and per-frame updates from scripts.
+
+local director = cc.Director:getInstance()
+T.eq(director, cc.Director:getInstance(), "one director")
+T.eq(director:getRunningScene(), nil, "no running scene yet")
+
+local events = {}
+local first = cc.Scene:create()
+local layer = cc.Layer:create()
+first:addChild(layer)
+layer:registerScriptHandler(function(event) events[#events + 1] = event end)
+
+director:runWithScene(first)
+kiln_test.step()
+T.eq(director:getRunningScene(), first, "runWithScene")
+T.eq(events[1], "enter", "enter event")
+T.eq(events[2], "enterTransitionFinish", "enter transition finished")
+
+-- Per-frame updates reach the Lua function with the frame's delta time.
+local deltas = {}
+layer:scheduleUpdateWithPriorityLua(function(dt) deltas[#deltas + 1] = dt end, 0)
+kiln_test.step(0.25)
+kiln_test.step(0.25)
+T.eq(#deltas, 2, "one update per frame")
+T.near(deltas[2], 0.25, "delta time")
+layer:unscheduleUpdate()
+kiln_test.step()
+T.eq(#deltas, 2, "no update after unscheduleUpdate")
+layer:scheduleUpdateWithPriorityLua(function() end, "not a number")
+T.raises(function() layer:scheduleUpdateWithPriorityLua(function() end) end,
+    T.countManual("cc.Node:scheduleUpdateWithPriorityLua", 1, 2), "schedule count")
+
+-- Push, pop and replace.
+local second = cc.Scene:create()
+director:pushScene(second)
+kiln_test.step()
+T.eq(director:getRunningScene(), second, "pushScene")
+T.eq(events[#events - 1], "exitTransitionStart", "exit transition started on the pushed-over scene")
+T.eq(events[#events], "exit", "exit event")
+director:popScene()
+kiln_test.step()
+T.eq(director:getRunningScene(), first, "popScene")
+T.eq(events[#events], "enterTransitionFinish", "entered again")
+
+local third = cc.Scene:createWithSize({ width = 100, height = 50 })
+director:replaceScene(third)
+kiln_test.step()
+T.eq(director:getRunningScene(), third, "replaceScene")
+T.eq(events[#events], "cleanup", "replaced scene's nodes clean up")
+-- The replaced scene and its layer are gone: their userdata hold nothing.
+T.raises(function() layer:unregisterScriptHandler() end,
+    "invalid 'self' in function 'tolua_kiln_Node_unregisterScriptHandler'", "destroyed layer")
+T.raises(function() first:getChildrenCount() end, "invalid 'self' in function 'lua_kiln_Node_getChildrenCount'",
+    "destroyed scene")
+T.raises(function() third:registerScriptHandler() end, T.countManual("cc.Node:registerScriptHandler", 0, 1),
+    "registerScriptHandler count")
+
+-- Director rows.
+T.cases("director values", {
+    { name = "getWinSize", got = director:getWinSize().width, want = 960 },
+    { name = "getVisibleSize", got = director:getVisibleSize().height, want = 640 },
+    { name = "isPaused", got = director:isPaused(), want = false },
+    { name = "getOpenGLView", got = tolua.type(director:getOpenGLView()), want = "cc.GLViewImpl" },
+    { name = "getScheduler", got = tolua.type(director:getScheduler()), want = "cc.Scheduler" },
+    { name = "getEventDispatcher", got = tolua.type(director:getEventDispatcher()), want = "cc.EventDispatcher" },
+    { name = "getNotificationNode", got = director:getNotificationNode(), want = nil },
+}, function(row)
+    T.eq(row.got, row.want, row.name)
+end)
+T.near(director:convertToGL({ x = 0, y = 0 }).y, 640, "convertToGL", 1)
+T.near(director:convertToUI({ x = 0, y = 640 }).y, 0, "convertToUI", 1)
+director:setAnimationInterval(1 / 30)
+T.near(director:getAnimationInterval(), 1 / 30, "animation interval as a double", 1e-12)
+director:pause()
+T.eq(director:isPaused(), true, "pause")
+director:resume()
+director:setDisplayStats(false)
+T.eq(director:isDisplayStats(), false, "display stats")
+director:setNextDeltaTimeZero(true)
+T.eq(director:isNextDeltaTimeZero(), true, "next delta time zero")
+
+-- Matrix stacks: the modelview stack is type 0.
+director:pushMatrix(0)
+director:loadMatrix(0, { 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1 })
+local top = director:getMatrix(0)
+T.eq(#top, 16, "getMatrix gives sixteen numbers")
+T.eq(top[1], 2, "loaded matrix")
+director:popMatrix(0)
+T.raises(function() director:loadMatrix(0, { 1, 2, 3 }) end, T.invalid("lua_kiln_Director_loadMatrix"), "fifteen numbers")
+T.raises(function() director:endToLua(1) end, T.countInstance("cc.Director:end", 1, 0), "endToLua label")
+
+-- The view.
+local view = director:getOpenGLView()
+view:setDesignResolutionSize(960, 640, 2)
+T.eq(view:getResolutionPolicy(), 2, "policy passes unchanged")
+T.eq(view:getDesignResolutionSize().width, 960, "design size")
+T.eq(view:getFrameSize().width, 960, "frame size")
+T.eq(type(view:getVisibleRect().width), "number", "visible rect")
+view:setViewName("kiln")
+T.eq(view:getViewName(), "kiln", "view name")
+T.eq(view:setContentScaleFactor(1), true, "setContentScaleFactor answers the engine's flag")
+T.eq(select("#", cc.GLView:getGLContextAttrs()), 0, "getGLContextAttrs reports no result")
+T.raises(function() cc.GLView:setGLContextAttrs() end, T.countStatic("cc.GLView:setGLContextAttrs", 0, 1), "count")

@@ -1,0 +1,109 @@
+-- Checks shared by the Lua test files. A failed check is recorded with the
+-- line that made it; the runner reports every recorded failure.
+T = { failures = {}, checks = 0 }
+
+local function where(level)
+    local info = debug.getinfo(level + 1, "Sl")
+    if not info then
+        return "?"
+    end
+    return (info.short_src or "?") .. ":" .. tostring(info.currentline)
+end
+
+local function show(v)
+    if type(v) == "string" then
+        return string.format("%q", v)
+    end
+    return tostring(v)
+end
+
+function T.fail(message, level)
+    T.failures[#T.failures + 1] = where((level or 1) + 1) .. ": " .. message
+end
+
+function T.eq(actual, expected, what)
+    T.checks = T.checks + 1
+    if actual ~= expected then
+        T.fail(string.format("%s: expected %s, got %s", what or "value", show(expected), show(actual)), 2)
+    end
+end
+
+function T.near(actual, expected, what, eps)
+    T.checks = T.checks + 1
+    if type(actual) ~= "number" or math.abs(actual - expected) > (eps or 1e-4) then
+        T.fail(string.format("%s: expected about %s, got %s", what or "value", show(expected), show(actual)), 2)
+    end
+end
+
+function T.truthy(value, what)
+    T.checks = T.checks + 1
+    if not value then
+        T.fail((what or "value") .. ": expected a true value, got " .. show(value), 2)
+    end
+end
+
+-- The message of the error `fn` raises, without the position prefix.
+function T.errorOf(fn, ...)
+    local ok, message = pcall(fn, ...)
+    if ok then
+        return nil
+    end
+    message = tostring(message)
+    return (message:gsub("^[^\n]-:%d+: ", "", 1))
+end
+
+-- `fn` must raise exactly `expected` (position prefix aside).
+function T.raises(fn, expected, what)
+    T.checks = T.checks + 1
+    local message = T.errorOf(fn)
+    if message == nil then
+        T.fail((what or "call") .. ": no error raised, expected " .. show(expected), 2)
+    elseif message ~= expected then
+        T.fail(string.format("%s: expected error %s, got %s", what or "call", show(expected), show(message)), 2)
+    end
+end
+
+-- The three count-error texts and the invalid-arguments text of generated bindings.
+function T.countInstance(label, argc, expected)
+    return string.format("%s has wrong number of arguments: %d, was expecting %d \n", label, argc, expected)
+end
+
+function T.countStatic(label, argc, expected)
+    return string.format("%s has wrong number of arguments: %d, was expecting %d\n ", label, argc, expected)
+end
+
+function T.countOverloaded(label, argc, expected)
+    return string.format("%s has wrong number of arguments: %d, was expecting %d", label, argc, expected)
+end
+
+function T.countManual(label, argc, expected)
+    return string.format("%s has wrong number of arguments: %d, was expecting %d\n", label, argc, expected)
+end
+
+function T.invalid(functionName)
+    return "invalid arguments in function '" .. functionName .. "'"
+end
+
+-- Runs fn(row) for each row of a table of cases; an error inside a row is a
+-- failure naming the row.
+function T.cases(name, rows, fn)
+    for i, row in ipairs(rows) do
+        local ok, err = pcall(fn, row)
+        if not ok then
+            T.fail(string.format("%s[%d] (%s): %s", name, i, tostring(row.name or row[1]), tostring(err)), 2)
+        end
+    end
+end
+
+-- A scene running on the director, for tests that need running nodes.
+function T.runningScene()
+    local director = cc.Director:getInstance()
+    local scene = cc.Scene:create()
+    if director:getRunningScene() then
+        director:replaceScene(scene)
+    else
+        director:runWithScene(scene)
+    end
+    kiln_test.step()
+    return scene
+end

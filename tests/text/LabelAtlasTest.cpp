@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/AutoreleasePool.h"
+#include "core/Director.h"
+#include "core/FpsImages.h"
+#include "platform/Image.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "scene/Scene.h"
+#include "support/DirectorTestEnv.h"
+#include "support/GLTestContext.h"
+#include "text/LabelAtlas.h"
+
+namespace kiln {
+namespace {
+
+struct LabelAtlasTest : ::testing::Test {
+    void SetUp() override {
+        env.director()->setProjection(Director::Projection::_2D);
+        Image* image = new Image();
+        ASSERT_TRUE(image->initWithImageData(cc_fps_images_png(), static_cast<ssize_t>(cc_fps_images_len())));
+        sheet = new Texture2D();
+        ASSERT_TRUE(sheet->initWithImage(image));
+        image->release();
+    }
+    void TearDown() override {
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        KILN_SAFE_RELEASE(sheet);
+    }
+    LabelAtlas* make(const std::string& text) {
+        LabelAtlas* label = LabelAtlas::create();
+        EXPECT_TRUE(label->initWithString(text, sheet, 12, 32, '.'));
+        return label;
+    }
+
+    test::DirectorTestEnv env;
+    Texture2D* sheet = nullptr;
+};
+
+TEST_F(LabelAtlasTest, TheBuiltInSheetHasTheGlyphLayout) {
+    EXPECT_EQ(sheet->getPixelsWide(), 999);
+    EXPECT_EQ(sheet->getPixelsHigh(), 54);
+    LabelAtlas* label = make("0");
+    EXPECT_EQ(label->getItemsPerRow(), 83);
+    EXPECT_EQ(label->getItemsPerColumn(), 1);
+}
+
+TEST_F(LabelAtlasTest, EachCharacterBecomesOneCellQuad) {
+    LabelAtlas* label = make("0./");
+    EXPECT_EQ(label->getString(), "0./");
+    EXPECT_EQ(label->getContentSize(), Size(36, 32));
+    EXPECT_EQ(label->getQuadsToDraw(), 3);
+    const V3F_C4B_T2F_Quad* quads = label->getTextureAtlas()->getQuads();
+
+    struct Case {
+        int index;
+        int cell;  // character code minus '.'
+    };
+    for (const Case& c : {Case{0, 2}, Case{1, 0}, Case{2, 1}}) {
+        SCOPED_TRACE(c.index);
+        const V3F_C4B_T2F_Quad& q = quads[c.index];
+        EXPECT_EQ(q.bottomLeft.position, Vec3(12.0f * c.index, 0, 0));
+        EXPECT_EQ(q.topRight.position, Vec3(12.0f * c.index + 12, 32, 0));
+        EXPECT_FLOAT_EQ(q.topLeft.texCoord.u, 12.0f * c.cell / 999);
+        EXPECT_FLOAT_EQ(q.bottomRight.texCoord.u, 12.0f * (c.cell + 1) / 999);
+        EXPECT_FLOAT_EQ(q.topLeft.texCoord.v, 0);
+        EXPECT_FLOAT_EQ(q.bottomLeft.texCoord.v, 32.0f / 54);
+        EXPECT_EQ(q.topLeft.color, Color4B(255, 255, 255, 255));
+    }
+
+    // Longer text grows the atlas; shorter text draws fewer quads.
+    label->setString("GL calls:    12");
+    EXPECT_GE(label->getTextureAtlas()->getCapacity(), 15);
+    EXPECT_EQ(label->getContentSize(), Size(180, 32));
+    EXPECT_EQ(label->getQuadsToDraw(), 15);
+    label->setString("7");
+    EXPECT_EQ(label->getQuadsToDraw(), 1);
+    EXPECT_EQ(label->getContentSize(), Size(12, 32));
+    EXPECT_EQ(label->getDescription(), "<LabelAtlas | Tag = -1, Label = '7'>");
+}
+
+TEST_F(LabelAtlasTest, CharactersOutsideTheSheetDrawNothing) {
+    // Below the first cell, past the last one, and a byte above 127.
+    LabelAtlas* label = make(std::string(" ~\xff") + "\x80");
+    EXPECT_EQ(label->getContentSize(), Size(48, 32));
+    const V3F_C4B_T2F_Quad* quads = label->getTextureAtlas()->getQuads();
+    EXPECT_EQ(quads[0].topRight.position, Vec3(0, 0, 0));
+    EXPECT_NE(quads[1].topRight.position, Vec3(0, 0, 0)) << "'~' is inside the sheet";
+    EXPECT_EQ(quads[2].topRight.position, Vec3(0, 0, 0));
+    EXPECT_NE(quads[3].topRight.position, Vec3(0, 0, 0)) << "code 128 is the last cell";
+}
+
+TEST_F(LabelAtlasTest, BadSetupIsRefused) {
+    LabelAtlas* label = LabelAtlas::create();
+    EXPECT_FALSE(label->initWithString("12", static_cast<Texture2D*>(nullptr), 12, 32, '.'));
+    EXPECT_FALSE(label->initWithString("12", sheet, 0, 32, '.'));
+    EXPECT_FALSE(label->initWithString("12", sheet, 12, -1, '.'));
+    EXPECT_EQ(LabelAtlas::create("12", "no/such/sheet.png", 12, 32, '.'), nullptr);
+    // An uninitialised label keeps its text and draws nothing.
+    label->setString("12");
+    EXPECT_EQ(label->getString(), "12");
+    Scene* scene = Scene::create();
+    scene->addChild(label);
+    env.director()->replaceScene(scene);
+    env.step();
+    env.step();
+
+    // A cell larger than the sheet leaves every character blank.
+    LabelAtlas* huge = LabelAtlas::create();
+    EXPECT_TRUE(huge->initWithString("00", sheet, 2000, 32, '.'));
+    EXPECT_EQ(huge->getTextureAtlas()->getQuads()[0].topRight.position, Vec3(0, 0, 0));
+
+    // Empty text makes an empty label that can grow later.
+    LabelAtlas* empty = make("");
+    EXPECT_EQ(empty->getContentSize(), Size(0, 32));
+    empty->setString("00");
+    EXPECT_EQ(empty->getQuadsToDraw(), 2);
+}
+
+TEST_F(LabelAtlasTest, GlyphsAreDrawnWhereTheirInkIs) {
+    LabelAtlas* label = make(".1");
+    label->setPosition(100, 100);
+    Scene* scene = Scene::create();
+    scene->addChild(label);
+    env.director()->replaceScene(scene);
+    env.step();
+    env.step();
+
+    // "." is a 2 x 2 dot at the bottom left of its glyph: image rows 20..25 and
+    // columns 3..6, so node y 6..11 (rows run downwards in the image).
+    struct Sample {
+        int x, y;
+        bool ink;
+    };
+    const Sample samples[] = {
+        {104, 108, true},   // the dot
+        {104, 120, false},  // above it
+        {110, 108, false},  // right of it
+        {12 + 106, 125, true},  // the top of "1" (column 2 of its glyph, row 0: image row 5)
+        {12 + 102, 125, false},
+        {130, 108, false},  // past the label
+    };
+    for (const Sample& s : samples) {
+        test::Pixel p = test::readPixel(s.x, s.y);
+        if (s.ink) {
+            EXPECT_TRUE(test::pixelNear(p, {255, 255, 255, 255}, 2)) << s.x << "," << s.y;
+        } else {
+            EXPECT_TRUE(test::pixelNear(p, {0, 0, 0, 255}, 2)) << s.x << "," << s.y;
+        }
+    }
+
+    // Colour reaches the quads.
+    label->setColor(Color3B(255, 0, 0));
+    env.step();
+    EXPECT_TRUE(test::pixelNear(test::readPixel(104, 108), {255, 0, 0, 255}, 2));
+}
+
+} // namespace
+} // namespace kiln
