@@ -7,7 +7,6 @@ extern "C" {
 }
 
 #include "core/Director.h"
-#include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/ScriptEngineManager.h"
 #include "ConfigParser.h"

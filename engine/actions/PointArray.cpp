@@ -53,6 +53,16 @@ Vec2 PointArray::getControlPointAtIndex(ssize_t index) const {
     return _controlPoints[static_cast<size_t>(index)];
 }
 
+PointArray* PointArray::reverse() const {
+    auto* copy = new (std::nothrow) PointArray();
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    copy->_controlPoints.assign(_controlPoints.rbegin(), _controlPoints.rend());
+    copy->autorelease();
+    return copy;
+}
+
 PointArray* PointArray::clone() const {
     auto* copy = new (std::nothrow) PointArray();
     if (copy == nullptr) {

@@ -29,6 +29,8 @@ public:
     const std::vector<Vec2>& getControlPoints() const { return _controlPoints; }
     void setControlPoints(const std::vector<Vec2>& controlPoints) { _controlPoints = controlPoints; }
 
+    // A new array with copies of the points in reverse order.
+    PointArray* reverse() const;
     PointArray* clone() const override;
 
     PointArray() = default;

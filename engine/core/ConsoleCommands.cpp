@@ -47,16 +47,6 @@ const char* const kTouchHelp =
     "\ttap x y: simulate touch tap at (x,y)\n"
     "\tswipe x1 y1 x2 y2: simulate touch swipe from (x1,y1) to (x2,y2).\n";
 
-// Reads the file-path cache, which the file utilities keep to themselves.
-struct FileUtilsCacheReader : FileUtils {
-    static std::vector<std::pair<std::string, std::string>> entries(FileUtils* fileUtils) {
-        auto cache = &FileUtilsCacheReader::_fullPathCache;
-        auto mutex = &FileUtilsCacheReader::_fullPathCacheMutex;
-        std::lock_guard<std::mutex> lock(fileUtils->*mutex);
-        const auto& map = fileUtils->*cache;
-        return std::vector<std::pair<std::string, std::string>>(map.begin(), map.end());
-    }
-};
 
 // A word that reads entirely as a floating-point number.
 bool isNumber(const std::string& word) {
@@ -210,7 +200,7 @@ void Console::commandFileUtils(int fd, const std::string& args) {
             out += "\nWriteble Path:\n";
             out += format("%s\n", fileUtils->getWritablePath().c_str());
             out += "\nFull Path Cache:\n";
-            for (const auto& entry : FileUtilsCacheReader::entries(fileUtils)) {
+            for (const auto& entry : fileUtils->getFullPathCache()) {
                 out += format("%s -> %s\n", entry.first.c_str(), entry.second.c_str());
             }
             return out;

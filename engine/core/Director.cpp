@@ -12,6 +12,7 @@
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/Log.h"
+#include "scene/DrawPrimitives.h"
 #include "core/Scheduler.h"
 #include "core/math/Vec3.h"
 #include "core/math/Vec4.h"
@@ -783,6 +784,8 @@ void Director::purgeDirector() {
     if (hooks().purgeDirector) {
         hooks().purgeDirector(this);
     }
+    // The drawing primitives keep a program that dies with the program cache.
+    DrawPrimitives::free();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();

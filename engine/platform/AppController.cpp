@@ -6,6 +6,7 @@
 #include <climits>
 #include <csignal>
 
+#include "core/Console.h"
 #include "core/Director.h"
 #include "core/EngineUtils.h"
 #include "core/Log.h"
@@ -134,6 +135,9 @@ bool AppController::didFinishLaunching() {
     StatsDisplay::install();
     // Memory warnings and the director's purge reach the sprite caches.
     SpriteCacheHooks::install();
+    // The director makes its debug console through this hook; nothing listens
+    // until a script asks it to.
+    Console::installDirectorHooks();
     GLViewImpl* glView = GLViewImpl::createWithEAGLView(_view.get());
     Director* director = Director::getInstance();
     director->setOpenGLView(glView);

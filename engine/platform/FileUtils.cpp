@@ -573,4 +573,9 @@ long FileUtils::getFileSize(const std::string& filepath) {
     return long(st.st_size);
 }
 
+std::vector<std::pair<std::string, std::string>> FileUtils::getFullPathCache() const {
+    std::lock_guard<std::mutex> lock(_fullPathCacheMutex);
+    return std::vector<std::pair<std::string, std::string>>(_fullPathCache.begin(), _fullPathCache.end());
+}
+
 } // namespace kiln

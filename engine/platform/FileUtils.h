@@ -26,6 +26,8 @@ public:
 
     // Clears the full-path cache only.
     virtual void purgeCachedEntries();
+    // A copy of the full-path cache (name, resolved path), taken under its lock.
+    std::vector<std::pair<std::string, std::string>> getFullPathCache() const;
 
     // The whole file as text, up to its first zero byte; empty on failure.
     virtual std::string getStringFromFile(const std::string& filename);

@@ -108,7 +108,7 @@ int addSearchPath(lua_State* L) {
     }
     std::string path = lua_tostring(L, 1);
     bool front = lua_toboolean(L, 2) != 0;
-    if (path.empty() || path[0] == '/') {
+    if (!path.empty() && path[0] == '/') {
         return 0;
     }
     if (kiln::hasParentStep(path)) {

@@ -71,10 +71,7 @@ std::string asText(const PlatformValue& value) {
 SDKPlatform::SDKPlatform() = default;
 
 SDKPlatform::~SDKPlatform() {
-    StoreChannelSdk* sdk = StoreChannelSdk::share();
-    if (sdk->delegate() == this) {
-        sdk->setupWithDelegate(nullptr, sdk->appId(), std::string());
-    }
+    StoreChannelSdk::share()->forgetDelegate(this);
 }
 
 const PlatformValue* SDKPlatform::dataFor(const std::string& key) const {

@@ -52,6 +52,12 @@ void StoreChannelSdk::alixPayResult(const std::string& url) {
     _calls.push_back("url:" + url);
 }
 
+void StoreChannelSdk::forgetDelegate(StoreChannelDelegate* delegate) {
+    if (_delegate == delegate) {
+        _delegate = nullptr;
+    }
+}
+
 void StoreChannelSdk::fireReady() {
     if (_delegate) {
         _delegate->zqDylibLoadSucceedCallBack();

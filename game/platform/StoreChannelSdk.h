@@ -35,6 +35,8 @@ public:
     void exchangeGoods(int priceInHundredths, const std::string& billNo, const std::string& billTitle,
                        const std::string& roleId, int zoneId);
     void alixPayResult(const std::string& url);
+    // A delegate going away stops the callbacks to it.
+    void forgetDelegate(StoreChannelDelegate* delegate);
 
     // What the game did, one entry per call ("setup", "start", "login",
     // "logout", "pay", "url:<url>").

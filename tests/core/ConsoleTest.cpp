@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Configuration.h"
@@ -170,9 +171,10 @@ TEST_F(ConsoleTest, LogLinesReachEveryClientOnlyWhileDebugMsgIsOn) {
     ASSERT_TRUE(b.send("debugmsg on\n"));
     ASSERT_EQ(b.readBytes(2), kPrompt);
     kiln::log("last");
+    std::thread([] { kiln::log("from a worker"); }).join();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(a.readUntil("last\n"), "last\n");
-    EXPECT_EQ(b.readUntil("last\n"), "last\n");
+    EXPECT_EQ(a.readUntil("from a worker\n"), "last\nfrom a worker\n");
+    EXPECT_EQ(b.readUntil("from a worker\n"), "last\nfrom a worker\n");
 }
 
 TEST_F(ConsoleTest, ListenWhileRunningIsRefusedAndStopAllowsListeningAgain) {

@@ -15,6 +15,7 @@ extern "C" {
 #include <tolua++.h>
 
 #include "core/Acceleration.h"
+#include "core/Console.h"
 #include "core/Director.h"
 #include "core/EventAcceleration.h"
 #include "core/EventDispatcher.h"
@@ -159,6 +160,8 @@ TEST_P(LuaScriptTest, Runs) {
     lua_State* L = engine->getLuaStack()->getLuaState();
     ASSERT_NE(L, nullptr);
 
+    // The director makes its debug console through these hooks.
+    Console::installDirectorHooks();
     test::DirectorTestEnv env;
     s_env = &env;
     ScriptTestApplication application;

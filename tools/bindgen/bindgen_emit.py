@@ -92,7 +92,7 @@ class Emitter:
         args = self.call_args(sig)
         if entry.via:
             # A frame helper stands between the script and the member.
-            return "%s(%s)" % (entry.via, ", ".join(x for x in (("self" if entry.kind == "m" else ""), args) if x))
+            return "%s(%s)" % (entry.via, ", ".join(x for x in ("L", ("self" if entry.kind == "m" else ""), args) if x))
         if entry.kind == "m":
             return "self->%s(%s)" % (sig.member, args)
         return "%s::%s(%s)" % (self.cls.native, sig.member, args)

@@ -106,3 +106,16 @@ files:setSearchPaths(savedPaths)
 files:setSearchResolutionsOrder(savedOrder)
 files:setWritablePath(savedWritable)
 T.eq(files:getWritablePath(), savedWritable, "writable path restored")
+
+-- Destroying a singleton that is not reference counted empties its userdata;
+-- the next getInstance gives a new object.
+T.cases("destroyed singletons", {
+    { class = cc.FileUtils, use = "isPopupNotify", fn = "lua_kiln_FileUtils_isPopupNotify" },
+    { class = cc.UserDefault, use = "flush", fn = "lua_kiln_UserDefault_flush" },
+}, function(row)
+    local old = row.class:getInstance()
+    row.class:destroyInstance()
+    T.raises(function() old[row.use](old) end, "invalid 'self' in function '" .. row.fn .. "'", row.fn)
+    local fresh = row.class:getInstance()
+    T.eq(fresh[row.use](fresh), fresh[row.use](fresh), row.fn .. " on the new object")
+end)

@@ -4,6 +4,8 @@
 
 #include "core/Director.h"
 #include "core/Ref.h"
+#include "platform/FileUtils.h"
+#include "platform/UserDefault.h"
 #include "scene/Node.h"
 #include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
 
@@ -149,20 +151,64 @@ Renderer* rendererOr(Renderer* renderer) {
 }
 } // namespace
 
-void visitNode(Node* node) { node->visit(); }
+void visitNode(lua_State*, Node* node) { node->visit(); }
 
-void visitNode(Node* node, Renderer* renderer, const Mat4& transform, uint32_t flags) {
+void visitNode(lua_State*, Node* node, Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (Renderer* r = rendererOr(renderer)) {
         node->visit(r, transform, flags);
     }
 }
 
-void drawNode(Node* node) { node->draw(); }
+void drawNode(lua_State*, Node* node) { node->draw(); }
 
-void drawNode(Node* node, Renderer* renderer, const Mat4& transform, uint32_t flags) {
+void drawNode(lua_State*, Node* node, Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (Renderer* r = rendererOr(renderer)) {
         node->draw(r, transform, flags);
     }
+}
+
+namespace {
+// Empties the userdata a plain (not reference-counted) object was pushed as
+// and drops it from tolua's box, so that a later object at the same address
+// gets a userdata of its own.
+void forgetPlainObject(lua_State* L, void* object, const char* type) {
+    if (!L || !object) {
+        return;
+    }
+    int top = lua_gettop(L);
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushstring(L, "tolua_ubox");
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, object);
+            lua_rawget(L, -2);
+            if (lua_isuserdata(L, -1)) {
+                *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+            }
+            lua_pop(L, 1);
+            lua_pushlightuserdata(L, object);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_settop(L, top);
+}
+} // namespace
+
+void destroyFileUtils(lua_State* L) {
+    forgetPlainObject(L, FileUtils::getInstance(), "cc.FileUtils");
+    FileUtils::destroyInstance();
+}
+
+void destroyUserDefault(lua_State* L) {
+    forgetPlainObject(L, UserDefault::getInstance(), "cc.UserDefault");
+    UserDefault::destroyInstance();
 }
 
 int pushNew(lua_State* L, Ref* object, const char* type) {

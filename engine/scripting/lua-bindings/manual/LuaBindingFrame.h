@@ -178,7 +178,7 @@ T* onlyIfAvailable(T* listener) {
 
 // Parses property-list text; the byte count is clamped to the text's length.
 template <class F>
-ValueMap valueMapFromData(F* files, const std::string& text, int size) {
+ValueMap valueMapFromData(lua_State*, F* files, const std::string& text, int size) {
     int length = static_cast<int>(text.size());
     if (size < 0) {
         size = 0;
@@ -188,10 +188,16 @@ ValueMap valueMapFromData(F* files, const std::string& text, int size) {
 
 // visit and draw of a node from scripts: a script can only give nil as the
 // renderer, so the director's renderer stands in for it.
-void visitNode(Node* node);
-void visitNode(Node* node, Renderer* renderer, const Mat4& transform, uint32_t flags);
-void drawNode(Node* node);
-void drawNode(Node* node, Renderer* renderer, const Mat4& transform, uint32_t flags);
+void visitNode(lua_State* L, Node* node);
+void visitNode(lua_State* L, Node* node, Renderer* renderer, const Mat4& transform, uint32_t flags);
+void drawNode(lua_State* L, Node* node);
+void drawNode(lua_State* L, Node* node, Renderer* renderer, const Mat4& transform, uint32_t flags);
+
+// destroyInstance of the singletons that are not reference counted: the
+// object goes, and so does what its userdata held (later calls through it
+// raise instead of reaching freed memory).
+void destroyFileUtils(lua_State* L);
+void destroyUserDefault(lua_State* L);
 
 // Result writers by kind; each pushes exactly one value.
 void push(lua_State* L, bool value);

@@ -1,0 +1,112 @@
+-- The bunnymark scene for the comparison run: the same bunnies, moved by the
+-- same Lua code on the same deterministic sequence, drawn with one texture.
+-- Settings come from the same environment variables as the client's scene
+-- (BUNNIES, BUNNY_FRAMES, BUNNY_WARMUP); the same line is printed at the end.
+
+local function setting(name, default)
+    local value = tonumber(os.getenv(name) or "")
+    if value and value >= 0 then
+        return math.floor(value)
+    end
+    return default
+end
+
+local COUNT = setting("BUNNIES", 1000)
+local FRAMES = math.max(1, setting("BUNNY_FRAMES", 300))
+local WARMUP = math.min(setting("BUNNY_WARMUP", 20), FRAMES - 1)
+local GRAVITY = 0.5
+
+local seed = 1
+local function random()
+    seed = (seed * 1103515245 + 12345) % 2147483648
+    return seed / 2147483648
+end
+
+local image
+local xs, ys, vxs, vys = {}, {}, {}, {}
+local maxX, maxY
+local clock = os.clock
+local frame, lastStart = 0, nil
+local frameTimes, luaTimes = {}, {}
+local updateStart = 0
+local luaSoFar = 0
+
+local function median(values)
+    local sorted = {}
+    for i = 1, #values do
+        sorted[i] = values[i]
+    end
+    table.sort(sorted)
+    local n = #sorted
+    if n == 0 then
+        return 0
+    end
+    if n % 2 == 1 then
+        return sorted[(n + 1) / 2]
+    end
+    return (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+end
+
+function love.load()
+    image = love.graphics.newImage("bunny.png")
+    maxX, maxY = love.graphics.getDimensions()
+    for i = 1, COUNT do
+        xs[i] = random() * maxX
+        ys[i] = random() * maxY
+        vxs[i] = random() * 10 - 5
+        vys[i] = random() * 10 - 5
+    end
+end
+
+-- The screen's y axis points down here: the client's scene is mirrored
+-- (y' = maxY - y), so gravity and the floor are the same motion.
+function love.update()
+    local start = clock()
+    frame = frame + 1
+    if lastStart and frame > WARMUP + 1 then
+        frameTimes[#frameTimes + 1] = start - lastStart
+    end
+    lastStart = start
+    updateStart = start
+
+    for i = 1, COUNT do
+        local x, y = xs[i] + vxs[i], ys[i] + vys[i]
+        local vx, vy = vxs[i], vys[i] - GRAVITY
+        if x > maxX then
+            vx, x = -vx, maxX
+        elseif x < 0 then
+            vx, x = -vx, 0
+        end
+        if y < 0 then
+            vy, y = -vy * 0.85, 0
+            if random() > 0.5 then
+                vy = vy + random() * 6
+            end
+        elseif y > maxY then
+            vy, y = 0, maxY
+        end
+        xs[i], ys[i], vxs[i], vys[i] = x, y, vx, vy
+    end
+    luaSoFar = clock() - start
+end
+
+function love.draw()
+    local start = clock()
+    love.graphics.clear(40 / 255, 44 / 255, 60 / 255)
+    local draw = love.graphics.draw
+    -- Anchor at the bottom middle like the client's sprites (26x37 image).
+    for i = 1, COUNT do
+        draw(image, xs[i] - 13, maxY - ys[i] - 37)
+    end
+    -- Lua time here counts the script's own work: moving the bunnies and
+    -- handing each one to the renderer.
+    if frame > WARMUP then
+        luaTimes[#luaTimes + 1] = luaSoFar + (clock() - start)
+    end
+    if frame == FRAMES then
+        print(string.format("bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f median_lua_ms=%.3f",
+            COUNT, #frameTimes, median(frameTimes) * 1000, median(luaTimes) * 1000))
+        io.stdout:flush()
+        love.event.quit()
+    end
+end

@@ -1,0 +1,27 @@
+#include "actions/CatmullRomBy.h"
+
+#include <new>
+
+#include "actions/PointArray.h"
+
+namespace kiln {
+
+CatmullRomBy* CatmullRomBy::create(float duration, PointArray* points) {
+    auto* action = new (std::nothrow) CatmullRomBy();
+    if (action && action->initWithDuration(duration, points)) {
+        action->autorelease();
+        return action;
+    }
+    delete action;
+    return nullptr;
+}
+
+bool CatmullRomBy::initWithDuration(float duration, PointArray* points) {
+    return CardinalSplineBy::initWithDuration(duration, points, 0.5f);
+}
+
+CatmullRomBy* CatmullRomBy::clone() const { return create(_duration, _points ? _points->clone() : nullptr); }
+
+CatmullRomBy* CatmullRomBy::reverse() const { return create(_duration, reverseRelativePath(_points)); }
+
+}  // namespace kiln

@@ -1,0 +1,40 @@
+#include "actions/ProgressTo.h"
+
+#include <new>
+
+#include "scene/ProgressTimer.h"
+
+namespace kiln {
+
+ProgressTo* ProgressTo::create(float duration, float percent) {
+    auto* action = new (std::nothrow) ProgressTo();
+    if (action && action->initWithDuration(duration, percent)) {
+        action->autorelease();
+        return action;
+    }
+    delete action;
+    return nullptr;
+}
+
+bool ProgressTo::initWithDuration(float duration, float percent) {
+    ActionInterval::initWithDuration(duration);
+    _to = percent;
+    return true;
+}
+
+ProgressTo* ProgressTo::clone() const { return create(_duration, _to); }
+
+void ProgressTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    auto* timer = dynamic_cast<ProgressTimer*>(target);
+    _from = timer ? timer->getPercentage() : 0.0f;
+}
+
+void ProgressTo::update(float t) {
+    auto* timer = dynamic_cast<ProgressTimer*>(_target);
+    if (timer) {
+        timer->setPercentage(_from + (_to - _from) * t);
+    }
+}
+
+}  // namespace kiln

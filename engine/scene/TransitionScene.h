@@ -1,0 +1,57 @@
+#pragma once
+
+#include "scene/Scene.h"
+
+namespace kiln {
+
+// A scene that shows the outgoing and the incoming scene together while
+// actions move them, then hands the director over to the incoming scene.
+// The event dispatcher is off from its enter to its exit.
+class TransitionScene : public Scene {
+public:
+    // The two values a flip's orientation takes; each flip says what they mean.
+    enum class Orientation {
+        LEFT_OVER = 0,
+        RIGHT_OVER = 1,
+        UP_OVER = 0,
+        DOWN_OVER = 1,
+    };
+
+    // Null when the scene cannot be set up (no in scene, or the in scene is
+    // the running scene itself).
+    static TransitionScene* create(float t, Scene* scene);
+
+    // Takes the director's running scene (or a new empty one) as the out scene.
+    bool initWithDuration(float t, Scene* scene);
+
+    // Resets both scenes and hands over on the next scheduler tick.
+    void finish();
+    void hideOutShowIn();
+    // The scheduled hand-over to the in scene.
+    void setNewScene(float dt);
+
+    Scene* getInScene() const { return _inScene; }
+    Scene* getOutScene() const { return _outScene; }
+    float getDuration() const { return _duration; }
+    bool isInSceneOnTop() const { return _isInSceneOnTop; }
+
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void onEnter() override;
+    void onExit() override;
+    void cleanup() override;
+
+protected:
+    TransitionScene();
+    ~TransitionScene() override;
+
+    // Chooses which scene is drawn over the other; the in scene by default.
+    virtual void sceneOrder();
+
+    Scene* _inScene = nullptr;
+    Scene* _outScene = nullptr;
+    float _duration = 0.0f;
+    bool _isInSceneOnTop = true;
+    bool _isSendCleanupToScene = false;
+};
+
+}  // namespace kiln
