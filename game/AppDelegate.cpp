@@ -15,12 +15,19 @@ extern "C" {
 #include "common/ScriptUtilityFunctions.h"
 #include "gameNet/VelkNetDataBindings.h"
 #include "lua-modules/AesHelperModule.h"
+#include "lua-modules/ShakeModule.h"
 #include "platform/CommonApiForLua.h"
 #include "platform/PlatformManager.h"
 #include "platform/GLView.h"
 #include "platform/GLViewImpl.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
+
+// The game's shake action, in the launch's list of modules.
+int register_all_Shake(lua_State* L) {
+    lua_register_Shake(L);
+    return 0;
+}
 
 namespace kiln {
 

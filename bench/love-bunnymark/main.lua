@@ -31,6 +31,14 @@ local frameTimes, luaTimes = {}, {}
 local updateStart = 0
 local luaSoFar = 0
 
+local function mean(values)
+    local sum = 0
+    for i = 1, #values do
+        sum = sum + values[i]
+    end
+    return #values > 0 and sum / #values or 0
+end
+
 local function median(values)
     local sorted = {}
     for i = 1, #values do
@@ -92,7 +100,7 @@ end
 
 function love.draw()
     local start = clock()
-    love.graphics.clear(40 / 255, 44 / 255, 60 / 255)
+    love.graphics.clear(0, 0, 0, 1)
     local draw = love.graphics.draw
     -- Anchor at the bottom middle like the client's sprites (26x37 image).
     for i = 1, COUNT do
@@ -104,8 +112,8 @@ function love.draw()
         luaTimes[#luaTimes + 1] = luaSoFar + (clock() - start)
     end
     if frame == FRAMES then
-        print(string.format("bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f median_lua_ms=%.3f",
-            COUNT, #frameTimes, median(frameTimes) * 1000, median(luaTimes) * 1000))
+        print(string.format("bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_lua_ms=%.3f",
+            COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(luaTimes) * 1000))
         io.stdout:flush()
         love.event.quit()
     end

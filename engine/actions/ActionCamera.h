@@ -27,7 +27,7 @@ public:
     // Plays a clone of this action backwards.
     ActionInterval* reverse() const override;
     void startWithTarget(Node* target) override;
-    void update(float t) override {}
+    void update(float) override {}
 
 protected:
     void updateTransform();

@@ -34,11 +34,17 @@ ActionManager::Element* ActionManager::find(const Node* target) const {
 }
 
 void ActionManager::deleteHashElement(Element* element) {
-    releaseAll(element);
+    // Unlinked before anything is released, so that code run by a destructor
+    // can no longer reach the element.
     _order.erase(element->position);
     _targets.erase(element->target);
+    std::vector<Action*> actions;
+    actions.swap(element->actions);
     Node* target = element->target;
     delete element;
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+        (*it)->release();
+    }
     // Last: releasing the target may destroy it.
     target->release();
 }

@@ -23,6 +23,7 @@ TEST(ActionSchedulingTest, DirectorFramesDriveTheTimingRule) {
     Node* node = Node::create();
     scene->addChild(node);
     auto* action = RecordingInterval::create(2, nullptr);
+    action->retain();  // read after the manager has let it go
     node->runAction(action);
     // Not running yet: started at once, but paused.
     EXPECT_EQ(action->getTarget(), node);
@@ -34,6 +35,7 @@ TEST(ActionSchedulingTest, DirectorFramesDriveTheTimingRule) {
     }
     EXPECT_EQ(action->updates, (std::vector<float>{0, 0.25f, 0.5f, 0.75f, 1}));
     EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+    action->release();
 }
 
 TEST(ActionSchedulingTest, PausedNodesKeepTheirProgress) {
@@ -44,6 +46,7 @@ TEST(ActionSchedulingTest, PausedNodesKeepTheirProgress) {
     env.director()->runWithScene(scene);
     env.step(0.5f);
     auto* action = RecordingInterval::create(1, nullptr);
+    action->retain();
     node->runAction(action);
     env.step(0.25f);
     env.step(0.25f);
@@ -53,6 +56,7 @@ TEST(ActionSchedulingTest, PausedNodesKeepTheirProgress) {
     node->resume();
     env.step(0.25f);
     EXPECT_EQ(action->updates, (std::vector<float>{0, 0.25f, 0.5f}));
+    action->release();
 }
 
 TEST(ActionSchedulingTest, RepeatForeverHasNoEffectInsideAContainer) {

@@ -32,7 +32,7 @@ namespace {
 const char* kRecordingScript = R"(
 local out = io.open(WRITABLE .. "launch.txt", "w")
 for _, name in ipairs({"AesHelper", "VelkNetDataSend", "VelkNetDataReceive", "createDownloadDir",
-                       "deleteDownloadDir", "addSearchPath", "LuaObjcBridge"}) do
+                       "deleteDownloadDir", "addSearchPath", "LuaObjcBridge", "Shake"}) do
     out:write(name, "=", type(_G[name]), "\n")
 end
 out:write("downloads=", tostring(io.open(WRITABLE .. "tmpdir/old.txt") ~= nil), "\n")
@@ -118,7 +118,7 @@ TEST_F(AppDelegateTest, LaunchPreparesEverythingBeforeTheEnciphererdEntryScript)
     std::map<std::string, std::string> expected = {
         {"AesHelper", "table"},     {"VelkNetDataSend", "table"},   {"VelkNetDataReceive", "table"},
         {"createDownloadDir", "function"}, {"deleteDownloadDir", "function"}, {"addSearchPath", "function"},
-        {"LuaObjcBridge", "table"}, {"downloads", "false"},         {"version", "3.1.0"},
+        {"LuaObjcBridge", "table"}, {"Shake", "table"},            {"downloads", "false"},         {"version", "3.1.0"},
         {"cipher", "5464"},
     };
     EXPECT_EQ(record, expected);

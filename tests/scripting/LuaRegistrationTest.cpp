@@ -91,10 +91,13 @@ TEST(LuaRegistrationTest, TypeMapsNameEveryRegisteredClass) {
         EXPECT_EQ(g_luaType[row.typeidName], row.luaType) << row.className;
         EXPECT_EQ(g_typeCast[row.className], row.luaType) << row.className;
     }
-    // Pending classes are not registered, type-only ones are.
-    EXPECT_EQ(state.eval("return type(cc.TransitionScene)"), "nil");
-    EXPECT_EQ(state.eval("return type(cc.SpriteFrame)"), "table");
-    EXPECT_EQ(state.eval("return tostring(next(cc.SpriteFrame) == nil or cc.SpriteFrame.create == nil)"), "true");
+    // Every class the manifest names has its table.
+    for (const char* const* p = bind::ccBindingManifest(); p[0]; p += 2) {
+        if (p[1][0] == '\0') {
+            EXPECT_TRUE(bind::pushClassTable(state.L, p[0])) << p[0];
+            lua_settop(state.L, 0);
+        }
+    }
 }
 
 TEST(LuaRegistrationTest, AdditionsSkipMissingClassTablesAndServeTheOthers) {
@@ -136,6 +139,37 @@ TEST(LuaRegistrationTest, HandWrittenEntriesReplaceGeneratedOnes) {
     EXPECT_NE(lua_tocfunction(state.L, -1), generated);
     lua_pop(state.L, 2);
     EXPECT_EQ(state.eval("return type(cc.UserDefault.getInstance)"), "function");
+}
+
+// A class that is not reference counted: objects a script makes with "new"
+// belong to Lua and die when Lua collects them.
+struct PlainThing {
+    static int alive;
+    PlainThing() { ++alive; }
+    ~PlainThing() { --alive; }
+};
+int PlainThing::alive = 0;
+
+int newPlainThing(lua_State* L) { return bind::pushNew(L, bind::construct<PlainThing>(), "test.PlainThing"); }
+
+TEST(LuaRegistrationTest, ObjectsOfPlainClassesMadeByNewAreCollectedByLua) {
+    BareState state;
+    lua_State* L = state.L;
+    tolua_open(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    tolua_module(L, "test", 0);
+    tolua_beginmodule(L, "test");
+    static const luaL_Reg functions[] = {{"new", newPlainThing}, {nullptr, nullptr}};
+    bind::registerClass(L, "PlainThing", "test.PlainThing", "", functions, typeid(PlainThing).name(),
+                        bind::collectorFor<PlainThing>());
+    tolua_endmodule(L);
+    lua_pop(L, 1);
+    EXPECT_EQ(bind::collectorFor<Node>(), nullptr) << "reference-counted classes get no collector";
+
+    EXPECT_EQ(state.eval("thing = test.PlainThing:new() return tolua.type(thing)"), "test.PlainThing");
+    EXPECT_EQ(PlainThing::alive, 1);
+    state.eval("thing = nil collectgarbage('collect') return ''");
+    EXPECT_EQ(PlainThing::alive, 0);
 }
 
 } // namespace

@@ -12,8 +12,10 @@ for the format. Only the Python standard library is used.
 
 import argparse
 import os
-import re
 import sys
+
+# The generator runs from the source tree during builds: leave no caches there.
+sys.dont_write_bytecode = True
 
 from bindgen_model import DescriptionError, load_module
 from bindgen_emit import emit_class_file, emit_module_file, output_names

@@ -19,10 +19,19 @@ def output_names(module):
     return names
 
 
-def fn_name(cls, entry):
+def prefix(module, cls):
+    """Class part of function names: the class, behind the module word if any."""
+    return "%s_%s" % (module.word, cls.name) if module.word else cls.name
+
+
+def fn_name(module, cls, entry):
     if entry.kind == "new":
-        return "lua_kiln_%s_constructor" % cls.name
-    return "lua_kiln_%s_%s" % (cls.name, entry.fn)
+        return "lua_kiln_%s_constructor" % prefix(module, cls)
+    return "lua_kiln_%s_%s" % (prefix(module, cls), entry.fn)
+
+
+def register_name(module, cls):
+    return "lua_register_kiln_%s" % prefix(module, cls)
 
 
 def label_of(cls, entry):
@@ -176,7 +185,7 @@ class Emitter:
         return out
 
     def function(self, entry):
-        fn = fn_name(self.cls, entry)
+        fn = fn_name(self.module, self.cls, entry)
         label = label_of(self.cls, entry)
         out = ["static int %s(lua_State* L)" % fn, "{",
                "    kiln::bind::BindError err;",
@@ -199,11 +208,15 @@ class Emitter:
         out = ["static const luaL_Reg %s[] = {" % table]
         ordered = [e for e in c.entries if e.kind == "new"] + [e for e in c.entries if e.kind != "new"]
         for e in ordered:
-            out.append("    {%s, %s}," % (cpp_string(e.lua), fn_name(c, e)))
+            out.append("    {%s, %s}," % (cpp_string(e.lua), fn_name(self.module, c, e)))
         out += ["    {nullptr, nullptr},", "};", "",
-                "int lua_register_kiln_%s(lua_State* L)" % c.name, "{",
-                "    kiln::bind::registerClass(L, %s, %s, %s, %s, typeid(%s).name());"
-                % (cpp_string(c.name), cpp_string(c.lua), cpp_string(c.base or ""), table, c.native),
+                "int %s(lua_State* L)" % register_name(self.module, c), "{",
+                "    kiln::bind::registerClass(L, %s, %s, %s, %s, typeid(%s).name(), %s);"
+                % (cpp_string(c.name), cpp_string(c.lua), cpp_string(c.base or ""), table, c.native,
+                   # Objects a script makes with "new" of a class that is not
+                   # reference counted belong to Lua: their class gets a collector.
+                   ("kiln::bind::collectorFor<%s>()" % c.native) if any(e.kind == "new" for e in c.entries)
+                   else "nullptr"),
                 "    return 1;", "}", ""]
         return out
 
@@ -253,7 +266,7 @@ def emit_module_file(module):
     lines.append("")
     for c in emitted:
         if c.status == "described":
-            lines.append("int lua_register_kiln_%s(lua_State* L);" % c.name)
+            lines.append("int %s(lua_State* L);" % register_name(module, c))
     lines.append("")
     lines.append("namespace {")
     lines.append("const luaL_Reg kNoFunctions[] = {{nullptr, nullptr}};")
@@ -261,8 +274,8 @@ def emit_module_file(module):
     lines.append("")
     for c in typeonly:
         lines += ["// Its entries are not described yet: objects of the class still reach scripts typed.",
-                  "static int lua_register_kiln_%s(lua_State* L)" % c.name, "{",
-                  "    kiln::bind::registerClass(L, %s, %s, %s, kNoFunctions, typeid(%s).name());"
+                  "static int %s(lua_State* L)" % register_name(module, c), "{",
+                  "    kiln::bind::registerClass(L, %s, %s, %s, kNoFunctions, typeid(%s).name(), nullptr);"
                   % (cpp_string(c.name), cpp_string(c.lua), cpp_string(c.base or ""), c.native),
                   "    return 1;", "}", ""]
     lines += ["// Every emitted class and entry as (Lua type, Lua name) pairs, a class alone",
@@ -290,6 +303,6 @@ def emit_module_file(module):
         if c.status == "pending":
             lines.append("    // %s: pending" % c.lua)
         else:
-            lines.append("    lua_register_kiln_%s(L);" % c.name)
+            lines.append("    %s(L);" % register_name(module, c))
     lines += ["    tolua_endmodule(L);", "    lua_settop(L, top);", "    return 1;", "}", ""]
     return "lua_%s_register.cpp" % module.name, "\n".join(lines) + "\n"

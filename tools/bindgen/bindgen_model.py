@@ -125,6 +125,7 @@ class BindFile:
 class Module:
     def __init__(self):
         self.name = None
+        self.word = None     # module word in function names (lua_kiln_<word>_<Class>_<member>)
         self.register = None
         self.total_classes = None
         self.total_entries = None
@@ -233,6 +234,8 @@ def load_module(module_path, bind_paths):
                 mod.name = words[1]
             elif key == "register":
                 mod.register = words[1]
+            elif key == "word":
+                mod.word = words[1]
             elif key == "include":
                 mod.includes.append(words[1])
             elif key == "totals":

@@ -47,7 +47,9 @@ local function main()
     end
 
     local scene = cc.Scene:create()
-    local layer = cc.LayerColor:create({ r = 40, g = 44, b = 60, a = 255 })
+    -- A plain layer: the view's clear colour is the background, so that no
+    -- full-screen quad is drawn over it (the comparison scene only clears).
+    local layer = cc.Layer:create()
     scene:addChild(layer)
 
     local nodes, xs, ys, vxs, vys = {}, {}, {}, {}, {}
@@ -75,7 +77,15 @@ local function main()
     local lastStart = nil
     local frameTimes, luaTimes = {}, {}
 
-    local function median(values)
+    local function mean(values)
+    local sum = 0
+    for i = 1, #values do
+        sum = sum + values[i]
+    end
+    return #values > 0 and sum / #values or 0
+end
+
+local function median(values)
         local sorted = {}
         for i = 1, #values do
             sorted[i] = values[i]
@@ -125,8 +135,8 @@ local function main()
         end
         if frame == FRAMES then
             release_print(string.format(
-                "bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f median_lua_ms=%.3f",
-                COUNT, #frameTimes, median(frameTimes) * 1000, median(luaTimes) * 1000))
+                "bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_lua_ms=%.3f",
+                COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(luaTimes) * 1000))
         end
     end
     layer:scheduleUpdateWithPriorityLua(update, 0)

@@ -137,3 +137,19 @@ T.cases("layer counts", {
 }, function(row)
     T.raises(row[1], row[2], row[2])
 end)
+
+-- A layer with a fixed-priority touch listener goes: its listener goes with it
+-- and later touches reach nothing.
+local doomed = cc.Layer:create()
+scene:addChild(doomed)
+local doomedCalls = 0
+doomed:registerScriptTouchHandler(function() doomedCalls = doomedCalls + 1; return true end, false, -3)
+doomed:setTouchEnabled(true)
+kiln_test.touch("began", 7, 5, 5)
+kiln_test.touch("ended", 7, 5, 5)
+T.eq(doomedCalls, 2, "fixed-priority listener works")
+doomed:removeFromParent()
+kiln_test.step()
+kiln_test.touch("began", 8, 5, 5)
+kiln_test.touch("ended", 8, 5, 5)
+T.eq(doomedCalls, 2, "nothing after the layer went")

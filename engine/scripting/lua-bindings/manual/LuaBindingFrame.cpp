@@ -221,10 +221,20 @@ int pushNew(lua_State* L, Ref* object, const char* type) {
     return 1;
 }
 
+int pushOwned(lua_State* L, void* object, const char* type) {
+    if (!object) {
+        lua_pushnil(L);
+        return 1;
+    }
+    tolua_pushusertype(L, object, type);
+    tolua_register_gc(L, lua_gettop(L));
+    return 1;
+}
+
 void registerClass(lua_State* L, const char* name, const char* luaType, const char* base,
-                   const luaL_Reg* functions, const char* typeidName) {
+                   const luaL_Reg* functions, const char* typeidName, lua_CFunction collector) {
     tolua_usertype(L, luaType);
-    tolua_cclass(L, name, luaType, base, nullptr);
+    tolua_cclass(L, name, luaType, base, collector);
     tolua_beginmodule(L, name);
     for (const luaL_Reg* f = functions; f && f->name; ++f) {
         tolua_function(L, f->name, f->func);

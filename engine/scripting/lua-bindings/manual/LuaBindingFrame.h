@@ -264,15 +264,43 @@ T* construct(A&&... a) {
     }
 }
 
-// Hands a new engine object to the autorelease pool and pushes it; nil when
-// the allocation failed.
+// Pushes an object made by "new": a reference-counted one goes to the
+// autorelease pool and is pushed with its ids; any other belongs to Lua,
+// which deletes it when it collects the userdata. Nil when the allocation
+// failed.
 int pushNew(lua_State* L, Ref* object, const char* type);
+int pushOwned(lua_State* L, void* object, const char* type);
+
+template <class T>
+int pushNew(lua_State* L, T* object, const char* type) {
+    if constexpr (std::is_base_of_v<Ref, T>) {
+        return pushNew(L, static_cast<Ref*>(object), type);
+    } else {
+        return pushOwned(L, object, type);
+    }
+}
+
+// The collector of a class whose "new" objects Lua owns.
+template <class T>
+int collect(lua_State* L) {
+    delete static_cast<T*>(tolua_tousertype(L, 1, nullptr));
+    return 0;
+}
+
+template <class T>
+lua_CFunction collectorFor() {
+    if constexpr (std::is_base_of_v<Ref, T>) {
+        return nullptr;
+    } else {
+        return &collect<T>;
+    }
+}
 
 // Creates the class table `name` (Lua type `luaType`, base `base`, "" for
 // none) in the open module, fills it with `functions` and records the class
 // in g_luaType and g_typeCast.
 void registerClass(lua_State* L, const char* name, const char* luaType, const char* base,
-                   const luaL_Reg* functions, const char* typeidName);
+                   const luaL_Reg* functions, const char* typeidName, lua_CFunction collector = nullptr);
 
 // The classes and entries the generated "cc" module registers, as
 // (Lua type, Lua name) pairs ending with a null; a class alone has "".

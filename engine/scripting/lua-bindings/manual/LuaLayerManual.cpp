@@ -48,12 +48,37 @@ constexpr const char* kKeyboardListener = "keyboardListener";
 constexpr const char* kAccEnabled = "accelerometerEnabled";
 constexpr const char* kAccListener = "accListener";
 
+// The settings dictionary of one layer. Listeners added with a fixed
+// priority outlive the layer in the dispatcher, and their callbacks name the
+// layer: when the settings go (with the layer, or replaced as its user
+// object), so do the listeners they installed.
+class LayerScriptSettings : public __Dictionary {
+public:
+    explicit LayerScriptSettings(kiln::EventDispatcher* dispatcher) : _dispatcher(dispatcher) {
+        KILN_SAFE_RETAIN(_dispatcher);
+    }
+    ~LayerScriptSettings() override {
+        if (_dispatcher) {
+            for (const char* key : {kAllAtOnce, kOneByOne, kKeyboardListener, kAccListener}) {
+                if (auto* listener = dynamic_cast<EventListener*>(objectForKey(key))) {
+                    _dispatcher->removeEventListener(listener);
+                }
+            }
+        }
+        KILN_SAFE_RELEASE(_dispatcher);
+    }
+
+private:
+    kiln::EventDispatcher* _dispatcher = nullptr;
+};
+
 // The layer's settings; a user object of another kind is replaced when asked
 // to create (the settings then start afresh), and reads as none otherwise.
 __Dictionary* settingsOf(Layer* layer, bool create) {
     auto* dict = dynamic_cast<__Dictionary*>(layer->getUserObject());
     if (!dict && create) {
-        dict = __Dictionary::create();
+        dict = new LayerScriptSettings(layer->getEventDispatcher());
+        dict->autorelease();
         layer->setUserObject(dict);
     }
     return dict;

@@ -2,8 +2,6 @@
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
 int tolua_opengl_open(lua_State*) { return 0; }
-int register_all_kiln_module_manual(lua_State*) { return 0; }
-int register_all_kiln_math_manual(lua_State*) { return 0; }
 int register_all_kiln_experimental(lua_State*) { return 0; }
 int register_all_kiln_experimental_manual(lua_State*) { return 0; }
 int register_glnode_manual(lua_State*) { return 0; }
@@ -23,7 +21,6 @@ int register_spine_module(lua_State*) { return 0; }
 int register_kiln3d_module(lua_State*) { return 0; }
 int register_audioengine_module(lua_State*) { return 0; }
 int register_all_dragonbones(lua_State*) { return 0; }
-int register_all_Shake(lua_State*) { return 0; }
 int luaopen_lua_extensions_more(lua_State*) { return 0; }
 int register_all_quick_manual(lua_State*) { return 0; }
 int luaopen_kiln_extra_luabinding(lua_State*) { return 0; }

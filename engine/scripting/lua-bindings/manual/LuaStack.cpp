@@ -109,8 +109,9 @@ bool LuaStack::init() {
     luaL_openlibs(_state);
     LuaChunkFormat::install(_state);
     toluafix_open(_state);
+    // The global table stays on the stack: module registrations open their
+    // tables inside the table on top.
     luaL_register(_state, "_G", kGlobalFunctions);
-    lua_pop(_state, 1);
     g_luaType.clear();
 
     register_all_kiln(_state);
