@@ -1,7 +1,9 @@
 // Renderer throughput: N moving quads of one texture submitted as quad
 // commands, against a minimal raw GL ES loop that draws the same quads from
 // one vertex array as the floor. Run by hand:
-//   EGL_PLATFORM=surfaceless ./renderer_bench [frames]
+//   EGL_PLATFORM=surfaceless ./renderer_bench [frames] [plain|vao] [N] [px]
+// "plain" forces the path without vertex-array objects; N and px pick one
+// case of the table (for profiling), 0 meaning all.
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -346,6 +348,8 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int warmup = 5;
     const bool plain = argc > 2 && std::strcmp(argv[2], "plain") == 0;
+    const int onlyN = argc > 3 ? std::atoi(argv[3]) : 0;
+    const float onlySize = argc > 4 ? static_cast<float>(std::atof(argv[4])) : 0.0f;
 
     HeadlessGLContext context;
     if (!context.init() || !context.makeCurrent()) {
@@ -384,6 +388,9 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (float size : {32.0f, 2.0f}) {
         for (int n : {1000, 10000, 50000}) {
+            if ((onlyN != 0 && n != onlyN) || (onlySize != 0.0f && size != onlySize)) {
+                continue;
+            }
             EngineScene engine(*renderer, state, texture, projection, n, size);
             FloorLoop floorLoop(texture, projection, n, size);
             // Engine and floor frames alternate, so that a change of machine

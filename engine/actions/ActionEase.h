@@ -23,6 +23,18 @@ protected:
     ActionEase() = default;
     ~ActionEase() override;
 
+    // Ends a subclass's create(): `ease` comes back autoreleased when its initWithAction takes
+    // these arguments, otherwise it is deleted and the answer is null.
+    template <typename Ease, typename... Args>
+    static Ease* autoreleasedIfInit(Ease* ease, Args... args) {
+        if (ease && ease->initWithAction(args...)) {
+            ease->autorelease();
+            return ease;
+        }
+        delete ease;
+        return nullptr;
+    }
+
     ActionInterval* _inner = nullptr;
 };
 

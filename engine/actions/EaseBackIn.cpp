@@ -8,13 +8,7 @@
 namespace kiln {
 
 EaseBackIn* EaseBackIn::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseBackIn();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseBackIn(), action);
 }
 
 void EaseBackIn::update(float t) { _inner->update(tweenfunc::backEaseIn(t)); }

@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseBackInOut* EaseBackInOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseBackInOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseBackInOut(), action);
 }
 
 void EaseBackInOut::update(float t) { _inner->update(tweenfunc::backEaseInOut(t)); }

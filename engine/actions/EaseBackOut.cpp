@@ -8,13 +8,7 @@
 namespace kiln {
 
 EaseBackOut* EaseBackOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseBackOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseBackOut(), action);
 }
 
 void EaseBackOut::update(float t) { _inner->update(tweenfunc::backEaseOut(t)); }

@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseBezierAction* EaseBezierAction::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseBezierAction();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseBezierAction(), action);
 }
 
 void EaseBezierAction::setBezierParamer(float p0, float p1, float p2, float p3) {

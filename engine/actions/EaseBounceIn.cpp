@@ -8,13 +8,7 @@
 namespace kiln {
 
 EaseBounceIn* EaseBounceIn::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseBounceIn();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseBounceIn(), action);
 }
 
 void EaseBounceIn::update(float t) { _inner->update(tweenfunc::bounceEaseIn(t)); }

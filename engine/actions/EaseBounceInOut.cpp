@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseBounceInOut* EaseBounceInOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseBounceInOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseBounceInOut(), action);
 }
 
 void EaseBounceInOut::update(float t) { _inner->update(tweenfunc::bounceEaseInOut(t)); }

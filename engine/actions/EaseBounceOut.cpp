@@ -8,13 +8,7 @@
 namespace kiln {
 
 EaseBounceOut* EaseBounceOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseBounceOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseBounceOut(), action);
 }
 
 void EaseBounceOut::update(float t) { _inner->update(tweenfunc::bounceEaseOut(t)); }

@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseCircleActionIn* EaseCircleActionIn::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseCircleActionIn();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseCircleActionIn(), action);
 }
 
 void EaseCircleActionIn::update(float t) { _inner->update(tweenfunc::circEaseIn(t)); }

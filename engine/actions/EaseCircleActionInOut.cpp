@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseCircleActionInOut* EaseCircleActionInOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseCircleActionInOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseCircleActionInOut(), action);
 }
 
 void EaseCircleActionInOut::update(float t) { _inner->update(tweenfunc::circEaseInOut(t)); }

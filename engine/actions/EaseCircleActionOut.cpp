@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseCircleActionOut* EaseCircleActionOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseCircleActionOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseCircleActionOut(), action);
 }
 
 void EaseCircleActionOut::update(float t) { _inner->update(tweenfunc::circEaseOut(t)); }

@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseCubicActionIn* EaseCubicActionIn::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseCubicActionIn();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseCubicActionIn(), action);
 }
 
 void EaseCubicActionIn::update(float t) { _inner->update(tweenfunc::cubicEaseIn(t)); }

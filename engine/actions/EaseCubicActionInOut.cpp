@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseCubicActionInOut* EaseCubicActionInOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseCubicActionInOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseCubicActionInOut(), action);
 }
 
 void EaseCubicActionInOut::update(float t) { _inner->update(tweenfunc::cubicEaseInOut(t)); }

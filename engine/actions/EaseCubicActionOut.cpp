@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseCubicActionOut* EaseCubicActionOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseCubicActionOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseCubicActionOut(), action);
 }
 
 void EaseCubicActionOut::update(float t) { _inner->update(tweenfunc::cubicEaseOut(t)); }

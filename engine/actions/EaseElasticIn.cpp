@@ -8,13 +8,7 @@
 namespace kiln {
 
 EaseElasticIn* EaseElasticIn::create(ActionInterval* action, float period) {
-    auto* ease = new (std::nothrow) EaseElasticIn();
-    if (ease && ease->initWithAction(action, period)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseElasticIn(), action, period);
 }
 
 void EaseElasticIn::update(float t) { _inner->update(tweenfunc::elasticEaseIn(t, _period)); }

@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseElasticInOut* EaseElasticInOut::create(ActionInterval* action, float period) {
-    auto* ease = new (std::nothrow) EaseElasticInOut();
-    if (ease && ease->initWithAction(action, period)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseElasticInOut(), action, period);
 }
 
 void EaseElasticInOut::update(float t) { _inner->update(tweenfunc::elasticEaseInOut(t, _period)); }

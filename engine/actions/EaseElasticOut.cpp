@@ -8,13 +8,7 @@
 namespace kiln {
 
 EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period) {
-    auto* ease = new (std::nothrow) EaseElasticOut();
-    if (ease && ease->initWithAction(action, period)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseElasticOut(), action, period);
 }
 
 void EaseElasticOut::update(float t) { _inner->update(tweenfunc::elasticEaseOut(t, _period)); }

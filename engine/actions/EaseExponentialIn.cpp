@@ -8,13 +8,7 @@
 namespace kiln {
 
 EaseExponentialIn* EaseExponentialIn::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseExponentialIn();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseExponentialIn(), action);
 }
 
 void EaseExponentialIn::update(float t) { _inner->update(tweenfunc::expoEaseIn(t)); }

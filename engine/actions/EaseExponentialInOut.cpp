@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseExponentialInOut* EaseExponentialInOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseExponentialInOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseExponentialInOut(), action);
 }
 
 void EaseExponentialInOut::update(float t) { _inner->update(tweenfunc::expoEaseInOut(t)); }

@@ -8,13 +8,7 @@
 namespace kiln {
 
 EaseExponentialOut* EaseExponentialOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseExponentialOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseExponentialOut(), action);
 }
 
 void EaseExponentialOut::update(float t) { _inner->update(tweenfunc::expoEaseOut(t)); }

@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseIn* EaseIn::create(ActionInterval* action, float rate) {
-    auto* ease = new (std::nothrow) EaseIn();
-    if (ease && ease->initWithAction(action, rate)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseIn(), action, rate);
 }
 
 void EaseIn::update(float t) { _inner->update(tweenfunc::easeIn(t, _rate)); }

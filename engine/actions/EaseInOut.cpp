@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseInOut* EaseInOut::create(ActionInterval* action, float rate) {
-    auto* ease = new (std::nothrow) EaseInOut();
-    if (ease && ease->initWithAction(action, rate)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseInOut(), action, rate);
 }
 
 void EaseInOut::update(float t) { _inner->update(tweenfunc::easeInOut(t, _rate)); }

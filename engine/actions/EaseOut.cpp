@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseOut* EaseOut::create(ActionInterval* action, float rate) {
-    auto* ease = new (std::nothrow) EaseOut();
-    if (ease && ease->initWithAction(action, rate)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseOut(), action, rate);
 }
 
 void EaseOut::update(float t) { _inner->update(tweenfunc::easeOut(t, _rate)); }

@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseQuadraticActionIn* EaseQuadraticActionIn::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseQuadraticActionIn();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseQuadraticActionIn(), action);
 }
 
 void EaseQuadraticActionIn::update(float t) { _inner->update(tweenfunc::quadraticIn(t)); }

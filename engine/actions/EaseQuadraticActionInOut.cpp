@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseQuadraticActionInOut* EaseQuadraticActionInOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseQuadraticActionInOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseQuadraticActionInOut(), action);
 }
 
 void EaseQuadraticActionInOut::update(float t) { _inner->update(tweenfunc::quadraticInOut(t)); }

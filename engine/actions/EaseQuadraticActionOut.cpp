@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseQuadraticActionOut* EaseQuadraticActionOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseQuadraticActionOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseQuadraticActionOut(), action);
 }
 
 void EaseQuadraticActionOut::update(float t) { _inner->update(tweenfunc::quadraticOut(t)); }

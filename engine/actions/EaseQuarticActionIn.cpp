@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseQuarticActionIn* EaseQuarticActionIn::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseQuarticActionIn();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseQuarticActionIn(), action);
 }
 
 void EaseQuarticActionIn::update(float t) { _inner->update(tweenfunc::quartEaseIn(t)); }

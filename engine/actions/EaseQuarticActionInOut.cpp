@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseQuarticActionInOut* EaseQuarticActionInOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseQuarticActionInOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseQuarticActionInOut(), action);
 }
 
 void EaseQuarticActionInOut::update(float t) { _inner->update(tweenfunc::quartEaseInOut(t)); }

@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseQuarticActionOut* EaseQuarticActionOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseQuarticActionOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseQuarticActionOut(), action);
 }
 
 void EaseQuarticActionOut::update(float t) { _inner->update(tweenfunc::quartEaseOut(t)); }

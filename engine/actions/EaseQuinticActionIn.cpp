@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseQuinticActionIn* EaseQuinticActionIn::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseQuinticActionIn();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseQuinticActionIn(), action);
 }
 
 void EaseQuinticActionIn::update(float t) { _inner->update(tweenfunc::quintEaseIn(t)); }

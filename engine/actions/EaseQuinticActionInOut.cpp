@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseQuinticActionInOut* EaseQuinticActionInOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseQuinticActionInOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseQuinticActionInOut(), action);
 }
 
 void EaseQuinticActionInOut::update(float t) { _inner->update(tweenfunc::quintEaseInOut(t)); }

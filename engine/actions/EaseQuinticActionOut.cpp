@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseQuinticActionOut* EaseQuinticActionOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseQuinticActionOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseQuinticActionOut(), action);
 }
 
 void EaseQuinticActionOut::update(float t) { _inner->update(tweenfunc::quintEaseOut(t)); }

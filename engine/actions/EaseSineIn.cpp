@@ -8,13 +8,7 @@
 namespace kiln {
 
 EaseSineIn* EaseSineIn::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseSineIn();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseSineIn(), action);
 }
 
 void EaseSineIn::update(float t) { _inner->update(tweenfunc::sineEaseIn(t)); }

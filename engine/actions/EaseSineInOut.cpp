@@ -7,13 +7,7 @@
 namespace kiln {
 
 EaseSineInOut* EaseSineInOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseSineInOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseSineInOut(), action);
 }
 
 void EaseSineInOut::update(float t) { _inner->update(tweenfunc::sineEaseInOut(t)); }

@@ -8,13 +8,7 @@
 namespace kiln {
 
 EaseSineOut* EaseSineOut::create(ActionInterval* action) {
-    auto* ease = new (std::nothrow) EaseSineOut();
-    if (ease && ease->initWithAction(action)) {
-        ease->autorelease();
-        return ease;
-    }
-    delete ease;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) EaseSineOut(), action);
 }
 
 void EaseSineOut::update(float t) { _inner->update(tweenfunc::sineEaseOut(t)); }

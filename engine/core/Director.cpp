@@ -649,6 +649,10 @@ void Director::purgeDirector() {
         scene->release();
     }
     _scenesStack.clear();
+    // Nodes hold the action manager and it holds the nodes of running actions:
+    // scenes still in a transition or covered in the stack would keep each
+    // other and the manager alive after this director is gone.
+    _actionManager->removeAllActions();
 
     stopAnimation();
 

@@ -1,12 +1,15 @@
 #include "core/ScriptEngineManager.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace kiln {
 
 namespace {
-ScriptEngineManager* s_manager = nullptr;
+// Every Ref destructor asks for the manager, and objects also die on worker
+// threads, so the first instance may be wanted by several threads at once.
+std::atomic<ScriptEngineManager*> s_manager{nullptr};
 
 void copyName(char (&dst)[64], const char* src) {
     std::memset(dst, 0, sizeof(dst));
@@ -24,17 +27,22 @@ CommonScriptData::CommonScriptData(int inHandler, const char* inName, void* inSo
 }
 
 ScriptEngineManager* ScriptEngineManager::getInstance() {
-    if (!s_manager) {
-        s_manager = new (std::nothrow) ScriptEngineManager();
+    ScriptEngineManager* manager = s_manager.load(std::memory_order_acquire);
+    if (manager) {
+        return manager;
     }
-    return s_manager;
+    auto* made = new (std::nothrow) ScriptEngineManager();
+    if (made && !s_manager.compare_exchange_strong(manager, made, std::memory_order_acq_rel,
+                                                   std::memory_order_acquire)) {
+        // Another thread made one first: use that one.
+        delete made;
+        return manager;
+    }
+    return made;
 }
 
 void ScriptEngineManager::destroyInstance() {
-    if (s_manager) {
-        delete s_manager;
-        s_manager = nullptr;
-    }
+    delete s_manager.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 ScriptEngineManager::~ScriptEngineManager() { removeScriptEngine(); }

@@ -185,7 +185,9 @@ bool HeadlessGLContext::swapBuffers() {
     if (!isValid()) {
         return false;
     }
-    // A pbuffer has a single buffer; swapping only finishes the frame.
+    // A pbuffer has a single buffer and swapping it does not flush: without
+    // this the driver queues frames and draws them in bursts.
+    glFlush();
     return eglSwapBuffers(static_cast<EGLDisplay>(_display), static_cast<EGLSurface>(_surface)) ==
            EGL_TRUE;
 }

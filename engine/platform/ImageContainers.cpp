@@ -14,6 +14,7 @@
 #include "platform/Image.h"
 #include "platform/PvrtcDecoder.h"
 #include "platform/S3tcDecoder.h"
+#include "platform/TexelBlock.h"
 
 namespace kiln {
 
@@ -27,14 +28,8 @@ std::mutex s_supportMutex;
 bool s_hasSupportOverride = false;
 ImageTextureSupport s_supportOverride;
 
-uint32_t readLE32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint64_t readLE64(const unsigned char* p) {
-    return static_cast<uint64_t>(readLE32(p)) | (static_cast<uint64_t>(readLE32(p + 4)) << 32);
-}
+using texelblock::readU32;
+using texelblock::readU64;
 
 bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
@@ -166,6 +161,27 @@ size_t levelBytes(const PvrLevelWalk& walk, uint32_t w, uint32_t h) {
     }
 }
 
+// Decodes one compressed level in software into a new buffer of *outBytes (RGB for ETC1, RGBA
+// for PVRTC); null when memory runs out or the level does not decode.
+unsigned char* decodeLevel(const PvrLevelWalk& walk, const unsigned char* src, uint32_t w, uint32_t h,
+                           size_t* outBytes) {
+    const bool etc = walk.kind == LevelKind::Etc1;
+    *outBytes = static_cast<size_t>(w) * h * (etc ? 3 : 4);
+    auto* level = static_cast<unsigned char*>(std::calloc(*outBytes, 1));
+    if (level == nullptr) {
+        return nullptr;
+    }
+    const int twoBit = walk.kind == LevelKind::Pvrtc2 ? 1 : 0;
+    const bool ok = etc ? etc1_decode_image(src, level, w, h, 3, w * 3) == 0
+                        : PVRTDecompressPVRTC(src, twoBit, static_cast<int>(w), static_cast<int>(h),
+                                              level) != 0;
+    if (!ok) {
+        std::free(level);
+        return nullptr;
+    }
+    return level;
+}
+
 }  // namespace
 
 bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
@@ -176,10 +192,10 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
     _hasPremultipliedAlpha = s_pvrHavePremultipliedAlpha;
     const ImageTextureSupport support = getTextureSupport();
 
-    const uint32_t height = readLE32(data + 4);
-    const uint32_t width = readLE32(data + 8);
-    const uint32_t flags = readLE32(data + 16);
-    const uint32_t declaredLength = readLE32(data + 20);
+    const uint32_t height = readU32(data + 4);
+    const uint32_t width = readU32(data + 8);
+    const uint32_t flags = readU32(data + 16);
+    const uint32_t declaredLength = readU32(data + 20);
 
     if (!support.npot && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
         log("Image: PVR %ux%u needs sides that are powers of two on this GPU", width, height);
@@ -248,12 +264,9 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
             return false;
         }
         if (walk.decodeInSoftware) {
-            const size_t outBytes = static_cast<size_t>(w) * h * 4;
-            auto* level = static_cast<unsigned char*>(std::calloc(outBytes, 1));
-            if (level == nullptr ||
-                PVRTDecompressPVRTC(copy + offset, walk.kind == LevelKind::Pvrtc2 ? 1 : 0,
-                                    static_cast<int>(w), static_cast<int>(h), level) == 0) {
-                std::free(level);
+            size_t outBytes = 0;
+            unsigned char* level = decodeLevel(walk, copy + offset, w, h, &outBytes);
+            if (level == nullptr) {
                 log("Image: can't decompress PVRTC level %d", _numberOfMipmaps);
                 clearData();
                 std::free(copy);
@@ -295,11 +308,11 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     clearData();
     const ImageTextureSupport support = getTextureSupport();
 
-    const uint64_t code = readLE64(data + 8);
-    const uint32_t height = readLE32(data + 24);
-    const uint32_t width = readLE32(data + 28);
-    uint32_t levelCount = readLE32(data + 44);
-    const uint32_t metadataLength = readLE32(data + 48);
+    const uint64_t code = readU64(data + 8);
+    const uint32_t height = readU32(data + 24);
+    const uint32_t width = readU32(data + 28);
+    uint32_t levelCount = readU32(data + 44);
+    const uint32_t metadataLength = readU32(data + 48);
 
     const auto& formats = pvrV3Formats();
     const auto found = formats.find(code);
@@ -384,18 +397,9 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
             return false;
         }
         if (walk.decodeInSoftware) {
-            const bool etc = walk.kind == LevelKind::Etc1;
-            const size_t outBytes = static_cast<size_t>(w) * h * (etc ? 3 : 4);
-            auto* level = static_cast<unsigned char*>(std::calloc(outBytes, 1));
-            bool ok = level != nullptr;
-            if (ok && etc) {
-                ok = etc1_decode_image(copy + offset, level, w, h, 3, w * 3) == 0;
-            } else if (ok) {
-                ok = PVRTDecompressPVRTC(copy + offset, walk.kind == LevelKind::Pvrtc2 ? 1 : 0,
-                                         static_cast<int>(w), static_cast<int>(h), level) != 0;
-            }
-            if (!ok) {
-                std::free(level);
+            size_t outBytes = 0;
+            unsigned char* level = decodeLevel(walk, copy + offset, w, h, &outBytes);
+            if (level == nullptr) {
                 log("Image: can't decode PVR level %u", i);
                 clearData();
                 std::free(copy);
@@ -560,9 +564,9 @@ bool Image::initWithS3TCData(const unsigned char* data, ssize_t dataLen) {
         log("Image: DDS data is short");
         return false;
     }
-    const uint32_t height = readLE32(data + 12);
-    const uint32_t width = readLE32(data + 16);
-    const uint32_t mipmaps = readLE32(data + 28);
+    const uint32_t height = readU32(data + 12);
+    const uint32_t width = readU32(data + 16);
+    const uint32_t mipmaps = readU32(data + 28);
     const unsigned char* fourCC = data + 84;
     int flag;
     PixelFormat format;
@@ -590,11 +594,11 @@ bool Image::initWithATITCData(const unsigned char* data, ssize_t dataLen) {
         log("Image: KTX data is short");
         return false;
     }
-    const uint32_t internalFormat = readLE32(data + 28);
-    const uint32_t width = readLE32(data + 36);
-    const uint32_t height = readLE32(data + 40);
-    const uint32_t mipmaps = readLE32(data + 56);
-    const uint32_t keyValueBytes = readLE32(data + 60);
+    const uint32_t internalFormat = readU32(data + 28);
+    const uint32_t width = readU32(data + 36);
+    const uint32_t height = readU32(data + 40);
+    const uint32_t mipmaps = readU32(data + 56);
+    const uint32_t keyValueBytes = readU32(data + 60);
     int flag;
     PixelFormat format;
     unsigned blockBytes;

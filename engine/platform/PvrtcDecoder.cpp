@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/TexelBlock.h"
+
 namespace kiln {
 
 namespace {
@@ -77,10 +79,7 @@ Colour colourB(uint32_t word) {
     return c;
 }
 
-uint32_t readU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+using texelblock::readU32;
 
 const int kWeights[4] = {0, 3, 5, 8};
 // A weight above this marks a punch-through pixel (alpha forced to zero).

@@ -2,20 +2,15 @@
 
 #include <cstring>
 
+#include "platform/TexelBlock.h"
+
 namespace kiln {
 
 namespace {
 
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t readU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint64_t readU64(const uint8_t* p) {
-    return static_cast<uint64_t>(readU32(p)) | (static_cast<uint64_t>(readU32(p + 4)) << 32);
-}
+using texelblock::oneThird;
+using texelblock::readU16;
+using texelblock::readU32;
 
 // 5:6:5 into bytes R, G, B: five bits in the top with zero low bits, six
 // bits with their top two repeated below.
@@ -25,8 +20,6 @@ void unpack565(uint16_t c, uint8_t rgb[3]) {
     rgb[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
     rgb[2] = static_cast<uint8_t>((c & 0x1F) << 3);
 }
-
-uint8_t oneThird(unsigned a, unsigned b) { return static_cast<uint8_t>(((2 * a + b) * 21) >> 6); }
 
 // Fills the four palette entries as RGBA bytes.
 void colourPalette(const uint8_t* block, bool dxt1, uint8_t palette[4][4]) {
@@ -52,22 +45,6 @@ void colourPalette(const uint8_t* block, bool dxt1, uint8_t palette[4][4]) {
     }
 }
 
-void alphaPalette(uint8_t a0, uint8_t a1, uint8_t values[8]) {
-    values[0] = a0;
-    values[1] = a1;
-    if (a0 >= a1) {
-        for (int k = 1; k <= 6; ++k) {
-            values[k + 1] = static_cast<uint8_t>(((7 - k) * a0 + k * a1) / 7);
-        }
-    } else {
-        for (int k = 1; k <= 4; ++k) {
-            values[k + 1] = static_cast<uint8_t>(((5 - k) * a0 + k * a1) / 5);
-        }
-        values[6] = 0;
-        values[7] = 255;
-    }
-}
-
 }  // namespace
 
 void s3tc_decode(const uint8_t* encoded, uint8_t* decoded, int width, int height,
@@ -77,43 +54,22 @@ void s3tc_decode(const uint8_t* encoded, uint8_t* decoded, int width, int height
     }
     const bool hasAlphaBlock = decodeFlag != S3TCDecodeFlag::DXT1;
     const int blockBytes = hasAlphaBlock ? 16 : 8;
-    const int blocksPerRow = (width + 3) / 4;
-    for (int by = 0; by < height / 4; ++by) {
-        for (int bx = 0; bx < width / 4; ++bx) {
-            const uint8_t* block =
-                encoded + (static_cast<size_t>(by) * blocksPerRow + bx) * static_cast<size_t>(blockBytes);
-            uint8_t alphas[16];
-            bool useAlpha = false;
-            if (decodeFlag == S3TCDecodeFlag::DXT3) {
-                const uint64_t bits = readU64(block);
-                for (int i = 0; i < 16; ++i) {
-                    alphas[i] = static_cast<uint8_t>(((bits >> (4 * i)) & 0xF) * 17);
-                }
-                useAlpha = true;
-            } else if (decodeFlag == S3TCDecodeFlag::DXT5) {
-                uint8_t values[8];
-                alphaPalette(block[0], block[1], values);
-                const uint64_t bits = readU64(block);
-                for (int i = 0; i < 16; ++i) {
-                    alphas[i] = values[(bits >> (16 + 3 * i)) & 0x7];
-                }
-                useAlpha = true;
-            }
-            const uint8_t* colourBlock = block + (hasAlphaBlock ? 8 : 0);
-            uint8_t palette[4][4];
-            colourPalette(colourBlock, decodeFlag == S3TCDecodeFlag::DXT1, palette);
-            const uint32_t indices = readU32(colourBlock + 4);
-            for (int i = 0; i < 16; ++i) {
-                const int px = bx * 4 + (i % 4);
-                const int py = by * 4 + (i / 4);
-                uint8_t* out = decoded + (static_cast<size_t>(py) * width + px) * 4;
-                std::memcpy(out, palette[(indices >> (2 * i)) & 0x3], 4);
-                if (useAlpha) {
-                    out[3] = alphas[i];
-                }
-            }
+    texelblock::forEachBlock(encoded, width, height, blockBytes, [&](const uint8_t* block, int bx, int by) {
+        uint8_t alphas[16];
+        bool useAlpha = false;
+        if (decodeFlag == S3TCDecodeFlag::DXT3) {
+            texelblock::explicitAlphas(block, alphas);
+            useAlpha = true;
+        } else if (decodeFlag == S3TCDecodeFlag::DXT5) {
+            texelblock::interpolatedAlphas(block, alphas);
+            useAlpha = true;
         }
-    }
+        const uint8_t* colourBlock = block + (hasAlphaBlock ? 8 : 0);
+        uint8_t palette[4][4];
+        colourPalette(colourBlock, decodeFlag == S3TCDecodeFlag::DXT1, palette);
+        const uint32_t indices = readU32(colourBlock + 4);
+        texelblock::writeBlock(decoded, width, bx, by, palette, indices, useAlpha ? alphas : nullptr);
+    });
 }
 
 }  // namespace kiln

@@ -136,6 +136,19 @@ bool invert4(const float* m, float* out) {
     return true;
 }
 
+// Ends both create functions: a program whose init succeeded is linked and autoreleased; any
+// other is deleted and the answer is null.
+GLProgram* linkedIfInitialized(GLProgram* program, bool initialized) {
+    if (program && initialized) {
+        program->link();
+        program->updateUniforms();
+        program->autorelease();
+        return program;
+    }
+    delete program;
+    return nullptr;
+}
+
 } // namespace
 
 GLProgram::GLProgram()
@@ -160,27 +173,15 @@ GLProgram::~GLProgram() {
 GLProgram* GLProgram::createWithByteArrays(const GLchar* vShaderByteArray,
                                            const GLchar* fShaderByteArray) {
     auto* program = new (std::nothrow) GLProgram();
-    if (program && program->initWithByteArrays(vShaderByteArray, fShaderByteArray)) {
-        program->link();
-        program->updateUniforms();
-        program->autorelease();
-        return program;
-    }
-    delete program;
-    return nullptr;
+    const bool initialized = program && program->initWithByteArrays(vShaderByteArray, fShaderByteArray);
+    return linkedIfInitialized(program, initialized);
 }
 
 GLProgram* GLProgram::createWithFilenames(const std::string& vShaderFilename,
                                           const std::string& fShaderFilename) {
     auto* program = new (std::nothrow) GLProgram();
-    if (program && program->initWithFilenames(vShaderFilename, fShaderFilename)) {
-        program->link();
-        program->updateUniforms();
-        program->autorelease();
-        return program;
-    }
-    delete program;
-    return nullptr;
+    const bool initialized = program && program->initWithFilenames(vShaderFilename, fShaderFilename);
+    return linkedIfInitialized(program, initialized);
 }
 
 bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray) {

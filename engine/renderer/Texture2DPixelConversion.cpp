@@ -33,6 +33,14 @@ inline uint16_t rgb5a1(unsigned r, unsigned g, unsigned b, unsigned a1) {
     return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 3) << 6) | ((b >> 3) << 1) | a1);
 }
 
+// Packs each whole `Stride`-byte source pixel into 16 bits.
+template <int Stride, typename Pack>
+void pack16(const unsigned char* data, ssize_t dataLen, unsigned char* out, Pack pack) {
+    for (ssize_t i = 0; i < dataLen / Stride; ++i) {
+        store16(out, i, pack(data + i * Stride));
+    }
+}
+
 // Allocates the output for the whole pixels of the input; null on failure.
 unsigned char* allocateFor(ssize_t dataLen, int srcBytes, int dstBytes, ssize_t* outDataLen) {
     const ssize_t pixels = dataLen > 0 ? dataLen / srcBytes : 0;
@@ -84,21 +92,15 @@ void Texture2D::convertI8ToRGBA8888(const unsigned char* data, ssize_t dataLen, 
 }
 
 void Texture2D::convertI8ToRGB565(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
-    for (ssize_t i = 0; i < dataLen; ++i) {
-        store16(out, i, rgb565(data[i], data[i], data[i]));
-    }
+    pack16<1>(data, dataLen, out, [](const unsigned char* p) { return rgb565(p[0], p[0], p[0]); });
 }
 
 void Texture2D::convertI8ToRGBA4444(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
-    for (ssize_t i = 0; i < dataLen; ++i) {
-        store16(out, i, rgba4444(data[i], data[i], data[i], 0xF));
-    }
+    pack16<1>(data, dataLen, out, [](const unsigned char* p) { return rgba4444(p[0], p[0], p[0], 0xF); });
 }
 
 void Texture2D::convertI8ToRGB5A1(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
-    for (ssize_t i = 0; i < dataLen; ++i) {
-        store16(out, i, rgb5a1(data[i], data[i], data[i], 1));
-    }
+    pack16<1>(data, dataLen, out, [](const unsigned char* p) { return rgb5a1(p[0], p[0], p[0], 1); });
 }
 
 void Texture2D::convertI8ToAI88(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
@@ -124,24 +126,16 @@ void Texture2D::convertAI88ToRGBA8888(const unsigned char* data, ssize_t dataLen
 }
 
 void Texture2D::convertAI88ToRGB565(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
-    for (ssize_t i = 0; i < dataLen / 2; ++i) {
-        const unsigned v = data[i * 2];
-        store16(out, i, rgb565(v, v, v));
-    }
+    pack16<2>(data, dataLen, out, [](const unsigned char* p) { return rgb565(p[0], p[0], p[0]); });
 }
 
 void Texture2D::convertAI88ToRGBA4444(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
-    for (ssize_t i = 0; i < dataLen / 2; ++i) {
-        const unsigned v = data[i * 2];
-        store16(out, i, rgba4444(v, v, v, data[i * 2 + 1] >> 4));
-    }
+    pack16<2>(data, dataLen, out,
+              [](const unsigned char* p) { return rgba4444(p[0], p[0], p[0], p[1] >> 4); });
 }
 
 void Texture2D::convertAI88ToRGB5A1(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
-    for (ssize_t i = 0; i < dataLen / 2; ++i) {
-        const unsigned v = data[i * 2];
-        store16(out, i, rgb5a1(v, v, v, data[i * 2 + 1] >> 7));
-    }
+    pack16<2>(data, dataLen, out, [](const unsigned char* p) { return rgb5a1(p[0], p[0], p[0], p[1] >> 7); });
 }
 
 void Texture2D::convertAI88ToA8(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
@@ -168,9 +162,7 @@ void Texture2D::convertRGB888ToRGBA8888(const unsigned char* data, ssize_t dataL
 }
 
 void Texture2D::convertRGB888ToRGB565(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
-    for (ssize_t i = 0; i < dataLen / 3; ++i) {
-        store16(out, i, rgb565(data[i * 3], data[i * 3 + 1], data[i * 3 + 2]));
-    }
+    pack16<3>(data, dataLen, out, [](const unsigned char* p) { return rgb565(p[0], p[1], p[2]); });
 }
 
 void Texture2D::convertRGB888ToI8(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
@@ -187,15 +179,11 @@ void Texture2D::convertRGB888ToAI88(const unsigned char* data, ssize_t dataLen, 
 }
 
 void Texture2D::convertRGB888ToRGBA4444(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
-    for (ssize_t i = 0; i < dataLen / 3; ++i) {
-        store16(out, i, rgba4444(data[i * 3], data[i * 3 + 1], data[i * 3 + 2], 0xF));
-    }
+    pack16<3>(data, dataLen, out, [](const unsigned char* p) { return rgba4444(p[0], p[1], p[2], 0xF); });
 }
 
 void Texture2D::convertRGB888ToRGB5A1(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
-    for (ssize_t i = 0; i < dataLen / 3; ++i) {
-        store16(out, i, rgb5a1(data[i * 3], data[i * 3 + 1], data[i * 3 + 2], 1));
-    }
+    pack16<3>(data, dataLen, out, [](const unsigned char* p) { return rgb5a1(p[0], p[1], p[2], 1); });
 }
 
 // --- RGBA8888 ---
@@ -209,9 +197,7 @@ void Texture2D::convertRGBA8888ToRGB888(const unsigned char* data, ssize_t dataL
 }
 
 void Texture2D::convertRGBA8888ToRGB565(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
-    for (ssize_t i = 0; i < dataLen / 4; ++i) {
-        store16(out, i, rgb565(data[i * 4], data[i * 4 + 1], data[i * 4 + 2]));
-    }
+    pack16<4>(data, dataLen, out, [](const unsigned char* p) { return rgb565(p[0], p[1], p[2]); });
 }
 
 void Texture2D::convertRGBA8888ToI8(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
@@ -234,105 +220,92 @@ void Texture2D::convertRGBA8888ToAI88(const unsigned char* data, ssize_t dataLen
 }
 
 void Texture2D::convertRGBA8888ToRGBA4444(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
-    for (ssize_t i = 0; i < dataLen / 4; ++i) {
-        store16(out, i, rgba4444(data[i * 4], data[i * 4 + 1], data[i * 4 + 2], data[i * 4 + 3] >> 4));
-    }
+    pack16<4>(data, dataLen, out,
+              [](const unsigned char* p) { return rgba4444(p[0], p[1], p[2], p[3] >> 4); });
 }
 
 void Texture2D::convertRGBA8888ToRGB5A1(const unsigned char* data, ssize_t dataLen, unsigned char* out) {
-    for (ssize_t i = 0; i < dataLen / 4; ++i) {
-        store16(out, i, rgb5a1(data[i * 4], data[i * 4 + 1], data[i * 4 + 2], data[i * 4 + 3] >> 7));
-    }
+    pack16<4>(data, dataLen, out, [](const unsigned char* p) { return rgb5a1(p[0], p[1], p[2], p[3] >> 7); });
 }
 
 // --- per-source dispatch ---
 
+namespace {
+
+// Every pair the single-pair converters cover, with the bytes a pixel takes on each side.
+struct Route {
+    PF source;
+    PF target;
+    PairConverter converter;
+    int srcBytes;
+    int dstBytes;
+};
+
+const Route kRoutes[] = {
+    {PF::I8, PF::RGBA8888, Texture2D::convertI8ToRGBA8888, 1, 4},
+    {PF::I8, PF::RGB888, Texture2D::convertI8ToRGB888, 1, 3},
+    {PF::I8, PF::RGB565, Texture2D::convertI8ToRGB565, 1, 2},
+    {PF::I8, PF::AI88, Texture2D::convertI8ToAI88, 1, 2},
+    {PF::I8, PF::RGBA4444, Texture2D::convertI8ToRGBA4444, 1, 2},
+    {PF::I8, PF::RGB5A1, Texture2D::convertI8ToRGB5A1, 1, 2},
+    {PF::AI88, PF::RGBA8888, Texture2D::convertAI88ToRGBA8888, 2, 4},
+    {PF::AI88, PF::RGB888, Texture2D::convertAI88ToRGB888, 2, 3},
+    {PF::AI88, PF::RGB565, Texture2D::convertAI88ToRGB565, 2, 2},
+    {PF::AI88, PF::A8, Texture2D::convertAI88ToA8, 2, 1},
+    {PF::AI88, PF::I8, Texture2D::convertAI88ToI8, 2, 1},
+    {PF::AI88, PF::RGBA4444, Texture2D::convertAI88ToRGBA4444, 2, 2},
+    {PF::AI88, PF::RGB5A1, Texture2D::convertAI88ToRGB5A1, 2, 2},
+    {PF::RGB888, PF::RGBA8888, Texture2D::convertRGB888ToRGBA8888, 3, 4},
+    {PF::RGB888, PF::RGB565, Texture2D::convertRGB888ToRGB565, 3, 2},
+    {PF::RGB888, PF::I8, Texture2D::convertRGB888ToI8, 3, 1},
+    {PF::RGB888, PF::AI88, Texture2D::convertRGB888ToAI88, 3, 2},
+    {PF::RGB888, PF::RGBA4444, Texture2D::convertRGB888ToRGBA4444, 3, 2},
+    {PF::RGB888, PF::RGB5A1, Texture2D::convertRGB888ToRGB5A1, 3, 2},
+    {PF::RGBA8888, PF::RGB888, Texture2D::convertRGBA8888ToRGB888, 4, 3},
+    {PF::RGBA8888, PF::RGB565, Texture2D::convertRGBA8888ToRGB565, 4, 2},
+    {PF::RGBA8888, PF::A8, Texture2D::convertRGBA8888ToA8, 4, 1},
+    {PF::RGBA8888, PF::I8, Texture2D::convertRGBA8888ToI8, 4, 1},
+    {PF::RGBA8888, PF::AI88, Texture2D::convertRGBA8888ToAI88, 4, 2},
+    {PF::RGBA8888, PF::RGBA4444, Texture2D::convertRGBA8888ToRGBA4444, 4, 2},
+    {PF::RGBA8888, PF::RGB5A1, Texture2D::convertRGBA8888ToRGB5A1, 4, 2},
+};
+
+// Converts by the route from `source` to `target`; a pair without one keeps the data unchanged.
+PF convertByRoute(const unsigned char* data, ssize_t dataLen, PF source, PF target, unsigned char** outData,
+                  ssize_t* outDataLen) {
+    for (const Route& route : kRoutes) {
+        if (route.source == source && route.target == target) {
+            return convertWith(route.converter, data, dataLen, source, target, route.srcBytes, route.dstBytes,
+                               outData, outDataLen);
+        }
+    }
+    return unchanged(data, dataLen, source, outData, outDataLen);
+}
+
+} // namespace
+
 Texture2D::PixelFormat Texture2D::convertI8ToFormat(const unsigned char* data, ssize_t dataLen,
                                                     PixelFormat format, unsigned char** outData,
                                                     ssize_t* outDataLen) {
-    switch (format) {
-    case PF::RGBA8888:
-        return convertWith(convertI8ToRGBA8888, data, dataLen, PF::I8, format, 1, 4, outData, outDataLen);
-    case PF::RGB888:
-        return convertWith(convertI8ToRGB888, data, dataLen, PF::I8, format, 1, 3, outData, outDataLen);
-    case PF::RGB565:
-        return convertWith(convertI8ToRGB565, data, dataLen, PF::I8, format, 1, 2, outData, outDataLen);
-    case PF::AI88:
-        return convertWith(convertI8ToAI88, data, dataLen, PF::I8, format, 1, 2, outData, outDataLen);
-    case PF::RGBA4444:
-        return convertWith(convertI8ToRGBA4444, data, dataLen, PF::I8, format, 1, 2, outData, outDataLen);
-    case PF::RGB5A1:
-        return convertWith(convertI8ToRGB5A1, data, dataLen, PF::I8, format, 1, 2, outData, outDataLen);
-    default:
-        return unchanged(data, dataLen, PF::I8, outData, outDataLen);
-    }
+    return convertByRoute(data, dataLen, PF::I8, format, outData, outDataLen);
 }
 
 Texture2D::PixelFormat Texture2D::convertAI88ToFormat(const unsigned char* data, ssize_t dataLen,
                                                       PixelFormat format, unsigned char** outData,
                                                       ssize_t* outDataLen) {
-    switch (format) {
-    case PF::RGBA8888:
-        return convertWith(convertAI88ToRGBA8888, data, dataLen, PF::AI88, format, 2, 4, outData, outDataLen);
-    case PF::RGB888:
-        return convertWith(convertAI88ToRGB888, data, dataLen, PF::AI88, format, 2, 3, outData, outDataLen);
-    case PF::RGB565:
-        return convertWith(convertAI88ToRGB565, data, dataLen, PF::AI88, format, 2, 2, outData, outDataLen);
-    case PF::A8:
-        return convertWith(convertAI88ToA8, data, dataLen, PF::AI88, format, 2, 1, outData, outDataLen);
-    case PF::I8:
-        return convertWith(convertAI88ToI8, data, dataLen, PF::AI88, format, 2, 1, outData, outDataLen);
-    case PF::RGBA4444:
-        return convertWith(convertAI88ToRGBA4444, data, dataLen, PF::AI88, format, 2, 2, outData, outDataLen);
-    case PF::RGB5A1:
-        return convertWith(convertAI88ToRGB5A1, data, dataLen, PF::AI88, format, 2, 2, outData, outDataLen);
-    default:
-        return unchanged(data, dataLen, PF::AI88, outData, outDataLen);
-    }
+    return convertByRoute(data, dataLen, PF::AI88, format, outData, outDataLen);
 }
 
 Texture2D::PixelFormat Texture2D::convertRGB888ToFormat(const unsigned char* data, ssize_t dataLen,
                                                         PixelFormat format, unsigned char** outData,
                                                         ssize_t* outDataLen) {
-    switch (format) {
-    case PF::RGBA8888:
-        return convertWith(convertRGB888ToRGBA8888, data, dataLen, PF::RGB888, format, 3, 4, outData, outDataLen);
-    case PF::RGB565:
-        return convertWith(convertRGB888ToRGB565, data, dataLen, PF::RGB888, format, 3, 2, outData, outDataLen);
-    case PF::I8:
-        return convertWith(convertRGB888ToI8, data, dataLen, PF::RGB888, format, 3, 1, outData, outDataLen);
-    case PF::AI88:
-        return convertWith(convertRGB888ToAI88, data, dataLen, PF::RGB888, format, 3, 2, outData, outDataLen);
-    case PF::RGBA4444:
-        return convertWith(convertRGB888ToRGBA4444, data, dataLen, PF::RGB888, format, 3, 2, outData, outDataLen);
-    case PF::RGB5A1:
-        return convertWith(convertRGB888ToRGB5A1, data, dataLen, PF::RGB888, format, 3, 2, outData, outDataLen);
-    default:
-        return unchanged(data, dataLen, PF::RGB888, outData, outDataLen);
-    }
+    return convertByRoute(data, dataLen, PF::RGB888, format, outData, outDataLen);
 }
 
 Texture2D::PixelFormat Texture2D::convertRGBA8888ToFormat(const unsigned char* data, ssize_t dataLen,
                                                           PixelFormat format, unsigned char** outData,
                                                           ssize_t* outDataLen) {
-    switch (format) {
-    case PF::RGB888:
-        return convertWith(convertRGBA8888ToRGB888, data, dataLen, PF::RGBA8888, format, 4, 3, outData, outDataLen);
-    case PF::RGB565:
-        return convertWith(convertRGBA8888ToRGB565, data, dataLen, PF::RGBA8888, format, 4, 2, outData, outDataLen);
-    case PF::A8:
-        return convertWith(convertRGBA8888ToA8, data, dataLen, PF::RGBA8888, format, 4, 1, outData, outDataLen);
-    case PF::I8:
-        return convertWith(convertRGBA8888ToI8, data, dataLen, PF::RGBA8888, format, 4, 1, outData, outDataLen);
-    case PF::AI88:
-        return convertWith(convertRGBA8888ToAI88, data, dataLen, PF::RGBA8888, format, 4, 2, outData, outDataLen);
-    case PF::RGBA4444:
-        return convertWith(convertRGBA8888ToRGBA4444, data, dataLen, PF::RGBA8888, format, 4, 2, outData, outDataLen);
-    case PF::RGB5A1:
-        return convertWith(convertRGBA8888ToRGB5A1, data, dataLen, PF::RGBA8888, format, 4, 2, outData, outDataLen);
-    default:
-        return unchanged(data, dataLen, PF::RGBA8888, outData, outDataLen);
-    }
+    return convertByRoute(data, dataLen, PF::RGBA8888, format, outData, outDataLen);
 }
 
 Texture2D::PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, ssize_t dataLen,
@@ -341,18 +314,7 @@ Texture2D::PixelFormat Texture2D::convertDataToFormat(const unsigned char* data,
     if (format == originFormat || format == PF::AUTO) {
         return unchanged(data, dataLen, originFormat, outData, outDataLen);
     }
-    switch (originFormat) {
-    case PF::I8:
-        return convertI8ToFormat(data, dataLen, format, outData, outDataLen);
-    case PF::AI88:
-        return convertAI88ToFormat(data, dataLen, format, outData, outDataLen);
-    case PF::RGB888:
-        return convertRGB888ToFormat(data, dataLen, format, outData, outDataLen);
-    case PF::RGBA8888:
-        return convertRGBA8888ToFormat(data, dataLen, format, outData, outDataLen);
-    default:
-        return unchanged(data, dataLen, originFormat, outData, outDataLen);
-    }
+    return convertByRoute(data, dataLen, originFormat, format, outData, outDataLen);
 }
 
 } // namespace kiln

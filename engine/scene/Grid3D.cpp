@@ -1,11 +1,8 @@
 #include "scene/Grid3D.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "renderer/GLProgram.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 
 namespace kiln {
@@ -36,25 +33,14 @@ Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped) {
     return grid;
 }
 
-Grid3D::~Grid3D() { freeArrays(); }
-
-void Grid3D::freeArrays() {
-    std::free(_texCoordinates);
-    std::free(_vertices);
-    std::free(_originalVertices);
-    std::free(_indices);
-    _texCoordinates = nullptr;
-    _vertices = nullptr;
-    _originalVertices = nullptr;
-    _indices = nullptr;
-}
+Grid3D::~Grid3D() = default;
 
 int Grid3D::pointIndex(const Vec2& pos) const {
     const int w = static_cast<int>(_gridSize.width);
     const int h = static_cast<int>(_gridSize.height);
     const int x = static_cast<int>(pos.x);
     const int y = static_cast<int>(pos.y);
-    if (_vertices == nullptr || x < 0 || y < 0 || x > w || y > h) {
+    if (_arrays.vertices == nullptr || x < 0 || y < 0 || x > w || y > h) {
         return -1;
     }
     return x * (h + 1) + y;
@@ -65,7 +51,7 @@ Vec3 Grid3D::getVertex(const Vec2& pos) const {
     if (index < 0) {
         return Vec3();
     }
-    const GLfloat* v = _vertices + index * 3;
+    const GLfloat* v = _arrays.vertices + index * 3;
     return Vec3(v[0], v[1], v[2]);
 }
 
@@ -74,7 +60,7 @@ Vec3 Grid3D::getOriginalVertex(const Vec2& pos) const {
     if (index < 0) {
         return Vec3();
     }
-    const GLfloat* v = _originalVertices + index * 3;
+    const GLfloat* v = _arrays.originalVertices + index * 3;
     return Vec3(v[0], v[1], v[2]);
 }
 
@@ -83,7 +69,7 @@ void Grid3D::setVertex(const Vec2& pos, const Vec3& vertex) {
     if (index < 0) {
         return;
     }
-    GLfloat* v = _vertices + index * 3;
+    GLfloat* v = _arrays.vertices + index * 3;
     v[0] = vertex.x;
     v[1] = vertex.y;
     v[2] = vertex.z;
@@ -107,25 +93,17 @@ void Grid3D::afterBlit() {
 }
 
 void Grid3D::blit() {
-    if (_shaderProgram == nullptr || _indices == nullptr) {
+    if (_shaderProgram == nullptr || _arrays.indices == nullptr) {
         return;
     }
     const int n = static_cast<int>(_gridSize.width * _gridSize.height);
-    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_TEX_COORD);
-    _shaderProgram->use();
-    _shaderProgram->setUniformsForBuiltins();
-    // Client arrays: no buffer may stay bound from earlier commands.
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoordinates);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, _indices);
+    _arrays.draw(_shaderProgram, static_cast<GLsizei>(n * 6));
 }
 
 void Grid3D::reuse() {
     if (_reuseGrid > 0) {
         const size_t points = static_cast<size_t>((_gridSize.width + 1) * (_gridSize.height + 1));
-        std::memcpy(_originalVertices, _vertices, points * 3 * sizeof(GLfloat));
+        std::memcpy(_arrays.originalVertices, _arrays.vertices, points * 3 * sizeof(GLfloat));
         --_reuseGrid;
     }
 }
@@ -137,18 +115,12 @@ void Grid3D::calculateVertexPoints() {
     const float height = static_cast<float>(_texture->getPixelsHigh());
     const float imageH = _texture->getContentSizeInPixels().height;
 
-    freeArrays();
+    _arrays.release();
     if (w <= 0 || h <= 0) {
         return;
     }
     const size_t points = static_cast<size_t>(w + 1) * static_cast<size_t>(h + 1);
-    _vertices = static_cast<GLfloat*>(std::malloc(points * 3 * sizeof(GLfloat)));
-    _originalVertices = static_cast<GLfloat*>(std::malloc(points * 3 * sizeof(GLfloat)));
-    _texCoordinates = static_cast<GLfloat*>(std::malloc(points * 2 * sizeof(GLfloat)));
-    _indices = static_cast<GLushort*>(std::malloc(static_cast<size_t>(w * h) * 6 * sizeof(GLushort)));
-    if (_vertices == nullptr || _originalVertices == nullptr || _texCoordinates == nullptr ||
-        _indices == nullptr) {
-        freeArrays();
+    if (!_arrays.allocate(points, static_cast<size_t>(w * h) * 6)) {
         return;
     }
 
@@ -166,7 +138,7 @@ void Grid3D::calculateVertexPoints() {
             const auto d = static_cast<GLushort>(x * (h + 1) + (y + 1));
 
             const GLushort tempIdx[6] = {a, b, d, b, c, d};
-            std::memcpy(&_indices[6 * idx], tempIdx, sizeof(tempIdx));
+            std::memcpy(&_arrays.indices[6 * idx], tempIdx, sizeof(tempIdx));
 
             const int l1[4] = {a * 3, b * 3, c * 3, d * 3};
             const float e[3] = {x1, y1, 0};
@@ -178,16 +150,16 @@ void Grid3D::calculateVertexPoints() {
             const float texX[4] = {x1, x2, x2, x1};
             const float texY[4] = {y1, y1, y2, y2};
             for (int i = 0; i < 4; ++i) {
-                _vertices[l1[i]] = l2[i][0];
-                _vertices[l1[i] + 1] = l2[i][1];
-                _vertices[l1[i] + 2] = l2[i][2];
-                _texCoordinates[tex1[i]] = texX[i] / width;
-                _texCoordinates[tex1[i] + 1] =
+                _arrays.vertices[l1[i]] = l2[i][0];
+                _arrays.vertices[l1[i] + 1] = l2[i][1];
+                _arrays.vertices[l1[i] + 2] = l2[i][2];
+                _arrays.texCoordinates[tex1[i]] = texX[i] / width;
+                _arrays.texCoordinates[tex1[i] + 1] =
                     _isTextureFlipped ? (imageH - texY[i]) / height : texY[i] / height;
             }
         }
     }
-    std::memcpy(_originalVertices, _vertices, points * 3 * sizeof(GLfloat));
+    std::memcpy(_arrays.originalVertices, _arrays.vertices, points * 3 * sizeof(GLfloat));
 }
 
 }  // namespace kiln

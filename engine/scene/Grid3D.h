@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "core/math/Vec3.h"
+#include "scene/GridArrays.h"
 #include "scene/GridBase.h"
 
 namespace kiln {
@@ -30,21 +31,17 @@ public:
     void reuse() override;
     void calculateVertexPoints() override;
 
-    const GLfloat* getTexCoordinates() const { return _texCoordinates; }
-    const GLfloat* getVertices() const { return _vertices; }
-    const GLushort* getIndices() const { return _indices; }
+    const GLfloat* getTexCoordinates() const { return _arrays.texCoordinates; }
+    const GLfloat* getVertices() const { return _arrays.vertices; }
+    const GLushort* getIndices() const { return _arrays.indices; }
 
 protected:
     Grid3D() = default;
 
     // The flat index of point (x, y), or -1 outside the grid.
     int pointIndex(const Vec2& pos) const;
-    void freeArrays();
 
-    GLfloat* _texCoordinates = nullptr;
-    GLfloat* _vertices = nullptr;
-    GLfloat* _originalVertices = nullptr;
-    GLushort* _indices = nullptr;
+    GridArrays _arrays;
     bool _needDepthTestForBlit = false;
     bool _oldDepthTestValue = false;
 };

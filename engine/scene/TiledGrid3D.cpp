@@ -1,11 +1,8 @@
 #include "scene/TiledGrid3D.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "renderer/GLProgram.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
@@ -52,25 +49,14 @@ TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool 
     return grid;
 }
 
-TiledGrid3D::~TiledGrid3D() { freeArrays(); }
-
-void TiledGrid3D::freeArrays() {
-    std::free(_texCoordinates);
-    std::free(_vertices);
-    std::free(_originalVertices);
-    std::free(_indices);
-    _texCoordinates = nullptr;
-    _vertices = nullptr;
-    _originalVertices = nullptr;
-    _indices = nullptr;
-}
+TiledGrid3D::~TiledGrid3D() = default;
 
 int TiledGrid3D::tileIndex(const Vec2& pos) const {
     const int w = static_cast<int>(_gridSize.width);
     const int h = static_cast<int>(_gridSize.height);
     const int x = static_cast<int>(pos.x);
     const int y = static_cast<int>(pos.y);
-    if (_vertices == nullptr || x < 0 || y < 0 || x >= w || y >= h) {
+    if (_arrays.vertices == nullptr || x < 0 || y < 0 || x >= w || y >= h) {
         return -1;
     }
     return x * h + y;
@@ -80,7 +66,7 @@ Quad3 TiledGrid3D::getTile(const Vec2& pos) const {
     Quad3 quad;
     const int index = tileIndex(pos);
     if (index >= 0) {
-        quad = quadAt(_vertices + index * 12);
+        quad = quadAt(_arrays.vertices + index * 12);
     }
     return quad;
 }
@@ -89,7 +75,7 @@ Quad3 TiledGrid3D::getOriginalTile(const Vec2& pos) const {
     Quad3 quad;
     const int index = tileIndex(pos);
     if (index >= 0) {
-        quad = quadAt(_originalVertices + index * 12);
+        quad = quadAt(_arrays.originalVertices + index * 12);
     }
     return quad;
 }
@@ -98,7 +84,7 @@ void TiledGrid3D::setTile(const Vec2& pos, const Quad3& coords) {
     const int index = tileIndex(pos);
     if (index >= 0) {
         const Vec3* corners[4] = {&coords.bl, &coords.br, &coords.tl, &coords.tr};
-        GLfloat* v = _vertices + index * 12;
+        GLfloat* v = _arrays.vertices + index * 12;
         for (const Vec3* corner : corners) {
             *v++ = corner->x;
             *v++ = corner->y;
@@ -108,19 +94,11 @@ void TiledGrid3D::setTile(const Vec2& pos, const Quad3& coords) {
 }
 
 void TiledGrid3D::blit() {
-    if (_shaderProgram == nullptr || _indices == nullptr) {
+    if (_shaderProgram == nullptr || _arrays.indices == nullptr) {
         return;
     }
     const int n = static_cast<int>(_gridSize.width * _gridSize.height);
-    _shaderProgram->use();
-    _shaderProgram->setUniformsForBuiltins();
-    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_TEX_COORD);
-    // Client arrays: no buffer may stay bound from earlier commands.
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoordinates);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, _indices);
+    _arrays.draw(_shaderProgram, static_cast<GLsizei>(n * 6));
     if (Director* director = Director::peekInstance()) {
         if (Renderer* renderer = director->getRenderer()) {
             renderer->addDrawnBatches(1);
@@ -132,7 +110,7 @@ void TiledGrid3D::blit() {
 void TiledGrid3D::reuse() {
     if (_reuseGrid > 0) {
         const size_t cells = static_cast<size_t>(_gridSize.width * _gridSize.height);
-        std::memcpy(_originalVertices, _vertices, cells * 12 * sizeof(GLfloat));
+        std::memcpy(_arrays.originalVertices, _arrays.vertices, cells * 12 * sizeof(GLfloat));
         --_reuseGrid;
     }
 }
@@ -144,23 +122,17 @@ void TiledGrid3D::calculateVertexPoints() {
     const float height = static_cast<float>(_texture->getPixelsHigh());
     const float imageH = _texture->getContentSizeInPixels().height;
 
-    freeArrays();
+    _arrays.release();
     if (w <= 0 || h <= 0) {
         return;
     }
     const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
-    _vertices = static_cast<GLfloat*>(std::malloc(cells * 4 * 3 * sizeof(GLfloat)));
-    _originalVertices = static_cast<GLfloat*>(std::malloc(cells * 4 * 3 * sizeof(GLfloat)));
-    _texCoordinates = static_cast<GLfloat*>(std::malloc(cells * 4 * 2 * sizeof(GLfloat)));
-    _indices = static_cast<GLushort*>(std::malloc(cells * 6 * sizeof(GLushort)));
-    if (_vertices == nullptr || _originalVertices == nullptr || _texCoordinates == nullptr ||
-        _indices == nullptr) {
-        freeArrays();
+    if (!_arrays.allocate(cells * 4, cells * 6)) {
         return;
     }
 
-    GLfloat* vertArray = _vertices;
-    GLfloat* texArray = _texCoordinates;
+    GLfloat* vertArray = _arrays.vertices;
+    GLfloat* texArray = _arrays.texCoordinates;
     for (int x = 0; x < w; ++x) {
         for (int y = 0; y < h; ++y) {
             const float x1 = static_cast<float>(x) * _step.x;
@@ -182,7 +154,7 @@ void TiledGrid3D::calculateVertexPoints() {
     }
     for (size_t k = 0; k < cells; ++k) {
         const auto base = static_cast<GLushort>(k * 4);
-        GLushort* idx = _indices + k * 6;
+        GLushort* idx = _arrays.indices + k * 6;
         idx[0] = base;
         idx[1] = static_cast<GLushort>(base + 1);
         idx[2] = static_cast<GLushort>(base + 2);
@@ -190,7 +162,7 @@ void TiledGrid3D::calculateVertexPoints() {
         idx[4] = static_cast<GLushort>(base + 2);
         idx[5] = static_cast<GLushort>(base + 3);
     }
-    std::memcpy(_originalVertices, _vertices, cells * 12 * sizeof(GLfloat));
+    std::memcpy(_arrays.originalVertices, _arrays.vertices, cells * 12 * sizeof(GLfloat));
 }
 
 }  // namespace kiln

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "core/math/Vec3.h"
+#include "scene/GridArrays.h"
 #include "scene/GridBase.h"
 
 namespace kiln {
@@ -32,21 +33,17 @@ public:
     void reuse() override;
     void calculateVertexPoints() override;
 
-    const GLfloat* getTexCoordinates() const { return _texCoordinates; }
-    const GLfloat* getVertices() const { return _vertices; }
-    const GLushort* getIndices() const { return _indices; }
+    const GLfloat* getTexCoordinates() const { return _arrays.texCoordinates; }
+    const GLfloat* getVertices() const { return _arrays.vertices; }
+    const GLushort* getIndices() const { return _arrays.indices; }
 
 protected:
     TiledGrid3D() = default;
 
     // The flat index of cell (x, y), or -1 outside the grid.
     int tileIndex(const Vec2& pos) const;
-    void freeArrays();
 
-    GLfloat* _texCoordinates = nullptr;
-    GLfloat* _vertices = nullptr;
-    GLfloat* _originalVertices = nullptr;
-    GLushort* _indices = nullptr;
+    GridArrays _arrays;
 };
 
 }  // namespace kiln

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/DelayTime.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "core/EventCustom.h"
@@ -378,6 +379,48 @@ TEST_F(DirectorTest, GLViewGivesSizesAndEnablesEvents) {
     EXPECT_EQ(director->getOpenGLView(), view);
 }
 
+// A scene that notes its destruction.
+class FlaggedScene : public Scene {
+public:
+    static FlaggedScene* create(bool* destroyed) {
+        auto* scene = new FlaggedScene();
+        scene->_destroyed = destroyed;
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    ~FlaggedScene() override { *_destroyed = true; }
+
+private:
+    bool* _destroyed = nullptr;
+};
+
+TEST(DirectorPurgeTest, EndingFreesScenesWhoseActionsAreStillRunning) {
+    // Nodes hold the action manager and the manager holds the nodes of its
+    // actions, so the purge has to drop the actions or both stay alive.
+    bool runningGone = false;
+    bool coveredGone = false;
+    test::DirectorTestEnv env;
+    Director* director = env.director();
+    FlaggedScene* covered = FlaggedScene::create(&coveredGone);
+    director->runWithScene(covered);
+    env.step();
+    covered->runAction(DelayTime::create(10.0f));
+    FlaggedScene* running = FlaggedScene::create(&runningGone);
+    director->pushScene(running);
+    env.step();
+    running->runAction(DelayTime::create(10.0f));
+    env.step();
+    ASSERT_EQ(director->getRunningScene(), running);
+    ASSERT_FALSE(coveredGone);
+
+    director->end();
+    env.step();
+    EXPECT_EQ(Director::peekInstance(), nullptr);
+    EXPECT_TRUE(runningGone);
+    EXPECT_TRUE(coveredGone) << "the scene under the running one";
+}
+
 TEST(DirectorWithoutViewTest, VisibleSizeIsZeroAndEventsAreOff) {
     Director* director = Director::getInstance();
     EXPECT_EQ(director->getVisibleSize(), Size::ZERO);
@@ -400,6 +443,8 @@ TEST(DirectorConfigurationTest, DefaultValuesComeFromTheConfiguration) {
         {"20", "3d", 1.0 / 20, Director::Projection::_3D},
         {"60", "isometric", 1.0 / 60, Director::Projection::_3D},  // unknown: left as is
     };
+    // The defaults are read when the director is made.
+    ASSERT_EQ(Director::peekInstance(), nullptr) << "an earlier test left the director alive";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.projection);
         Configuration::getInstance()->setValue("kiln.fps", Value(std::stoi(c.fps)));

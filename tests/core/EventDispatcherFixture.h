@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/AutoreleasePool.h"
+#include "core/Director.h"
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
@@ -18,6 +19,7 @@ namespace kiln::test {
 class EventDispatcherFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        hadDirector = Director::peekInstance() != nullptr;
         dispatcher = new EventDispatcher();
         dispatcher->setEnabled(true);
         root = makeNode(nullptr);
@@ -33,6 +35,12 @@ protected:
         root->release();
         PoolManager::getInstance()->getCurrentPool()->clear();
         dispatcher->release();
+        // Nodes make the shared director on first use; drop it again so later
+        // tests start from none.
+        Director* director = Director::peekInstance();
+        if (!hadDirector && director) {
+            director->release();
+        }
     }
 
     // A node using this fixture's dispatcher, added under parent (when given).
@@ -71,6 +79,7 @@ protected:
 
     EventDispatcher* dispatcher = nullptr;
     Node* root = nullptr;
+    bool hadDirector = false;
     std::vector<std::string> calls;
 };
 

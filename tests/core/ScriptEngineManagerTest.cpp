@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "core/AutoreleasePool.h"
 #include "core/ScriptEngineManager.h"
 #include "support/RecordingScriptEngine.h"
@@ -73,6 +77,33 @@ TEST_F(ScriptEngineManagerTest, CalledFromScriptSuppressesTheOtherEngineKindsEve
         EXPECT_EQ(answer, c.expectedAnswer);
         EXPECT_EQ(engine->nodeEvents.size(), c.expectedEvents);
         EXPECT_EQ(engine->calledFromScript, c.expectedFlagAfter);
+    }
+}
+
+TEST(ScriptEngineManagerThreadsTest, ThreadsRacingForTheFirstInstanceShareOne) {
+    // Objects die on worker threads too, and each death asks for the manager.
+    for (int round = 0; round < 20; ++round) {
+        ScriptEngineManager::destroyInstance();
+        constexpr int kThreads = 8;
+        std::vector<ScriptEngineManager*> seen(kThreads, nullptr);
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                --waiting;
+                while (waiting.load() > 0) {
+                }
+                seen[i] = ScriptEngineManager::getInstance();
+            });
+        }
+        for (auto& t : threads) {
+            t.join();
+        }
+        ScriptEngineManager* shared = ScriptEngineManager::getInstance();
+        ASSERT_NE(shared, nullptr);
+        for (int i = 0; i < kThreads; ++i) {
+            ASSERT_EQ(seen[i], shared) << "round " << round << ", thread " << i;
+        }
     }
 }
 

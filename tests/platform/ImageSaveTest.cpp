@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
@@ -22,7 +23,10 @@ struct ImageHolder {
     Image* operator->() const { return image; }
 };
 
-std::string tempPath(const std::string& name) { return ::testing::TempDir() + "/" + name; }
+// Named per process: test programs (and the sanitizer build's) run side by side.
+std::string tempPath(const std::string& name) {
+    return ::testing::TempDir() + "/kiln_" + std::to_string(::getpid()) + "_" + name;
+}
 
 bool startsWithPngSignature(const Bytes& b) { return b.size() > 8 && b[0] == 0x89 && b[1] == 'P'; }
 

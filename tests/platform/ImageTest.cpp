@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -285,7 +286,8 @@ TEST(ImageTest, RawDataCopiesFourBytesPerPixel) {
 }
 
 TEST(ImageTest, LoadsFilesByPath) {
-    const std::string path = ::testing::TempDir() + "/kiln_image_test.png";
+    // Named per process: test programs run side by side.
+    const std::string path = ::testing::TempDir() + "/kiln_image_test_" + std::to_string(::getpid()) + ".png";
     writeFile(path, encodePng({1, 1, PNG_COLOR_TYPE_GRAY, 8, {42}}));
     ImageHolder img;
     ASSERT_TRUE(img->initWithImageFile(path));

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,7 +47,8 @@ Bytes patterned(size_t n) {
 
 Bytes cczBuffer(const char* signature, uint16_t compression, uint16_t version, uint32_t declared,
                 const Bytes& zlibStream) {
-    Bytes b(16);
+    // Sized up front: growing it with insert() trips a false -Warray-bounds in GCC 12.
+    Bytes b(16 + zlibStream.size());
     std::memcpy(b.data(), signature, 4);
     b[4] = uint8_t(compression >> 8);
     b[5] = uint8_t(compression);
@@ -56,7 +58,7 @@ Bytes cczBuffer(const char* signature, uint16_t compression, uint16_t version, u
     b[13] = uint8_t(declared >> 16);
     b[14] = uint8_t(declared >> 8);
     b[15] = uint8_t(declared);
-    b.insert(b.end(), zlibStream.begin(), zlibStream.end());
+    std::copy(zlibStream.begin(), zlibStream.end(), b.begin() + 16);
     return b;
 }
 

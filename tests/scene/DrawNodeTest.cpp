@@ -338,4 +338,23 @@ TEST_F(DrawPrimitivesTest, DrawsAtOnceWithTheDirectorsMatrices) {
 }
 
 }  // namespace
+TEST_F(DrawPrimitivesTest, ADirectorPurgeDropsTheProgramAndTheNextDirectorDrawsAgain) {
+    frame();
+    DrawPrimitives::drawSolidRect(Vec2(0, 0), Vec2(10, 10), Color4F(1, 0, 0, 1));
+    ASSERT_TRUE(DrawPrimitives::isInitialized());
+    // The purge destroys the program cache; a program kept past it would be freed memory.
+    director->end();
+    frame();
+    ASSERT_EQ(Director::peekInstance(), nullptr);
+    EXPECT_FALSE(DrawPrimitives::isInitialized());
+
+    test::DirectorTestEnv next;
+    next.director()->setProjection(Director::Projection::_2D);
+    next.director()->runWithScene(Scene::create());
+    next.step();
+    DrawPrimitives::drawSolidRect(Vec2(100, 100), Vec2(200, 200), Color4F(0, 0, 1, 1));
+    glFinish();
+    EXPECT_TRUE(test::pixelIs(150, 150, {0, 0, 255, 255}));
+}
+
 }  // namespace kiln

@@ -309,6 +309,40 @@ TEST_F(TransitionSceneTest, FlipOrientationsChooseTheDirectionOfTheTurn) {
     }
 }
 
+// A scene that notes its destruction.
+class FlaggedScene : public Scene {
+public:
+    static FlaggedScene* create(bool* destroyed) {
+        auto* scene = new FlaggedScene();
+        scene->_destroyed = destroyed;
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    ~FlaggedScene() override { *_destroyed = true; }
+
+private:
+    bool* _destroyed = nullptr;
+};
+
+TEST_F(TransitionSceneTest, EndingTheDirectorMidTransitionFreesBothScenes) {
+    bool outGone = false;
+    bool inGone = false;
+    director->runWithScene(FlaggedScene::create(&outGone));
+    env.step(kDt);
+    director->replaceScene(TransitionFlipX::create(1.0f, FlaggedScene::create(&inGone)));
+    for (int i = 0; i < 3; ++i) {
+        env.step(kDt);
+    }
+    ASSERT_TRUE(dynamic_cast<TransitionScene*>(director->getRunningScene()) != nullptr);
+
+    director->end();
+    env.step(kDt);
+    EXPECT_EQ(Director::peekInstance(), nullptr);
+    EXPECT_TRUE(outGone);
+    EXPECT_TRUE(inGone);
+}
+
 // Two full-screen colours, A red and B blue; the window is 960 x 640.
 class TransitionDrawTest : public TransitionSceneTest {
 protected:

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,24 @@ public:
 
 class LuaScriptTest : public ::testing::TestWithParam<std::string> {};
 
+// A fresh folder for the script's files: test programs (and the sanitizer
+// build's) run side by side, so fixed names in /tmp would collide.
+struct ScriptTempDir {
+    std::string path;
+    ScriptTempDir() {
+        char pattern[] = "/tmp/kiln-luascript-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~ScriptTempDir() {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
 TEST_P(LuaScriptTest, Runs) {
     // A fresh engine and Lua state for each file.
     ScriptEngineManager::getInstance()->removeScriptEngine();
@@ -159,6 +179,9 @@ TEST_P(LuaScriptTest, Runs) {
     ScriptEngineManager::getInstance()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
     ASSERT_NE(L, nullptr);
+
+    ScriptTempDir tmp;
+    ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
 
     // The director makes its debug console through these hooks.
     Console::installDirectorHooks();
@@ -173,7 +196,7 @@ TEST_P(LuaScriptTest, Runs) {
     luaL_register(L, "kiln_test", helpers);
     lua_pushstring(L, KILN_TEST_DATA_DIR);
     lua_setfield(L, -2, "data_dir");
-    lua_pushstring(L, ::testing::TempDir().c_str());
+    lua_pushstring(L, tmp.path.c_str());
     lua_setfield(L, -2, "tmp_dir");
     lua_pop(L, 1);
 

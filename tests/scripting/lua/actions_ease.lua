@@ -77,3 +77,7 @@ T.near(node:getPositionX(), 10, "bezier ease ends at the end", 1e-3)
 T.raises(function() bezier:setBezierParamer(1, 2, 3) end,
     T.countInstance("cc.EaseBezierAction:setBezierParamer", 3, 4), "setBezierParamer count")
 T.raises(function() bezier:getInnerAction(1) end, T.countInstance("cc.ActionEase:getInnerAction", 1, 0), "count")
+
+-- Drain the autorelease pool while the script engine still lives, so the
+-- call-function actions made here go with it.
+kiln_test.step()

@@ -39,6 +39,9 @@ T.cases("RemoveSelf cleanup", {
     finish(row[2](), child)
     T.eq(child:getParent(), nil, row[1] .. ": removed")
     T.eq(child:getNumberOfRunningActions(), row[3], row[1] .. ": actions left")
+    -- A node removed without cleanup keeps its endless action (and the action
+    -- manager keeps the node): stop it so nothing outlives the test.
+    child:stopAllActions()
 end)
 
 T.cases("instant errors", {
@@ -124,3 +127,7 @@ T.cases("call-function errors", {
     { function() action:setTargetCallback() end, T.countInstance("cc.CallFunc:setTargetCallback", 0, 1) },
     { function() action:setTargetCallback(1) end, T.invalid("lua_kiln_CallFunc_setTargetCallback") },
 }, function(row) T.raises(row[1], row[2]) end)
+
+-- Drain the autorelease pool while the script engine still lives, so the
+-- call-function actions made here go with it.
+kiln_test.step()

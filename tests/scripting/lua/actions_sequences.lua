@@ -115,3 +115,7 @@ T.cases("timer errors", {
     { function() cc.Scheduler.scheduleScriptFunc(cc.Node:create(), function() end, 0, false) end,
         "invalid 'self' in function 'tolua_kiln_Scheduler_scheduleScriptFunc'" },
 }, function(row) T.raises(row[1], row[2]) end)
+
+-- Drain the autorelease pool while the script engine still lives, so the
+-- call-function actions made here go with it.
+kiln_test.step()

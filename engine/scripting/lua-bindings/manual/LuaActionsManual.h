@@ -5,7 +5,8 @@ struct lua_State;
 // Hand-written additions for actions, menus and script timers: what takes
 // argument lists, tables of actions or points, or Lua functions. Each writes
 // into the class tables the registry holds (a missing class gets nothing) and
-// leaves the stack as it was. They run after the generated "cc" module.
+// leaves the stack as it was. They belong with the other hand-written core
+// additions, run by register_all_kiln_manual after the generated "cc" module.
 namespace kiln::manual {
 
 // cc.Sequence, cc.Spawn, cc.CallFunc, the spline and Bezier creates,

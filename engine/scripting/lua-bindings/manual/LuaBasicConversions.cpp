@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 #include "core/AffineTransform.h"
@@ -115,26 +116,27 @@ bool luaval_to_std_string(lua_State* L, int index, std::string* out, const char*
 
 namespace {
 
+// Reads the named number fields of the table at `index` into `fields`; a missing field reads 0.
 template <size_t N>
-bool readFloats(lua_State* L, int index, const char* const (&keys)[N], float (&values)[N]) {
+bool readFloats(lua_State* L, int index, const char* const (&keys)[N], float* const (&fields)[N]) {
     if (!L || !lua_istable(L, index)) {
         return false;
     }
     int table = absIndex(L, index);
     for (size_t i = 0; i < N; ++i) {
-        values[i] = static_cast<float>(fieldNumber(L, table, keys[i]));
+        *fields[i] = static_cast<float>(fieldNumber(L, table, keys[i]));
     }
     return true;
 }
 
 template <size_t N>
-bool readBytes(lua_State* L, int index, const char* const (&keys)[N], uint8_t (&values)[N]) {
+bool readBytes(lua_State* L, int index, const char* const (&keys)[N], uint8_t* const (&fields)[N]) {
     if (!L || !lua_istable(L, index)) {
         return false;
     }
     int table = absIndex(L, index);
     for (size_t i = 0; i < N; ++i) {
-        values[i] = fieldByte(L, table, keys[i]);
+        *fields[i] = fieldByte(L, table, keys[i]);
     }
     return true;
 }
@@ -145,117 +147,62 @@ void setNumber(lua_State* L, const char* key, double value) {
     lua_rawset(L, -3);
 }
 
+struct NumberField {
+    // Takes any arithmetic field as it is, so byte and enum fields need no narrowing cast.
+    template <typename T>
+    NumberField(const char* k, T v) : key(k), value(static_cast<double>(v)) {}
+    const char* key;
+    double value;
+};
+
+// Pushes a new table holding the given number fields.
+void pushRecord(lua_State* L, std::initializer_list<NumberField> fields) {
+    if (!L) {
+        return;
+    }
+    lua_newtable(L);
+    for (const NumberField& field : fields) {
+        setNumber(L, field.key, field.value);
+    }
+}
+
 } // namespace
 
 bool luaval_to_vec2(lua_State* L, int index, kiln::Vec2* out, const char*) {
-    static const char* const keys[] = {"x", "y"};
-    float v[2];
-    if (!out || !readFloats(L, index, keys, v)) {
-        return false;
-    }
-    out->x = v[0];
-    out->y = v[1];
-    return true;
+    return out && readFloats(L, index, {"x", "y"}, {&out->x, &out->y});
 }
 
 bool luaval_to_vec3(lua_State* L, int index, kiln::Vec3* out, const char*) {
-    static const char* const keys[] = {"x", "y", "z"};
-    float v[3];
-    if (!out || !readFloats(L, index, keys, v)) {
-        return false;
-    }
-    out->x = v[0];
-    out->y = v[1];
-    out->z = v[2];
-    return true;
+    return out && readFloats(L, index, {"x", "y", "z"}, {&out->x, &out->y, &out->z});
 }
 
 bool luaval_to_vec4(lua_State* L, int index, kiln::Vec4* out, const char*) {
-    static const char* const keys[] = {"x", "y", "z", "w"};
-    float v[4];
-    if (!out || !readFloats(L, index, keys, v)) {
-        return false;
-    }
-    out->x = v[0];
-    out->y = v[1];
-    out->z = v[2];
-    out->w = v[3];
-    return true;
+    return out && readFloats(L, index, {"x", "y", "z", "w"}, {&out->x, &out->y, &out->z, &out->w});
 }
 
 bool luaval_to_quaternion(lua_State* L, int index, kiln::Quaternion* out, const char*) {
-    static const char* const keys[] = {"x", "y", "z", "w"};
-    float v[4];
-    if (!out || !readFloats(L, index, keys, v)) {
-        return false;
-    }
-    out->x = v[0];
-    out->y = v[1];
-    out->z = v[2];
-    out->w = v[3];
-    return true;
+    return out && readFloats(L, index, {"x", "y", "z", "w"}, {&out->x, &out->y, &out->z, &out->w});
 }
 
 bool luaval_to_size(lua_State* L, int index, kiln::Size* out, const char*) {
-    static const char* const keys[] = {"width", "height"};
-    float v[2];
-    if (!out || !readFloats(L, index, keys, v)) {
-        return false;
-    }
-    out->width = v[0];
-    out->height = v[1];
-    return true;
+    return out && readFloats(L, index, {"width", "height"}, {&out->width, &out->height});
 }
 
 bool luaval_to_rect(lua_State* L, int index, kiln::Rect* out, const char*) {
-    static const char* const keys[] = {"x", "y", "width", "height"};
-    float v[4];
-    if (!out || !readFloats(L, index, keys, v)) {
-        return false;
-    }
-    out->origin.x = v[0];
-    out->origin.y = v[1];
-    out->size.width = v[2];
-    out->size.height = v[3];
-    return true;
+    return out && readFloats(L, index, {"x", "y", "width", "height"},
+                             {&out->origin.x, &out->origin.y, &out->size.width, &out->size.height});
 }
 
 bool luaval_to_color3b(lua_State* L, int index, kiln::Color3B* out, const char*) {
-    static const char* const keys[] = {"r", "g", "b"};
-    uint8_t v[3];
-    if (!out || !readBytes(L, index, keys, v)) {
-        return false;
-    }
-    out->r = v[0];
-    out->g = v[1];
-    out->b = v[2];
-    return true;
+    return out && readBytes(L, index, {"r", "g", "b"}, {&out->r, &out->g, &out->b});
 }
 
 bool luaval_to_color4b(lua_State* L, int index, kiln::Color4B* out, const char*) {
-    static const char* const keys[] = {"r", "g", "b", "a"};
-    uint8_t v[4];
-    if (!out || !readBytes(L, index, keys, v)) {
-        return false;
-    }
-    out->r = v[0];
-    out->g = v[1];
-    out->b = v[2];
-    out->a = v[3];
-    return true;
+    return out && readBytes(L, index, {"r", "g", "b", "a"}, {&out->r, &out->g, &out->b, &out->a});
 }
 
 bool luaval_to_color4f(lua_State* L, int index, kiln::Color4F* out, const char*) {
-    static const char* const keys[] = {"r", "g", "b", "a"};
-    float v[4];
-    if (!out || !readFloats(L, index, keys, v)) {
-        return false;
-    }
-    out->r = v[0];
-    out->g = v[1];
-    out->b = v[2];
-    out->a = v[3];
-    return true;
+    return out && readFloats(L, index, {"r", "g", "b", "a"}, {&out->r, &out->g, &out->b, &out->a});
 }
 
 bool luaval_to_affinetransform(lua_State* L, int index, kiln::AffineTransform* out, const char*) {
@@ -297,118 +244,49 @@ bool luaval_to_mat4(lua_State* L, int index, kiln::Mat4* out, const char*) {
 }
 
 void vec2_to_luaval(lua_State* L, const kiln::Vec2& value) {
-    if (!L) {
-        return;
-    }
-    lua_newtable(L);
-    setNumber(L, "x", value.x);
-    setNumber(L, "y", value.y);
+    pushRecord(L, {{"x", value.x}, {"y", value.y}});
 }
 
 void vec3_to_luaval(lua_State* L, const kiln::Vec3& value) {
-    if (!L) {
-        return;
-    }
-    lua_newtable(L);
-    setNumber(L, "x", value.x);
-    setNumber(L, "y", value.y);
-    setNumber(L, "z", value.z);
+    pushRecord(L, {{"x", value.x}, {"y", value.y}, {"z", value.z}});
 }
 
 void vec4_to_luaval(lua_State* L, const kiln::Vec4& value) {
-    if (!L) {
-        return;
-    }
-    lua_newtable(L);
-    setNumber(L, "x", value.x);
-    setNumber(L, "y", value.y);
-    setNumber(L, "z", value.z);
-    setNumber(L, "w", value.w);
+    pushRecord(L, {{"x", value.x}, {"y", value.y}, {"z", value.z}, {"w", value.w}});
 }
 
 void quaternion_to_luaval(lua_State* L, const kiln::Quaternion& value) {
-    if (!L) {
-        return;
-    }
-    lua_newtable(L);
-    setNumber(L, "x", value.x);
-    setNumber(L, "y", value.y);
-    setNumber(L, "z", value.z);
-    setNumber(L, "w", value.w);
+    pushRecord(L, {{"x", value.x}, {"y", value.y}, {"z", value.z}, {"w", value.w}});
 }
 
 void size_to_luaval(lua_State* L, const kiln::Size& value) {
-    if (!L) {
-        return;
-    }
-    lua_newtable(L);
-    setNumber(L, "width", value.width);
-    setNumber(L, "height", value.height);
+    pushRecord(L, {{"width", value.width}, {"height", value.height}});
 }
 
 void rect_to_luaval(lua_State* L, const kiln::Rect& value) {
-    if (!L) {
-        return;
-    }
-    lua_newtable(L);
-    setNumber(L, "x", value.origin.x);
-    setNumber(L, "y", value.origin.y);
-    setNumber(L, "width", value.size.width);
-    setNumber(L, "height", value.size.height);
+    pushRecord(L, {{"x", value.origin.x}, {"y", value.origin.y},
+                   {"width", value.size.width}, {"height", value.size.height}});
 }
 
 void color3b_to_luaval(lua_State* L, const kiln::Color3B& value) {
-    if (!L) {
-        return;
-    }
-    lua_newtable(L);
-    setNumber(L, "r", value.r);
-    setNumber(L, "g", value.g);
-    setNumber(L, "b", value.b);
+    pushRecord(L, {{"r", value.r}, {"g", value.g}, {"b", value.b}});
 }
 
 void color4b_to_luaval(lua_State* L, const kiln::Color4B& value) {
-    if (!L) {
-        return;
-    }
-    lua_newtable(L);
-    setNumber(L, "r", value.r);
-    setNumber(L, "g", value.g);
-    setNumber(L, "b", value.b);
-    setNumber(L, "a", value.a);
+    pushRecord(L, {{"r", value.r}, {"g", value.g}, {"b", value.b}, {"a", value.a}});
 }
 
 void color4f_to_luaval(lua_State* L, const kiln::Color4F& value) {
-    if (!L) {
-        return;
-    }
-    lua_newtable(L);
-    setNumber(L, "r", value.r);
-    setNumber(L, "g", value.g);
-    setNumber(L, "b", value.b);
-    setNumber(L, "a", value.a);
+    pushRecord(L, {{"r", value.r}, {"g", value.g}, {"b", value.b}, {"a", value.a}});
 }
 
 void affinetransform_to_luaval(lua_State* L, const kiln::AffineTransform& value) {
-    if (!L) {
-        return;
-    }
-    lua_newtable(L);
-    setNumber(L, "a", value.a);
-    setNumber(L, "b", value.b);
-    setNumber(L, "c", value.c);
-    setNumber(L, "d", value.d);
-    setNumber(L, "tx", value.tx);
-    setNumber(L, "ty", value.ty);
+    pushRecord(L, {{"a", value.a}, {"b", value.b}, {"c", value.c},
+                   {"d", value.d}, {"tx", value.tx}, {"ty", value.ty}});
 }
 
 void blendfunc_to_luaval(lua_State* L, const kiln::BlendFunc& value) {
-    if (!L) {
-        return;
-    }
-    lua_newtable(L);
-    setNumber(L, "src", value.src);
-    setNumber(L, "dst", value.dst);
+    pushRecord(L, {{"src", value.src}, {"dst", value.dst}});
 }
 
 void mat4_to_luaval(lua_State* L, const kiln::Mat4& value) {

@@ -39,6 +39,39 @@ Vec2 touchPointInGL(Touch* touch) {
     return Director::getInstance()->convertToGL(touch->getLocationInView());
 }
 
+// Passes on the result of a call already made on `stack`, after emptying the stack it left.
+template <typename Result>
+Result cleanedAfter(LuaStack* stack, Result result) {
+    stack->clean();
+    return result;
+}
+
+// Calls `handler` with the `args` values already pushed; the stack is left clean either way.
+int callAndClean(LuaStack* stack, int handler, int args) {
+    return cleanedAfter(stack, stack->executeFunctionByHandler(handler, args));
+}
+
+// The shape most object events share: a payload naming a live object (and a value, unless
+// `needValue` is false), the handler that object registered for `type`, the arguments `push`
+// leaves on the stack, then the call. `push` returns how many it pushed, or -1 to drop the event
+// (it must push nothing then).
+template <typename Push>
+int deliverObjectEvent(LuaStack* stack, void* data, HandlerType type, bool needValue, Push push) {
+    auto* basic = static_cast<ObjectScriptData*>(data);
+    if (!basic || !basic->nativeObject || (needValue && !basic->value)) {
+        return 0;
+    }
+    int handler = handlerOf(basic->nativeObject, type);
+    if (!handler) {
+        return 0;
+    }
+    int args = push(*basic);
+    if (args < 0) {
+        return 0;
+    }
+    return callAndClean(stack, handler, args);
+}
+
 } // namespace
 
 LuaEngine* LuaEngine::_defaultEngine = nullptr;
@@ -79,33 +112,23 @@ void LuaEngine::removeScriptObjectByObject(Ref* object) {
 void LuaEngine::removeScriptHandler(int handler) { _stack->removeScriptHandler(handler); }
 
 int LuaEngine::reallocateScriptHandler(int handler) {
-    int ret = _stack->reallocateScriptHandler(handler);
-    _stack->clean();
-    return ret;
+    return cleanedAfter(_stack, _stack->reallocateScriptHandler(handler));
 }
 
 int LuaEngine::executeString(const char* codes) {
-    int ret = _stack->executeString(codes);
-    _stack->clean();
-    return ret;
+    return cleanedAfter(_stack, _stack->executeString(codes));
 }
 
 int LuaEngine::executeScriptFile(const char* filename) {
-    int ret = _stack->executeScriptFile(filename);
-    _stack->clean();
-    return ret;
+    return cleanedAfter(_stack, _stack->executeScriptFile(filename));
 }
 
 int LuaEngine::executeGlobalFunction(const char* functionName) {
-    int ret = _stack->executeGlobalFunction(functionName);
-    _stack->clean();
-    return ret;
+    return cleanedAfter(_stack, _stack->executeGlobalFunction(functionName));
 }
 
 bool LuaEngine::handleAssert(const char* msg) {
-    bool ret = _stack->handleAssert(msg);
-    _stack->clean();
-    return ret;
+    return cleanedAfter(_stack, _stack->handleAssert(msg));
 }
 
 bool LuaEngine::parseConfig(ConfigType type, const std::string& str) {
@@ -130,9 +153,7 @@ int LuaEngine::executeNotificationEvent(__NotificationCenter* center, const char
         return 0;
     }
     _stack->pushString(name);
-    int ret = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
-    return ret;
+    return callAndClean(_stack, handler, 1);
 }
 
 int LuaEngine::executeSchedule(int handler, float dt, Node*) {
@@ -140,9 +161,7 @@ int LuaEngine::executeSchedule(int handler, float dt, Node*) {
         return 0;
     }
     _stack->pushFloat(dt);
-    int ret = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
-    return ret;
+    return callAndClean(_stack, handler, 1);
 }
 
 int LuaEngine::executeEvent(int handler, const char* eventName, Ref* eventSource,
@@ -151,9 +170,7 @@ int LuaEngine::executeEvent(int handler, const char* eventName, Ref* eventSource
     if (eventSource) {
         _stack->pushObject(eventSource, eventSourceClassName ? eventSourceClassName : "cc.Ref");
     }
-    int ret = _stack->executeFunctionByHandler(handler, eventSource ? 2 : 1);
-    _stack->clean();
-    return ret;
+    return callAndClean(_stack, handler, eventSource ? 2 : 1);
 }
 
 int LuaEngine::sendEvent(ScriptEvent* evt) {
@@ -176,60 +193,37 @@ int LuaEngine::sendEvent(ScriptEvent* evt) {
 }
 
 int LuaEngine::handleNodeEvent(void* data) {
-    auto* basic = static_cast<ObjectScriptData*>(data);
-    if (!basic || !basic->nativeObject || !basic->value) {
-        return 0;
-    }
-    int handler = handlerOf(basic->nativeObject, HandlerType::NODE_EVENT);
-    if (!handler) {
-        return 0;
-    }
     static const char* const kActions[] = {"enter", "exit", "enterTransitionFinish", "exitTransitionStart",
                                            "cleanup"};
-    int action = *static_cast<int*>(basic->value);
-    if (action < 0 || action > 4) {
-        return 0;
-    }
-    _stack->pushString(kActions[action]);
-    int ret = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
-    return ret;
+    return deliverObjectEvent(_stack, data, HandlerType::NODE_EVENT, true, [this](ObjectScriptData& basic) {
+        int action = *static_cast<int*>(basic.value);
+        if (action < 0 || action > 4) {
+            return -1;
+        }
+        _stack->pushString(kActions[action]);
+        return 1;
+    });
 }
 
 int LuaEngine::handleMenuClickedEvent(void* data) {
-    auto* basic = static_cast<ObjectScriptData*>(data);
-    if (!basic || !basic->nativeObject) {
-        return 0;
-    }
-    int handler = handlerOf(basic->nativeObject, HandlerType::MENU_ITEM_TAP);
-    if (!handler) {
-        return 0;
-    }
-    auto* item = static_cast<Node*>(basic->nativeObject);
-    _stack->pushInt(item->getTag());
-    _stack->pushObject(item, "cc.MenuItem");
-    int ret = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
-    return ret;
+    return deliverObjectEvent(_stack, data, HandlerType::MENU_ITEM_TAP, false,
+                              [this](ObjectScriptData& basic) {
+        auto* item = static_cast<Node*>(basic.nativeObject);
+        _stack->pushInt(item->getTag());
+        _stack->pushObject(item, "cc.MenuItem");
+        return 2;
+    });
 }
 
 int LuaEngine::handleCallFuncActionEvent(void* data) {
-    auto* basic = static_cast<ObjectScriptData*>(data);
-    if (!basic || !basic->nativeObject) {
-        return 0;
-    }
-    int handler = handlerOf(basic->nativeObject, HandlerType::CALL_FUNC_ACTION);
-    if (!handler) {
-        return 0;
-    }
-    int args = 0;
-    if (basic->value) {
-        _stack->pushObject(static_cast<Node*>(basic->value), "cc.Node");
-        args = 1;
-    }
-    int ret = _stack->executeFunctionByHandler(handler, args);
-    _stack->clean();
-    return ret;
+    return deliverObjectEvent(_stack, data, HandlerType::CALL_FUNC_ACTION, false,
+                              [this](ObjectScriptData& basic) {
+        if (!basic.value) {
+            return 0;
+        }
+        _stack->pushObject(static_cast<Node*>(basic.value), "cc.Node");
+        return 1;
+    });
 }
 
 int LuaEngine::handleScheduler(void* data) {
@@ -238,9 +232,7 @@ int LuaEngine::handleScheduler(void* data) {
         return 0;
     }
     _stack->pushFloat(schedule->elapse);
-    int ret = _stack->executeFunctionByHandler(schedule->handler, 1);
-    _stack->clean();
-    return ret;
+    return callAndClean(_stack, schedule->handler, 1);
 }
 
 int LuaEngine::handleTouchEvent(void* data) {
@@ -257,9 +249,7 @@ int LuaEngine::handleTouchEvent(void* data) {
     _stack->pushString(phase);
     _stack->pushFloat(pt.x);
     _stack->pushFloat(pt.y);
-    int ret = _stack->executeFunctionByHandler(handler, 3);
-    _stack->clean();
-    return ret;
+    return callAndClean(_stack, handler, 3);
 }
 
 int LuaEngine::handleTouchesEvent(void* data) {
@@ -289,9 +279,7 @@ int LuaEngine::handleTouchesEvent(void* data) {
         lua_pushinteger(L, touch->getID());
         lua_rawseti(L, -2, i++);
     }
-    int ret = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
-    return ret;
+    return callAndClean(_stack, handler, 2);
 }
 
 int LuaEngine::handleKeypadEvent(void* data) {
@@ -311,28 +299,19 @@ int LuaEngine::handleKeypadEvent(void* data) {
         _stack->pushString("menuClicked");
         args = 1;
     }
-    int ret = _stack->executeFunctionByHandler(handler, args);
-    _stack->clean();
-    return ret;
+    return callAndClean(_stack, handler, args);
 }
 
 int LuaEngine::handleAccelerometerEvent(void* data) {
-    auto* basic = static_cast<ObjectScriptData*>(data);
-    if (!basic || !basic->nativeObject || !basic->value) {
-        return 0;
-    }
-    int handler = handlerOf(basic->nativeObject, HandlerType::LAYER_ACCELEROMETER);
-    if (!handler) {
-        return 0;
-    }
-    auto* acc = static_cast<Acceleration*>(basic->value);
-    _stack->pushFloat(static_cast<float>(acc->x));
-    _stack->pushFloat(static_cast<float>(acc->y));
-    _stack->pushFloat(static_cast<float>(acc->z));
-    _stack->pushFloat(static_cast<float>(acc->timestamp));
-    int ret = _stack->executeFunctionByHandler(handler, 4);
-    _stack->clean();
-    return ret;
+    return deliverObjectEvent(_stack, data, HandlerType::LAYER_ACCELEROMETER, true,
+                              [this](ObjectScriptData& basic) {
+        auto* acc = static_cast<Acceleration*>(basic.value);
+        _stack->pushFloat(static_cast<float>(acc->x));
+        _stack->pushFloat(static_cast<float>(acc->y));
+        _stack->pushFloat(static_cast<float>(acc->z));
+        _stack->pushFloat(static_cast<float>(acc->timestamp));
+        return 4;
+    });
 }
 
 int LuaEngine::handleCommonEvent(void* data) {
@@ -347,9 +326,7 @@ int LuaEngine::handleCommonEvent(void* data) {
         _stack->pushObject(static_cast<Ref*>(common->eventSource), className);
         args = 2;
     }
-    int ret = _stack->executeFunctionByHandler(common->handler, args);
-    _stack->clean();
-    return ret;
+    return callAndClean(_stack, common->handler, args);
 }
 
 int LuaEngine::handleControlEvent(void* data) {
@@ -370,8 +347,7 @@ int LuaEngine::handleControlEvent(void* data) {
         }
         _stack->pushObject(static_cast<Ref*>(basic->nativeObject), "cc.Ref");
         _stack->pushInt(mask);
-        ret = _stack->executeFunctionByHandler(handler, 2);
-        _stack->clean();
+        ret = callAndClean(_stack, handler, 2);
     }
     return ret;
 }
@@ -452,22 +428,13 @@ int LuaEngine::handleTableViewEvent(HandlerType type, void* data) {
 }
 
 int LuaEngine::handleAssetsManagerEvent(HandlerType type, void* data) {
-    auto* basic = static_cast<ObjectScriptData*>(data);
-    if (!basic || !basic->nativeObject || !basic->value) {
-        return 0;
-    }
-    int handler = handlerOf(basic->nativeObject, type);
-    if (!handler) {
-        return 0;
-    }
-    int args = 0;
-    if (type != HandlerType::ASSETS_MANAGER_SUCCESS) {
-        _stack->pushInt(static_cast<AssetsManagerPayload*>(basic->value)->value);
-        args = 1;
-    }
-    int ret = _stack->executeFunctionByHandler(handler, args);
-    _stack->clean();
-    return ret;
+    return deliverObjectEvent(_stack, data, type, true, [this, type](ObjectScriptData& basic) {
+        if (type == HandlerType::ASSETS_MANAGER_SUCCESS) {
+            return 0;
+        }
+        _stack->pushInt(static_cast<AssetsManagerPayload*>(basic.value)->value);
+        return 1;
+    });
 }
 
 int LuaEngine::handleArmatureWrapper(HandlerType, void* data) {
@@ -510,121 +477,75 @@ int LuaEngine::handleArmatureWrapper(HandlerType, void* data) {
 }
 
 int LuaEngine::handleEventAcc(void* data) {
-    auto* basic = static_cast<ObjectScriptData*>(data);
-    if (!basic || !basic->nativeObject || !basic->value) {
-        return 0;
-    }
-    int handler = handlerOf(basic->nativeObject, HandlerType::LISTENER_ACCELERATION);
-    if (!handler) {
-        return 0;
-    }
-    auto* payload = static_cast<AccelerationPayload*>(basic->value);
-    lua_State* L = _stack->getLuaState();
-    _stack->pushObject(payload->event, "cc.Event");
-    lua_pushnumber(L, payload->acc->x);
-    lua_pushnumber(L, payload->acc->y);
-    lua_pushnumber(L, payload->acc->z);
-    lua_pushnumber(L, payload->acc->timestamp);
-    int ret = _stack->executeFunctionByHandler(handler, 5);
-    _stack->clean();
-    return ret;
+    return deliverObjectEvent(_stack, data, HandlerType::LISTENER_ACCELERATION, true,
+                              [this](ObjectScriptData& basic) {
+        auto* payload = static_cast<AccelerationPayload*>(basic.value);
+        lua_State* L = _stack->getLuaState();
+        _stack->pushObject(payload->event, "cc.Event");
+        lua_pushnumber(L, payload->acc->x);
+        lua_pushnumber(L, payload->acc->y);
+        lua_pushnumber(L, payload->acc->z);
+        lua_pushnumber(L, payload->acc->timestamp);
+        return 5;
+    });
 }
 
 int LuaEngine::handleEventCustom(void* data) {
-    auto* basic = static_cast<ObjectScriptData*>(data);
-    if (!basic || !basic->nativeObject || !basic->value) {
-        return 0;
-    }
-    int handler = handlerOf(basic->nativeObject, HandlerType::LISTENER_CUSTOM);
-    if (!handler) {
-        return 0;
-    }
-    _stack->pushObject(static_cast<EventCustom*>(basic->value), "cc.EventCustom");
-    int ret = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
-    return ret;
+    return deliverObjectEvent(_stack, data, HandlerType::LISTENER_CUSTOM, true,
+                              [this](ObjectScriptData& basic) {
+        _stack->pushObject(static_cast<EventCustom*>(basic.value), "cc.EventCustom");
+        return 1;
+    });
 }
 
 int LuaEngine::handleEventKeyboard(HandlerType type, void* data) {
-    auto* basic = static_cast<ObjectScriptData*>(data);
-    if (!basic || !basic->nativeObject || !basic->value) {
-        return 0;
-    }
-    int handler = handlerOf(basic->nativeObject, type);
-    if (!handler) {
-        return 0;
-    }
-    auto* payload = static_cast<KeyboardPayload*>(basic->value);
-    _stack->pushInt(payload->keyCode);
-    _stack->pushObject(payload->event, "cc.Event");
-    int ret = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
-    return ret;
+    return deliverObjectEvent(_stack, data, type, true, [this](ObjectScriptData& basic) {
+        auto* payload = static_cast<KeyboardPayload*>(basic.value);
+        _stack->pushInt(payload->keyCode);
+        _stack->pushObject(payload->event, "cc.Event");
+        return 2;
+    });
 }
 
 int LuaEngine::handleEventTouch(HandlerType type, void* data) {
-    auto* basic = static_cast<ObjectScriptData*>(data);
-    if (!basic || !basic->nativeObject || !basic->value) {
-        return 0;
-    }
-    auto* payload = static_cast<TouchPayload*>(basic->value);
-    if (!payload->touch || !payload->event) {
-        return 0;
-    }
-    int handler = handlerOf(basic->nativeObject, type);
-    if (!handler) {
-        return 0;
-    }
-    _stack->pushObject(payload->touch, "cc.Touch");
-    _stack->pushObject(payload->event, "cc.Event");
-    int ret = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
-    return ret;
+    return deliverObjectEvent(_stack, data, type, true, [this](ObjectScriptData& basic) {
+        auto* payload = static_cast<TouchPayload*>(basic.value);
+        if (!payload->touch || !payload->event) {
+            return -1;
+        }
+        _stack->pushObject(payload->touch, "cc.Touch");
+        _stack->pushObject(payload->event, "cc.Event");
+        return 2;
+    });
 }
 
 int LuaEngine::handleEventTouches(HandlerType type, void* data) {
-    auto* basic = static_cast<ObjectScriptData*>(data);
-    if (!basic || !basic->nativeObject || !basic->value) {
-        return 0;
-    }
-    auto* payload = static_cast<TouchesPayload*>(basic->value);
-    if (!payload->event || payload->touches.empty()) {
-        return 0;
-    }
-    int handler = handlerOf(basic->nativeObject, type);
-    if (!handler) {
-        return 0;
-    }
-    lua_State* L = _stack->getLuaState();
-    lua_newtable(L);
-    int i = 1;
-    for (Touch* touch : payload->touches) {
-        _stack->pushObject(touch, "cc.Touch");
-        lua_rawseti(L, -2, i++);
-    }
-    _stack->pushObject(payload->event, "cc.Event");
-    int ret = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
-    return ret;
+    return deliverObjectEvent(_stack, data, type, true, [this](ObjectScriptData& basic) {
+        auto* payload = static_cast<TouchesPayload*>(basic.value);
+        if (!payload->event || payload->touches.empty()) {
+            return -1;
+        }
+        lua_State* L = _stack->getLuaState();
+        lua_newtable(L);
+        int i = 1;
+        for (Touch* touch : payload->touches) {
+            _stack->pushObject(touch, "cc.Touch");
+            lua_rawseti(L, -2, i++);
+        }
+        _stack->pushObject(payload->event, "cc.Event");
+        return 2;
+    });
 }
 
 int LuaEngine::handleEventMouse(HandlerType type, void* data) {
-    auto* basic = static_cast<ObjectScriptData*>(data);
-    if (!basic || !basic->nativeObject || !basic->value) {
-        return 0;
-    }
-    auto* payload = static_cast<MousePayload*>(basic->value);
-    if (!payload->event) {
-        return 0;
-    }
-    int handler = handlerOf(basic->nativeObject, type);
-    if (!handler) {
-        return 0;
-    }
-    _stack->pushObject(payload->event, "cc.Event");
-    int ret = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
-    return ret;
+    return deliverObjectEvent(_stack, data, type, true, [this](ObjectScriptData& basic) {
+        auto* payload = static_cast<MousePayload*>(basic.value);
+        if (!payload->event) {
+            return -1;
+        }
+        _stack->pushObject(payload->event, "cc.Event");
+        return 1;
+    });
 }
 
 } // namespace kiln

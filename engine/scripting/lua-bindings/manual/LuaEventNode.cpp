@@ -81,6 +81,31 @@ bool pushDispatcherAndNode(lua_State* L, Node* node) {
     return true;
 }
 
+// Cleans the stack, then pushes the dispatcher, the node, the argument count code for `phase` and
+// an event table carrying name, mode and phase, left on top for the caller's own fields. False,
+// with the stack clean, when the event cannot be delivered.
+bool beginTouchEvent(LuaStack* stack, Node* node, const char* name, int mode, int phase) {
+    lua_State* L = stack->getLuaState();
+    stack->clean();
+    if (!name || !pushDispatcherAndNode(L, node)) {
+        stack->clean();
+        return false;
+    }
+    lua_pushinteger(L, phase == 0 ? 3 : 2);
+    lua_newtable(L);
+    setString(L, "name", name);
+    setNumber(L, "mode", mode);
+    setString(L, "phase", phase == 0 ? "capturing" : "targeting");
+    return true;
+}
+
+// Calls the dispatcher with what beginTouchEvent pushed; true when the script answered 1.
+bool finishTouchEvent(LuaStack* stack) {
+    int ret = stack->executeFunction(3);
+    stack->clean();
+    return ret == 1;
+}
+
 } // namespace
 
 LuaEventNode* LuaEventNode::create(Node* node) {
@@ -221,22 +246,11 @@ bool LuaEventNode::executeScriptTouchHandler(int eventType, Touch* touch, int ph
         return false;
     }
     LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
-    lua_State* L = stack->getLuaState();
-    stack->clean();
-    const char* name = eventName(eventType, false);
-    if (!name || !pushDispatcherAndNode(L, _node)) {
-        stack->clean();
+    if (!beginTouchEvent(stack, _node, eventName(eventType, false), ONE_BY_ONE, phase)) {
         return false;
     }
-    lua_pushinteger(L, phase == 0 ? 3 : 2);
-    lua_newtable(L);
-    setString(L, "name", name);
-    setNumber(L, "mode", ONE_BY_ONE);
-    setString(L, "phase", phase == 0 ? "capturing" : "targeting");
-    setLocation(L, touch);
-    int ret = stack->executeFunction(3);
-    stack->clean();
-    return ret == 1;
+    setLocation(stack->getLuaState(), touch);
+    return finishTouchEvent(stack);
 }
 
 bool LuaEventNode::executeScriptTouchHandler(int eventType, const std::vector<Touch*>& touches, int phase) {
@@ -244,18 +258,10 @@ bool LuaEventNode::executeScriptTouchHandler(int eventType, const std::vector<To
         return false;
     }
     LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
-    lua_State* L = stack->getLuaState();
-    stack->clean();
-    const char* name = eventName(eventType, true);
-    if (!name || !pushDispatcherAndNode(L, _node)) {
-        stack->clean();
+    if (!beginTouchEvent(stack, _node, eventName(eventType, true), ALL_AT_ONCE, phase)) {
         return false;
     }
-    lua_pushinteger(L, phase == 0 ? 3 : 2);
-    lua_newtable(L);
-    setString(L, "name", name);
-    setNumber(L, "mode", ALL_AT_ONCE);
-    setString(L, "phase", phase == 0 ? "capturing" : "targeting");
+    lua_State* L = stack->getLuaState();
     lua_pushstring(L, "points");
     lua_newtable(L);
     for (Touch* touch : touches) {
@@ -268,9 +274,7 @@ bool LuaEventNode::executeScriptTouchHandler(int eventType, const std::vector<To
         lua_rawset(L, -3);
     }
     lua_rawset(L, -3);
-    int ret = stack->executeFunction(3);
-    stack->clean();
-    return ret == 1;
+    return finishTouchEvent(stack);
 }
 
 } // namespace kiln

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RenderTestSupport.h"
+#include "core/math/Mat4.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GLExtensions.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/Renderer.h"
+#include "support/GLTestContext.h"
+
+namespace kiln {
+namespace {
+
+using test::Pixel;
+using test::pixelNear;
+using test::readPixel;
+
+// Quad vertices are written straight into the GL buffer where the driver
+// allows it, and the buffer keeps its size between batches: successive
+// frames of very different sizes, and commands that draw on their own in the
+// middle of a batch, must still see every quad in place.
+class RendererStreamingTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::prepareRenderTest());
+        glext::setForcePlainPath(GetParam());
+        renderer = std::make_unique<Renderer>();
+        renderer->initGLView();
+        white = test::whiteTexture();
+        state = GLProgramState::getOrCreateWithGLProgramName(
+            GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        ASSERT_NE(state, nullptr);
+    }
+
+    void TearDown() override {
+        renderer.reset();
+        GL::deleteTexture(white);
+        glext::setForcePlainPath(false);
+        GL::enableVertexAttribs(0);
+        GL::invalidateStateCache();
+    }
+
+    void queueQuads(std::vector<V3F_C4B_T2F_Quad> quads) {
+        quadStore.push_back(std::make_unique<std::vector<V3F_C4B_T2F_Quad>>(std::move(quads)));
+        auto command = std::make_unique<QuadCommand>();
+        command->init(0, white, state, BlendFunc::DISABLE, quadStore.back()->data(),
+                      static_cast<ssize_t>(quadStore.back()->size()), Mat4::IDENTITY);
+        renderer->addCommand(command.get());
+        commands.push_back(std::move(command));
+    }
+
+    void queueCustom(std::function<void()> callback) {
+        auto command = std::make_unique<CustomCommand>();
+        command->init(0);
+        command->func = std::move(callback);
+        renderer->addCommand(command.get());
+        commands.push_back(std::move(command));
+    }
+
+    void renderFrame() {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer->render();
+        commands.clear();
+        quadStore.clear();
+    }
+
+    std::unique_ptr<Renderer> renderer;
+    GLuint white = 0;
+    GLProgramState* state = nullptr;
+    std::vector<std::unique_ptr<std::vector<V3F_C4B_T2F_Quad>>> quadStore;
+    std::vector<std::unique_ptr<RenderCommand>> commands;
+};
+
+TEST_P(RendererStreamingTest, FramesOfChangingSizeDrawEveryQuad) {
+    const Pixel red{255, 0, 0, 255};
+    const Pixel green{0, 255, 0, 255};
+    const Pixel blue{0, 0, 255, 255};
+    const Pixel black{0, 0, 0, 255};
+
+    // Two batches: the last quad of the first and the last of the second
+    // are the visible ones.
+    std::vector<V3F_C4B_T2F_Quad> many(17000,
+                                       test::makeQuad(0, 0, 1, 1, Color4B(0, 255, 0, 255)));
+    many[Renderer::MAX_QUADS_PER_BATCH - 1] =
+        test::makeQuad(200, 100, 20, 20, Color4B(0, 0, 255, 255));
+    many.back() = test::makeQuad(100, 100, 20, 20, Color4B(255, 0, 0, 255));
+    for (size_t first = 0; first < many.size(); first += 1000) {
+        queueQuads(std::vector<V3F_C4B_T2F_Quad>(
+            many.begin() + static_cast<std::ptrdiff_t>(first),
+            many.begin() + static_cast<std::ptrdiff_t>(std::min(first + 1000, many.size()))));
+    }
+    renderer->clearDrawStats();
+    renderFrame();
+    EXPECT_EQ(renderer->getDrawnBatches(), 2);
+    EXPECT_TRUE(pixelNear(readPixel(110, 110), red));
+    EXPECT_TRUE(pixelNear(readPixel(210, 110), blue));
+
+    // A much smaller frame after it: only its own quad shows.
+    queueQuads({test::makeQuad(300, 100, 20, 20, Color4B(0, 255, 0, 255))});
+    renderFrame();
+    EXPECT_TRUE(pixelNear(readPixel(310, 110), green));
+    EXPECT_TRUE(pixelNear(readPixel(110, 110), black));
+    EXPECT_TRUE(pixelNear(readPixel(210, 110), black));
+
+    // A command drawing on its own in the middle sees the quads queued
+    // before it already drawn, and the quads after it are drawn too.
+    Pixel seenByCustom{};
+    queueQuads({test::makeQuad(400, 100, 20, 20, Color4B(255, 0, 0, 255))});
+    queueCustom([&seenByCustom] { seenByCustom = readPixel(410, 110); });
+    queueQuads({test::makeQuad(500, 100, 20, 20, Color4B(0, 0, 255, 255))});
+    renderFrame();
+    EXPECT_TRUE(pixelNear(seenByCustom, red));
+    EXPECT_TRUE(pixelNear(readPixel(410, 110), red));
+    EXPECT_TRUE(pixelNear(readPixel(510, 110), blue));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RendererStreamingTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Plain") : std::string("VertexArrayObjects");
+                         });
+
+} // namespace
+} // namespace kiln
