@@ -55,7 +55,8 @@ T.cases("instant errors", {
     { function() cc.Place:create() end, T.countStatic("cc.Place:create", 0, 1) },
 }, function(row) T.raises(row[1], row[2]) end)
 
--- Call-function actions: the target, then the extra table on the first run only.
+-- Call-function actions: the target, then the extra table on every run, by
+-- every clone.
 local calls = {}
 local function record(...) calls[#calls + 1] = { n = select("#", ...), ... } end
 local extra = { key = "value" }
@@ -69,7 +70,14 @@ T.eq(#calls, 2, "execute calls the function each time")
 T.eq(calls[1].n, 2, "first call: target and table")
 T.eq(calls[1][1], target, "the target")
 T.eq(calls[1][2], extra, "the very table")
-T.eq(calls[2].n, 1, "later calls: the target alone")
+T.eq(calls[2].n, 2, "later calls: the table again")
+T.eq(calls[2][2], extra, "the same table")
+calls = {}
+local cloneRunner = cc.Node:create()
+scene:addChild(cloneRunner)
+cloneRunner:runAction(withTable:clone())
+kiln_test.step()
+T.eq(calls[1] and calls[1][2], extra, "a clone of a used action still hands the table")
 
 calls = {}
 local withNumber = cc.CallFunc:create(record, 5)

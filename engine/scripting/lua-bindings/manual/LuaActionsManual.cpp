@@ -77,12 +77,20 @@ int spawnCreate(lua_State* L) {
     return createComposite<kiln::Spawn>(L, "cc.Spawn:create", "cc.Spawn");
 }
 
-// What every copy of one call-function action shares: the optional extra
-// value, pinned in the registry until it is handed to the script once.
+// The optional extra value of a call-function action, pinned in the registry
+// and handed to the script on every run, by the action and by each of its
+// clones. Released with the last copy, while its Lua state still lives.
 struct CallFuncExtra {
-    bool pending = false;
     lua_State* state = nullptr;
     int ref = LUA_NOREF;
+
+    ~CallFuncExtra() {
+        kiln::LuaEngine* engine = kiln::LuaEngine::peekInstance();
+        kiln::LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
+        if (ref != LUA_NOREF && stack && stack->getLuaState() == state) {
+            luaL_unref(state, LUA_REGISTRYINDEX, ref);
+        }
+    }
 };
 
 void forwardCallFunc(const std::shared_ptr<CallFuncExtra>& extra, void* action, kiln::Node* target) {
@@ -97,28 +105,21 @@ void forwardCallFunc(const std::shared_ptr<CallFuncExtra>& extra, void* action, 
     }
     object_to_luaval<kiln::Node>(L, "cc.Node", target);
     int args = 1;
-    bool handedOver = false;
     // A reference pinned in another (closed) state means nothing here.
-    if (extra->pending && extra->state == L) {
+    if (extra->ref != LUA_NOREF && extra->state == L) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, extra->ref);
         if (lua_istable(L, -1)) {
             args = 2;
         } else {
             lua_pop(L, 1);
         }
-        handedOver = true;
     }
     stack->executeFunctionByHandler(handler, args);
-    if (handedOver) {
-        luaL_unref(L, LUA_REGISTRYINDEX, extra->ref);
-        extra->pending = false;
-        extra->ref = LUA_NOREF;
-    }
     stack->clean();
 }
 
 // create(function [, extra]): a call-function action calling the Lua function
-// with its target (and, on its first run, the extra table).
+// with its target (and the extra table, on every run).
 int callFuncCreate(lua_State* L) {
     return staticCall(L, [&](int argc, BindError& err) {
         if (argc != 1 && argc != 2) {
@@ -135,7 +136,6 @@ int callFuncCreate(lua_State* L) {
             lua_pushvalue(L, 3);
             extra->ref = luaL_ref(L, LUA_REGISTRYINDEX);
             extra->state = L;
-            extra->pending = true;
         }
         action->initWithFunction([extra](void* self, kiln::Node* target) { forwardCallFunc(extra, self, target); });
         action->autorelease();

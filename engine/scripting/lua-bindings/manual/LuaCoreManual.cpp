@@ -5,6 +5,7 @@
 #include "core/__String.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
+#include "scripting/lua-bindings/manual/LuaActionsManual.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaCoreManual.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
@@ -71,6 +72,9 @@ int register_all_kiln_manual(lua_State* L) {
     kiln::manual::registerLayerAdditions(L);
     kiln::manual::registerFileAdditions(L);
     kiln::manual::registerListenerAdditions(L);
+    kiln::manual::registerActionAdditions(L);
+    kiln::manual::registerMenuAdditions(L);
+    kiln::manual::registerSchedulerAdditions(L);
     lua_settop(L, top);
     return 0;
 }

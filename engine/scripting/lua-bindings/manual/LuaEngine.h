@@ -68,6 +68,8 @@ struct MousePayload {
 class LuaEngine : public ScriptEngineProtocol {
 public:
     static LuaEngine* getInstance();
+    // The engine when one exists; never creates one (for teardown paths).
+    static LuaEngine* peekInstance() { return _defaultEngine; }
     static LuaEngine* defaultEngine() { return getInstance(); }
     ~LuaEngine() override;
 

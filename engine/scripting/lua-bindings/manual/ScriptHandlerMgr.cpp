@@ -16,6 +16,16 @@ namespace kiln {
 
 ScriptHandlerMgr* ScriptHandlerMgr::_scriptHandlerMgr = nullptr;
 
+namespace {
+// Objects can outlive the Lua engine at shutdown; their handlers died with its
+// state, and asking for the engine here would build a new one.
+void releaseHandler(int id) {
+    if (LuaEngine* engine = LuaEngine::peekInstance()) {
+        engine->removeScriptHandler(id);
+    }
+}
+} // namespace
+
 ScriptHandlerMgr* ScriptHandlerMgr::getInstance() {
     if (!_scriptHandlerMgr) {
         _scriptHandlerMgr = new (std::nothrow) ScriptHandlerMgr();
@@ -65,7 +75,7 @@ void ScriptHandlerMgr::removeObjectHandler(void* object, HandlerType type) {
         if (p->first == type) {
             int id = p->second;
             pairs.erase(p);
-            LuaEngine::getInstance()->removeScriptHandler(id);
+            releaseHandler(id);
             return;
         }
     }
@@ -82,7 +92,7 @@ void ScriptHandlerMgr::removeObjectAllHandlers(void* object) {
     VecHandlerPairs pairs = std::move(it->second);
     _mapObjectHandlers.erase(it);
     for (const HandlerPair& pair : pairs) {
-        LuaEngine::getInstance()->removeScriptHandler(pair.second);
+        releaseHandler(pair.second);
     }
 }
 
