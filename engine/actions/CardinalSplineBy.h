@@ -8,6 +8,7 @@ namespace kiln {
 // the start.
 class CardinalSplineBy : public CardinalSplineTo {
 public:
+    CardinalSplineBy() = default;
     static CardinalSplineBy* create(float duration, PointArray* points, float tension);
 
     CardinalSplineBy* clone() const override;
@@ -21,8 +22,6 @@ public:
     static PointArray* reverseRelativePath(const PointArray* points);
 
 protected:
-    CardinalSplineBy() = default;
-
     Vec2 _startPosition;
 };
 

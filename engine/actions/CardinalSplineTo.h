@@ -16,6 +16,8 @@ Vec2 ccCardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Ve
 // Every segment gets the same share of the duration, whatever its length.
 class CardinalSplineTo : public ActionInterval {
 public:
+    // Scripts can make an empty action and initialise it later.
+    CardinalSplineTo() = default;
     static CardinalSplineTo* create(float duration, PointArray* points, float tension);
 
     bool initWithDuration(float duration, PointArray* points, float tension);
@@ -31,7 +33,6 @@ public:
     virtual void updatePosition(Vec2& newPosition);
 
 protected:
-    CardinalSplineTo() = default;
     ~CardinalSplineTo() override;
 
     PointArray* _points = nullptr;

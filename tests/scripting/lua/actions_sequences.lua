@@ -79,6 +79,31 @@ T.cases("spline errors", {
 T.eq(select("#", cc.CardinalSplineBy:create(1, path, "x")), 0, "a bad tension: nothing returned")
 T.eq(select("#", cc.CatmullRomBy:create(1, 5)), 0, "points that are no table: nothing returned")
 
+-- The generated spline rows: "new", the point array handed out, initialisers.
+local blank = cc.CardinalSplineTo:new()
+T.eq(tolua.type(blank), "cc.CardinalSplineTo", "new spline")
+T.eq(blank:getPoints(), nil, "a fresh spline has no points")
+T.eq(tolua.type(cc.CardinalSplineBy:new()), "cc.CardinalSplineBy", "new relative spline")
+local points = catmull:getPoints()
+T.eq(tolua.type(points), "cc.PointArray", "the point array handed out")
+T.eq(blank:initWithDuration(3, points, 0.2), true, "initialised from a handed-out array")
+T.eq(blank:getDuration(), 3, "its duration")
+T.eq(blank:initWithDuration(1, nil, 0.2), true, "nil passes as no point array")
+T.cases("generated spline errors", {
+    { function() blank:initWithDuration(1, path, 0.5) end, T.invalid("lua_kiln_CardinalSplineTo_initWithDuration") },
+    { function() catmull:initWithDuration(1, path) end, T.invalid("lua_kiln_CatmullRomTo_initWithDuration") },
+    { function() blank:initWithDuration(1, points) end, T.countInstance("cc.CardinalSplineTo:initWithDuration", 2, 3) },
+    { function() cc.CatmullRomBy:create(1, path):initWithDuration(1, points, 0.5) end,
+      T.countInstance("cc.CatmullRomBy:initWithDuration", 3, 2) },
+    { function() blank:updatePosition() end, T.countInstance("cc.CardinalSplineTo:updatePosition", 0, 1) },
+    { function() blank:getPoints(1) end, T.countInstance("cc.CardinalSplineTo:getPoints", 1, 0) },
+}, function(row) T.raises(row[1], row[2]) end)
+local mover = cc.Node:create()
+scene:addChild(mover)
+catmull:startWithTarget(mover)
+catmull:updatePosition({ x = 7, y = 9 })
+T.eq(mover:getPositionX(), 7, "updatePosition moves the target at once")
+
 -- Script timers: ids count up, each entry stops alone.
 local scheduler = cc.Director:getInstance():getScheduler()
 local ticks = { 0, 0 }
