@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "actions/ActionChain.h"
 #include "actions/ExtraAction.h"
 #include "core/Log.h"
 
@@ -30,40 +31,10 @@ Sequence* Sequence::create(FiniteTimeAction* action1, ...) {
 }
 
 Sequence* Sequence::createWithVariableList(FiniteTimeAction* action1, va_list args) {
-    if (!action1) {
-        return nullptr;
-    }
-    FiniteTimeAction* previous = action1;
-    FiniteTimeAction* next = va_arg(args, FiniteTimeAction*);
-    if (!next) {
-        return createWithTwoActions(action1, ExtraAction::create());
-    }
-    while (next) {
-        previous = createWithTwoActions(previous, next);
-        if (!previous) {
-            return nullptr;
-        }
-        next = va_arg(args, FiniteTimeAction*);
-    }
-    return static_cast<Sequence*>(previous);
+    return chainVariableList<Sequence>(action1, args);
 }
 
-Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) {
-    if (actions.empty()) {
-        return nullptr;
-    }
-    if (actions.size() == 1) {
-        return createWithTwoActions(actions.at(0), ExtraAction::create());
-    }
-    FiniteTimeAction* previous = actions.at(0);
-    for (ssize_t i = 1; i < actions.size(); ++i) {
-        previous = createWithTwoActions(previous, actions.at(i));
-        if (!previous) {
-            return nullptr;
-        }
-    }
-    return static_cast<Sequence*>(previous);
-}
+Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) { return chainVector<Sequence>(actions); }
 
 Sequence::~Sequence() {
     KILN_SAFE_RELEASE(_actions[0]);

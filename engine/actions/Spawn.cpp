@@ -3,6 +3,7 @@
 #include <new>
 
 #include "actions/DelayTime.h"
+#include "actions/ActionChain.h"
 #include "actions/ExtraAction.h"
 #include "actions/Sequence.h"
 #include "core/Log.h"
@@ -32,40 +33,10 @@ Spawn* Spawn::create(FiniteTimeAction* action1, ...) {
 }
 
 Spawn* Spawn::createWithVariableList(FiniteTimeAction* action1, va_list args) {
-    if (!action1) {
-        return nullptr;
-    }
-    FiniteTimeAction* previous = action1;
-    FiniteTimeAction* next = va_arg(args, FiniteTimeAction*);
-    if (!next) {
-        return createWithTwoActions(action1, ExtraAction::create());
-    }
-    while (next) {
-        previous = createWithTwoActions(previous, next);
-        if (!previous) {
-            return nullptr;
-        }
-        next = va_arg(args, FiniteTimeAction*);
-    }
-    return static_cast<Spawn*>(previous);
+    return chainVariableList<Spawn>(action1, args);
 }
 
-Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions) {
-    if (actions.empty()) {
-        return nullptr;
-    }
-    if (actions.size() == 1) {
-        return createWithTwoActions(actions.at(0), ExtraAction::create());
-    }
-    FiniteTimeAction* previous = actions.at(0);
-    for (ssize_t i = 1; i < actions.size(); ++i) {
-        previous = createWithTwoActions(previous, actions.at(i));
-        if (!previous) {
-            return nullptr;
-        }
-    }
-    return static_cast<Spawn*>(previous);
-}
+Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions) { return chainVector<Spawn>(actions); }
 
 Spawn::~Spawn() {
     KILN_SAFE_RELEASE(_one);

@@ -2,13 +2,6 @@
 
 #include <new>
 
-#include "actions/CallFunc.h"
-#include "actions/DelayTime.h"
-#include "actions/Hide.h"
-#include "actions/OrbitCamera.h"
-#include "actions/Sequence.h"
-#include "actions/Show.h"
-
 namespace kiln {
 
 TransitionFlipAngular* TransitionFlipAngular::create(float t, Scene* scene, Orientation orientation) {
@@ -25,28 +18,7 @@ TransitionFlipAngular* TransitionFlipAngular::create(float t, Scene* scene) { re
 
 void TransitionFlipAngular::onEnter() {
     TransitionSceneOriented::onEnter();
-    if (!_inScene || !_outScene) {
-        return;
-    }
-    _inScene->setVisible(false);
-    // Orientation RIGHT_OVER turns both cameras forwards from the far side.
-    float inAngleZ = 90.0f;
-    float inDeltaZ = -90.0f;
-    float outDeltaZ = -90.0f;
-    if (_orientation == Orientation::RIGHT_OVER) {
-        inAngleZ = 270.0f;
-        inDeltaZ = 90.0f;
-        outDeltaZ = 90.0f;
-    }
-    float half = _duration / 2;
-
-    auto* inAction = Sequence::create(DelayTime::create(half), Show::create(),
-                                      OrbitCamera::create(half, 1, 0, inAngleZ, inDeltaZ, -45.0f, 0),
-                                      CallFunc::create([this]() { finish(); }), nullptr);
-    auto* outAction = Sequence::create(OrbitCamera::create(half, 1, 0, 0, outDeltaZ, 45.0f, 0), Hide::create(),
-                                       DelayTime::create(half), nullptr);
-    _inScene->runAction(inAction);
-    _outScene->runAction(outAction);
+    runFlip(Orientation::RIGHT_OVER, -45.0f, 45.0f);
 }
 
 }  // namespace kiln

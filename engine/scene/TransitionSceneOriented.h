@@ -17,6 +17,12 @@ public:
 protected:
     TransitionSceneOriented() = default;
 
+    // The plain flips: the outgoing scene turns away on an orbit tilted by
+    // outAngleX during the first half, the incoming one turns in (tilted by
+    // inAngleX) during the second; `forward` is the orientation that turns
+    // both cameras forwards from the far side.
+    void runFlip(Orientation forward, float inAngleX, float outAngleX);
+
     Orientation _orientation = Orientation::LEFT_OVER;
 };
 
