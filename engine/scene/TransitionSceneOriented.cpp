@@ -4,8 +4,10 @@
 #include "actions/DelayTime.h"
 #include "actions/Hide.h"
 #include "actions/OrbitCamera.h"
+#include "actions/ScaleTo.h"
 #include "actions/Sequence.h"
 #include "actions/Show.h"
+#include "actions/Spawn.h"
 
 #include <new>
 
@@ -29,7 +31,7 @@ bool TransitionSceneOriented::initWithDuration(float t, Scene* scene, Orientatio
     return true;
 }
 
-void TransitionSceneOriented::runFlip(Orientation forward, float inAngleX, float outAngleX) {
+void TransitionSceneOriented::runFlip(Orientation forward, float inAngleX, float outAngleX, bool zoom) {
     if (!_inScene || !_outScene) {
         return;
     }
@@ -44,11 +46,20 @@ void TransitionSceneOriented::runFlip(Orientation forward, float inAngleX, float
     }
     float half = _duration / 2;
 
-    auto* inAction = Sequence::create(DelayTime::create(half), Show::create(),
-                                      OrbitCamera::create(half, 1, 0, inAngleZ, inDeltaZ, inAngleX, 0),
-                                      CallFunc::create([this]() { finish(); }), nullptr);
-    auto* outAction = Sequence::create(OrbitCamera::create(half, 1, 0, 0, outDeltaZ, outAngleX, 0), Hide::create(),
-                                       DelayTime::create(half), nullptr);
+    FiniteTimeAction* inTurn = OrbitCamera::create(half, 1, 0, inAngleZ, inDeltaZ, inAngleX, 0);
+    FiniteTimeAction* outTurn = OrbitCamera::create(half, 1, 0, 0, outDeltaZ, outAngleX, 0);
+    ActionInterval* inAction;
+    if (zoom) {
+        inAction = Sequence::create(DelayTime::create(half),
+                                    Spawn::create(inTurn, ScaleTo::create(half, 1.0f), Show::create(), nullptr),
+                                    CallFunc::create([this]() { finish(); }), nullptr);
+        outTurn = Spawn::create(outTurn, ScaleTo::create(half, 0.5f), nullptr);
+        _inScene->setScale(0.5f);
+    } else {
+        inAction = Sequence::create(DelayTime::create(half), Show::create(), inTurn,
+                                    CallFunc::create([this]() { finish(); }), nullptr);
+    }
+    auto* outAction = Sequence::create(outTurn, Hide::create(), DelayTime::create(half), nullptr);
     _inScene->runAction(inAction);
     _outScene->runAction(outAction);
 }

@@ -20,8 +20,9 @@ protected:
     // The plain flips: the outgoing scene turns away on an orbit tilted by
     // outAngleX during the first half, the incoming one turns in (tilted by
     // inAngleX) during the second; `forward` is the orientation that turns
-    // both cameras forwards from the far side.
-    void runFlip(Orientation forward, float inAngleX, float outAngleX);
+    // both cameras forwards from the far side. With `zoom` the outgoing scene
+    // also shrinks to half size and the incoming one grows back from it.
+    void runFlip(Orientation forward, float inAngleX, float outAngleX, bool zoom = false);
 
     Orientation _orientation = Orientation::LEFT_OVER;
 };

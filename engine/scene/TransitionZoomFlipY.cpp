@@ -2,15 +2,6 @@
 
 #include <new>
 
-#include "actions/CallFunc.h"
-#include "actions/DelayTime.h"
-#include "actions/Hide.h"
-#include "actions/OrbitCamera.h"
-#include "actions/ScaleTo.h"
-#include "actions/Sequence.h"
-#include "actions/Show.h"
-#include "actions/Spawn.h"
-
 namespace kiln {
 
 TransitionZoomFlipY* TransitionZoomFlipY::create(float t, Scene* scene, Orientation orientation) {
@@ -27,32 +18,7 @@ TransitionZoomFlipY* TransitionZoomFlipY::create(float t, Scene* scene) { return
 
 void TransitionZoomFlipY::onEnter() {
     TransitionSceneOriented::onEnter();
-    if (!_inScene || !_outScene) {
-        return;
-    }
-    _inScene->setVisible(false);
-    // Orientation UP_OVER turns both cameras forwards from the far side.
-    float inAngleZ = 90.0f;
-    float inDeltaZ = -90.0f;
-    float outDeltaZ = -90.0f;
-    if (_orientation == Orientation::UP_OVER) {
-        inAngleZ = 270.0f;
-        inDeltaZ = 90.0f;
-        outDeltaZ = 90.0f;
-    }
-    float half = _duration / 2;
-
-    auto* inAction = Sequence::create(
-        DelayTime::create(half),
-        Spawn::create(OrbitCamera::create(half, 1, 0, inAngleZ, inDeltaZ, 90.0f, 0), ScaleTo::create(half, 1.0f),
-                      Show::create(), nullptr),
-        CallFunc::create([this]() { finish(); }), nullptr);
-    auto* outAction = Sequence::create(
-        Spawn::create(OrbitCamera::create(half, 1, 0, 0, outDeltaZ, 90.0f, 0), ScaleTo::create(half, 0.5f), nullptr),
-        Hide::create(), DelayTime::create(half), nullptr);
-    _inScene->setScale(0.5f);
-    _inScene->runAction(inAction);
-    _outScene->runAction(outAction);
+    runFlip(Orientation::UP_OVER, 90.0f, 90.0f, true);
 }
 
 }  // namespace kiln

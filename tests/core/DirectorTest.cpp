@@ -14,51 +14,14 @@
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "support/DirectorTestEnv.h"
+#include "support/RecordingScene.h"
 
 namespace kiln {
 namespace {
 
 using Log = std::vector<std::string>;
 
-// A scene that records its life-cycle notifications as "<name>:<call>".
-class RecordingScene : public Scene {
-public:
-    template <class T = RecordingScene>
-    static T* make(Log* log, const std::string& name) {
-        T* scene = new T();
-        scene->_log = log;
-        scene->_name = name;
-        scene->init();
-        scene->autorelease();
-        return scene;
-    }
-    static RecordingScene* create(Log* log, const std::string& name) { return make(log, name); }
-
-    void onEnter() override {
-        _log->push_back(_name + ":onEnter");
-        Scene::onEnter();
-    }
-    void onEnterTransitionDidFinish() override {
-        _log->push_back(_name + ":onEnterTransitionDidFinish");
-        Scene::onEnterTransitionDidFinish();
-    }
-    void onExitTransitionDidStart() override {
-        _log->push_back(_name + ":onExitTransitionDidStart");
-        Scene::onExitTransitionDidStart();
-    }
-    void onExit() override {
-        _log->push_back(_name + ":onExit");
-        Scene::onExit();
-    }
-    void cleanup() override {
-        _log->push_back(_name + ":cleanup");
-        Scene::cleanup();
-    }
-
-private:
-    Log* _log = nullptr;
-    std::string _name;
-};
+using test::RecordingScene;
 
 // Stands in for the transition scenes the director recognises by type.
 class FakeTransition : public RecordingScene {};

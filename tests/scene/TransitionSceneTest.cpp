@@ -34,6 +34,7 @@
 #include "scene/TransitionZoomFlipX.h"
 #include "scene/TransitionZoomFlipY.h"
 #include "support/DirectorTestEnv.h"
+#include "support/RecordingScene.h"
 #include "support/GLTestContext.h"
 
 namespace kiln {
@@ -42,45 +43,9 @@ namespace {
 using Log = std::vector<std::string>;
 using Orientation = TransitionScene::Orientation;
 
-// A scene that notes its life-cycle calls as "<name>:<call>" and can be
-// filled with one colour.
-class RecordingScene : public Scene {
-public:
-    static RecordingScene* create(Log* log, const std::string& name) {
-        auto* scene = new RecordingScene();
-        scene->_log = log;
-        scene->_name = name;
-        scene->init();
-        scene->autorelease();
-        return scene;
-    }
-    void fill(const Color4B& color) { addChild(LayerColor::create(color)); }
-
-    void onEnter() override {
-        _log->push_back(_name + ":onEnter");
-        Scene::onEnter();
-    }
-    void onEnterTransitionDidFinish() override {
-        _log->push_back(_name + ":onEnterTransitionDidFinish");
-        Scene::onEnterTransitionDidFinish();
-    }
-    void onExitTransitionDidStart() override {
-        _log->push_back(_name + ":onExitTransitionDidStart");
-        Scene::onExitTransitionDidStart();
-    }
-    void onExit() override {
-        _log->push_back(_name + ":onExit");
-        Scene::onExit();
-    }
-    void cleanup() override {
-        _log->push_back(_name + ":cleanup");
-        Scene::cleanup();
-    }
-
-private:
-    Log* _log = nullptr;
-    std::string _name;
-};
+// The recording scene, filled with one colour for the drawing checks.
+void fill(Scene* scene, const Color4B& color) { scene->addChild(LayerColor::create(color)); }
+using test::RecordingScene;
 
 using Make = std::function<TransitionScene*(float, Scene*)>;
 
@@ -348,9 +313,9 @@ class TransitionDrawTest : public TransitionSceneTest {
 protected:
     void SetUp() override {
         a = runFreshScene();
-        a->fill(Color4B(255, 0, 0, 255));
+        fill(a, Color4B(255, 0, 0, 255));
         b = RecordingScene::create(&log, "B");
-        b->fill(Color4B(0, 0, 255, 255));
+        fill(b, Color4B(0, 0, 255, 255));
         b->retain();
     }
     void TearDown() override { b->release(); }
