@@ -7,30 +7,10 @@
 
 namespace kiln {
 
-Grid3D* Grid3D::create(const Size& gridSize) {
-    auto* grid = new (std::nothrow) Grid3D();
-    if (grid == nullptr) {
-        return nullptr;
-    }
-    if (!grid->initWithSize(gridSize)) {
-        delete grid;
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
-}
+Grid3D* Grid3D::create(const Size& gridSize) { return createInitialised<Grid3D>(gridSize); }
 
 Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped) {
-    auto* grid = new (std::nothrow) Grid3D();
-    if (grid == nullptr) {
-        return nullptr;
-    }
-    if (!grid->initWithSize(gridSize, texture, flipped)) {
-        delete grid;
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return createInitialised<Grid3D>(gridSize, texture, flipped);
 }
 
 Grid3D::~Grid3D() = default;

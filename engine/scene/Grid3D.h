@@ -36,6 +36,7 @@ public:
     const GLushort* getIndices() const { return _arrays.indices; }
 
 protected:
+    friend class GridBase;  // its creation helper calls the constructor
     Grid3D() = default;
 
     // The flat index of point (x, y), or -1 outside the grid.

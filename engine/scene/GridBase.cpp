@@ -13,30 +13,10 @@
 
 namespace kiln {
 
-GridBase* GridBase::create(const Size& gridSize) {
-    auto* grid = new (std::nothrow) GridBase();
-    if (grid == nullptr) {
-        return nullptr;
-    }
-    if (!grid->initWithSize(gridSize)) {
-        delete grid;
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
-}
+GridBase* GridBase::create(const Size& gridSize) { return createInitialised<GridBase>(gridSize); }
 
 GridBase* GridBase::create(const Size& gridSize, Texture2D* texture, bool flipped) {
-    auto* grid = new (std::nothrow) GridBase();
-    if (grid == nullptr) {
-        return nullptr;
-    }
-    if (!grid->initWithSize(gridSize, texture, flipped)) {
-        delete grid;
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return createInitialised<GridBase>(gridSize, texture, flipped);
 }
 
 GridBase::~GridBase() {

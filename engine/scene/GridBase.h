@@ -1,5 +1,7 @@
 #pragma once
 
+#include <new>
+
 #include "core/Director.h"
 #include "core/Geometry.h"
 #include "core/Ref.h"
@@ -53,6 +55,19 @@ public:
     void set2DProjection();
 
 protected:
+    // Allocates a grid of class T, initialises it with `args` and autoreleases
+    // it; null (and nothing left behind) when either step fails.
+    template <class T, class... Args>
+    static T* createInitialised(const Args&... args) {
+        auto* grid = new (std::nothrow) T();
+        if (grid && grid->initWithSize(args...)) {
+            grid->autorelease();
+            return grid;
+        }
+        delete grid;
+        return nullptr;
+    }
+
     GridBase() = default;
 
     bool _active = false;

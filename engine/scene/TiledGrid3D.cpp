@@ -23,30 +23,10 @@ Quad3 quadAt(const GLfloat* v) {
 
 static_assert(sizeof(Quad3) == 48, "a tile is four packed Vec3 corners");
 
-TiledGrid3D* TiledGrid3D::create(const Size& gridSize) {
-    auto* grid = new (std::nothrow) TiledGrid3D();
-    if (grid == nullptr) {
-        return nullptr;
-    }
-    if (!grid->initWithSize(gridSize)) {
-        delete grid;
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
-}
+TiledGrid3D* TiledGrid3D::create(const Size& gridSize) { return createInitialised<TiledGrid3D>(gridSize); }
 
 TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool flipped) {
-    auto* grid = new (std::nothrow) TiledGrid3D();
-    if (grid == nullptr) {
-        return nullptr;
-    }
-    if (!grid->initWithSize(gridSize, texture, flipped)) {
-        delete grid;
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
+    return createInitialised<TiledGrid3D>(gridSize, texture, flipped);
 }
 
 TiledGrid3D::~TiledGrid3D() = default;

@@ -38,6 +38,7 @@ public:
     const GLushort* getIndices() const { return _arrays.indices; }
 
 protected:
+    friend class GridBase;  // its creation helper calls the constructor
     TiledGrid3D() = default;
 
     // The flat index of cell (x, y), or -1 outside the grid.
