@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "AppDelegate.h"
-#include "platform/AppController.h"
-#include "platform/BuiltinApplication.h"
+#include "director/AppController.h"
+#include "director/BuiltinApplication.h"
 #include "platform/LaunchOptions.h"
+#include "tarn/AppDelegate.h"
 
 namespace {
 

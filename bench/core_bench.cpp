@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/AffineTransform.h"
-#include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/EventListenerTouchOneByOne.h"
 #include "core/EventTouch.h"
-#include "core/Touch.h"
 #include "core/Scheduler.h"
+#include "core/Touch.h"
 #include "core/math/KilnMath.h"
+#include "scene/EventDispatcher.h"
 
 using namespace kiln;
 

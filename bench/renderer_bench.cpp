@@ -15,10 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/Director.h"
 #include "core/Types.h"
 #include "core/math/Mat4.h"
-#include "platform/HeadlessGLContext.h"
+#include "director/Director.h"
+#include "director/HeadlessGLContext.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

@@ -1,4 +1,6 @@
-# Every library the engine links comes from Debian's packages (tools/install-deps.sh).
+# Every library the engine links comes from Debian's packages
+# (tools/install-deps.sh). Each is a target of its own so that an area links
+# only the libraries its code calls (kiln_add_area LIBS).
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
@@ -6,20 +8,18 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(TIFF REQUIRED)
 
-pkg_check_modules(KILN_PC REQUIRED IMPORTED_TARGET
-  egl glesv2 libwebp minizip tinyxml2 libxxhash lua5.1 freetype2 fontconfig sdl2)
+# kiln::<name> for each pkg-config module.
+foreach(_pair egl:egl glesv2:gles libwebp:webp minizip:minizip tinyxml2:tinyxml2 libxxhash:xxhash
+              lua5.1:lua freetype2:freetype fontconfig:fontconfig sdl2:sdl2)
+  string(REPLACE ":" ";" _pair "${_pair}")
+  list(GET _pair 0 _module)
+  list(GET _pair 1 _name)
+  pkg_check_modules(KILN_PC_${_name} REQUIRED IMPORTED_TARGET GLOBAL ${_module})
+  add_library(kiln::${_name} ALIAS PkgConfig::KILN_PC_${_name})
+endforeach()
 
 # tolua++ ships only as a static library built against Debian's Lua 5.1.
 find_library(KILN_TOLUA_LIB NAMES tolua++5.1 PATHS /usr/lib REQUIRED)
-
-add_library(kiln_deps INTERFACE)
-target_link_libraries(kiln_deps INTERFACE
-  ${KILN_TOLUA_LIB} PkgConfig::KILN_PC ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF Threads::Threads ${CMAKE_DL_LIBS})
-
-# The game layer: protocol-buffer messages (lite runtime) and OpenSSL's EVP
-# for the string cipher.
-find_package(OpenSSL REQUIRED)
-pkg_check_modules(KILN_PROTOBUF REQUIRED IMPORTED_TARGET protobuf-lite)
-find_program(KILN_PROTOC protoc REQUIRED)
-include(${PROJECT_SOURCE_DIR}/game/gameNet/KaMessages.cmake)
-target_link_libraries(kiln_deps INTERFACE kiln_game_messages OpenSSL::Crypto)
+add_library(kiln_tolua INTERFACE)
+target_link_libraries(kiln_tolua INTERFACE ${KILN_TOLUA_LIB} kiln::lua)
+add_library(kiln::tolua ALIAS kiln_tolua)

@@ -1,4 +1,4 @@
-#include "AppDelegate.h"
+#include "tarn/AppDelegate.h"
 
 #include <sys/stat.h>
 
@@ -6,22 +6,22 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
 #include "core/ScriptEngineManager.h"
-#include "ConfigParser.h"
-#include "common/GameCommon.h"
-#include "common/GameSettings.h"
-#include "common/ScriptUtilityFunctions.h"
-#include "gameNet/VelkNetDataBindings.h"
-#include "lua-modules/AesHelperModule.h"
-#include "lua-modules/ShakeModule.h"
-#include "platform/CommonApiForLua.h"
-#include "platform/PlatformManager.h"
-#include "platform/GLView.h"
-#include "platform/GLViewImpl.h"
+#include "director/Director.h"
+#include "director/GLView.h"
+#include "director/GLViewImpl.h"
+#include "scene/EventDispatcher.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
+#include "tarn/ConfigParser.h"
+#include "tarn/common/GameCommon.h"
+#include "tarn/common/GameSettings.h"
+#include "tarn/common/ScriptUtilityFunctions.h"
+#include "tarn/gameNet/VelkNetDataBindings.h"
+#include "tarn/lua-modules/AesHelperModule.h"
+#include "tarn/lua-modules/ShakeModule.h"
+#include "tarn/platform/CommonApiForLua.h"
+#include "tarn/platform/PlatformManager.h"
 
 // The game's shake action, in the launch's list of modules.
 int register_all_Shake(lua_State* L) {

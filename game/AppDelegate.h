@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Application.h"
+#include "director/Application.h"
 
 struct lua_State;
 

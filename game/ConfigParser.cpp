@@ -1,4 +1,4 @@
-#include "ConfigParser.h"
+#include "tarn/ConfigParser.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>

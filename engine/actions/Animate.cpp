@@ -4,13 +4,13 @@
 #include <cmath>
 #include <new>
 
-#include "core/Director.h"
 #include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
 #include "core/Log.h"
 #include "core/Vector.h"
 #include "scene/Animation.h"
 #include "scene/AnimationFrame.h"
+#include "scene/EventDispatcher.h"
+#include "scene/SceneServices.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteFrame.h"
 
@@ -147,7 +147,7 @@ void Animate::update(float t) {
             if (!_frameDisplayedEvent) {
                 _frameDisplayedEvent = new (std::nothrow) EventCustom(FRAME_DISPLAYED_EVENT);
             }
-            EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+            EventDispatcher* dispatcher = SceneServices::get()->getEventDispatcher();
             if (_frameDisplayedEvent && dispatcher) {
                 _frameDisplayedEventInfo.target = sprite;
                 _frameDisplayedEventInfo.userInfo = &userInfo;

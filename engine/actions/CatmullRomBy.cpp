@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "actions/PointArray.h"
+#include "core/PointArray.h"
 
 namespace kiln {
 

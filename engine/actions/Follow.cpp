@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "core/Director.h"
 #include "core/Log.h"
+#include "renderer/RenderServices.h"
 #include "scene/Node.h"
 
 namespace kiln {
@@ -45,7 +45,7 @@ bool Follow::initWithTarget(Node* followed, const Rect& world) {
     _boundarySet = !world.equals(Rect::ZERO);
     _boundaryFullyCovered = false;
 
-    Size win = Director::getInstance()->getWinSize();
+    Size win = RenderServices::get()->getWinSize();
     _fullScreenSize = Vec2(win.width, win.height);
     _halfScreenSize = _fullScreenSize * 0.5f;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "actions/Action.h"
 #include "core/Geometry.h"
 #include "core/math/Vec2.h"
+#include "scene/Action.h"
 
 namespace kiln {
 

@@ -1,6 +1,5 @@
 #include "core/Configuration.h"
 
-#include <GLES2/gl2.h>
 #include <cstring>
 #include <new>
 
@@ -8,27 +7,6 @@
 
 namespace kiln {
 
-namespace {
-// Not in the ES 2.0 headers: the multisample limit of the Apple extension.
-constexpr GLenum kGLMaxSamplesApple = 0x8D57;
-
-const char* glText(GLenum name) {
-    const GLubyte* text = glGetString(name);
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-// Reads an integer limit; a query the context rejects leaves 0 and no error behind.
-int glInteger(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    if (glGetError() != GL_NO_ERROR) {
-        value = 0;
-        while (glGetError() != GL_NO_ERROR) {
-        }
-    }
-    return value;
-}
-}  // namespace
 
 Configuration* Configuration::s_sharedConfiguration = nullptr;
 
@@ -54,31 +32,26 @@ bool Configuration::init() {
     return true;
 }
 
-void Configuration::gatherGPUInfo() {
-    // Clear stale errors so that the checks below only see this function's own.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+void Configuration::setGPUInfo(const GPUInfo& info) {
+    _valueDict["gl.vendor"] = Value(info.vendor);
+    _valueDict["gl.renderer"] = Value(info.renderer);
+    _valueDict["gl.version"] = Value(info.version);
 
-    _valueDict["gl.vendor"] = Value(glText(GL_VENDOR));
-    _valueDict["gl.renderer"] = Value(glText(GL_RENDERER));
-    _valueDict["gl.version"] = Value(glText(GL_VERSION));
-
-    const GLubyte* extensions = glGetString(GL_EXTENSIONS);
-    if (extensions) {
-        _glExtensionsText = reinterpret_cast<const char*>(extensions);
+    if (info.hasExtensions) {
+        _glExtensionsText = info.extensions;
         _glExtensions = _glExtensionsText.c_str();
     } else {
         _glExtensionsText.clear();
         _glExtensions = nullptr;
     }
 
-    _maxTextureSize = glInteger(GL_MAX_TEXTURE_SIZE);
+    _maxTextureSize = info.maxTextureSize;
     _valueDict["gl.max_texture_size"] = Value(_maxTextureSize);
 
-    _maxTextureUnits = glInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
+    _maxTextureUnits = info.maxTextureUnits;
     _valueDict["gl.max_texture_units"] = Value(_maxTextureUnits);
 
-    _maxSamplesAllowed = glInteger(kGLMaxSamplesApple);
+    _maxSamplesAllowed = info.maxSamplesAllowed;
     _valueDict["gl.max_samples_allowed"] = Value(_maxSamplesAllowed);
 
     readExtensionFlags();

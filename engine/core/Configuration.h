@@ -7,6 +7,19 @@
 
 namespace kiln {
 
+// What the GL context reports about itself (read by the renderer's
+// gatherGPUInfo; the configuration keeps it).
+struct GPUInfo {
+    std::string vendor;
+    std::string renderer;
+    std::string version;
+    bool hasExtensions = false;  // false when the context gives no extension text
+    std::string extensions;
+    int maxTextureSize = 0;
+    int maxTextureUnits = 0;
+    int maxSamplesAllowed = 0;
+};
+
 // What the engine was built with and what the GPU can do, as named values.
 // Build keys are stored at creation; GPU keys when a GL view is attached.
 class Configuration : public Ref {
@@ -18,11 +31,11 @@ public:
 
     bool init();
 
-    // Queries the current GL context and replaces the GPU fields and keys.
-    void gatherGPUInfo();
+    // Replaces the GPU fields and keys with what a GL context reported.
+    void setGPUInfo(const GPUInfo& info);
 
     // Whether the name occurs anywhere in the GL extension text (false before
-    // gatherGPUInfo has run).
+    // the GPU info is set).
     bool checkForGLExtension(const std::string& searchName) const;
 
     // The stored value, or `defaultValue` itself when the key is missing.

@@ -1,16 +1,16 @@
 #include "core/EventMouse.h"
 
-#include "core/Director.h"
+#include "core/CoreServices.h"
 
 namespace kiln {
 
 namespace {
 
-// Without a GL view there is no projection to convert through (tools and
-// tests run without one); the view point is the best answer then.
+// Without a director there is no view to convert through (tools and tests
+// run without one); the view point is the best answer then.
 Vec2 viewToGL(const Vec2& point) {
-    Director* director = Director::getInstance();
-    return director && director->getOpenGLView() ? director->convertToGL(point) : point;
+    CoreServices* services = CoreServices::get();
+    return services ? services->convertViewPointToGL(point) : point;
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "platform/AccelerometerDispatcher.h"
 
-#include "core/Director.h"
+#include "core/CoreServices.h"
 #include "core/EventAcceleration.h"
-#include "core/EventDispatcher.h"
 #include "core/Log.h"
 #include "platform/MotionSensor.h"
 
@@ -86,12 +85,12 @@ void AccelerometerDispatcher::accelerometer(const MotionSample& sample) {
         return;
     }
 
-    Director* director = Director::getInstance();
-    if (!director || !director->getEventDispatcher()) {
+    CoreServices* services = CoreServices::get();
+    if (!services) {
         return;
     }
     EventAcceleration event(*_acceleration);
-    director->getEventDispatcher()->dispatchEvent(&event);
+    services->dispatchEvent(&event);
 }
 
 } // namespace kiln

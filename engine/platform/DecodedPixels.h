@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "renderer/Texture2D.h"
+#include "platform/PixelFormat.h"
 
 namespace kiln {
 
@@ -13,7 +13,7 @@ struct DecodedPixels {
     size_t length = 0;
     int width = 0;
     int height = 0;
-    Texture2D::PixelFormat format = Texture2D::PixelFormat::NONE;
+    PixelFormat format = PixelFormat::NONE;
     bool premultiplied = false;
 };
 

@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/JpegCodec.h"
+#include "platform/PixelFormatTraits.h"
 #include "platform/PngCodec.h"
 #include "platform/TgaLoader.h"
 #include "platform/TiffCodec.h"
@@ -26,7 +27,7 @@ Image::Image()
       _height(0),
       _unpack(false),
       _fileType(Format::UNKNOWN),
-      _renderFormat(Texture2D::PixelFormat::NONE),
+      _renderFormat(PixelFormat::NONE),
       _numberOfMipmaps(0),
       _hasPremultipliedAlpha(true) {}
 
@@ -118,7 +119,7 @@ bool Image::decodeBuffer(const unsigned char* data, ssize_t dataLen) {
     clearData();
     _width = 0;
     _height = 0;
-    _renderFormat = Texture2D::PixelFormat::NONE;
+    _renderFormat = PixelFormat::NONE;
     _hasPremultipliedAlpha = true;
     _fileType = detectFormat(data, dataLen);
     const size_t length = static_cast<size_t>(dataLen);
@@ -156,7 +157,7 @@ bool Image::decodeBuffer(const unsigned char* data, ssize_t dataLen) {
 namespace {
 
 bool takeDecoded(DecodedPixels& decoded, unsigned char** data, ssize_t* dataLen, int* width, int* height,
-                 Texture2D::PixelFormat* format) {
+                 PixelFormat* format) {
     *data = decoded.data;
     *dataLen = static_cast<ssize_t>(decoded.length);
     *width = decoded.width;
@@ -174,7 +175,7 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen) {
         return false;
     }
     takeDecoded(decoded, &_data, &_dataLen, &_width, &_height, &_renderFormat);
-    if (_renderFormat == Texture2D::PixelFormat::RGBA8888) {
+    if (_renderFormat == PixelFormat::RGBA8888) {
         premultipliedAlpha();
     } else {
         _hasPremultipliedAlpha = false;
@@ -216,19 +217,19 @@ bool Image::initWithTGAData(sImageTGA* tgaData) {
     if (tgaData == nullptr || tgaData->imageData == nullptr) {
         return false;
     }
-    Texture2D::PixelFormat format = Texture2D::PixelFormat::NONE;
+    PixelFormat format = PixelFormat::NONE;
     if (tgaData->type == 2 || tgaData->type == 10) {
         if (tgaData->pixelDepth == 32) {
-            format = Texture2D::PixelFormat::RGBA8888;
+            format = PixelFormat::RGBA8888;
         } else if (tgaData->pixelDepth == 24) {
-            format = Texture2D::PixelFormat::RGB888;
+            format = PixelFormat::RGB888;
         } else if (tgaData->pixelDepth == 16) {
-            format = Texture2D::PixelFormat::RGB5A1;
+            format = PixelFormat::RGB5A1;
         }
     } else if (tgaData->type == 3 && tgaData->pixelDepth == 8) {
-        format = Texture2D::PixelFormat::I8;
+        format = PixelFormat::I8;
     }
-    if (format == Texture2D::PixelFormat::NONE) {
+    if (format == PixelFormat::NONE) {
         log("Image: unsupported TGA type %d with %d bits per pixel", tgaData->type, tgaData->pixelDepth);
         std::free(tgaData->imageData);
         tgaData->imageData = nullptr;
@@ -265,7 +266,7 @@ bool Image::initWithRawData(const unsigned char* data, ssize_t dataLen, int widt
     _dataLen = static_cast<ssize_t>(total);
     _width = width;
     _height = height;
-    _renderFormat = Texture2D::PixelFormat::RGBA8888;
+    _renderFormat = PixelFormat::RGBA8888;
     _fileType = Format::RAW_DATA;
     _hasPremultipliedAlpha = preMulti;
     return true;
@@ -284,21 +285,18 @@ void Image::premultipliedAlpha() {
 }
 
 int Image::getBitPerPixel() const {
-    const auto& table = Texture2D::getPixelFormatInfoMap();
-    const auto it = table.find(_renderFormat);
-    return it == table.end() ? 0 : it->second.bpp;
+    const PixelFormatTraits* traits = findPixelFormatTraits(_renderFormat);
+    return traits ? traits->bpp : 0;
 }
 
 bool Image::hasAlpha() const {
-    const auto& table = Texture2D::getPixelFormatInfoMap();
-    const auto it = table.find(_renderFormat);
-    return it != table.end() && it->second.alpha;
+    const PixelFormatTraits* traits = findPixelFormatTraits(_renderFormat);
+    return traits && traits->alpha;
 }
 
 bool Image::isCompressed() const {
-    const auto& table = Texture2D::getPixelFormatInfoMap();
-    const auto it = table.find(_renderFormat);
-    return it != table.end() && it->second.compressed;
+    const PixelFormatTraits* traits = findPixelFormatTraits(_renderFormat);
+    return traits && traits->compressed;
 }
 
 bool Image::isPng(const unsigned char* data, ssize_t dataLen) {
@@ -394,12 +392,12 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const bool png = lower.find(".png") != std::string::npos;
     if (_data == nullptr || _width <= 0 || _height <= 0 ||
-        (_renderFormat != Texture2D::PixelFormat::RGBA8888 &&
-         _renderFormat != Texture2D::PixelFormat::RGB888)) {
+        (_renderFormat != PixelFormat::RGBA8888 &&
+         _renderFormat != PixelFormat::RGB888)) {
         log("Image: can't save \"%s\": only RGBA8888 and RGB888 pixels can be saved", filename.c_str());
         return false;
     }
-    const bool alpha = _renderFormat == Texture2D::PixelFormat::RGBA8888;
+    const bool alpha = _renderFormat == PixelFormat::RGBA8888;
     const size_t pixelCount = static_cast<size_t>(_width) * static_cast<size_t>(_height);
     const size_t sourceBpp = alpha ? 4 : 3;
     if (static_cast<size_t>(_dataLen) < pixelCount * sourceBpp) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/Ref.h"
-#include "renderer/Texture2D.h"
+#include "platform/PixelFormat.h"
 
 namespace kiln {
 
@@ -66,7 +66,7 @@ public:
     unsigned char* getData() const { return _data; }
     ssize_t getDataLen() const { return _dataLen; }
     Format getFileType() const { return _fileType; }
-    Texture2D::PixelFormat getRenderFormat() const { return _renderFormat; }
+    PixelFormat getRenderFormat() const { return _renderFormat; }
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
     int getNumberOfMipmaps() const { return _numberOfMipmaps; }
@@ -99,7 +99,7 @@ public:
     static void setTextureSupportOverride(const ImageTextureSupport* support);
 
     // The format the device receives for data stored as `format`.
-    static Texture2D::PixelFormat getDevicePixelFormat(Texture2D::PixelFormat format);
+    static PixelFormat getDevicePixelFormat(PixelFormat format);
 
     bool initWithPngData(const unsigned char* data, ssize_t dataLen);
     bool initWithJpgData(const unsigned char* data, ssize_t dataLen);
@@ -124,7 +124,7 @@ protected:
     // `levelGap` is the bytes between levels (KTX size fields).
     bool initWithBlockLevels(const unsigned char* payload, size_t payloadLen, unsigned width,
                              unsigned height, unsigned levelCount, unsigned blockBytes,
-                             size_t levelGap, bool supported, Texture2D::PixelFormat compressedFormat,
+                             size_t levelGap, bool supported, PixelFormat compressedFormat,
                              int decodeFlag, bool atitc);
 
     unsigned char* _data;
@@ -133,7 +133,7 @@ protected:
     int _height;
     bool _unpack;
     Format _fileType;
-    Texture2D::PixelFormat _renderFormat;
+    PixelFormat _renderFormat;
     MipmapInfo _mipmaps[MIPMAP_MAX];
     int _numberOfMipmaps;
     bool _hasPremultipliedAlpha;

@@ -12,13 +12,14 @@
 #include "platform/DecodedPixels.h"
 #include "platform/Etc1Codec.h"
 #include "platform/Image.h"
+#include "platform/PixelFormatTraits.h"
 #include "platform/PvrtcDecoder.h"
 #include "platform/S3tcDecoder.h"
 #include "platform/TexelBlock.h"
 
 namespace kiln {
 
-using PixelFormat = Texture2D::PixelFormat;
+using PixelFormat = PixelFormat;
 
 namespace {
 
@@ -66,9 +67,8 @@ const std::map<uint64_t, PixelFormat>& pvrV3Formats() {
 }
 
 int bitsPerPixelOf(PixelFormat format) {
-    const auto& table = Texture2D::getPixelFormatInfoMap();
-    const auto it = table.find(format);
-    return it == table.end() ? -1 : it->second.bpp;
+    const PixelFormatTraits* traits = findPixelFormatTraits(format);
+    return traits ? traits->bpp : -1;
 }
 
 uint32_t halve(uint32_t v) { return v > 1 ? v >> 1 : 1; }

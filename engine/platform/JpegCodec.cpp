@@ -60,13 +60,13 @@ bool readJpeg(const unsigned char* data, size_t length, JpegDecodeState* state,
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
     jpeg_read_header(&cinfo, TRUE);
 
-    Texture2D::PixelFormat format;
+    PixelFormat format;
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
         cinfo.out_color_space = JCS_GRAYSCALE;
-        format = Texture2D::PixelFormat::I8;
+        format = PixelFormat::I8;
     } else {
         cinfo.out_color_space = JCS_RGB;
-        format = Texture2D::PixelFormat::RGB888;
+        format = PixelFormat::RGB888;
     }
     jpeg_start_decompress(&cinfo);
     if (!imageSizeIsSane(cinfo.output_width, cinfo.output_height)) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Director.h"
+#include "core/CoreServices.h"
 #include "core/Scheduler.h"
 
 namespace kiln {
@@ -25,8 +25,8 @@ void MotionSensor::startAccelerometerUpdates(const Handler& handler) {
     _handler = handler;
     _active = true;
     _elapsed = 0;
-    Director* director = Director::getInstance();
-    Scheduler* scheduler = director ? director->getScheduler() : nullptr;
+    CoreServices* services = CoreServices::get();
+    Scheduler* scheduler = services ? services->getScheduler() : nullptr;
     if (scheduler == _scheduler) {
         return;
     }

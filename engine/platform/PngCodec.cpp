@@ -111,19 +111,19 @@ bool readPng(PngReadContext* ctx, DecodedPixels* out) {
     png_read_update_info(png, info);
     colorType = png_get_color_type(png, info);
 
-    Texture2D::PixelFormat format = Texture2D::PixelFormat::NONE;
+    PixelFormat format = PixelFormat::NONE;
     switch (colorType) {
         case PNG_COLOR_TYPE_GRAY:
-            format = Texture2D::PixelFormat::I8;
+            format = PixelFormat::I8;
             break;
         case PNG_COLOR_TYPE_GRAY_ALPHA:
-            format = Texture2D::PixelFormat::AI88;
+            format = PixelFormat::AI88;
             break;
         case PNG_COLOR_TYPE_RGB:
-            format = Texture2D::PixelFormat::RGB888;
+            format = PixelFormat::RGB888;
             break;
         case PNG_COLOR_TYPE_RGB_ALPHA:
-            format = Texture2D::PixelFormat::RGBA8888;
+            format = PixelFormat::RGBA8888;
             break;
         default:
             png_error(png, "unexpected colour type");

@@ -147,7 +147,7 @@ bool TiffCodec::decode(const unsigned char* data, size_t length, DecodedPixels* 
             out->length = pixelCount * 4;
             out->width = static_cast<int>(width);
             out->height = static_cast<int>(height);
-            out->format = Texture2D::PixelFormat::RGBA8888;
+            out->format = PixelFormat::RGBA8888;
             // libtiff's RGBA read premultiplies.
             out->premultiplied = true;
         }

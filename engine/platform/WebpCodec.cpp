@@ -48,7 +48,7 @@ bool WebpCodec::decode(const unsigned char* data, size_t length, DecodedPixels* 
     out->length = total;
     out->width = width;
     out->height = height;
-    out->format = Texture2D::PixelFormat::RGBA8888;
+    out->format = PixelFormat::RGBA8888;
     out->premultiplied = true;
     return true;
 }

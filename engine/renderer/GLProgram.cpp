@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/Director.h"
 #include "core/math/Mat4.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderServices.h"
 
 namespace kiln {
 
@@ -152,7 +152,7 @@ GLProgram* linkedIfInitialized(GLProgram* program, bool initialized) {
 } // namespace
 
 GLProgram::GLProgram()
-    : _program(0), _vertShader(0), _fragShader(0), _director(Director::getInstance()) {
+    : _program(0), _vertShader(0), _fragShader(0), _director(RenderServices::get()) {
     std::memset(_builtInUniforms, 0, sizeof(_builtInUniforms));
 }
 
@@ -546,13 +546,13 @@ void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const GLfloat* m
 }
 
 void GLProgram::setUniformsForBuiltins() {
-    _director = Director::getInstance();
+    _director = RenderServices::get();
     setUniformsForBuiltins(_director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW));
 }
 
 void GLProgram::setUniformsForBuiltins(const Mat4& matrixMV) {
     // Looked up again each time: a program can outlive a purged director.
-    _director = Director::getInstance();
+    _director = RenderServices::get();
     const Mat4& matrixP = _director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
 
     if (_flags.usesP) {

@@ -9,7 +9,7 @@
 
 namespace kiln {
 
-class Director;
+class RenderServices;
 class Mat4;
 
 // An active attribute of a linked program.
@@ -210,7 +210,7 @@ protected:
     std::unordered_map<std::string, VertexAttrib> _vertexAttribs;
     // Last bytes sent per location; each block is sized to its value.
     std::unordered_map<GLint, std::vector<unsigned char>> _hashForUniforms;
-    Director* _director;
+    RenderServices* _director;
 };
 
 } // namespace kiln

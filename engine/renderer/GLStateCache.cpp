@@ -1,7 +1,7 @@
 #include "renderer/GLStateCache.h"
 
-#include "core/Director.h"
 #include "renderer/GLExtensions.h"
+#include "renderer/RenderServices.h"
 
 namespace kiln {
 namespace GL {
@@ -25,7 +25,7 @@ GLuint s_VAO = 0;
 } // namespace
 
 void invalidateStateCache() {
-    if (Director* director = Director::peekInstance()) {
+    if (RenderServices* director = RenderServices::peek()) {
         director->resetMatrixStack();
     }
     s_attributeFlags = 0;

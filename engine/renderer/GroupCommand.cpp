@@ -1,7 +1,7 @@
 #include "renderer/GroupCommand.h"
 
-#include "core/Director.h"
 #include "renderer/GroupCommandManager.h"
+#include "renderer/RenderServices.h"
 #include "renderer/Renderer.h"
 
 namespace kiln {
@@ -9,7 +9,7 @@ namespace kiln {
 namespace {
 // The destructor must not bring a director back to life at exit.
 GroupCommandManager* manager(bool create) {
-    Director* director = create ? Director::getInstance() : Director::peekInstance();
+    RenderServices* director = create ? RenderServices::get() : RenderServices::peek();
     Renderer* renderer = director ? director->getRenderer() : nullptr;
     return renderer ? renderer->getGroupCommandManager() : nullptr;
 }

@@ -6,13 +6,13 @@
 
 #include "3d/BaseLight.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -54,9 +54,9 @@ const float* floats(const std::vector<Vec3>& values) {
     return reinterpret_cast<const float*>(values.data());
 }
 
-Renderer* renderer() { return Director::getInstance()->getRenderer(); }
+Renderer* renderer() { return SceneServices::get()->getRenderer(); }
 
-Scene* runningScene() { return Director::getInstance()->getRunningScene(); }
+Scene* runningScene() { return SceneServices::get()->getRunningScene(); }
 
 } // namespace
 

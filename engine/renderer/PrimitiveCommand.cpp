@@ -1,9 +1,9 @@
 #include "renderer/PrimitiveCommand.h"
 
-#include "core/Director.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Primitive.h"
+#include "renderer/RenderServices.h"
 #include "renderer/Renderer.h"
 
 namespace kiln {
@@ -41,7 +41,7 @@ void PrimitiveCommand::execute() const {
         return;
     }
     _primitive->draw();
-    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+    if (Renderer* renderer = RenderServices::get()->getRenderer()) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(_primitive->getCount());
     }

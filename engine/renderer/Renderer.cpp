@@ -6,12 +6,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/Director.h"
 #include "core/Geometry.h"
 #include "core/Log.h"
 #include "core/math/Mat4.h"
-#include "renderer/CustomCommand.h"
 #include "renderer/BatchCommand.h"
+#include "renderer/CustomCommand.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
@@ -20,9 +19,8 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/RenderServices.h"
 #include "renderer/TrianglesCommand.h"
-#include "scene/Camera.h"
-#include "scene/Scene.h"
 
 namespace kiln {
 
@@ -697,9 +695,8 @@ void Renderer::drawBatchedTriangles() {
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-    Director* director = Director::getInstance();
-    Scene* scene = director->getRunningScene();
-    if (scene && scene->getDefaultCamera() != Camera::getVisitingCamera()) {
+    RenderServices* director = RenderServices::get();
+    if (!director->isCullingEnabled()) {
         return true;
     }
     const Size winSize = director->getWinSize();

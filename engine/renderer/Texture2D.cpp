@@ -4,14 +4,15 @@
 #include <cstdlib>
 
 #include "core/Configuration.h"
-#include "core/Director.h"
 #include "core/Geometry.h"
 #include "core/Types.h"
 #include "core/math/Vec2.h"
 #include "platform/Image.h"
+#include "platform/PixelFormatTraits.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderServices.h"
 
 namespace kiln {
 
@@ -27,22 +28,29 @@ constexpr GLenum kPVRTC_RGB_2BPP = 0x8C01;
 constexpr GLenum kPVRTC_RGBA_4BPP = 0x8C02;
 constexpr GLenum kPVRTC_RGBA_2BPP = 0x8C03;
 
+// One row per format textures are uploaded in: the GL formats here, bits per
+// pixel, compression and alpha from the platform's traits of the format.
+Texture2D::PixelFormatInfo row(PF format, GLenum internalFormat, GLenum pixelFormat, GLenum type) {
+    const PixelFormatTraits* traits = findPixelFormatTraits(format);
+    return Texture2D::PixelFormatInfo(internalFormat, pixelFormat, type, traits->bpp,
+                                      traits->compressed, traits->alpha);
+}
+
 const Texture2D::PixelFormatInfoMap& pixelFormatTable() {
-    using Info = Texture2D::PixelFormatInfo;
     static const Texture2D::PixelFormatInfoMap table = {
-        {PF::BGRA8888, Info(kGL_BGRA, kGL_BGRA, GL_UNSIGNED_BYTE, 32, false, true)},
-        {PF::RGBA8888, Info(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, 32, false, true)},
-        {PF::RGBA4444, Info(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 16, false, true)},
-        {PF::RGB5A1, Info(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 16, false, true)},
-        {PF::RGB565, Info(GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 16, false, false)},
-        {PF::RGB888, Info(GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 24, false, false)},
-        {PF::A8, Info(GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 8, false, false)},
-        {PF::I8, Info(GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 8, false, false)},
-        {PF::AI88, Info(GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 16, false, true)},
-        {PF::PVRTC2, Info(kPVRTC_RGB_2BPP, kNoFormat, kNoFormat, 2, true, false)},
-        {PF::PVRTC2A, Info(kPVRTC_RGBA_2BPP, kNoFormat, kNoFormat, 2, true, true)},
-        {PF::PVRTC4, Info(kPVRTC_RGB_4BPP, kNoFormat, kNoFormat, 4, true, false)},
-        {PF::PVRTC4A, Info(kPVRTC_RGBA_4BPP, kNoFormat, kNoFormat, 4, true, true)},
+        {PF::BGRA8888, row(PF::BGRA8888, kGL_BGRA, kGL_BGRA, GL_UNSIGNED_BYTE)},
+        {PF::RGBA8888, row(PF::RGBA8888, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE)},
+        {PF::RGBA4444, row(PF::RGBA4444, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4)},
+        {PF::RGB5A1, row(PF::RGB5A1, GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1)},
+        {PF::RGB565, row(PF::RGB565, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5)},
+        {PF::RGB888, row(PF::RGB888, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE)},
+        {PF::A8, row(PF::A8, GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE)},
+        {PF::I8, row(PF::I8, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE)},
+        {PF::AI88, row(PF::AI88, GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE)},
+        {PF::PVRTC2, row(PF::PVRTC2, kPVRTC_RGB_2BPP, kNoFormat, kNoFormat)},
+        {PF::PVRTC2A, row(PF::PVRTC2A, kPVRTC_RGBA_2BPP, kNoFormat, kNoFormat)},
+        {PF::PVRTC4, row(PF::PVRTC4, kPVRTC_RGB_4BPP, kNoFormat, kNoFormat)},
+        {PF::PVRTC4A, row(PF::PVRTC4A, kPVRTC_RGBA_4BPP, kNoFormat, kNoFormat)},
     };
     return table;
 }
@@ -117,7 +125,7 @@ void Texture2D::releaseGLTexture() {
 }
 
 Size Texture2D::getContentSize() const {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = RenderServices::get()->getContentScaleFactor();
     return Size(_contentWidth / scale, _contentHeight / scale);
 }
 

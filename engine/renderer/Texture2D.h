@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Ref.h"
+#include "platform/PixelFormat.h"
 
 namespace kiln {
 
@@ -28,31 +29,7 @@ enum class TextVAlignment;
 class Texture2D : public Ref {
 public:
     // The codes are shared with image decoding, render textures and scripts.
-    enum class PixelFormat {
-        NONE = -1,
-        AUTO = 0,
-        BGRA8888,
-        RGBA8888,
-        RGB888,
-        RGB565,
-        A8,
-        I8,
-        AI88,
-        RGBA4444,
-        RGB5A1,
-        PVRTC4,
-        PVRTC4A,
-        PVRTC2,
-        PVRTC2A,
-        ETC,
-        S3TC_DXT1,
-        S3TC_DXT3,
-        S3TC_DXT5,
-        ATC_RGB,
-        ATC_EXPLICIT_ALPHA,
-        ATC_INTERPOLATED_ALPHA,
-        DEFAULT = AUTO,
-    };
+    using PixelFormat = kiln::PixelFormat;
 
     struct PixelFormatInfo {
         PixelFormatInfo(GLenum anInternalFormat, GLenum aFormat, GLenum aType, int aBpp,

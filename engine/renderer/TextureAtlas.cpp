@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/Configuration.h"
-#include "core/Director.h"
 #include "core/Types.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderServices.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -102,7 +102,7 @@ V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
 void TextureAtlas::setQuads(V3F_C4B_T2F_Quad* quads) { _quads = quads; }
 
 bool TextureAtlas::initWithFile(const std::string& file, ssize_t capacity) {
-    Director* director = Director::getInstance();
+    RenderServices* director = RenderServices::get();
     TextureCache* cache = director ? director->getTextureCache() : nullptr;
     Texture2D* texture = cache ? cache->addImage(file) : nullptr;
     return texture && initWithTexture(texture, capacity);
@@ -403,7 +403,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 
-    if (Director* director = Director::getInstance()) {
+    if (RenderServices* director = RenderServices::get()) {
         if (Renderer* renderer = director->getRenderer()) {
             renderer->addDrawnBatches(1);
             renderer->addDrawnVertices(numberOfQuads * 6);

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <new>
 
-#include "core/Director.h"
 #include "core/Scheduler.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
+#include "renderer/RenderServices.h"
 #include "renderer/Texture2D.h"
 
 namespace kiln {
@@ -151,7 +151,7 @@ void TextureCache::addImageAsync(const std::string& path,
     }
 
     if (_asyncRefCount == 0) {
-        Scheduler* scheduler = Director::getInstance()->getScheduler();
+        Scheduler* scheduler = RenderServices::get()->getScheduler();
         // Held while requests are pending so that the callback can always be
         // unscheduled, even from the destructor.
         KILN_SAFE_RETAIN(scheduler);

@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "core/Director.h"
 #include "core/Log.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/AnimationFrame.h"
+#include "scene/SceneServices.h"
 #include "scene/SpriteFrame.h"
 
 namespace kiln {
@@ -85,7 +85,7 @@ void Animation::addSpriteFrame(SpriteFrame* spriteFrame) {
 }
 
 void Animation::addSpriteFrameWithFile(const std::string& filename) {
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    Texture2D* texture = SceneServices::get()->getTextureCache()->addImage(filename);
     if (!texture) {
         log("Animation: can't load the image '%s'", filename.c_str());
         return;

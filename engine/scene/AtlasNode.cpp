@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/Director.h"
 #include "core/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -10,6 +9,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -28,7 +28,7 @@ AtlasNode::~AtlasNode() { KILN_SAFE_RELEASE(_textureAtlas); }
 
 bool AtlasNode::initWithTileFile(const std::string& tile, int tileWidth, int tileHeight,
                                  int itemsToRender) {
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tile);
+    Texture2D* texture = SceneServices::get()->getTextureCache()->addImage(tile);
     if (!texture) {
         log("AtlasNode: can't load the image '%s'", tile.c_str());
         return false;

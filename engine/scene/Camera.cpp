@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/Director.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vec4.h"
 #include "scene/Scene.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -65,16 +65,16 @@ Camera* Camera::createOrthographic(float zoomX, float zoomY, float nearPlane, fl
 }
 
 Camera* Camera::getDefaultCamera() {
-    Director* director = Director::peekInstance();
+    SceneServices* director = SceneServices::peek();
     Scene* scene = director ? director->getRunningScene() : nullptr;
     return scene ? scene->getDefaultCamera() : nullptr;
 }
 
 bool Camera::initDefault() {
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     Size size = director->getWinSize();
     switch (director->getProjection()) {
-    case Director::Projection::_3D: {
+    case SceneServices::Projection::_3D: {
         float zeye = director->getZEye();
         _type = Type::PERSPECTIVE;
         _fieldOfView = 60.0f;
@@ -87,7 +87,7 @@ bool Camera::initDefault() {
         lookAt(Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
         break;
     }
-    case Director::Projection::_2D:
+    case SceneServices::Projection::_2D:
         _type = Type::ORTHOGRAPHIC;
         _zoom[0] = size.width;
         _zoom[1] = size.height;

@@ -6,9 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "core/Director.h"
-#include "platform/GLView.h"
 #include "renderer/Renderer.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -22,9 +21,8 @@ std::vector<const ClippingRectangleNode*>& openScissors() {
 }
 
 void applyScissor(const Rect& rect) {
-    Director* director = Director::getInstance();
-    if (GLView* view = director->getOpenGLView()) {
-        view->setScissorInPoints(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    if (SceneServices* director = SceneServices::get()) {
+        director->setScissorInPoints(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     }
 }
 

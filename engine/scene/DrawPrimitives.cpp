@@ -3,12 +3,12 @@
 #include <memory>
 #include <new>
 
-#include "core/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scene/DrawingCurves.h"
+#include "scene/SceneServices.h"
 
 namespace kiln::DrawPrimitives {
 
@@ -57,7 +57,7 @@ bool prepare(const Color4F& color) {
 void drawArrays(GLenum mode, const Vec2* points, unsigned int count) {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, points);
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
-    if (Director* director = Director::peekInstance()) {
+    if (SceneServices* director = SceneServices::peek()) {
         if (Renderer* renderer = director->getRenderer()) {
             renderer->addDrawnBatches(1);
             renderer->addDrawnVertices(count);
@@ -200,7 +200,7 @@ void setDrawColor4B(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
 
 void setPointSize(GLfloat pointSize) {
     float scale = 1.0f;
-    if (Director* director = Director::peekInstance()) {
+    if (SceneServices* director = SceneServices::peek()) {
         scale = director->getContentScaleFactor();
     }
     s_pointSize = pointSize * scale;

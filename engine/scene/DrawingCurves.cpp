@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "actions/PointArray.h"
+#include "core/PointArray.h"
 
 namespace kiln::drawing {
 

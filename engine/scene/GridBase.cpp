@@ -25,7 +25,7 @@ GridBase::~GridBase() {
 }
 
 bool GridBase::initWithSize(const Size& gridSize) {
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     const Size size = director->getWinSizeInPixels();
     const int potWide = ccNextPOT(static_cast<int>(size.width));
     const int potHigh = ccNextPOT(static_cast<int>(size.height));
@@ -83,7 +83,7 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
 void GridBase::setActive(bool active) {
     _active = active;
     if (!active) {
-        Director* director = Director::getInstance();
+        SceneServices* director = SceneServices::get();
         director->setProjection(director->getProjection());
     }
 }
@@ -96,7 +96,7 @@ void GridBase::setTextureFlipped(bool flipped) {
 }
 
 void GridBase::set2DProjection() {
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     const Size size = director->getWinSizeInPixels();
     glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
     director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
@@ -108,7 +108,7 @@ void GridBase::set2DProjection() {
 }
 
 void GridBase::beforeDraw() {
-    _directorProjection = Director::getInstance()->getProjection();
+    _directorProjection = SceneServices::get()->getProjection();
     set2DProjection();
     _grabber->beforeRender(_texture);
 }
@@ -116,7 +116,7 @@ void GridBase::beforeDraw() {
 void GridBase::afterDraw(Node* target) {
     (void)target;
     _grabber->afterRender(_texture);
-    Director::getInstance()->setProjection(_directorProjection);
+    SceneServices::get()->setProjection(_directorProjection);
     GL::bindTexture2D(_texture->getName());
     beforeBlit();
     blit();

@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "core/Director.h"
 #include "core/Geometry.h"
 #include "core/Ref.h"
 #include "core/math/Vec2.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -78,7 +78,7 @@ protected:
     Grabber* _grabber = nullptr;
     bool _isTextureFlipped = false;
     GLProgram* _shaderProgram = nullptr;
-    Director::Projection _directorProjection = Director::Projection::DEFAULT;
+    SceneServices::Projection _directorProjection = SceneServices::Projection::DEFAULT;
 };
 
 }  // namespace kiln

@@ -3,8 +3,6 @@
 #include <new>
 
 #include "core/Acceleration.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouchAllAtOnce.h"
@@ -12,6 +10,8 @@
 #include "core/ScriptEngineManager.h"
 #include "core/StringUtils.h"
 #include "platform/Device.h"
+#include "scene/EventDispatcher.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -41,7 +41,7 @@ Layer* Layer::create() {
 }
 
 bool Layer::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneServices::get()->getWinSize());
     return true;
 }
 

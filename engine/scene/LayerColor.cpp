@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "core/Director.h"
 #include "core/StringUtils.h"
 #include "core/math/Vec4.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -49,7 +49,7 @@ LayerColor* LayerColor::create(const Color4B& color) {
 }
 
 bool LayerColor::init() {
-    const Size& size = Director::getInstance()->getWinSize();
+    const Size& size = SceneServices::get()->getWinSize();
     return initWithColor(Color4B(0, 0, 0, 0), size.width, size.height);
 }
 
@@ -74,7 +74,7 @@ bool LayerColor::initWithColor(const Color4B& color, GLfloat width, GLfloat heig
 }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-    const Size& size = Director::getInstance()->getWinSize();
+    const Size& size = SceneServices::get()->getWinSize();
     return initWithColor(color, size.width, size.height);
 }
 

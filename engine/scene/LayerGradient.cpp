@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-#include "core/Director.h"
 #include "core/StringUtils.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 

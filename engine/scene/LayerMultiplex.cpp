@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "core/Director.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -46,13 +46,13 @@ LayerMultiplex* LayerMultiplex::createWithArray(const Vector<Layer*>& layers) {
 }
 
 bool LayerMultiplex::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneServices::get()->getWinSize());
     _enabledLayer = 0;
     return true;
 }
 
 bool LayerMultiplex::initWithArray(const Vector<Layer*>& layers) {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneServices::get()->getWinSize());
     _layers.reserve(_layers.size() + static_cast<size_t>(layers.size()));
     for (Layer* layer : layers) {
         addLayer(layer);

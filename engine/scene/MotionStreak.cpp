@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/Director.h"
 #include "core/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -13,6 +12,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -145,7 +145,7 @@ MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const
 bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color,
                                 const std::string& path) {
     Texture2D* texture = nullptr;
-    if (Director* director = Director::peekInstance()) {
+    if (SceneServices* director = SceneServices::peek()) {
         if (TextureCache* cache = director->getTextureCache()) {
             texture = cache->addImage(path);
         }

@@ -6,22 +6,22 @@
 #include <new>
 #include <regex>
 
-#include "actions/Action.h"
-#include "actions/ActionManager.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "core/StringUtils.h"
 #include "renderer/GLProgramState.h"
+#include "scene/Action.h"
+#include "scene/ActionManager.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
 int Node::s_globalOrderOfArrival = 1;
 
 Node::Node() {
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     if (director) {
         _scheduler = director->getScheduler();
         _actionManager = director->getActionManager();

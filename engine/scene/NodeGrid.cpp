@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "core/Director.h"
 #include "renderer/Renderer.h"
 #include "scene/GridBase.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -65,11 +65,11 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     }
     _transformUpdated = false;
 
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
-    Director::Projection beforeProjectionType = Director::Projection::DEFAULT;
+    SceneServices::Projection beforeProjectionType = SceneServices::Projection::DEFAULT;
     const bool gridActive = _nodeGrid != nullptr && _nodeGrid->isActive();
     if (gridActive) {
         beforeProjectionType = director->getProjection();

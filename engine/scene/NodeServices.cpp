@@ -1,10 +1,10 @@
 // Node's forwarding to the services it holds: the scheduler, the action
 // manager and the event dispatcher, plus the component and physics hooks.
-#include "actions/Action.h"
-#include "actions/ActionManager.h"
-#include "core/EventDispatcher.h"
 #include "core/Scheduler.h"
 #include "core/ScriptEngineManager.h"
+#include "scene/Action.h"
+#include "scene/ActionManager.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Node.h"
 
 #include "scene/ComponentContainer.h"

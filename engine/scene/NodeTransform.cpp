@@ -2,11 +2,11 @@
 // visit, and colour and opacity cascading.
 #include <cmath>
 
-#include "core/Director.h"
 #include "core/Touch.h"
 #include "scene/Camera.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -471,7 +471,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
     // Kept for code that still reads the director's matrix stack.
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
@@ -502,14 +502,14 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 }
 
 void Node::visit() {
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     Mat4 parentTransform = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     visit(director->getRenderer(), parentTransform, FLAGS_TRANSFORM_DIRTY);
 }
 
 void Node::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {}
 
-void Node::draw() { draw(Director::getInstance()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+void Node::draw() { draw(SceneServices::get()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     _cameraMask = mask;

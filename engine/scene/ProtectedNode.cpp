@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "core/Director.h"
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "scene/Scene.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -179,7 +179,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 

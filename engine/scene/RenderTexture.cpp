@@ -10,11 +10,11 @@
 #include <new>
 
 #include "core/Configuration.h"
-#include "core/Director.h"
 #include "core/EngineUtils.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 #include "renderer/Renderer.h"
+#include "scene/SceneServices.h"
 #include "scene/Sprite.h"
 
 namespace kiln {
@@ -23,7 +23,7 @@ namespace {
 
 bool hasQcomExtension() { return Configuration::getInstance()->checkForGLExtension("GL_QCOM"); }
 
-Renderer* directorRenderer() { return Director::getInstance()->getRenderer(); }
+Renderer* directorRenderer() { return SceneServices::get()->getRenderer(); }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
 
 bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format,
                                            GLuint depthStencilFormat) {
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     _fullRect = _rtTextureRect = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
     const float scale = director->getContentScaleFactor();
     const int pixelW = static_cast<int>(static_cast<float>(w) * scale);
@@ -170,7 +170,7 @@ void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect
 }
 
 void RenderTexture::fitProjectionToTexture() {
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     director->setProjection(director->getProjection());
     const Size texSize = _texture->getContentSizeInPixels();
     const Size size = director->getWinSizeInPixels();
@@ -183,7 +183,7 @@ void RenderTexture::fitProjectionToTexture() {
 }
 
 void RenderTexture::begin() {
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     _projectionMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -260,13 +260,13 @@ void RenderTexture::end() {
     renderer->addCommand(&_endCommand);
     renderer->popGroup();
 
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void RenderTexture::onBegin() {
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     _oldProjMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _projectionMatrix);
     _oldTransMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -295,7 +295,7 @@ void RenderTexture::onBegin() {
 }
 
 void RenderTexture::onEnd() {
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     director->setViewport();
     director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _oldProjMatrix);
@@ -347,7 +347,7 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 

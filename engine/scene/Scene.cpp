@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/Director.h"
 #include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/StringUtils.h"
+#include "scene/EventDispatcher.h"
+#include "scene/SceneServices.h"
 // Physics is an optional area: without it a scene has no world and
 // createWithPhysics answers null.
 #if __has_include("physics/PhysicsWorld.h")
@@ -28,8 +28,8 @@ Scene::Scene() {
     _defaultCamera = Camera::create();
     addChild(_defaultCamera);
 
-    _event = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-        Director::EVENT_PROJECTION_CHANGED,
+    _event = SceneServices::get()->getEventDispatcher()->addCustomEventListener(
+        SceneServices::EVENT_PROJECTION_CHANGED,
         [this](EventCustom* event) { onProjectionChanged(event); });
     _event->retain();
 }
@@ -49,7 +49,7 @@ Scene::~Scene() {
         _physicsWorld = nullptr;
     }
     if (_event) {
-        if (Director* director = Director::peekInstance()) {
+        if (SceneServices* director = SceneServices::peek()) {
             director->getEventDispatcher()->removeEventListener(_event);
         }
         _event->release();
@@ -88,12 +88,12 @@ Scene* Scene::createWithPhysics() {
 }
 
 bool Scene::init() {
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(SceneServices::get()->getWinSize());
     return true;
 }
 
 bool Scene::initWithPhysics() {
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     if (!director) {
         return false;
     }
@@ -157,7 +157,7 @@ void Scene::onProjectionChanged(EventCustom* /*event*/) {
 }
 
 void Scene::render(Renderer* renderer) {
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     const Mat4& transform = getNodeToParentTransform();
     Camera* defaultCamera = nullptr;
 

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/Director.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "platform/Image.h"
@@ -15,6 +14,7 @@
 #include "scene/Animation.h"
 #include "scene/AnimationCache.h"
 #include "scene/AnimationFrame.h"
+#include "scene/SceneServices.h"
 #include "scene/SpriteBatchNode.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
@@ -29,9 +29,9 @@ namespace {
 const unsigned char kWhiteImage[16] = {255, 255, 255, 255, 255, 255, 255, 255,
                                        255, 255, 255, 255, 255, 255, 255, 255};
 
-float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
+float contentScale() { return SceneServices::get()->getContentScaleFactor(); }
 
-TextureCache* textureCache() { return Director::getInstance()->getTextureCache(); }
+TextureCache* textureCache() { return SceneServices::get()->getTextureCache(); }
 
 template <class Init>
 Sprite* finish(Sprite* sprite, Init init) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "core/Director.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "renderer/GLProgram.h"
@@ -12,6 +11,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "scene/SceneServices.h"
 #include "scene/Sprite.h"
 
 namespace kiln {
@@ -79,7 +79,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity) {
 }
 
 bool SpriteBatchNode::initWithFile(const std::string& fileImage, ssize_t capacity) {
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(fileImage);
+    Texture2D* texture = SceneServices::get()->getTextureCache()->addImage(fileImage);
     if (!texture) {
         log("SpriteBatchNode: can't load the image '%s'", fileImage.c_str());
         return false;
@@ -435,7 +435,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
     sortAllChildren();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    Director* director = Director::getInstance();
+    SceneServices* director = SceneServices::get();
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
     draw(renderer, _modelViewTransform, flags);

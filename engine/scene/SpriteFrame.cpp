@@ -2,16 +2,16 @@
 
 #include <new>
 
-#include "core/Director.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene/SceneServices.h"
 
 namespace kiln {
 
 namespace {
 
 float contentScale() {
-    Director* director = Director::peekInstance();
+    SceneServices* director = SceneServices::peek();
     return director ? director->getContentScaleFactor() : 1.0f;
 }
 
@@ -132,7 +132,7 @@ Texture2D* SpriteFrame::getTexture() {
         return _texture;
     }
     if (!_textureFilename.empty()) {
-        TextureCache* cache = Director::getInstance()->getTextureCache();
+        TextureCache* cache = SceneServices::get()->getTextureCache();
         return cache ? cache->addImage(_textureFilename) : nullptr;
     }
     return nullptr;

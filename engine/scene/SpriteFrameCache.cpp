@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/BraceForms.h"
-#include "core/Director.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/RelativeName.h"
+#include "scene/SceneServices.h"
 #include "scene/SpriteFrame.h"
 
 namespace kiln {
@@ -26,7 +26,7 @@ const Value& valueFor(const ValueMap& map, const std::string& key) {
 }
 
 TextureCache* textureCache() {
-    return Director::getInstance()->getTextureCache();
+    return SceneServices::get()->getTextureCache();
 }
 
 bool finite(const Rect& r) {

@@ -79,7 +79,7 @@ void TiledGrid3D::blit() {
     }
     const int n = static_cast<int>(_gridSize.width * _gridSize.height);
     _arrays.draw(_shaderProgram, static_cast<GLsizei>(n * 6));
-    if (Director* director = Director::peekInstance()) {
+    if (SceneServices* director = SceneServices::peek()) {
         if (Renderer* renderer = director->getRenderer()) {
             renderer->addDrawnBatches(1);
             renderer->addDrawnVertices(n * 6);

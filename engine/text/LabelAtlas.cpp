@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "core/Director.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "core/Types.h"
+#include "renderer/RenderServices.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
@@ -33,7 +33,7 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
 
 bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,
                                 int itemHeight, int startCharMap) {
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(charMapFile);
+    Texture2D* texture = RenderServices::get()->getTextureCache()->addImage(charMapFile);
     if (!texture) {
         log("LabelAtlas: can't load the character map '%s'", charMapFile.c_str());
         return false;
@@ -79,7 +79,7 @@ void LabelAtlas::updateAtlasValues() {
     }
 
     // Cells are measured in texture pixels; the quads are laid out in cell units.
-    const float scale = _ignoreContentScaleFactor ? 1.0f : Director::getInstance()->getContentScaleFactor();
+    const float scale = _ignoreContentScaleFactor ? 1.0f : RenderServices::get()->getContentScaleFactor();
     const float cellWide = _itemWidth * scale;
     const float cellHigh = _itemHeight * scale;
     const float textureWide = static_cast<float>(texture->getPixelsWide());

@@ -1,4 +1,4 @@
-#include "common/AES.h"
+#include "tarn/common/AES.h"
 
 #include <openssl/evp.h>
 

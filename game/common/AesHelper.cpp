@@ -1,11 +1,11 @@
-#include "common/AesHelper.h"
+#include "tarn/common/AesHelper.h"
 
 #include <vector>
 
 #include "core/Log.h"
-#include "common/AES.h"
-#include "common/Base64Text.h"
-#include "common/GameSettings.h"
+#include "tarn/common/AES.h"
+#include "tarn/common/Base64Text.h"
+#include "tarn/common/GameSettings.h"
 
 namespace kiln {
 

@@ -1,4 +1,4 @@
-#include "common/Base64Text.h"
+#include "tarn/common/Base64Text.h"
 
 namespace kiln {
 

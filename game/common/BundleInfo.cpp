@@ -1,4 +1,4 @@
-#include "common/BundleInfo.h"
+#include "tarn/common/BundleInfo.h"
 
 #include <rapidjson/document.h>
 

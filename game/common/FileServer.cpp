@@ -1,4 +1,4 @@
-#include "common/FileServer.h"
+#include "tarn/common/FileServer.h"
 
 #include "platform/FileUtils.h"
 

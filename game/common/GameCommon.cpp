@@ -1,12 +1,12 @@
-#include "common/GameCommon.h"
+#include "tarn/common/GameCommon.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/CommonApiForC.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
+#include "tarn/platform/CommonApiForC.h"
 
 namespace kiln {
 

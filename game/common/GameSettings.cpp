@@ -1,4 +1,4 @@
-#include "common/GameSettings.h"
+#include "tarn/common/GameSettings.h"
 
 #include "core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "common/ScriptUtilityFunctions.h"
+#include "tarn/common/ScriptUtilityFunctions.h"
 
 #include <sys/stat.h>
 
@@ -11,9 +11,9 @@ extern "C" {
 }
 
 #include "core/Log.h"
-#include "common/FileServer.h"
-#include "common/GameCommon.h"
 #include "platform/FileUtils.h"
+#include "tarn/common/FileServer.h"
+#include "tarn/common/GameCommon.h"
 
 namespace kiln {
 

@@ -1,4 +1,4 @@
-#include "common/Shake.h"
+#include "tarn/common/Shake.h"
 
 #include <new>
 

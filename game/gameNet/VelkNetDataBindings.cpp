@@ -1,10 +1,10 @@
-#include "gameNet/VelkNetDataBindings.h"
+#include "tarn/gameNet/VelkNetDataBindings.h"
 
 #include <string>
 
-#include "gameNet/VelkNetDataReceive.h"
-#include "gameNet/VelkNetDataSend.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "tarn/gameNet/VelkNetDataReceive.h"
+#include "tarn/gameNet/VelkNetDataSend.h"
 
 namespace {
 

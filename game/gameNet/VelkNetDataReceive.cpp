@@ -1,4 +1,4 @@
-#include "gameNet/VelkNetDataReceive.h"
+#include "tarn/gameNet/VelkNetDataReceive.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "gameNet/VelkNetDataSend.h"
+#include "tarn/gameNet/VelkNetDataSend.h"
 
 #include "KaMessages.pb.h"
 

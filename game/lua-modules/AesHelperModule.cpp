@@ -1,4 +1,4 @@
-#include "lua-modules/AesHelperModule.h"
+#include "tarn/lua-modules/AesHelperModule.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@ extern "C" {
 }
 #include <tolua++.h>
 
-#include "common/AesHelper.h"
+#include "tarn/common/AesHelper.h"
 
 namespace {
 

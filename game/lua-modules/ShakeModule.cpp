@@ -1,4 +1,4 @@
-#include "lua-modules/ShakeModule.h"
+#include "tarn/lua-modules/ShakeModule.h"
 
 #include <new>
 #include <typeinfo>
@@ -9,8 +9,8 @@ extern "C" {
 }
 #include <tolua++.h>
 
-#include "common/Shake.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+#include "tarn/common/Shake.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "platform/CommonApiForC.h"
+#include "tarn/platform/CommonApiForC.h"
 
 #include <cstdlib>
 
 #include "core/Value.h"
-#include "common/BundleInfo.h"
+#include "tarn/common/BundleInfo.h"
 
 namespace kiln {
 

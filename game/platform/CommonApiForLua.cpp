@@ -1,9 +1,9 @@
-#include "platform/CommonApiForLua.h"
+#include "tarn/platform/CommonApiForLua.h"
 
 #include "core/Value.h"
-#include "common/BundleInfo.h"
 #include "platform/ClassMethodRegistry.h"
 #include "platform/PlatformValue.h"
+#include "tarn/common/BundleInfo.h"
 
 namespace kiln {
 

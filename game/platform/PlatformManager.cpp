@@ -1,4 +1,4 @@
-#include "platform/PlatformManager.h"
+#include "tarn/platform/PlatformManager.h"
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -9,11 +9,11 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "platform/SDKPlatform.h"
 #include "platform/ClassMethodRegistry.h"
 #include "platform/PlatformValue.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
+#include "tarn/platform/SDKPlatform.h"
 
 namespace kiln {
 

@@ -1,10 +1,10 @@
-#include "platform/RootViewController.h"
+#include "tarn/platform/RootViewController.h"
 
-#include "core/Director.h"
-#include "ConfigParser.h"
-#include "platform/Application.h"
-#include "platform/GLView.h"
-#include "platform/RenderView.h"
+#include "director/Application.h"
+#include "director/Director.h"
+#include "director/GLView.h"
+#include "director/RenderView.h"
+#include "tarn/ConfigParser.h"
 
 namespace kiln {
 

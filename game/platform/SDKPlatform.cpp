@@ -1,12 +1,12 @@
-#include "platform/SDKPlatform.h"
+#include "tarn/platform/SDKPlatform.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "core/Log.h"
-#include "common/GameSettings.h"
-#include "platform/PlatformManager.h"
-#include "platform/StoreChannelSdk.h"
+#include "tarn/common/GameSettings.h"
+#include "tarn/platform/PlatformManager.h"
+#include "tarn/platform/StoreChannelSdk.h"
 
 namespace kiln {
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "platform/StoreChannelDelegate.h"
 #include "platform/PlatformValue.h"
+#include "tarn/platform/StoreChannelDelegate.h"
 
 namespace kiln {
 

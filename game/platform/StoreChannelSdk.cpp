@@ -1,6 +1,6 @@
-#include "platform/StoreChannelSdk.h"
+#include "tarn/platform/StoreChannelSdk.h"
 
-#include "platform/StoreChannelDelegate.h"
+#include "tarn/platform/StoreChannelDelegate.h"
 
 namespace kiln {
 

@@ -11,7 +11,7 @@
 #include "actions/Follow.h"
 #include "actions/MoveBy.h"
 #include "actions/Speed.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "scene/Node.h"
 #include "support/DirectorTestEnv.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "actions/Action.h"
-#include "actions/ActionManager.h"
-#include "actions/Show.h"
 #include "ActionTestSupport.h"
+#include "actions/Show.h"
 #include "core/AutoreleasePool.h"
+#include "scene/Action.h"
+#include "scene/ActionManager.h"
 #include "scene/Node.h"
 
 namespace kiln {

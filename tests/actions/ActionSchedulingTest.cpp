@@ -5,7 +5,7 @@
 #include "ActionTestSupport.h"
 #include "actions/RepeatForever.h"
 #include "actions/Sequence.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "support/DirectorTestEnv.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "actions/ActionInterval.h"
-#include "actions/ActionManager.h"
 #include "core/AutoreleasePool.h"
+#include "scene/ActionManager.h"
 #include "scene/Node.h"
 
 namespace kiln::test {

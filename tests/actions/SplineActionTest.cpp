@@ -4,12 +4,12 @@
 #include <typeinfo>
 #include <vector>
 
+#include "ActionTestSupport.h"
 #include "actions/CardinalSplineBy.h"
 #include "actions/CardinalSplineTo.h"
 #include "actions/CatmullRomBy.h"
 #include "actions/CatmullRomTo.h"
-#include "actions/PointArray.h"
-#include "ActionTestSupport.h"
+#include "core/PointArray.h"
 
 namespace kiln {
 namespace {

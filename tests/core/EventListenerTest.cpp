@@ -8,7 +8,6 @@
 #include "core/AutoreleasePool.h"
 #include "core/EventAcceleration.h"
 #include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
 #include "core/EventFocus.h"
 #include "core/EventKeyboard.h"
 #include "core/EventListenerAcceleration.h"
@@ -20,6 +19,7 @@
 #include "core/EventMouse.h"
 #include "core/EventTouch.h"
 #include "core/Touch.h"
+#include "scene/EventDispatcher.h"
 
 namespace kiln {
 

@@ -8,14 +8,14 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "common/AES.h"
-#include "common/AesHelper.h"
-#include "common/Base64Text.h"
-#include "common/GameSettings.h"
 #include "core/ScriptEngineManager.h"
-#include "lua-modules/AesHelperModule.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "support/LuaTestState.h"
+#include "tarn/common/AES.h"
+#include "tarn/common/AesHelper.h"
+#include "tarn/common/Base64Text.h"
+#include "tarn/common/GameSettings.h"
+#include "tarn/lua-modules/AesHelperModule.h"
 
 namespace kiln {
 namespace {

@@ -5,24 +5,24 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "ConfigParser.h"
 #include "GameTestFolder.h"
-#include "common/BundleInfo.h"
-#include "common/GameSettings.h"
-#include "core/Director.h"
-#include "core/DisplayLinkDirector.h"
 #include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
 #include "core/ScriptEngineManager.h"
-#include "platform/AppController.h"
+#include "director/AppController.h"
+#include "director/Director.h"
+#include "director/DisplayLinkDirector.h"
+#include "director/FrameDriver.h"
 #include "platform/ClassMethodRegistry.h"
-#include "platform/FrameDriver.h"
-#include "platform/RootViewController.h"
 #include "platform/UserDefault.h"
 #include "platform/UserDefaultStore.h"
+#include "scene/EventDispatcher.h"
 #include "scripting/lua-bindings/manual/xxtea.h"
 #include "support/LuaTestState.h"
+#include "tarn/AppDelegate.h"
+#include "tarn/ConfigParser.h"
+#include "tarn/common/BundleInfo.h"
+#include "tarn/common/GameSettings.h"
+#include "tarn/platform/RootViewController.h"
 
 namespace kiln {
 namespace {

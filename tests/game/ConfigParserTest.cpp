@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "ConfigParser.h"
 #include "GameTestFolder.h"
 #include "platform/FileUtils.h"
 #include "support/LuaTestState.h"
+#include "tarn/ConfigParser.h"
 
 namespace kiln {
 namespace {

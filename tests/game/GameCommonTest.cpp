@@ -10,19 +10,19 @@ extern "C" {
 }
 
 #include "GameTestFolder.h"
-#include "common/BundleInfo.h"
-#include "common/FileServer.h"
-#include "common/GameCommon.h"
-#include "common/ScriptUtilityFunctions.h"
 #include "core/ScriptEngineManager.h"
+#include "platform/ClassMethodRegistry.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "platform/UserDefaultStore.h"
-#include "platform/ClassMethodRegistry.h"
-#include "platform/CommonApiForC.h"
-#include "platform/CommonApiForLua.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "support/LuaTestState.h"
+#include "tarn/common/BundleInfo.h"
+#include "tarn/common/FileServer.h"
+#include "tarn/common/GameCommon.h"
+#include "tarn/common/ScriptUtilityFunctions.h"
+#include "tarn/platform/CommonApiForC.h"
+#include "tarn/platform/CommonApiForLua.h"
 
 namespace kiln {
 namespace {

@@ -8,13 +8,13 @@ extern "C" {
 }
 #include <tolua++.h>
 
-#include "common/Shake.h"
 #include "core/AutoreleasePool.h"
 #include "core/ScriptEngineManager.h"
-#include "lua-modules/ShakeModule.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "support/LuaTestState.h"
+#include "tarn/common/Shake.h"
+#include "tarn/lua-modules/ShakeModule.h"
 
 namespace kiln {
 namespace {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
-#include "actions/ActionManager.h"
-#include "common/Shake.h"
 #include "core/AutoreleasePool.h"
 #include "core/Random.h"
+#include "scene/ActionManager.h"
 #include "scene/Node.h"
+#include "tarn/common/Shake.h"
 
 namespace kiln {
 namespace {

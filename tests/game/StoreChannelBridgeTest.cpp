@@ -9,14 +9,14 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "common/GameSettings.h"
 #include "core/ScriptEngineManager.h"
 #include "platform/ClassMethodRegistry.h"
-#include "platform/PlatformManager.h"
-#include "platform/SDKPlatform.h"
-#include "platform/StoreChannelSdk.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "support/LuaTestState.h"
+#include "tarn/common/GameSettings.h"
+#include "tarn/platform/PlatformManager.h"
+#include "tarn/platform/SDKPlatform.h"
+#include "tarn/platform/StoreChannelSdk.h"
 
 namespace kiln {
 namespace {

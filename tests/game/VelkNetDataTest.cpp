@@ -11,11 +11,11 @@ extern "C" {
 
 #include "core/AutoreleasePool.h"
 #include "core/ScriptEngineManager.h"
-#include "gameNet/VelkNetDataBindings.h"
-#include "gameNet/VelkNetDataReceive.h"
-#include "gameNet/VelkNetDataSend.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "support/LuaTestState.h"
+#include "tarn/gameNet/VelkNetDataBindings.h"
+#include "tarn/gameNet/VelkNetDataReceive.h"
+#include "tarn/gameNet/VelkNetDataSend.h"
 
 namespace kiln {
 namespace {

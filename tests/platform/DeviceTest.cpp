@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "core/Acceleration.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/Scheduler.h"
+#include "director/Director.h"
 #include "platform/AccelerometerDispatcher.h"
 #include "platform/Device.h"
 #include "platform/MotionSensor.h"
+#include "scene/EventDispatcher.h"
 
 namespace kiln {
 namespace {

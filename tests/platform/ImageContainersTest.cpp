@@ -8,7 +8,7 @@
 
 using kiln::Image;
 using kiln::ImageTextureSupport;
-using PixelFormat = kiln::Texture2D::PixelFormat;
+using PixelFormat = kiln::PixelFormat;
 using namespace imagefixtures;
 
 namespace {

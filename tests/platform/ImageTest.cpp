@@ -12,7 +12,7 @@
 #include "platform/Image.h"
 
 using kiln::Image;
-using PixelFormat = kiln::Texture2D::PixelFormat;
+using PixelFormat = kiln::PixelFormat;
 using namespace imagefixtures;
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "GLCallCounter.h"
 #include "RenderTestSupport.h"
-#include "core/Director.h"
 #include "core/math/Mat4.h"
+#include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 

@@ -6,12 +6,12 @@
 #include <vector>
 #include <xxhash.h>
 
+#include "3d/BaseLight.h"
 #include "GLCallCounter.h"
 #include "RenderTestSupport.h"
-#include "3d/BaseLight.h"
-#include "core/Director.h"
 #include "core/math/Mat4.h"
 #include "core/math/Vec4.h"
+#include "director/Director.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"

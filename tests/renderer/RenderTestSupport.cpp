@@ -1,7 +1,7 @@
 #include "RenderTestSupport.h"
 
-#include "core/Director.h"
 #include "core/math/Mat4.h"
+#include "director/Director.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLTestContext.h"

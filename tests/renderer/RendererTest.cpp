@@ -6,10 +6,10 @@
 
 #include "GLCallCounter.h"
 #include "RenderTestSupport.h"
-#include "core/Director.h"
 #include "core/Geometry.h"
 #include "core/math/Mat4.h"
 #include "core/math/Vec4.h"
+#include "director/Director.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/Configuration.h"
-#include "core/Director.h"
 #include "core/Geometry.h"
 #include "core/Types.h"
 #include "core/math/Vec2.h"
+#include "director/Director.h"
 #include "platform/Image.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

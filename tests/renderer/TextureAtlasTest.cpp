@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/Configuration.h"
-#include "core/Director.h"
 #include "core/Geometry.h"
 #include "core/Types.h"
+#include "director/Director.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

@@ -13,9 +13,9 @@
 
 #include "core/AutoreleasePool.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
 #include "core/Geometry.h"
 #include "core/Scheduler.h"
+#include "director/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"

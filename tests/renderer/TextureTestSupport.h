@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/Image.h"
+#include "renderer/GLCapabilities.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 #include "support/GLTestContext.h"
 
 namespace kiln::test {
@@ -24,7 +26,7 @@ inline bool prepareClipSpaceDrawing() {
     if (!ensureGLContext()) {
         return false;
     }
-    Configuration::getInstance()->gatherGPUInfo();
+    gatherGPUInfo(Configuration::getInstance());
     Director* director = Director::getInstance();
     director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);

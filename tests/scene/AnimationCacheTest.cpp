@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <string>
 
-#include "SpriteFixtures.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "scene/Animation.h"
 #include "scene/AnimationCache.h"
 #include "scene/AnimationFrame.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
+#include "support/SpriteFixtures.h"
 
 namespace kiln {
 namespace {

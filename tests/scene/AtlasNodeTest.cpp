@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "SpriteFixtures.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -11,6 +10,7 @@
 #include "renderer/TextureCache.h"
 #include "scene/AtlasNode.h"
 #include "scene/Scene.h"
+#include "support/SpriteFixtures.h"
 
 namespace kiln {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/Director.h"
 #include "core/math/Vec3.h"
+#include "director/Director.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
 #include "support/DirectorTestEnv.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "scene/ClippingRectangleNode.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SpecialNodeFixture.h"
-#include "actions/PointArray.h"
+#include "core/PointArray.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/Renderer.h"
 #include "scene/DrawNode.h"

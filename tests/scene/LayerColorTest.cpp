@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/AutoreleasePool.h"
-#include "core/Director.h"
 #include "core/Scheduler.h"
+#include "director/Director.h"
 #include "scene/LayerColor.h"
 #include "scene/LayerMultiplex.h"
 #include "scene/Scene.h"

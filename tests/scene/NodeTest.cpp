@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "actions/Action.h"
-#include "actions/ActionManager.h"
 #include "core/AutoreleasePool.h"
 #include "core/Scheduler.h"
 #include "core/ScriptEngineManager.h"
+#include "scene/Action.h"
+#include "scene/ActionManager.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "support/RecordingScriptEngine.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "actions/Action.h"
-#include "core/Director.h"
 #include "core/Scheduler.h"
 #include "core/Touch.h"
+#include "director/Director.h"
+#include "scene/Action.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "support/DirectorTestEnv.h"

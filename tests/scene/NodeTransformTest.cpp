@@ -6,7 +6,7 @@
 
 #include "core/AffineTransform.h"
 #include "core/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "scene/Camera.h"
 #include "scene/Node.h"
 

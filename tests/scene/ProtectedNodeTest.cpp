@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/AutoreleasePool.h"
-#include "core/Director.h"
 #include "core/ScriptEngineManager.h"
+#include "director/Director.h"
 #include "scene/Camera.h"
 #include "scene/ProtectedNode.h"
 #include "scene/Scene.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Director.h"
 #include "core/math/Vec3.h"
+#include "director/Director.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

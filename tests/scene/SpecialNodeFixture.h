@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "scene/Scene.h"
 #include "support/DirectorTestEnv.h"
 #include "support/GLTestContext.h"

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "SpriteFixtures.h"
-#include "core/Director.h"
 #include "core/math/Vec3.h"
+#include "director/Director.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
@@ -14,6 +13,7 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteBatchNode.h"
+#include "support/SpriteFixtures.h"
 
 namespace kiln {
 namespace {

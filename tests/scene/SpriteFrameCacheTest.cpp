@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "SpriteFixtures.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/AnimationFrame.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
+#include "support/SpriteFixtures.h"
 
 namespace kiln {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "SpriteFixtures.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/SpriteFrame.h"
+#include "support/SpriteFixtures.h"
 
 namespace kiln {
 namespace {

@@ -3,20 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "SpriteFixtures.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/Animation.h"
-#include "scene/AtlasNode.h"
 #include "scene/AnimationCache.h"
+#include "scene/AtlasNode.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteBatchNode.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
+#include "support/SpriteFixtures.h"
 
 namespace kiln {
 namespace {

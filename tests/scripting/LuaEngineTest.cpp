@@ -12,10 +12,10 @@ extern "C" {
 
 #include "core/Acceleration.h"
 #include "core/AutoreleasePool.h"
-#include "core/Director.h"
 #include "core/EventCustom.h"
 #include "core/ScriptEngineManager.h"
 #include "core/Touch.h"
+#include "director/Director.h"
 #include "scene/Node.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"

@@ -17,15 +17,15 @@ extern "C" {
 #include <tolua++.h>
 
 #include "core/Acceleration.h"
-#include "core/Console.h"
-#include "core/Director.h"
 #include "core/EventAcceleration.h"
-#include "core/EventDispatcher.h"
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
 #include "core/ScriptEngineManager.h"
-#include "platform/Application.h"
-#include "platform/GLViewImpl.h"
+#include "director/Application.h"
+#include "director/Console.h"
+#include "director/Director.h"
+#include "director/GLViewImpl.h"
+#include "scene/EventDispatcher.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "support/DirectorTestEnv.h"
@@ -33,11 +33,9 @@ extern "C" {
 namespace kiln {
 namespace {
 
-// The Lua files live beside this source file.
-std::string scriptDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/lua";
-}
+// The Lua files live beside this source file (__FILE__ cannot tell where:
+// compiler caches rewrite it to a path relative to the build folder).
+std::string scriptDir() { return std::string(KILN_TEST_SOURCE_DIR) + "/lua"; }
 
 std::vector<std::string> luaTestFiles() {
     std::vector<std::string> names;
@@ -194,8 +192,6 @@ TEST_P(LuaScriptTest, Runs) {
         {"accelerate", accelerate}, {"mouse", mouse}, {"manifest", manifest}, {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
-    lua_pushstring(L, KILN_TEST_DATA_DIR);
-    lua_setfield(L, -2, "data_dir");
     lua_pushstring(L, tmp.path.c_str());
     lua_setfield(L, -2, "tmp_dir");
     lua_pop(L, 1);

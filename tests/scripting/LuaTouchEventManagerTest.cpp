@@ -12,9 +12,9 @@ extern "C" {
 }
 
 #include "core/AutoreleasePool.h"
-#include "core/Director.h"
 #include "core/ScriptEngineManager.h"
-#include "platform/GLViewImpl.h"
+#include "director/Director.h"
+#include "director/GLViewImpl.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "core/Director.h"
-#include "platform/FrameDriver.h"
-#include "platform/GLView.h"
-#include "platform/GLViewImpl.h"
+#include "director/Director.h"
+#include "director/FrameDriver.h"
+#include "director/GLView.h"
+#include "director/GLViewImpl.h"
 #include "support/GLTestContext.h"
 
 namespace kiln::test {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/RenderView.h"
+#include "director/RenderView.h"
 
 namespace kiln {
 class Director;

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/HeadlessGLContext.h"
+#include "director/HeadlessGLContext.h"
 
 namespace kiln::test {
 

@@ -34,11 +34,4 @@ void runLua(lua_State* L, const std::string& code) {
     }
 }
 
-LogCapture::LogCapture() { setLogForwarder(&LogCapture::forward, this); }
-LogCapture::~LogCapture() { setLogForwarder(nullptr, nullptr); }
-
-void LogCapture::forward(const char* line, void* self) {
-    static_cast<LogCapture*>(self)->_lines.emplace_back(line);
-}
-
 } // namespace kiln::test

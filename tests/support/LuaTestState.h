@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/LogCapture.h"
+
 extern "C" {
 #include <lua.h>
 }
@@ -15,17 +17,5 @@ void registerTestLuaTypes(lua_State* L);
 
 // Runs a chunk and fails the current test with the Lua error when it does not run.
 void runLua(lua_State* L, const std::string& code);
-
-// Captures the engine's log lines while alive.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<std::string>& lines() const { return _lines; }
-
-private:
-    static void forward(const char* line, void* self);
-    std::vector<std::string> _lines;
-};
 
 } // namespace kiln::test

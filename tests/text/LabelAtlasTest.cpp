@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/AutoreleasePool.h"
-#include "core/Director.h"
-#include "core/FpsImages.h"
+#include "director/Director.h"
+#include "director/FpsImages.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/Director.h"
 #include "core/Ref.h"
+#include "director/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "scene/Node.h"

@@ -2,8 +2,8 @@
 // file and user-default additions.
 #include <string>
 
-#include "core/__String.h"
 #include "platform/FileUtils.h"
+#include "platform/LegacyString.h"
 #include "platform/UserDefault.h"
 #include "scripting/lua-bindings/manual/LuaActionsManual.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
@@ -26,7 +26,7 @@ int fileUtilsGetStringFromFile(lua_State* L) {
             return err.count("cc.FileUtils:getStringFromFile", argc, 1, kCountManual);
         }
         auto* files = kiln::FileUtils::getInstance();
-        auto* text = kiln::__String::createWithContentsOfFile(files->fullPathForFilename(name));
+        auto* text = kiln::LegacyString::createWithContentsOfFile(files->fullPathForFilename(name));
         lua_pushstring(L, text ? text->getCString() : "");
         return 1;
     }();

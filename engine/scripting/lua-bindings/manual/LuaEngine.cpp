@@ -6,12 +6,12 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "core/Director.h"
 #include "core/Event.h"
 #include "core/EventAcceleration.h"
 #include "core/EventCustom.h"
+#include "core/LegacyNotificationCenter.h"
 #include "core/Touch.h"
-#include "core/__NotificationCenter.h"
+#include "director/Director.h"
 #include "scene/Node.h"
 #include "scripting/lua-bindings/manual/LuaNodeManager.h"
 
@@ -147,7 +147,7 @@ void LuaEngine::addSearchPath(const char* path) { _stack->addSearchPath(path); }
 void LuaEngine::addLuaLoader(lua_CFunction func) { _stack->addLuaLoader(func); }
 int LuaEngine::reload(const char* moduleFileName) { return _stack->reload(moduleFileName); }
 
-int LuaEngine::executeNotificationEvent(__NotificationCenter* center, const char* name) {
+int LuaEngine::executeNotificationEvent(LegacyNotificationCenter* center, const char* name) {
     int handler = center->getObserverHandlerByName(name ? name : "");
     if (!handler) {
         return 0;

@@ -18,7 +18,7 @@ class Touch;
 class Event;
 class EventCustom;
 class __Set;
-class __NotificationCenter;
+class LegacyNotificationCenter;
 struct Acceleration;
 
 // Value records of handler-registry events (handleEvent), by handler kind.
@@ -92,7 +92,7 @@ public:
     virtual int reload(const char* moduleFileName);
     virtual int executeNodeEvent(Node*, int) { return 0; }
     virtual int executeMenuItemEvent(MenuItem*) { return 0; }
-    virtual int executeNotificationEvent(__NotificationCenter* center, const char* name);
+    virtual int executeNotificationEvent(LegacyNotificationCenter* center, const char* name);
     virtual int executeCallFuncActionEvent(CallFunc*, Ref* = nullptr) { return 0; }
     virtual int executeSchedule(int handler, float dt, Node* node = nullptr);
     virtual int executeLayerTouchesEvent(Layer*, int, __Set*) { return 0; }

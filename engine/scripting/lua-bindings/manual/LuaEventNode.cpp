@@ -9,8 +9,8 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "core/Director.h"
 #include "core/Touch.h"
+#include "director/Director.h"
 #include "scene/Node.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaNodeManager.h"

@@ -6,7 +6,6 @@
 
 #include "core/Acceleration.h"
 #include "core/Event.h"
-#include "core/EventDispatcher.h"
 #include "core/EventKeyboard.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerKeyboard.h"
@@ -14,10 +13,11 @@
 #include "core/EventListenerTouchOneByOne.h"
 #include "core/ScriptEngineManager.h"
 #include "core/Touch.h"
-#include "core/__Bool.h"
-#include "core/__Dictionary.h"
-#include "core/__Integer.h"
 #include "platform/Device.h"
+#include "platform/LegacyBool.h"
+#include "platform/LegacyDictionary.h"
+#include "platform/LegacyInteger.h"
+#include "scene/EventDispatcher.h"
 #include "scene/Layer.h"
 #include "scene/LayerMultiplex.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
@@ -29,9 +29,9 @@ namespace {
 using kiln::EventListener;
 using kiln::Layer;
 using kiln::ScriptHandlerMgr;
-using kiln::__Bool;
-using kiln::__Dictionary;
-using kiln::__Integer;
+using kiln::LegacyBool;
+using kiln::LegacyDictionary;
+using kiln::LegacyInteger;
 using kiln::bind::BindError;
 using kiln::bind::kCountManual;
 using kiln::bind::withSelf;
@@ -52,7 +52,7 @@ constexpr const char* kAccListener = "accListener";
 // priority outlive the layer in the dispatcher, and their callbacks name the
 // layer: when the settings go (with the layer, or replaced as its user
 // object), so do the listeners they installed.
-class LayerScriptSettings : public __Dictionary {
+class LayerScriptSettings : public LegacyDictionary {
 public:
     explicit LayerScriptSettings(kiln::EventDispatcher* dispatcher) : _dispatcher(dispatcher) {
         KILN_SAFE_RETAIN(_dispatcher);
@@ -74,8 +74,8 @@ private:
 
 // The layer's settings; a user object of another kind is replaced when asked
 // to create (the settings then start afresh), and reads as none otherwise.
-__Dictionary* settingsOf(Layer* layer, bool create) {
-    auto* dict = dynamic_cast<__Dictionary*>(layer->getUserObject());
+LegacyDictionary* settingsOf(Layer* layer, bool create) {
+    auto* dict = dynamic_cast<LegacyDictionary*>(layer->getUserObject());
     if (!dict && create) {
         dict = new LayerScriptSettings(layer->getEventDispatcher());
         dict->autorelease();
@@ -84,13 +84,13 @@ __Dictionary* settingsOf(Layer* layer, bool create) {
     return dict;
 }
 
-bool boolAt(__Dictionary* dict, const char* key) {
-    auto* value = dynamic_cast<__Bool*>(dict->objectForKey(key));
+bool boolAt(LegacyDictionary* dict, const char* key) {
+    auto* value = dynamic_cast<LegacyBool*>(dict->objectForKey(key));
     return value && value->getValue();
 }
 
-int intAt(__Dictionary* dict, const char* key) {
-    auto* value = dynamic_cast<__Integer*>(dict->objectForKey(key));
+int intAt(LegacyDictionary* dict, const char* key) {
+    auto* value = dynamic_cast<LegacyInteger*>(dict->objectForKey(key));
     return value ? value->getValue() : 0;
 }
 
@@ -122,23 +122,23 @@ void addForLayer(Layer* layer, EventListener* listener, int priority) {
 }
 
 // Rebuilds the touch listener after a setting changed while touches are on.
-void rebuildTouches(Layer* layer, __Dictionary* dict) {
+void rebuildTouches(Layer* layer, LegacyDictionary* dict) {
     if (boolAt(dict, kTouchEnabled)) {
         kiln::manual::setTouchEnabledForLayer(layer, false);
         kiln::manual::setTouchEnabledForLayer(layer, true);
     }
 }
 
-void storeMode(Layer* layer, __Dictionary* dict, int mode) {
+void storeMode(Layer* layer, LegacyDictionary* dict, int mode) {
     if (mode != intAt(dict, kTouchMode)) {
-        dict->setObject(__Integer::create(mode), kTouchMode);
+        dict->setObject(LegacyInteger::create(mode), kTouchMode);
         rebuildTouches(layer, dict);
     }
 }
 
-void storeSwallow(Layer* layer, __Dictionary* dict, bool swallow) {
+void storeSwallow(Layer* layer, LegacyDictionary* dict, bool swallow) {
     if (swallow != (intAt(dict, kSwallow) != 0)) {
-        dict->setObject(__Integer::create(swallow ? 1 : 0), kSwallow);
+        dict->setObject(LegacyInteger::create(swallow ? 1 : 0), kSwallow);
         rebuildTouches(layer, dict);
     }
 }
@@ -153,10 +153,10 @@ int registerScriptTouchHandler(lua_State* L) {
         bool swallow = argc >= 4 ? tolua_toboolean(L, 5, 1) != 0 : true;
         int handler = toluafix_ref_function(L, 2, 0);
 
-        __Dictionary* dict = settingsOf(layer, true);
+        LegacyDictionary* dict = settingsOf(layer, true);
         storeMode(layer, dict, multiTouches ? 0 : 1);
         if (priority != intAt(dict, kPriority)) {
-            dict->setObject(__Integer::create(priority), kPriority);
+            dict->setObject(LegacyInteger::create(priority), kPriority);
             rebuildTouches(layer, dict);
         }
         storeSwallow(layer, dict, swallow);
@@ -245,7 +245,7 @@ int getter(lua_State* L, const char* function, const char* label, Body body) {
         if (argc != 0) {
             return err.count(label, argc, 0, kCountManual);
         }
-        __Dictionary* dict = settingsOf(layer, false);
+        LegacyDictionary* dict = settingsOf(layer, false);
         if (!dict) {
             return 0;
         }
@@ -262,7 +262,7 @@ int setTouchEnabled(lua_State* L) {
 
 int isTouchEnabled(lua_State* L) {
     return getter(L, "lua_kiln_Layer_isTouchEnabled", "cc.Layer:isTouchEnabled",
-                  [&](__Dictionary* dict) { lua_pushboolean(L, boolAt(dict, kTouchEnabled)); });
+                  [&](LegacyDictionary* dict) { lua_pushboolean(L, boolAt(dict, kTouchEnabled)); });
 }
 
 int setTouchMode(lua_State* L) {
@@ -273,7 +273,7 @@ int setTouchMode(lua_State* L) {
 
 int getTouchMode(lua_State* L) {
     return getter(L, "lua_kiln_Layer_getTouchMode", "cc.Layer:getTouchMode",
-                  [&](__Dictionary* dict) { lua_pushnumber(L, intAt(dict, kTouchMode)); });
+                  [&](LegacyDictionary* dict) { lua_pushnumber(L, intAt(dict, kTouchMode)); });
 }
 
 int setSwallowsTouches(lua_State* L) {
@@ -284,14 +284,14 @@ int setSwallowsTouches(lua_State* L) {
 
 int isSwallowsTouches(lua_State* L) {
     return getter(L, "lua_kiln_Layer_isSwallowsTouches", "cc.Layer:isSwallowsTouches",
-                  [&](__Dictionary* dict) { lua_pushboolean(L, intAt(dict, kSwallow) != 0); });
+                  [&](LegacyDictionary* dict) { lua_pushboolean(L, intAt(dict, kSwallow) != 0); });
 }
 
 int setKeyboardEnabled(lua_State* L) {
     return setter(L, "lua_kiln_Layer_setKeyboardEnabled", "cc.Layer:setKeyboardEnabled", [&](Layer* layer) {
         bool enabled = tolua_toboolean(L, 2, 0) != 0;
-        __Dictionary* dict = settingsOf(layer, true);
-        dict->setObject(__Bool::create(enabled), kKeyboardEnabled);
+        LegacyDictionary* dict = settingsOf(layer, true);
+        dict->setObject(LegacyBool::create(enabled), kKeyboardEnabled);
         removeListener(layer, dynamic_cast<EventListener*>(dict->objectForKey(kKeyboardListener)));
         if (!enabled) {
             return;
@@ -313,14 +313,14 @@ int setKeyboardEnabled(lua_State* L) {
 
 int isKeyboardEnabled(lua_State* L) {
     return getter(L, "lua_kiln_Layer_isKeyboardEnabled", "cc.Layer:isKeyboardEnabled",
-                  [&](__Dictionary* dict) { lua_pushboolean(L, boolAt(dict, kKeyboardEnabled)); });
+                  [&](LegacyDictionary* dict) { lua_pushboolean(L, boolAt(dict, kKeyboardEnabled)); });
 }
 
 int setAccelerometerEnabled(lua_State* L) {
     return setter(L, "lua_kiln_Layer_setAccelerometerEnabled", "cc.Layer:setAccelerometerEnabled", [&](Layer* layer) {
         bool enabled = tolua_toboolean(L, 2, 0) != 0;
-        __Dictionary* dict = settingsOf(layer, true);
-        dict->setObject(__Bool::create(enabled), kAccEnabled);
+        LegacyDictionary* dict = settingsOf(layer, true);
+        dict->setObject(LegacyBool::create(enabled), kAccEnabled);
         removeListener(layer, dynamic_cast<EventListener*>(dict->objectForKey(kAccListener)));
         kiln::Device::setAccelerometerEnabled(enabled);
         if (!enabled) {
@@ -337,7 +337,7 @@ int setAccelerometerEnabled(lua_State* L) {
 
 int isAccelerometerEnabled(lua_State* L) {
     return getter(L, "lua_kiln_Layer_isAccelerometerEnabled", "cc.Layer:isAccelerometerEnabled",
-                  [&](__Dictionary* dict) { lua_pushboolean(L, boolAt(dict, kAccEnabled)); });
+                  [&](LegacyDictionary* dict) { lua_pushboolean(L, boolAt(dict, kAccEnabled)); });
 }
 
 int setAccelerometerInterval(lua_State* L) {
@@ -394,8 +394,8 @@ void setTouchEnabledForLayer(Layer* layer, bool enabled) {
     if (!layer) {
         return;
     }
-    __Dictionary* dict = settingsOf(layer, true);
-    dict->setObject(__Bool::create(enabled), kTouchEnabled);
+    LegacyDictionary* dict = settingsOf(layer, true);
+    dict->setObject(LegacyBool::create(enabled), kTouchEnabled);
     auto* allAtOnce = dynamic_cast<EventListener*>(dict->objectForKey(kAllAtOnce));
     auto* oneByOne = dynamic_cast<EventListener*>(dict->objectForKey(kOneByOne));
     int mode = intAt(dict, kTouchMode);

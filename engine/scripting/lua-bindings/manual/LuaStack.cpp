@@ -11,11 +11,11 @@ extern "C" {
 
 #include "core/Data.h"
 #include "core/Log.h"
-#include "core/__Array.h"
-#include "core/__Bool.h"
-#include "core/__Double.h"
-#include "core/__String.h"
 #include "platform/FileUtils.h"
+#include "platform/LegacyArray.h"
+#include "platform/LegacyBool.h"
+#include "platform/LegacyDouble.h"
+#include "platform/LegacyString.h"
 #include "platform/ZipFile.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaChunkFormat.h"
@@ -354,7 +354,7 @@ int LuaStack::executeFunction(int handler, int numArgs, int numResults,
     return 1;
 }
 
-int LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray) {
+int LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResults, LegacyArray& resultArray) {
     int top = lua_gettop(_state);
     if (!pushFunctionByHandler(handler)) {
         lua_settop(_state, top);
@@ -377,11 +377,11 @@ int LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResult
     }
     for (int i = 0; i < numResults; ++i) {
         if (lua_type(_state, -1) == LUA_TBOOLEAN) {
-            resultArray.addObject(__Bool::create(lua_toboolean(_state, -1) != 0));
+            resultArray.addObject(LegacyBool::create(lua_toboolean(_state, -1) != 0));
         } else if (lua_type(_state, -1) == LUA_TNUMBER) {
-            resultArray.addObject(__Double::create(lua_tonumber(_state, -1)));
+            resultArray.addObject(LegacyDouble::create(lua_tonumber(_state, -1)));
         } else if (lua_type(_state, -1) == LUA_TSTRING) {
-            resultArray.addObject(__String::create(lua_tostring(_state, -1)));
+            resultArray.addObject(LegacyString::create(lua_tostring(_state, -1)));
         } else if (lua_type(_state, -1) == LUA_TUSERDATA) {
             if (auto* object = static_cast<Ref*>(tolua_tousertype(_state, -1, nullptr))) {
                 resultArray.addObject(object);

@@ -12,7 +12,7 @@ extern "C" {
 
 namespace kiln {
 
-class __Array;
+class LegacyArray;
 
 // Owns the one Lua state and is the only door through which native code runs
 // script code: every call is protected and its errors go to the script's
@@ -50,7 +50,7 @@ public:
     virtual bool pushFunctionByHandler(int handler);
     virtual int executeFunction(int numArgs);
     virtual int executeFunctionByHandler(int handler, int numArgs);
-    virtual int executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray);
+    virtual int executeFunctionReturnArray(int handler, int numArgs, int numResults, LegacyArray& resultArray);
     virtual int executeFunction(int handler, int numArgs, int numResults,
                                 const std::function<void(lua_State*, int)>& func);
     virtual bool handleAssert(const char* msg);

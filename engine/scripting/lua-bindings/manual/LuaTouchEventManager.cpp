@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <new>
 
-#include "core/Director.h"
 #include "core/EngineUtils.h"
-#include "core/EventDispatcher.h"
 #include "core/EventListenerTouchAllAtOnce.h"
 #include "core/Touch.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
+#include "scene/NodeUtils.h"
 #include "scene/Scene.h"
 #include "scripting/lua-bindings/manual/LuaEventNode.h"
 #include "scripting/lua-bindings/manual/LuaTouchTargetNode.h"

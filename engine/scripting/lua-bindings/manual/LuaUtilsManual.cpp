@@ -5,7 +5,9 @@
 
 #include "core/EngineUtils.h"
 #include "core/math/KilnMath.h"
+#include "director/ScreenCapture.h"
 #include "scene/Node.h"
+#include "scene/NodeUtils.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"

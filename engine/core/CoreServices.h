@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/math/Vec2.h"
+
+namespace kiln {
+
+class Event;
+class Scheduler;
+
+// What code below the director needs from it, seen from the core: the
+// scheduler, event delivery and the view's coordinates. The director implements
+// this and the interfaces built on it (RenderServices, SceneServices), so that
+// lower areas reach it without depending on it.
+class CoreServices {
+public:
+    // The running director; made on first use, as Director::getInstance does,
+    // wherever the director is part of the program. Null otherwise.
+    static CoreServices* get();
+    // The running director, never made here (destructors and exit paths).
+    static CoreServices* peek();
+
+    // Called by the director when it starts and stops being the running one.
+    static void setCurrent(CoreServices* services);
+    // How get() makes a director (registered by the director's own code).
+    static void setFactory(CoreServices* (*factory)());
+
+    virtual Scheduler* getScheduler() const = 0;
+    // Delivers an event through the director's event dispatcher; false (nothing
+    // delivered) when there is none.
+    virtual bool dispatchEvent(Event* event) = 0;
+    // A point in view coordinates (origin top left) in GL coordinates; the point
+    // itself when there is no GL view to convert through.
+    virtual Vec2 convertViewPointToGL(const Vec2& point) = 0;
+
+protected:
+    virtual ~CoreServices() = default;
+};
+
+} // namespace kiln

@@ -1,0 +1,235 @@
+#include "director/AppController.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+
+#include "core/EngineUtils.h"
+#include "core/Log.h"
+#include "director/Application.h"
+#include "director/Console.h"
+#include "director/Director.h"
+#include "director/FrameDriver.h"
+#include "director/GLViewImpl.h"
+#include "director/ScreenCapture.h"
+#include "director/SpriteCacheHooks.h"
+#include "director/StatsDisplay.h"
+#include "platform/FileUtils.h"
+
+namespace kiln {
+
+namespace {
+
+AppController* s_controller = nullptr;
+
+std::string withSlash(const std::string& path) {
+    if (path.empty() || path.back() == '/') {
+        return path;
+    }
+    return path + "/";
+}
+
+struct ScreenshotState {
+    std::string path;
+    int lastFrame = -1;
+    bool requested = false;
+    bool done = false;
+    bool succeeded = false;
+};
+
+void requestScreenshot(ScreenshotState* state) {
+    state->requested = true;
+    utils::captureScreen(
+        [state](bool succeeded, const std::string& outputFile) {
+            state->done = true;
+            state->succeeded = succeeded;
+            if (succeeded) {
+                log("tarn: wrote %s", outputFile.c_str());
+            }
+        },
+        state->path);
+}
+
+// Ctrl-C and termination end the loop between frames, so that the director
+// is purged and the screenshot written as on a normal exit.
+void onQuitSignal(int) {
+    FrameDriver::requestQuit();
+}
+
+void beforeFrame(int frame, void* user) {
+    auto* state = static_cast<ScreenshotState*>(user);
+    if (!state->path.empty() && frame == state->lastFrame) {
+        requestScreenshot(state);
+    }
+}
+
+} // namespace
+
+AppController::AppController(Application* application, const LaunchOptions& options)
+    : _application(application), _options(options) {
+    s_controller = this;
+}
+
+AppController::~AppController() {
+    shutdown();
+    if (s_controller == this) {
+        s_controller = nullptr;
+    }
+}
+
+AppController* AppController::getInstance() {
+    return s_controller;
+}
+
+std::string AppController::absoluteFromWorkingFolder(const std::string& path) {
+    if (path.empty() || path[0] == '/') {
+        return path;
+    }
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof(cwd))) {
+        return path;
+    }
+    return withSlash(cwd) + path;
+}
+
+bool AppController::didFinishLaunching() {
+    FileUtils* fileUtils = FileUtils::getInstance();
+    if (!_options.resourceRoot.empty()) {
+        fileUtils->addSearchPath(withSlash(absoluteFromWorkingFolder(_options.resourceRoot)), true);
+    }
+    if (!_options.writablePath.empty()) {
+        std::string writable = withSlash(absoluteFromWorkingFolder(_options.writablePath));
+        mkdir(writable.c_str(), 0755);
+        fileUtils->setWritablePath(writable.c_str());
+    }
+
+    _application->initGLContextAttrs();
+    GLViewImpl::convertAttrs();
+
+    RenderView::Config config;
+    config.frame = Rect(0, 0, static_cast<float>(_options.width),
+                        static_cast<float>(_options.height));
+    config.pixelFormat = GLViewImpl::_pixelFormat;
+    config.depthFormat = GLViewImpl::_depthFormat;
+    if (_options.window) {
+        _view = RenderView::createWindow(config);
+        if (!_view) {
+            log("tarn: no window could be opened; drawing headless instead");
+        } else {
+            log("tarn: drawing into a %dx%d window", _view->getWidth(), _view->getHeight());
+        }
+    }
+    if (!_view) {
+        _view = RenderView::createHeadless(config);
+    }
+    if (!_view) {
+        log("tarn: no OpenGL ES 2.0 surface could be made");
+        return false;
+    }
+    _view->setLifecycleHandler(&AppController::onLifecycle, this);
+    _view->makeCurrent();
+
+    // The statistics display draws only when switched on ("kiln.display_fps"
+    // or Director::setDisplayStats); installed here so that switching works.
+    StatsDisplay::install();
+    // Memory warnings and the director's purge reach the sprite caches.
+    SpriteCacheHooks::install();
+    // The director makes its debug console through this hook; nothing listens
+    // until a script asks it to.
+    Console::installDirectorHooks();
+    GLViewImpl* glView = GLViewImpl::createWithEAGLView(_view.get());
+    Director* director = Director::getInstance();
+    director->setOpenGLView(glView);
+    FrameDriver::setFixedStep(_options.fixedDt);
+
+    _application->run();
+    return true;
+}
+
+int AppController::runMainLoop() {
+    ScreenshotState screenshot;
+    if (!_options.screenshot.empty()) {
+        // A file named on the command line is the user's choice: it is resolved
+        // against the working folder, not confined to the writable folder.
+        screenshot.path = absoluteFromWorkingFolder(_options.screenshot);
+        screenshot.lastFrame = _options.frames - 1;
+    }
+    auto previousInt = std::signal(SIGINT, onQuitSignal);
+    auto previousTerm = std::signal(SIGTERM, onQuitSignal);
+    FrameDriver::runLoop(_options.frames, beforeFrame, &screenshot);
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+
+    if (!screenshot.path.empty() && !screenshot.done) {
+        // Without a frame limit (or when the last frame was skipped), capture
+        // one more frame now.
+        if (Director::peekInstance() && FrameDriver::peekInstance()) {
+            if (!screenshot.requested) {
+                requestScreenshot(&screenshot);
+            }
+            FrameDriver::peekInstance()->doCaller();
+        }
+    }
+    if (!screenshot.path.empty() && !screenshot.succeeded) {
+        log("tarn: the screenshot %s was not written", screenshot.path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+void AppController::shutdown() {
+    if (Director* director = Director::peekInstance()) {
+        if (_view) {
+            _view->makeCurrent();
+        }
+        director->end();
+        director->mainLoop();
+    }
+    FrameDriver::destroy();
+    _view.reset();
+}
+
+void AppController::applicationWillResignActive() {
+    Director::getInstance()->pause();
+}
+
+void AppController::applicationDidBecomeActive() {
+    Director::getInstance()->resume();
+}
+
+void AppController::applicationDidEnterBackground() {
+    _application->applicationDidEnterBackground();
+}
+
+void AppController::applicationWillEnterForeground() {
+    _application->applicationWillEnterForeground();
+}
+
+void AppController::applicationDidReceiveMemoryWarning() {
+    Director::getInstance()->purgeCachedData();
+}
+
+void AppController::onLifecycle(RenderView::LifecycleEvent event, void* userData) {
+    auto* controller = static_cast<AppController*>(userData);
+    switch (event) {
+    case RenderView::LifecycleEvent::ResignActive:
+        controller->applicationWillResignActive();
+        break;
+    case RenderView::LifecycleEvent::BecomeActive:
+        controller->applicationDidBecomeActive();
+        break;
+    case RenderView::LifecycleEvent::EnterBackground:
+        controller->applicationDidEnterBackground();
+        break;
+    case RenderView::LifecycleEvent::EnterForeground:
+        controller->applicationWillEnterForeground();
+        break;
+    case RenderView::LifecycleEvent::LowMemory:
+        controller->applicationDidReceiveMemoryWarning();
+        break;
+    }
+}
+
+} // namespace kiln

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "director/RenderView.h"
+#include "platform/LaunchOptions.h"
+
+namespace kiln {
+
+class Application;
+
+// The platform start-up and life cycle: makes the render view (headless or a
+// window) with the application's GL context attributes, wraps it in the GL
+// view, gives that to the director and runs the application; then drives
+// frames and forwards the platform's life-cycle notifications.
+class AppController {
+public:
+    AppController(Application* application, const LaunchOptions& options);
+    ~AppController();
+
+    // The controller of the running client, or null.
+    static AppController* getInstance();
+
+    // False (with a log line) when no GL ES 2.0 surface could be made.
+    bool didFinishLaunching();
+    // Runs the frame driver as the options say; writes the screenshot of the
+    // last frame when asked. 0 on success, 1 when the screenshot failed.
+    int runMainLoop();
+    // Ends the director (purging it) and drops the view.
+    void shutdown();
+
+    void applicationWillResignActive();
+    void applicationDidBecomeActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void applicationDidReceiveMemoryWarning();
+
+    RenderView* getView() const { return _view.get(); }
+    const LaunchOptions& getLaunchOptions() const { return _options; }
+    // Absolute path for a file named on the command line (relative to the
+    // working folder).
+    static std::string absoluteFromWorkingFolder(const std::string& path);
+
+private:
+    static void onLifecycle(RenderView::LifecycleEvent event, void* userData);
+
+    Application* _application;
+    LaunchOptions _options;
+    std::unique_ptr<RenderView> _view;
+};
+
+} // namespace kiln

@@ -1,0 +1,42 @@
+#include "director/DisplayLinkDirector.h"
+
+#include "core/AutoreleasePool.h"
+#include "director/Application.h"
+
+namespace kiln {
+
+void DisplayLinkDirector::mainLoop() {
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        // Destroys this director when nothing else holds it.
+        purgeDirector();
+        return;
+    }
+    if (_invalid) {
+        return;
+    }
+    drawScene();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void DisplayLinkDirector::startAnimation() {
+    _invalid = false;
+    // Without an application object (tests, tools) there is no link to restart.
+    if (Application* app = Application::getInstance()) {
+        app->setAnimationInterval(_animationInterval);
+    }
+}
+
+void DisplayLinkDirector::stopAnimation() {
+    _invalid = true;
+}
+
+void DisplayLinkDirector::setAnimationInterval(double interval) {
+    _animationInterval = interval;
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+} // namespace kiln

@@ -1,0 +1,158 @@
+#include "director/TransitionScene.h"
+
+#include <new>
+
+#include "core/Log.h"
+#include "core/Scheduler.h"
+#include "core/math/Mat4.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
+
+namespace kiln {
+
+namespace {
+
+bool isTransition(const Scene* scene) { return dynamic_cast<const TransitionScene*>(scene) != nullptr; }
+
+void resetScene(Scene* scene, bool visible) {
+    scene->setVisible(visible);
+    scene->setPosition(0.0f, 0.0f);
+    scene->setScale(1.0f);
+    scene->setRotation(0.0f);
+    scene->setAdditionalTransform(static_cast<Mat4*>(nullptr));
+}
+
+}  // namespace
+
+TransitionScene::TransitionScene() {
+    // The director asks this to leave the enter and exit calls of the scenes
+    // a transition switches to the transition itself.
+    Director::hooks().isTransitionScene = &isTransition;
+}
+
+TransitionScene::~TransitionScene() {
+    KILN_SAFE_RELEASE(_inScene);
+    KILN_SAFE_RELEASE(_outScene);
+}
+
+TransitionScene* TransitionScene::create(float t, Scene* scene) {
+    auto* transition = new (std::nothrow) TransitionScene();
+    if (transition && transition->initWithDuration(t, scene)) {
+        transition->autorelease();
+        return transition;
+    }
+    delete transition;
+    return nullptr;
+}
+
+bool TransitionScene::initWithDuration(float t, Scene* scene) {
+    if (!Scene::init()) {
+        return false;
+    }
+    Director* director = Director::getInstance();
+    if (!scene) {
+        log("TransitionScene: no scene to transition to");
+        return false;
+    }
+    if (scene == director->getRunningScene()) {
+        log("TransitionScene: the incoming scene is already running");
+        return false;
+    }
+    _duration = t;
+
+    scene->retain();
+    KILN_SAFE_RELEASE(_inScene);
+    _inScene = scene;
+
+    Scene* out = director->getRunningScene();
+    if (!out) {
+        out = Scene::create();
+        if (!out) {
+            return false;
+        }
+    }
+    out->retain();
+    KILN_SAFE_RELEASE(_outScene);
+    _outScene = out;
+
+    sceneOrder();
+    return true;
+}
+
+void TransitionScene::sceneOrder() { _isInSceneOnTop = true; }
+
+void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    Scene::draw(renderer, transform, flags);
+    if (!_inScene || !_outScene) {
+        return;
+    }
+    if (_isInSceneOnTop) {
+        _outScene->visit(renderer, transform, flags);
+        _inScene->visit(renderer, transform, flags);
+    } else {
+        _inScene->visit(renderer, transform, flags);
+        _outScene->visit(renderer, transform, flags);
+    }
+}
+
+void TransitionScene::finish() {
+    if (!_inScene || !_outScene) {
+        return;
+    }
+    resetScene(_inScene, true);
+    resetScene(_outScene, false);
+    // Hand over outside the action that called us.
+    schedule(KILN_SCHEDULE_SELECTOR(TransitionScene::setNewScene), 0.0f);
+}
+
+void TransitionScene::setNewScene(float) {
+    unschedule(KILN_SCHEDULE_SELECTOR(TransitionScene::setNewScene));
+    Director* director = Director::getInstance();
+    _isSendCleanupToScene = director->isSendCleanupToScene();
+    director->replaceScene(_inScene);
+    // Shown again, so that the scene is visible when it is run later.
+    _outScene->setVisible(true);
+}
+
+void TransitionScene::hideOutShowIn() {
+    if (!_inScene || !_outScene) {
+        return;
+    }
+    _inScene->setVisible(true);
+    _outScene->setVisible(false);
+}
+
+void TransitionScene::onEnter() {
+    Scene::onEnter();
+    if (_eventDispatcher) {
+        _eventDispatcher->setEnabled(false);
+    }
+    if (_outScene) {
+        _outScene->onExitTransitionDidStart();
+    }
+    if (_inScene) {
+        _inScene->onEnter();
+    }
+}
+
+void TransitionScene::onExit() {
+    Scene::onExit();
+    if (_eventDispatcher) {
+        _eventDispatcher->setEnabled(true);
+    }
+    if (_outScene) {
+        _outScene->onExit();
+    }
+    if (_inScene) {
+        _inScene->onEnterTransitionDidFinish();
+    }
+}
+
+void TransitionScene::cleanup() {
+    Scene::cleanup();
+    if (_isSendCleanupToScene && _outScene) {
+        _outScene->cleanup();
+    }
+}
+
+}  // namespace kiln

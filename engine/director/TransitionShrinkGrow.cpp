@@ -1,0 +1,42 @@
+#include "director/TransitionShrinkGrow.h"
+
+#include <new>
+
+#include "actions/CallFunc.h"
+#include "actions/EaseOut.h"
+#include "actions/ScaleTo.h"
+#include "actions/Sequence.h"
+
+namespace kiln {
+
+TransitionShrinkGrow* TransitionShrinkGrow::create(float t, Scene* scene) {
+    auto* transition = new (std::nothrow) TransitionShrinkGrow();
+    if (transition && transition->initWithDuration(t, scene)) {
+        transition->autorelease();
+        return transition;
+    }
+    delete transition;
+    return nullptr;
+}
+
+void TransitionShrinkGrow::onEnter() {
+    TransitionScene::onEnter();
+    if (!_inScene || !_outScene) {
+        return;
+    }
+    _inScene->setScale(0.001f);
+    _outScene->setScale(1.0f);
+    _inScene->setAnchorPoint(Vec2(2.0f / 3.0f, 0.5f));
+    _outScene->setAnchorPoint(Vec2(1.0f / 3.0f, 0.5f));
+
+    ActionInterval* scaleOut = ScaleTo::create(_duration, 0.01f);
+    ActionInterval* scaleIn = ScaleTo::create(_duration, 1.0f);
+    _inScene->runAction(easeActionWithAction(scaleIn));
+    _outScene->runAction(Sequence::create(easeActionWithAction(scaleOut), CallFunc::create([this]() { finish(); }), nullptr));
+}
+
+ActionInterval* TransitionShrinkGrow::easeActionWithAction(ActionInterval* action) {
+    return EaseOut::create(action, 2.0f);
+}
+
+}  // namespace kiln

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/EventCustom.h"
+#include "director/AppController.h"
+#include "director/BuiltinApplication.h"
+#include "director/Director.h"
+#include "director/DisplayLinkDirector.h"
+#include "director/FrameDriver.h"
+#include "director/GLView.h"
+#include "platform/Image.h"
+#include "scene/BuiltinScene.h"
+#include "scene/EventDispatcher.h"
+
+namespace kiln {
+namespace {
+
+class AppControllerTest : public ::testing::Test {
+protected:
+    BuiltinApplication application;
+    LaunchOptions options;
+    std::string folder;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/kiln-app-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        options.fixedDt = 1.0 / 60;
+        options.writablePath = folder + "/writable";
+        options.resourceRoot = folder;
+    }
+    void TearDown() override {
+        FrameDriver::setFixedStep(0.0);
+        std::string command = "rm -rf '" + folder + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+};
+
+TEST_F(AppControllerTest, LifeCyclePausesAndGoesToTheBackground) {
+    AppController controller(&application, options);
+    ASSERT_TRUE(controller.didFinishLaunching());
+    auto* director = static_cast<DisplayLinkDirector*>(Director::getInstance());
+    ASSERT_NE(director->getOpenGLView(), nullptr);
+    EXPECT_EQ(director->getOpenGLView()->getFrameSize(), Size(960, 640));
+    ASSERT_TRUE(FrameDriver::peekInstance() && FrameDriver::peekInstance()->isRunning());
+    EXPECT_EQ(FrameDriver::runLoop(2), 2);
+    EXPECT_NE(dynamic_cast<BuiltinScene*>(director->getRunningScene()), nullptr);
+
+    std::vector<std::string> events;
+    for (const char* name : {"APP_ENTER_BACKGROUND_EVENT", "APP_ENTER_FOREGROUND_EVENT"}) {
+        director->getEventDispatcher()->addCustomEventListener(
+            name, [&events, name](EventCustom*) { events.push_back(name); });
+    }
+
+    // Resigning pauses: frames go on at 4 per second.
+    controller.getView()->notifyLifecycle(RenderView::LifecycleEvent::ResignActive);
+    EXPECT_TRUE(director->isPaused());
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.25);
+    EXPECT_EQ(FrameDriver::getInstance()->getInterval(), 15);
+    controller.applicationDidBecomeActive();
+    EXPECT_FALSE(director->isPaused());
+    EXPECT_EQ(FrameDriver::getInstance()->getInterval(), 1);
+
+    // The background stops drawing altogether.
+    controller.applicationDidEnterBackground();
+    EXPECT_TRUE(director->isInvalid());
+    EXPECT_TRUE(director->isPaused());
+    unsigned int frames = director->getTotalFrames();
+    FrameDriver::runLoop(3);
+    EXPECT_EQ(director->getTotalFrames(), frames);
+
+    controller.applicationWillEnterForeground();
+    EXPECT_FALSE(director->isInvalid());
+    EXPECT_FALSE(director->isPaused());
+    FrameDriver::runLoop(1);
+    EXPECT_EQ(director->getTotalFrames(), frames + 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"APP_ENTER_BACKGROUND_EVENT",
+                                                "APP_ENTER_FOREGROUND_EVENT"}));
+
+    controller.applicationDidReceiveMemoryWarning();
+    controller.shutdown();
+    EXPECT_EQ(Director::peekInstance(), nullptr);
+    EXPECT_EQ(FrameDriver::peekInstance(), nullptr);
+}
+
+TEST_F(AppControllerTest, ScreenshotOfTheLastFrameShowsTheBuiltinScene) {
+    options.frames = 3;
+    options.screenshot = folder + "/last.png";
+    AppController controller(&application, options);
+    ASSERT_TRUE(controller.didFinishLaunching());
+    EXPECT_EQ(controller.runMainLoop(), 0);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 3u);
+    controller.shutdown();
+
+    Image* image = new Image();
+    ASSERT_TRUE(image->initWithImageFile(options.screenshot));
+    ASSERT_EQ(image->getWidth(), 960);
+    ASSERT_EQ(image->getHeight(), 640);
+    const unsigned char* data = image->getData();
+    int channels = image->hasAlpha() ? 4 : 3;
+    auto pixel = [&](int x, int yFromTop) {
+        return data + (static_cast<size_t>(yFromTop) * 960 + x) * channels;
+    };
+    // The yellow quad sits in the middle of the window.
+    const unsigned char* centre = pixel(480, 320);
+    EXPECT_NEAR(centre[0], 242, 3);
+    EXPECT_NEAR(centre[1], 204, 3);
+    EXPECT_NEAR(centre[2], 51, 3);
+    // The background is darker blue at the bottom than at the top.
+    EXPECT_LT(pixel(5, 635)[1], pixel(5, 5)[1]);
+    image->release();
+}
+
+TEST_F(AppControllerTest, StatisticsCanBeSwitchedOnAfterLaunch) {
+    AppController controller(&application, options);
+    ASSERT_TRUE(controller.didFinishLaunching());
+    Director* director = Director::getInstance();
+    EXPECT_NE(director->_FPSLabel, nullptr) << "the labels are made with the view";
+    director->setDisplayStats(true);
+    EXPECT_EQ(FrameDriver::runLoop(12), 12);
+    EXPECT_GT(director->getFrameRate(), 0.0f);
+    controller.shutdown();
+}
+
+TEST_F(AppControllerTest, FailedScreenshotIsAnError) {
+    options.frames = 1;
+    options.screenshot = folder + "/no-such-folder/last.png";
+    AppController controller(&application, options);
+    ASSERT_TRUE(controller.didFinishLaunching());
+    EXPECT_EQ(controller.runMainLoop(), 1);
+}
+
+TEST(LaunchOptionsTest, ParsesTheCommandLine) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        bool window;
+        int frames;
+        double fixedDt;
+    };
+    const Case cases[] = {
+        {{"tarn"}, true, false, -1, 0.0},
+        {{"tarn", "--window", "--frames", "60"}, true, true, 60, 0.0},
+        {{"tarn", "--window", "--headless", "--fixed-dt", "0.02"}, true, false, -1, 0.02},
+        {{"tarn", "--frames"}, false, false, -1, 0.0},
+        {{"tarn", "--frames", "-3"}, false, false, -1, 0.0},
+        {{"tarn", "--frames", "12x"}, false, false, -1, 0.0},
+        {{"tarn", "--fixed-dt", "0"}, false, false, -1, 0.0},
+        {{"tarn", "--fixed-dt", "nan"}, false, false, -1, 0.0},
+        {{"tarn", "--bogus"}, false, false, -1, 0.0},
+    };
+    for (const Case& c : cases) {
+        LaunchOptions options;
+        std::string error;
+        bool ok = options.parse(static_cast<int>(c.args.size()), c.args.data(), &error);
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "none");
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(error.empty(), c.ok);
+        if (ok) {
+            EXPECT_EQ(options.window, c.window);
+            EXPECT_EQ(options.frames, c.frames);
+            EXPECT_DOUBLE_EQ(options.fixedDt, c.fixedDt);
+        }
+    }
+    LaunchOptions options;
+    std::string error;
+    const char* args[] = {"tarn", "--screenshot", "a.png", "--resource-root", "res",
+                          "--writable-path", "w", "--entry", "src/start.lua", "--help"};
+    ASSERT_TRUE(options.parse(10, args, &error));
+    EXPECT_EQ(options.screenshot, "a.png");
+    EXPECT_EQ(options.resourceRoot, "res");
+    EXPECT_EQ(options.writablePath, "w");
+    EXPECT_EQ(options.entry, "src/start.lua");
+    EXPECT_TRUE(options.help);
+}
+
+} // namespace
+} // namespace kiln

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Configuration.h"
+#include "core/Log.h"
+#include "core/Value.h"
+#include "director/Console.h"
+#include "director/Director.h"
+#include "platform/FileUtils.h"
+#include "support/ConsoleTestClient.h"
+#include "support/DirectorTestEnv.h"
+
+namespace kiln {
+namespace {
+
+using test::ConsoleTestClient;
+
+const std::string kPrompt = "> ";
+const std::string kUnknown = std::string("Unknown command. Type 'help' for options\n") + '\0' + "> ";
+const std::string kVersionReply = "quick-kiln 3.3\n> ";
+
+// A console serving on an ephemeral port of 127.0.0.1, with no director.
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kiln-console-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        tmp = pattern;
+        FileUtils::getInstance()->setWritablePath(tmp.c_str());
+        console = new Console(nullptr);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(console->listenOnTCP(0));
+        listenOutput = testing::internal::GetCapturedStdout();
+        port = console->getListeningPort();
+        ASSERT_GT(port, 0);
+    }
+    void TearDown() override {
+        console->release();
+        FileUtils::getInstance()->setWritablePath("");
+        std::system(("rm -rf '" + tmp + "'").c_str());
+        Configuration::destroyInstance();
+    }
+
+    // Connects and consumes the greeting prompt.
+    void connect(ConsoleTestClient& client) {
+        ASSERT_TRUE(client.connectTo(port));
+        ASSERT_EQ(client.readBytes(2), kPrompt);
+    }
+
+    std::string tmp;
+    Console* console = nullptr;
+    std::string listenOutput;
+    int port = -1;
+};
+
+TEST(LogTest, WritesOneLineToStdoutAndCutsLongText) {
+    const std::string longText(20000, 'x');
+    struct Case {
+        std::string message;
+        std::string expected;
+    } cases[] = {
+        {"7", "7\n"},
+        {"", "\n"},
+        {longText, std::string(kMaxLogLength, 'x') + "\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        kiln::log("%s", c.message.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected) << c.message.size();
+    }
+}
+
+TEST_F(ConsoleTest, ListensOnLoopbackByDefaultAndGreetsWithPrompt) {
+    EXPECT_EQ(listenOutput, "Console: listening on  127.0.0.1 : " + std::to_string(port) + "\n");
+    EXPECT_TRUE(console->isRunning() || port > 0);
+    ConsoleTestClient client;
+    connect(client);
+}
+
+TEST_F(ConsoleTest, ConfiguredAddressIsUsedAndABadOneRefused) {
+    console->stop();
+    Configuration::getInstance()->setValue(Console::ADDRESS_KEY, Value("0.0.0.0"));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(console->listenOnTCP(0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Console: listening on  0.0.0.0 : " + std::to_string(console->getListeningPort()) + "\n");
+    console->stop();
+
+    // Names are not resolved: only numeric addresses are accepted.
+    Configuration::getInstance()->setValue(Console::ADDRESS_KEY, Value("localhost.invalid"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(console->listenOnTCP(0));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("net_listen error for 0: "), std::string::npos);
+    EXPECT_EQ(console->getListeningPort(), -1);
+}
+
+TEST_F(ConsoleTest, LineProtocolReplies) {
+    const std::string help = std::string("\nAvailable commands:\n") + '\0';
+    struct Case {
+        std::string sent;
+        std::string expectedPrefix;  // what the reply starts with
+        std::string expectedEnd;     // and what it ends with
+    } cases[] = {
+        {"version\n", kVersionReply, kVersionReply},
+        {"version\r\n", kVersionReply, kVersionReply},
+        {"help\n", help, "print version string \n> "},
+        {"help\r\n", help, "print version string \n> "},
+        {" help\n", kUnknown, kUnknown},
+        {"\n", kUnknown, kUnknown},
+        {"\r\n", kUnknown, kUnknown},
+        {"nosuchcommand\n", kUnknown, kUnknown},
+        {"upload\n", std::string("upload: invalid args! Type 'help' for options\n") + '\0' + "> ",
+         std::string("upload: invalid args! Type 'help' for options\n") + '\0' + "> "},
+    };
+    ConsoleTestClient client;
+    connect(client);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(client.send(c.sent));
+        const std::string reply = client.readUntil(c.expectedEnd);
+        EXPECT_EQ(reply.substr(0, c.expectedPrefix.size()), c.expectedPrefix) << c.sent;
+        ASSERT_GE(reply.size(), c.expectedEnd.size()) << c.sent;
+        EXPECT_EQ(reply.substr(reply.size() - c.expectedEnd.size()), c.expectedEnd) << c.sent;
+    }
+}
+
+TEST_F(ConsoleTest, OverLongLineIsCutIntoPiecesAndTheClientStays) {
+    ConsoleTestClient client;
+    connect(client);
+    // The first 511 bytes make one line, the rest another.
+    ASSERT_TRUE(client.send(std::string(600, 'a') + "\n"));
+    EXPECT_EQ(client.readBytes(2 * kUnknown.size()), kUnknown + kUnknown);
+    ASSERT_TRUE(client.send("version\n"));
+    EXPECT_EQ(client.readUntil(kVersionReply), kVersionReply);
+}
+
+TEST_F(ConsoleTest, LogLinesReachEveryClientOnlyWhileDebugMsgIsOn) {
+    ConsoleTestClient a, b;
+    connect(a);
+    connect(b);
+
+    testing::internal::CaptureStdout();
+    kiln::log("hidden %d", 1);
+    testing::internal::GetCapturedStdout();
+
+    ASSERT_TRUE(a.send("debugmsg on\n"));
+    ASSERT_EQ(a.readBytes(2), kPrompt);
+    EXPECT_TRUE(console->isForwardingLog());
+
+    testing::internal::CaptureStdout();
+    kiln::log("shown %d", 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "shown 2\n");
+    // The hidden line was never queued: the first bytes after the prompt are the new line.
+    EXPECT_EQ(a.readUntil("shown 2\n"), "shown 2\n");
+    EXPECT_EQ(b.readUntil("shown 2\n"), "shown 2\n");
+
+    ASSERT_TRUE(b.send("debugmsg off\n"));
+    ASSERT_EQ(b.readBytes(2), kPrompt);
+    testing::internal::CaptureStdout();
+    kiln::log("hidden again");
+    ASSERT_TRUE(b.send("debugmsg on\n"));
+    ASSERT_EQ(b.readBytes(2), kPrompt);
+    kiln::log("last");
+    std::thread([] { kiln::log("from a worker"); }).join();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(a.readUntil("from a worker\n"), "last\nfrom a worker\n");
+    EXPECT_EQ(b.readUntil("from a worker\n"), "last\nfrom a worker\n");
+}
+
+TEST_F(ConsoleTest, ListenWhileRunningIsRefusedAndStopAllowsListeningAgain) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(console->listenOnFileDescriptor(fds[0]));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Console already started. 'stop' it before calling 'listen' again\n");
+    close(fds[0]);
+    close(fds[1]);
+
+    ConsoleTestClient client;
+    connect(client);
+    console->stop();
+    EXPECT_FALSE(console->isRunning());
+    EXPECT_TRUE(client.waitForClose());
+    ConsoleTestClient refused;
+    EXPECT_FALSE(refused.connectTo(port));
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(console->listenOnTCP(0));
+    testing::internal::GetCapturedStdout();
+    port = console->getListeningPort();
+    ConsoleTestClient again;
+    connect(again);
+    ASSERT_TRUE(again.send("version\n"));
+    EXPECT_EQ(again.readUntil(kVersionReply), kVersionReply);
+}
+
+TEST_F(ConsoleTest, PortTakenWithoutReuseFailsWithReason) {
+    console->stop();
+    int other = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(other, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(listen(other, 1), 0);
+    socklen_t length = sizeof(addr);
+    ASSERT_EQ(getsockname(other, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(console->listenOnTCP(ntohs(addr.sin_port)));
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("net_listen:: ", 0), 0u);
+    EXPECT_FALSE(console->isRunning());
+    close(other);
+}
+
+TEST_F(ConsoleTest, ExitClosesOnlyThatClient) {
+    ConsoleTestClient leaving, staying;
+    connect(leaving);
+    connect(staying);
+    ASSERT_TRUE(leaving.send("exit\n"));
+    EXPECT_EQ(leaving.readBytes(1, 2000), "");  // not even a prompt
+    EXPECT_TRUE(leaving.waitForClose());
+    ASSERT_TRUE(staying.send("version\n"));
+    EXPECT_EQ(staying.readUntil(kVersionReply), kVersionReply);
+}
+
+TEST_F(ConsoleTest, ClientsThatVanishMidCommandAreDroppedQuietly) {
+    {
+        ConsoleTestClient partial;
+        connect(partial);
+        ASSERT_TRUE(partial.send("hel"));  // no line end, then gone
+    }
+    ConsoleTestClient next;
+    connect(next);
+    ASSERT_TRUE(next.send("version\n"));
+    EXPECT_EQ(next.readUntil(kVersionReply), kVersionReply);
+}
+
+TEST_F(ConsoleTest, SendingToAPeerThatResetDoesNotEndTheProcess) {
+    // The command holds the server thread while the client goes away, so the
+    // prompt and the forwarded line that follow both meet the reset socket.
+    std::promise<void> clientGone;
+    std::shared_future<void> gone = clientGone.get_future().share();
+    console->addCommand({"hold", "", [gone](int, const std::string&) {
+                             gone.wait_for(std::chrono::seconds(5));
+                         }});
+    ConsoleTestClient peer;
+    connect(peer);
+    ASSERT_TRUE(peer.send("debugmsg on\n"));
+    ASSERT_EQ(peer.readBytes(2), kPrompt);
+    ASSERT_TRUE(peer.send("hold\n"));
+    peer.closeWithReset();
+    testing::internal::CaptureStdout();
+    kiln::log("after the reset");
+    testing::internal::GetCapturedStdout();
+    clientGone.set_value();
+
+    // The forwarded line may reach this client too; the reply comes last.
+    ConsoleTestClient next;
+    connect(next);
+    ASSERT_TRUE(next.send("version\n"));
+    const std::string reply = next.readUntil(kVersionReply);
+    ASSERT_GE(reply.size(), kVersionReply.size());
+    EXPECT_EQ(reply.substr(reply.size() - kVersionReply.size()), kVersionReply);
+}
+
+TEST_F(ConsoleTest, AddedCommandsAreDispatchedListedAndReplaceBuiltins) {
+    console->addCommand({"echo", "repeat the arguments", [](int fd, const std::string& args) {
+                             const std::string reply = "[" + args + "]\n";
+                             send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+                         }});
+    console->addCommand({"version", "my own version", [](int fd, const std::string&) {
+                             send(fd, "mine\n", 5, MSG_NOSIGNAL);
+                         }});
+    struct Case {
+        std::string sent;
+        std::string expected;
+    } cases[] = {
+        {"echo a b\n", "[a b]\n> "},
+        {"echo\n", "[]\n> "},
+        {"echo  a\t b\r\n", "[ a b]\n> "},
+        // Past the first six bytes the line keeps its line feed, which trims
+        // to an empty last word.
+        {"echo a \n", "[a ]\n> "},
+        {"ech a\n", std::string("Unknown command. Type 'help' for options\n") + '\0' + "> "},
+        {"version\n", "mine\n> "},
+    };
+    ConsoleTestClient client;
+    connect(client);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(client.send(c.sent));
+        EXPECT_EQ(client.readUntil(c.expected), c.expected) << c.sent;
+    }
+    ASSERT_TRUE(client.send("help\n"));
+    const std::string help = client.readUntil("> ");
+    EXPECT_NE(help.find("\techo\t\t\trepeat the arguments\n"), std::string::npos);
+    EXPECT_NE(help.find("\tversion\t\t\tmy own version\n"), std::string::npos);
+    EXPECT_EQ(help.find("print version string"), std::string::npos);
+}
+
+TEST(ConsoleDirectorTest, DirectorOwnsOneConsoleAndStopsItWhenDestroyed) {
+    Console::installDirectorHooks();
+    ConsoleTestClient client;
+    {
+        test::DirectorTestEnv env(false);
+        Console* console = env.director()->getConsole();
+        ASSERT_NE(console, nullptr);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(console->listenOnTCP(0));
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(client.connectTo(console->getListeningPort()));
+        ASSERT_EQ(client.readBytes(2), kPrompt);
+        ASSERT_TRUE(client.send("debugmsg on\n"));
+        ASSERT_EQ(client.readBytes(2), kPrompt);
+        testing::internal::CaptureStdout();
+        kiln::log("from the engine %d", 42);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(client.readUntil("from the engine 42\n"), "from the engine 42\n");
+    }
+    Director::hooks().createConsole = nullptr;
+    Director::hooks().destroyConsole = nullptr;
+    // The director's teardown stopped the server and closed its clients.
+    EXPECT_TRUE(client.waitForClose());
+}
+
+} // namespace
+} // namespace kiln

@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "core/EventListenerTouchOneByOne.h"
+#include "core/Touch.h"
+#include "core/math/Vec4.h"
+#include "director/Director.h"
+#include "director/GLViewImpl.h"
+#include "director/TransitionFade.h"
+#include "director/TransitionFlipAngular.h"
+#include "director/TransitionFlipX.h"
+#include "director/TransitionFlipY.h"
+#include "director/TransitionJumpZoom.h"
+#include "director/TransitionMoveInB.h"
+#include "director/TransitionMoveInL.h"
+#include "director/TransitionMoveInR.h"
+#include "director/TransitionMoveInT.h"
+#include "director/TransitionRotoZoom.h"
+#include "director/TransitionScene.h"
+#include "director/TransitionShrinkGrow.h"
+#include "director/TransitionSlideInB.h"
+#include "director/TransitionSlideInL.h"
+#include "director/TransitionSlideInR.h"
+#include "director/TransitionSlideInT.h"
+#include "director/TransitionZoomFlipAngular.h"
+#include "director/TransitionZoomFlipX.h"
+#include "director/TransitionZoomFlipY.h"
+#include "scene/EventDispatcher.h"
+#include "scene/LayerColor.h"
+#include "scene/Scene.h"
+#include "support/DirectorTestEnv.h"
+#include "support/GLTestContext.h"
+#include "support/RecordingScene.h"
+
+namespace kiln {
+namespace {
+
+using Log = std::vector<std::string>;
+using Orientation = TransitionScene::Orientation;
+
+// The recording scene, filled with one colour for the drawing checks.
+void fill(Scene* scene, const Color4B& color) { scene->addChild(LayerColor::create(color)); }
+using test::RecordingScene;
+
+using Make = std::function<TransitionScene*(float, Scene*)>;
+
+class TransitionSceneTest : public ::testing::Test {
+protected:
+    // Runs a fresh scene A and answers it once it is the running scene.
+    RecordingScene* runFreshScene() {
+        RecordingScene* a = RecordingScene::create(&log, "A");
+        if (director->getRunningScene()) {
+            director->replaceScene(a);
+        } else {
+            director->runWithScene(a);
+        }
+        env.step(kDt);
+        log.clear();
+        return a;
+    }
+    // Steps until the director runs `scene`; answers the frames it took, or -1.
+    int stepUntilRunning(Scene* scene, int limit = 60) {
+        for (int frame = 1; frame <= limit; ++frame) {
+            env.step(kDt);
+            if (director->getRunningScene() == scene) {
+                return frame;
+            }
+        }
+        return -1;
+    }
+    // Whether a tap in the middle of the window reaches a touch listener.
+    bool touchDelivered() {
+        int began = 0;
+        EventDispatcher* dispatcher = director->getEventDispatcher();
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [&began](Touch*, Event*) {
+            ++began;
+            return true;
+        };
+        dispatcher->addEventListenerWithFixedPriority(listener, 1);
+        intptr_t id = 7;
+        float x = 480;
+        float y = 320;
+        env.glView()->handleTouchesBegin(1, &id, &x, &y);
+        env.glView()->handleTouchesEnd(1, &id, &x, &y);
+        dispatcher->removeEventListener(listener);
+        return began > 0;
+    }
+
+    static constexpr float kDt = 0.1f;
+    // Declared first so that it outlives the director's purge in env.
+    Log log;
+    test::DirectorTestEnv env;
+    Director* director = env.director();
+};
+
+TEST_F(TransitionSceneTest, EveryTransitionHandsOverWithTheSceneLifeCycle) {
+    struct Case {
+        const char* name;
+        Make make;
+        // The in scene once the transition has started, before its first step.
+        Vec2 inPosition;
+        float inScale;
+        bool inVisible;
+        bool inOnTop;
+    };
+    const Case cases[] = {
+        {"RotoZoom", [](float t, Scene* s) { return TransitionRotoZoom::create(t, s); }, {0, 0}, 0.001f, true, true},
+        {"JumpZoom", [](float t, Scene* s) { return TransitionJumpZoom::create(t, s); }, {960, 0}, 0.5f, true, true},
+        {"MoveInL", [](float t, Scene* s) { return TransitionMoveInL::create(t, s); }, {-960, 0}, 1, true, true},
+        {"MoveInR", [](float t, Scene* s) { return TransitionMoveInR::create(t, s); }, {960, 0}, 1, true, true},
+        {"MoveInT", [](float t, Scene* s) { return TransitionMoveInT::create(t, s); }, {0, 640}, 1, true, true},
+        {"MoveInB", [](float t, Scene* s) { return TransitionMoveInB::create(t, s); }, {0, -640}, 1, true, true},
+        {"SlideInL", [](float t, Scene* s) { return TransitionSlideInL::create(t, s); }, {-959.5f, 0}, 1, true, false},
+        {"SlideInR", [](float t, Scene* s) { return TransitionSlideInR::create(t, s); }, {959.5f, 0}, 1, true, true},
+        {"SlideInT", [](float t, Scene* s) { return TransitionSlideInT::create(t, s); }, {0, 639.5f}, 1, true, false},
+        {"SlideInB", [](float t, Scene* s) { return TransitionSlideInB::create(t, s); }, {0, -639.5f}, 1, true, true},
+        {"ShrinkGrow", [](float t, Scene* s) { return TransitionShrinkGrow::create(t, s); }, {0, 0}, 0.001f, true,
+         true},
+        {"FlipX", [](float t, Scene* s) { return TransitionFlipX::create(t, s); }, {0, 0}, 1, false, true},
+        {"FlipY", [](float t, Scene* s) { return TransitionFlipY::create(t, s); }, {0, 0}, 1, false, true},
+        {"FlipAngular", [](float t, Scene* s) { return TransitionFlipAngular::create(t, s); }, {0, 0}, 1, false,
+         true},
+        {"ZoomFlipX", [](float t, Scene* s) { return TransitionZoomFlipX::create(t, s); }, {0, 0}, 0.5f, false, true},
+        {"ZoomFlipY", [](float t, Scene* s) { return TransitionZoomFlipY::create(t, s); }, {0, 0}, 0.5f, false, true},
+        {"ZoomFlipAngular", [](float t, Scene* s) { return TransitionZoomFlipAngular::create(t, s); }, {0, 0}, 0.5f,
+         false, true},
+        {"Fade", [](float t, Scene* s) { return TransitionFade::create(t, s); }, {0, 0}, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingScene* a = runFreshScene();
+        RecordingScene* b = RecordingScene::create(&log, "B");
+        TransitionScene* transition = c.make(1.0f, b);
+        ASSERT_NE(transition, nullptr);
+        transition->retain();
+        EXPECT_EQ(transition->getOutScene(), a);
+        EXPECT_EQ(transition->getInScene(), b);
+        EXPECT_EQ(transition->isInSceneOnTop(), c.inOnTop);
+
+        director->replaceScene(transition);
+        env.step(kDt);
+        EXPECT_EQ(director->getRunningScene(), transition);
+        EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "B:onEnter"}));
+        EXPECT_EQ(b->getPosition(), c.inPosition);
+        EXPECT_FLOAT_EQ(b->getScale(), c.inScale);
+        EXPECT_EQ(b->isVisible(), c.inVisible);
+        EXPECT_FALSE(director->getEventDispatcher()->isEnabled());
+        EXPECT_FALSE(touchDelivered());
+
+        // The whole duration runs before the hand-over, which follows soon after.
+        const int frames = stepUntilRunning(b);
+        EXPECT_GE(frames, 10);
+        EXPECT_LE(frames, 14);
+        EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onEnterTransitionDidFinish",
+                            "A:cleanup"}));
+        EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+        EXPECT_TRUE(touchDelivered());
+
+        // Whatever the actions left, the scenes come out reset.
+        EXPECT_EQ(b->getPosition(), Vec2(0, 0));
+        EXPECT_FLOAT_EQ(b->getScale(), 1.0f);
+        EXPECT_FLOAT_EQ(b->getRotation(), 0.0f);
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_EQ(b->getNodeToParentTransform(), Scene::create()->getNodeToParentTransform());
+        EXPECT_TRUE(a->isVisible());
+        EXPECT_EQ(transition->getChildByTag(TransitionFade::kSceneFadeTag), nullptr);
+        EXPECT_FALSE(transition->isRunning());
+        transition->release();
+    }
+}
+
+TEST_F(TransitionSceneTest, PlainTransitionWaitsForFinish) {
+    RecordingScene* a = runFreshScene();
+    a->retain();  // the transition's end frees it otherwise
+    RecordingScene* b = RecordingScene::create(&log, "B");
+    TransitionScene* transition = TransitionScene::create(1.0f, b);
+    ASSERT_NE(transition, nullptr);
+    director->replaceScene(transition);
+    EXPECT_EQ(stepUntilRunning(b, 40), -1) << "no actions, no end";
+    EXPECT_EQ(director->getRunningScene(), transition);
+
+    b->setPosition(30, 40);
+    b->setScale(3);
+    b->setRotation(45);
+    b->setVisible(false);
+    transition->finish();
+    EXPECT_EQ(b->getPosition(), Vec2(0, 0));
+    EXPECT_FLOAT_EQ(b->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(b->getRotation(), 0.0f);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(a->isVisible()) << "hidden until the hand-over";
+    EXPECT_EQ(director->getRunningScene(), transition) << "the hand-over waits for a scheduler tick";
+    // A timer made outside the frame's update fires on its second tick.
+    EXPECT_GT(stepUntilRunning(b, 2), 0);
+    EXPECT_TRUE(a->isVisible());
+    a->release();
+}
+
+TEST_F(TransitionSceneTest, WithoutARunningSceneTheOutSceneIsEmpty) {
+    RecordingScene* b = RecordingScene::create(&log, "B");
+    TransitionScene* transition = TransitionFade::create(0.4f, b, Color3B(255, 0, 0));
+    ASSERT_NE(transition, nullptr);
+    ASSERT_NE(transition->getOutScene(), nullptr);
+    EXPECT_NE(transition->getOutScene(), b);
+    EXPECT_EQ(typeid(*transition->getOutScene()), typeid(Scene));
+    director->runWithScene(transition);
+    EXPECT_GT(stepUntilRunning(b), 0);
+    EXPECT_EQ(log, (Log{"B:onEnter", "B:onEnterTransitionDidFinish"}));
+}
+
+TEST_F(TransitionSceneTest, RefusesAMissingOrAlreadyRunningScene) {
+    RecordingScene* a = runFreshScene();
+    const Make makers[] = {
+        [](float t, Scene* s) { return TransitionScene::create(t, s); },
+        [](float t, Scene* s) { return TransitionFlipX::create(t, s, Orientation::LEFT_OVER); },
+        [](float t, Scene* s) { return TransitionFade::create(t, s, Color3B(1, 2, 3)); },
+        [](float t, Scene* s) { return TransitionSlideInL::create(t, s); },
+    };
+    for (const Make& make : makers) {
+        EXPECT_EQ(make(1.0f, nullptr), nullptr);
+        EXPECT_EQ(make(1.0f, a), nullptr);
+    }
+}
+
+// The z that the out scene's camera gives a point one step along the orbit's
+// x-y direction from its anchor: its sign is the sign of the turn.
+TEST_F(TransitionSceneTest, FlipOrientationsChooseTheDirectionOfTheTurn) {
+    struct Case {
+        const char* name;
+        Make make;
+        float angleX;  // degrees, the out scene's orbit
+        float sign;
+    };
+    auto flipX = [](Orientation o) { return [o](float t, Scene* s) -> TransitionScene* { return TransitionFlipX::create(t, s, o); }; };
+    auto flipY = [](Orientation o) { return [o](float t, Scene* s) -> TransitionScene* { return TransitionFlipY::create(t, s, o); }; };
+    const Case cases[] = {
+        {"FlipX 0", flipX(Orientation::LEFT_OVER), 0, -1},
+        {"FlipX 1", flipX(Orientation::RIGHT_OVER), 0, 1},
+        {"FlipX default", [](float t, Scene* s) { return TransitionFlipX::create(t, s); }, 0, 1},
+        {"FlipY 0", flipY(Orientation::UP_OVER), 90, 1},
+        {"FlipY 1", flipY(Orientation::DOWN_OVER), 90, -1},
+        {"FlipY default", [](float t, Scene* s) { return TransitionFlipY::create(t, s); }, 90, 1},
+        {"FlipAngular 0",
+         [](float t, Scene* s) { return TransitionFlipAngular::create(t, s, Orientation::LEFT_OVER); }, 45, -1},
+        {"ZoomFlipX 1", [](float t, Scene* s) { return TransitionZoomFlipX::create(t, s); }, 0, 1},
+        {"ZoomFlipY 1",
+         [](float t, Scene* s) { return TransitionZoomFlipY::create(t, s, Orientation::DOWN_OVER); }, 90, -1},
+        {"ZoomFlipAngular 0",
+         [](float t, Scene* s) { return TransitionZoomFlipAngular::create(t, s, Orientation::LEFT_OVER); }, 45, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingScene* a = runFreshScene();
+        RecordingScene* b = RecordingScene::create(&log, "B");
+        TransitionScene* transition = c.make(2.0f, b);
+        ASSERT_NE(transition, nullptr);
+        director->replaceScene(transition);
+        // Start, the step at progress 0, then half of the out scene's 1 s orbit.
+        for (int i = 0; i < 7; ++i) {
+            env.step(kDt);
+        }
+        const float rad = c.angleX * 0.017453292f;
+        const Vec2 anchor = a->getAnchorPointInPoints();
+        Vec4 point(anchor.x + 100 * std::cos(rad), anchor.y + 100 * std::sin(rad), 0, 1);
+        Vec4 moved = a->getNodeToParentTransform() * point;
+        EXPECT_GT(moved.z * c.sign, 50.0f) << "z " << moved.z;
+        ASSERT_GT(stepUntilRunning(b), 0);
+    }
+}
+
+// A scene that notes its destruction.
+class FlaggedScene : public Scene {
+public:
+    static FlaggedScene* create(bool* destroyed) {
+        auto* scene = new FlaggedScene();
+        scene->_destroyed = destroyed;
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    ~FlaggedScene() override { *_destroyed = true; }
+
+private:
+    bool* _destroyed = nullptr;
+};
+
+TEST_F(TransitionSceneTest, EndingTheDirectorMidTransitionFreesBothScenes) {
+    bool outGone = false;
+    bool inGone = false;
+    director->runWithScene(FlaggedScene::create(&outGone));
+    env.step(kDt);
+    director->replaceScene(TransitionFlipX::create(1.0f, FlaggedScene::create(&inGone)));
+    for (int i = 0; i < 3; ++i) {
+        env.step(kDt);
+    }
+    ASSERT_TRUE(dynamic_cast<TransitionScene*>(director->getRunningScene()) != nullptr);
+
+    director->end();
+    env.step(kDt);
+    EXPECT_EQ(Director::peekInstance(), nullptr);
+    EXPECT_TRUE(outGone);
+    EXPECT_TRUE(inGone);
+}
+
+// Two full-screen colours, A red and B blue; the window is 960 x 640.
+class TransitionDrawTest : public TransitionSceneTest {
+protected:
+    void SetUp() override {
+        a = runFreshScene();
+        fill(a, Color4B(255, 0, 0, 255));
+        b = RecordingScene::create(&log, "B");
+        fill(b, Color4B(0, 0, 255, 255));
+        b->retain();
+    }
+    void TearDown() override { b->release(); }
+    void steps(int count) {
+        for (int i = 0; i < count; ++i) {
+            env.step(kDt);
+        }
+    }
+    // Colour only: blending leaves its own alpha in the framebuffer.
+    static void expectPixel(int x, int y, test::Pixel expected, int tolerance = 3) {
+        test::Pixel p = test::readPixel(x, y);
+        expected.a = p.a;
+        EXPECT_TRUE(test::pixelNear(p, expected, tolerance))
+            << "at " << x << "," << y << ": " << int(p.r) << " " << int(p.g) << " " << int(p.b) << " " << int(p.a);
+    }
+
+    RecordingScene* a = nullptr;
+    RecordingScene* b = nullptr;
+};
+
+TEST_F(TransitionDrawTest, FadeCoversTheSwitchWithItsColour) {
+    director->replaceScene(TransitionFade::create(1.0f, b, Color3B(0, 255, 0)));
+    steps(2);  // started, then the step at progress 0
+    expectPixel(480, 320, {255, 0, 0, 255});
+    steps(2);  // 0.2 s into the fade-in: 40 % green over red
+    expectPixel(480, 320, {153, 102, 0, 255});
+    steps(6);  // 0.8 s: 60 % of the fade-out, 40 % green over blue
+    expectPixel(480, 320, {0, 102, 153, 255});
+    ASSERT_GT(stepUntilRunning(b), 0);
+    env.step(kDt);
+    expectPixel(480, 320, {0, 0, 255, 255});
+}
+
+TEST_F(TransitionDrawTest, SlidePushesTheOutSceneAside) {
+    director->replaceScene(TransitionSlideInL::create(1.0f, b));
+    steps(2);
+    expectPixel(100, 320, {255, 0, 0, 255});
+    expectPixel(900, 320, {255, 0, 0, 255});
+    // 0.3 s eased out at rate 2 has moved both scenes by 959.5 * sqrt(0.3).
+    steps(3);
+    const int seam = static_cast<int>(0.5f + 959.5f * std::sqrt(0.3f));
+    expectPixel(100, 320, {0, 0, 255, 255});
+    expectPixel(seam - 4, 320, {0, 0, 255, 255});
+    expectPixel(seam + 4, 320, {255, 0, 0, 255});
+    expectPixel(900, 320, {255, 0, 0, 255});
+    ASSERT_GT(stepUntilRunning(b), 0);
+    env.step(kDt);
+    expectPixel(900, 320, {0, 0, 255, 255});
+}
+
+TEST_F(TransitionDrawTest, FlipShowsTheInSceneAfterHalfTheDuration) {
+    director->replaceScene(TransitionFlipX::create(1.0f, b));
+    steps(2);
+    expectPixel(480, 320, {255, 0, 0, 255});
+    steps(8);  // the in scene turns towards the viewer
+    expectPixel(480, 320, {0, 0, 255, 255});
+}
+
+}  // namespace
+}  // namespace kiln

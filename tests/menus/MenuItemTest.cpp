@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "MenuTestSupport.h"
+#include "menus/Menu.h"
+#include "menus/MenuItemFont.h"
+#include "menus/MenuItemImage.h"
+#include "menus/MenuItemLabel.h"
+#include "menus/MenuItemSprite.h"
+#include "menus/MenuItemToggle.h"
+#include "platform/Image.h"
+#include "scene/Sprite.h"
+#include "text/LabelProtocol.h"
+#include "text/SystemFontLabel.h"
+
+namespace kiln {
+namespace {
+
+// A text node whose size follows its text: 10 points per character, 20 high.
+class FakeLabel : public Node, public LabelProtocol {
+public:
+    static FakeLabel* create(const std::string& text) {
+        auto* label = new FakeLabel();
+        label->init();
+        label->setString(text);
+        label->autorelease();
+        return label;
+    }
+    void setString(const std::string& text) override {
+        _text = text;
+        setContentSize(Size(10.0f * static_cast<float>(text.size()), 20));
+    }
+    const std::string& getString() const override { return _text; }
+
+private:
+    std::string _text;
+};
+
+Node* boxNode(float w, float h) {
+    Node* node = Node::create();
+    node->setContentSize(Size(w, h));
+    return node;
+}
+
+class MenuItemTest : public test::MenuFixture {
+protected:
+    Menu* show(MenuItem* item) {
+        Menu* menu = Menu::create(item, nullptr);
+        scene->addChild(menu);
+        frame();
+        return menu;
+    }
+    int callbacks = 0;
+    MenuItemCallback counter() {
+        return [this](Ref*) { ++callbacks; };
+    }
+};
+
+TEST_F(MenuItemTest, LabelItemZoomsWhilePressed) {
+    MenuItemLabel* item = MenuItemLabel::create(FakeLabel::create("Play"), counter());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->getContentSize(), Size(40, 20));
+    EXPECT_EQ(item->getLabel()->getAnchorPoint(), Vec2::ANCHOR_BOTTOM_LEFT);
+    show(item);
+
+    // Press: zoom to 1.2 over 0.1 s.
+    // The action's first step starts its clock, the next two cover 0.1 s.
+    touch(&GLView::handleTouchesBegin, 1, 480, 320);
+    frame(0.05f);
+    frame(0.05f);
+    EXPECT_GT(item->getScale(), 1.0f);
+    EXPECT_LT(item->getScale(), 1.2f);
+    frame(0.05f);
+    EXPECT_FLOAT_EQ(item->getScale(), 1.2f);
+    // Release over it: straight back to 1 and activated.
+    touch(&GLView::handleTouchesEnd, 1, 480, 320);
+    EXPECT_FLOAT_EQ(item->getScale(), 1.0f);
+    EXPECT_EQ(callbacks, 1);
+    frame(0.05f);
+    EXPECT_FLOAT_EQ(item->getScale(), 1.0f);
+
+    // Slide off: zoom back to 1 over 0.1 s; pressing again meanwhile keeps base 1.
+    touch(&GLView::handleTouchesBegin, 2, 480, 320);
+    for (int i = 0; i < 3; ++i) {
+        frame(0.05f);
+    }
+    touch(&GLView::handleTouchesMove, 2, 100, 100);
+    frame(0.05f);
+    frame(0.05f);
+    EXPECT_GT(item->getScale(), 1.0f);
+    EXPECT_LT(item->getScale(), 1.2f);
+    touch(&GLView::handleTouchesMove, 2, 480, 320);
+    for (int i = 0; i < 4; ++i) {
+        frame(0.05f);
+    }
+    EXPECT_FLOAT_EQ(item->getScale(), 1.2f) << "zoomed from base 1, not from the mid-way scale";
+    touch(&GLView::handleTouchesCancel, 2, 480, 320);
+    for (int i = 0; i < 4; ++i) {
+        frame(0.05f);
+    }
+    EXPECT_FLOAT_EQ(item->getScale(), 1.0f);
+    EXPECT_EQ(callbacks, 1);
+}
+
+TEST_F(MenuItemTest, LabelItemGreysOutAndSetsText) {
+    MenuItemLabel* item = MenuItemLabel::create(FakeLabel::create("Go"));
+    item->setColor(Color3B(10, 20, 30));
+    item->setEnabled(false);
+    EXPECT_EQ(item->getColor(), Color3B(126, 126, 126));
+    EXPECT_EQ(item->getLabel()->getDisplayedColor(), Color3B(126, 126, 126)) << "cascades to the label";
+    item->setEnabled(false);
+    item->setEnabled(true);
+    EXPECT_EQ(item->getColor(), Color3B(10, 20, 30));
+
+    item->setString("Longer");
+    EXPECT_EQ(item->getString(), "Longer");
+    EXPECT_EQ(item->getContentSize(), Size(60, 20));
+
+    // A label without text setting keeps everything as it was.
+    Node* plain = boxNode(33, 44);
+    item->setLabel(plain);
+    EXPECT_EQ(item->getChildrenCount(), 1);
+    EXPECT_EQ(item->getContentSize(), Size(33, 44));
+    item->setString("ignored");
+    EXPECT_EQ(item->getContentSize(), Size(33, 44));
+    EXPECT_EQ(item->getString(), "");
+}
+
+TEST_F(MenuItemTest, FontItemsTakeTheDefaultsOfTheirTime) {
+    const int oldSize = MenuItemFont::getFontSize();
+    const std::string oldName = MenuItemFont::getFontName();
+    EXPECT_EQ(oldSize, 32);
+    EXPECT_EQ(oldName, "Marker Felt");
+
+    MenuItemFont* before = MenuItemFont::create("Start");
+    MenuItemFont::setFontSize(48);
+    MenuItemFont::setFontName("DejaVu Sans");
+    MenuItemFont* after = MenuItemFont::create("Start", counter());
+    MenuItemFont::setFontSize(oldSize);
+    MenuItemFont::setFontName(oldName);
+
+    EXPECT_EQ(before->getFontSizeObj(), 32);
+    EXPECT_EQ(before->getFontNameObj(), "Marker Felt");
+    EXPECT_EQ(after->getFontSizeObj(), 48);
+    EXPECT_EQ(after->getFontNameObj(), "DejaVu Sans");
+    auto* label = dynamic_cast<SystemFontLabel*>(after->getLabel());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getSystemFontName(), "DejaVu Sans");
+    EXPECT_EQ(label->getSystemFontSize(), 48.0f);
+    EXPECT_EQ(label->getString(), "Start");
+
+    // Per-item changes reach the label, and the item takes the label's size.
+    after->setFontSizeObj(16);
+    after->setFontNameObj("Liberation Sans");
+    EXPECT_EQ(label->getSystemFontSize(), 16.0f);
+    EXPECT_EQ(label->getSystemFontName(), "Liberation Sans");
+    after->setString("Start the game");
+    EXPECT_EQ(label->getString(), "Start the game");
+    EXPECT_EQ(after->getContentSize(), label->getContentSize());
+    EXPECT_EQ(before->getFontSizeObj(), 32) << "earlier items keep theirs";
+}
+
+TEST_F(MenuItemTest, SpriteItemShowsTheLookOfItsState) {
+    Node* normal = boxNode(80, 30);
+    Node* selected = boxNode(80, 30);
+    Node* disabled = boxNode(80, 30);
+    MenuItemSprite* item = MenuItemSprite::create(normal, selected, disabled, counter());
+    EXPECT_EQ(item->getContentSize(), Size(80, 30));
+    EXPECT_EQ(item->getChildByTag(MenuItemSprite::NORMAL_TAG), normal);
+    EXPECT_EQ(item->getChildByTag(MenuItemSprite::SELECTED_TAG), selected);
+    EXPECT_EQ(item->getChildByTag(MenuItemSprite::DISABLED_TAG), disabled);
+
+    auto looks = [&] {
+        return std::vector<bool>{normal->isVisible(), selected->isVisible(), disabled->isVisible()};
+    };
+    EXPECT_EQ(looks(), (std::vector<bool>{true, false, false}));
+    item->selected();
+    EXPECT_EQ(looks(), (std::vector<bool>{false, true, false}));
+    item->unselected();
+    EXPECT_EQ(looks(), (std::vector<bool>{true, false, false}));
+    item->setEnabled(false);
+    EXPECT_EQ(looks(), (std::vector<bool>{false, false, true}));
+    item->setEnabled(true);
+
+    // Re-setting the held image changes nothing.
+    item->setSelectedImage(selected);
+    item->setSelectedImage(normal);
+    EXPECT_EQ(item->getChildrenCount(), 3);
+    EXPECT_EQ(item->getSelectedImage(), selected);
+
+    // Without selected or disabled images the normal one stays in view.
+    Node* only = boxNode(50, 50);
+    MenuItemSprite* plain = MenuItemSprite::create(only, nullptr);
+    plain->selected();
+    EXPECT_TRUE(only->isVisible());
+    plain->setEnabled(false);
+    EXPECT_TRUE(only->isVisible());
+
+    show(item);
+    touch(&GLView::handleTouchesBegin, 1, 480, 320);
+    EXPECT_EQ(looks(), (std::vector<bool>{false, true, false}));
+    touch(&GLView::handleTouchesEnd, 1, 480, 320);
+    EXPECT_EQ(looks(), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(callbacks, 1);
+}
+
+class MenuItemImageTest : public MenuItemTest {
+protected:
+    MenuItemImageTest() {
+        char pattern[] = "/tmp/kiln-menu-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        folder = made != nullptr ? made : "/tmp";
+        redFile = writeSquare("red.png", 255, 0, 0);
+        greenFile = writeSquare("green.png", 0, 255, 0);
+    }
+    ~MenuItemImageTest() override {
+        std::remove(redFile.c_str());
+        std::remove(greenFile.c_str());
+        if (folder.rfind("/tmp/kiln-menu-", 0) == 0) {
+            ::rmdir(folder.c_str());
+        }
+    }
+    std::string writeSquare(const char* name, uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 40 * 40; ++i) {
+            pixels.insert(pixels.end(), {r, g, b, 255});
+        }
+        Image image;
+        image.initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 40, 40, 8);
+        const std::string path = folder + "/" + name;
+        EXPECT_TRUE(image.saveToFile(path, false));
+        return path;
+    }
+    std::string folder;
+    std::string redFile;
+    std::string greenFile;
+};
+
+TEST_F(MenuItemImageTest, ImageItemShowsItsFilesAndAnswersTaps) {
+    MenuItemImage* item = MenuItemImage::create(redFile, greenFile, counter());
+    ASSERT_NE(item->getNormalImage(), nullptr);
+    ASSERT_NE(item->getSelectedImage(), nullptr);
+    EXPECT_EQ(item->getDisabledImage(), nullptr);
+    EXPECT_EQ(item->getContentSize(), Size(40, 40));
+    show(item);
+
+    EXPECT_TRUE(test::pixelIs(480, 320, {255, 0, 0, 255}));
+    touch(&GLView::handleTouchesBegin, 1, 490, 330);
+    frame();
+    EXPECT_TRUE(test::pixelIs(480, 320, {0, 255, 0, 255}));
+    touch(&GLView::handleTouchesEnd, 1, 490, 330);
+    frame();
+    EXPECT_TRUE(test::pixelIs(480, 320, {255, 0, 0, 255}));
+    EXPECT_EQ(callbacks, 1);
+
+    // A file that cannot be read leaves that image empty; the rest still works.
+    MenuItemImage* partial = MenuItemImage::create(redFile, folder + "/missing.png");
+    EXPECT_NE(partial->getNormalImage(), nullptr);
+    EXPECT_EQ(partial->getSelectedImage(), nullptr);
+    MenuItemImage* empty = MenuItemImage::create();
+    EXPECT_EQ(empty->getNormalImage(), nullptr);
+    EXPECT_TRUE(empty->isEnabled());
+}
+
+TEST_F(MenuItemTest, ToggleCyclesThroughItsSubItems) {
+    MenuItem* x = MenuItemSprite::create(boxNode(10, 10), nullptr);
+    MenuItem* y = MenuItemSprite::create(boxNode(20, 20), nullptr);
+    MenuItem* z = MenuItemSprite::create(boxNode(30, 30), nullptr);
+    MenuItemToggle* toggle = MenuItemToggle::create(x);
+    toggle->addSubItem(y);
+    toggle->addSubItem(z);
+    std::vector<unsigned int> seen;
+    toggle->setCallback([&](Ref* sender) {
+        seen.push_back(static_cast<MenuItemToggle*>(sender)->getSelectedIndex());
+    });
+
+    EXPECT_EQ(toggle->getSelectedItem(), x);
+    EXPECT_EQ(toggle->getChildByTag(MenuItemToggle::CURRENT_ITEM_TAG), x);
+    EXPECT_EQ(toggle->getContentSize(), Size(10, 10));
+    EXPECT_EQ(x->getPosition(), Vec2(5, 5));
+
+    toggle->setSelectedIndex(5);
+    EXPECT_EQ(toggle->getSelectedIndex(), 0u);
+
+    show(toggle);
+    for (int i = 0; i < 4; ++i) {
+        tap(480, 320);
+    }
+    EXPECT_EQ(seen, (std::vector<unsigned int>{1, 2, 0, 1})) << "the callback runs after the switch";
+    EXPECT_EQ(toggle->getSelectedItem(), y);
+    EXPECT_EQ(toggle->getChildrenCount(), 1);
+    EXPECT_EQ(toggle->getContentSize(), Size(20, 20));
+    EXPECT_EQ(x->getParent(), nullptr) << "the hidden sub-items stay in the list only";
+    EXPECT_EQ(toggle->getSubItems().size(), 3);
+
+    toggle->setEnabled(false);
+    EXPECT_FALSE(x->isEnabled());
+    EXPECT_FALSE(z->isEnabled());
+    tap(480, 320);
+    EXPECT_EQ(seen.size(), 4u);
+
+    MenuItemToggle* bare = MenuItemToggle::create();
+    EXPECT_EQ(bare->getSelectedItem(), nullptr);
+    bare->activate();
+    bare->selected();
+    EXPECT_TRUE(bare->isSelected());
+}
+
+}  // namespace
+}  // namespace kiln
