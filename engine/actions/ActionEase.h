@@ -1,6 +1,10 @@
 #pragma once
 
+#include <new>
+#include <type_traits>
+
 #include "actions/ActionInterval.h"
+#include "core/CreateAutoreleased.h"
 
 namespace kiln {
 
@@ -23,19 +27,31 @@ protected:
     ActionEase() = default;
     ~ActionEase() override;
 
-    // Ends a subclass's create(): `ease` comes back autoreleased when its initWithAction takes
-    // these arguments, otherwise it is deleted and the answer is null.
-    template <typename Ease, typename... Args>
-    static Ease* autoreleasedIfInit(Ease* ease, Args... args) {
-        if (ease && ease->initWithAction(args...)) {
-            ease->autorelease();
-            return ease;
-        }
-        delete ease;
-        return nullptr;
+    ActionInterval* _inner = nullptr;
+};
+
+// One member of a family of eased actions that differ only in their curve
+// (EaseBackIn, EaseSineOut, ...): `update` maps the progress through Curve,
+// `clone` makes another Self and `reverse` a Reverse (Self's mirror, or Self)
+// over the reversed inner action, null when that has no reverse. Each member
+// is a class of its own, so that its name and run-time type are its own.
+template <class Self, float (*Curve)(float), class Reverse = Self, class Base = ActionEase>
+class EaseCurve : public Base {
+public:
+    static Self* create(ActionInterval* action) {
+        return createAutoreleased(new (std::nothrow) Self(),
+                                  [&](Self* ease) { return ease->initWithAction(action); });
     }
 
-    ActionInterval* _inner = nullptr;
+    void update(float t) override { this->_inner->update(Curve(t)); }
+    EaseCurve* clone() const override { return Self::create(this->_inner->clone()); }
+    // A mirror comes back as an ActionEase, the same curve as its own type.
+    std::conditional_t<std::is_same_v<Reverse, Self>, EaseCurve, ActionEase>* reverse() const override {
+        return Reverse::create(this->_inner->reverse());
+    }
+
+protected:
+    EaseCurve() = default;
 };
 
 }  // namespace kiln

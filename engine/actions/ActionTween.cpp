@@ -2,18 +2,15 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Node.h"
 
 namespace kiln {
 
 ActionTween* ActionTween::create(float duration, const std::string& key, float from, float to) {
-    auto* action = new (std::nothrow) ActionTween();
-    if (action && action->initWithDuration(duration, key, from, to)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ActionTween(), [&](ActionTween* action) {
+        return action->initWithDuration(duration, key, from, to);
+    });
 }
 
 bool ActionTween::initWithDuration(float duration, const std::string& key, float from, float to) {

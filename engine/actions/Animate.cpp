@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/EventCustom.h"
 #include "core/Log.h"
 #include "core/Vector.h"
@@ -23,13 +24,9 @@ Animate* Animate::create(Animation* animation) {
         log("Animate::create: no animation");
         return nullptr;
     }
-    auto* animate = new (std::nothrow) Animate();
-    if (animate && animate->initWithAnimation(animation)) {
-        animate->autorelease();
-        return animate;
-    }
-    delete animate;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Animate(), [&](Animate* animate) {
+        return animate->initWithAnimation(animation);
+    });
 }
 
 Animate::~Animate() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Node.h"
 
 namespace kiln {
@@ -17,13 +18,9 @@ float bezierAt(float a, float b, float c, float d, float t) {
 }  // namespace
 
 BezierBy* BezierBy::create(float duration, const _ccBezierConfig& config) {
-    auto* action = new (std::nothrow) BezierBy();
-    if (action && action->initWithDuration(duration, config)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) BezierBy(), [&](BezierBy* action) {
+        return action->initWithDuration(duration, config);
+    });
 }
 
 bool BezierBy::initWithDuration(float duration, const _ccBezierConfig& config) {

@@ -2,16 +2,14 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 BezierTo* BezierTo::create(float duration, const _ccBezierConfig& config) {
-    auto* action = new (std::nothrow) BezierTo();
-    if (action && action->initWithDuration(duration, config)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) BezierTo(), [&](BezierTo* action) {
+        return action->initWithDuration(duration, config);
+    });
 }
 
 bool BezierTo::initWithDuration(float duration, const _ccBezierConfig& config) {

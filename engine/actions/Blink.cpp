@@ -3,19 +3,16 @@
 #include <cmath>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "scene/Node.h"
 
 namespace kiln {
 
 Blink* Blink::create(float duration, int blinks) {
-    auto* action = new (std::nothrow) Blink();
-    if (action && action->initWithDuration(duration, blinks)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Blink(), [&](Blink* action) {
+        return action->initWithDuration(duration, blinks);
+    });
 }
 
 bool Blink::initWithDuration(float duration, int blinks) {

@@ -2,16 +2,13 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 CallFunc* CallFunc::create(const std::function<void()>& func) {
-    auto* action = new (std::nothrow) CallFunc();
-    if (action && action->initWithFunction(func)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) CallFunc(),
+                              [&](CallFunc* action) { return action->initWithFunction(func); });
 }
 
 CallFunc::~CallFunc() { KILN_SAFE_RELEASE(_selectorTarget); }

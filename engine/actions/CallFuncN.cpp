@@ -2,16 +2,13 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 CallFuncN* CallFuncN::create(const std::function<void(Node*)>& func) {
-    auto* action = new (std::nothrow) CallFuncN();
-    if (action && action->initWithFunction(func)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) CallFuncN(),
+                              [&](CallFuncN* action) { return action->initWithFunction(func); });
 }
 
 bool CallFuncN::initWithFunction(const std::function<void(Node*)>& func) {

@@ -2,19 +2,16 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/PointArray.h"
 #include "scene/Node.h"
 
 namespace kiln {
 
 CardinalSplineBy* CardinalSplineBy::create(float duration, PointArray* points, float tension) {
-    auto* action = new (std::nothrow) CardinalSplineBy();
-    if (action && action->initWithDuration(duration, points, tension)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) CardinalSplineBy(), [&](CardinalSplineBy* action) {
+        return action->initWithDuration(duration, points, tension);
+    });
 }
 
 CardinalSplineBy* CardinalSplineBy::clone() const {

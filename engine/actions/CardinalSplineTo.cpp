@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/PointArray.h"
 #include "core/Ref.h"
 #include "scene/Node.h"
@@ -25,13 +26,9 @@ Vec2 ccCardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Ve
 }
 
 CardinalSplineTo* CardinalSplineTo::create(float duration, PointArray* points, float tension) {
-    auto* action = new (std::nothrow) CardinalSplineTo();
-    if (action && action->initWithDuration(duration, points, tension)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) CardinalSplineTo(), [&](CardinalSplineTo* action) {
+        return action->initWithDuration(duration, points, tension);
+    });
 }
 
 CardinalSplineTo::~CardinalSplineTo() { KILN_SAFE_RELEASE(_points); }

@@ -2,18 +2,15 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/PointArray.h"
 
 namespace kiln {
 
 CatmullRomBy* CatmullRomBy::create(float duration, PointArray* points) {
-    auto* action = new (std::nothrow) CatmullRomBy();
-    if (action && action->initWithDuration(duration, points)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) CatmullRomBy(), [&](CatmullRomBy* action) {
+        return action->initWithDuration(duration, points);
+    });
 }
 
 bool CatmullRomBy::initWithDuration(float duration, PointArray* points) {

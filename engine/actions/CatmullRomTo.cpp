@@ -2,18 +2,15 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/PointArray.h"
 
 namespace kiln {
 
 CatmullRomTo* CatmullRomTo::create(float duration, PointArray* points) {
-    auto* action = new (std::nothrow) CatmullRomTo();
-    if (action && action->initWithDuration(duration, points)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) CatmullRomTo(), [&](CatmullRomTo* action) {
+        return action->initWithDuration(duration, points);
+    });
 }
 
 bool CatmullRomTo::initWithDuration(float duration, PointArray* points) {

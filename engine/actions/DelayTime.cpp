@@ -2,16 +2,14 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 DelayTime* DelayTime::create(float duration) {
-    auto* action = new (std::nothrow) DelayTime();
-    if (action && action->initWithDuration(duration)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) DelayTime(), [&](DelayTime* action) {
+        return action->initWithDuration(duration);
+    });
 }
 
 DelayTime* DelayTime::clone() const { return create(_duration); }

@@ -7,7 +7,8 @@
 namespace kiln {
 
 EaseBezierAction* EaseBezierAction::create(ActionInterval* action) {
-    return autoreleasedIfInit(new (std::nothrow) EaseBezierAction(), action);
+    return createAutoreleased(new (std::nothrow) EaseBezierAction(),
+                              [&](EaseBezierAction* ease) { return ease->initWithAction(action); });
 }
 
 void EaseBezierAction::setBezierParamer(float p0, float p1, float p2, float p3) {

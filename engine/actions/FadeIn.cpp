@@ -3,17 +3,14 @@
 #include <new>
 
 #include "actions/FadeOut.h"
+#include "core/CreateAutoreleased.h"
 
 namespace kiln {
 
 FadeIn* FadeIn::create(float duration) {
-    auto* action = new (std::nothrow) FadeIn();
-    if (action && action->initWithDuration(duration, 255)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) FadeIn(), [&](FadeIn* action) {
+        return action->initWithDuration(duration, 255);
+    });
 }
 
 FadeIn::~FadeIn() { KILN_SAFE_RELEASE(_reverseAction); }

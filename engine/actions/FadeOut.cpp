@@ -3,17 +3,14 @@
 #include <new>
 
 #include "actions/FadeIn.h"
+#include "core/CreateAutoreleased.h"
 
 namespace kiln {
 
 FadeOut* FadeOut::create(float duration) {
-    auto* action = new (std::nothrow) FadeOut();
-    if (action && action->initWithDuration(duration, 0)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) FadeOut(), [&](FadeOut* action) {
+        return action->initWithDuration(duration, 0);
+    });
 }
 
 FadeOut::~FadeOut() { KILN_SAFE_RELEASE(_reverseAction); }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Node.h"
 
 namespace kiln {
@@ -22,13 +23,9 @@ uint8_t lowByte(float value) {
 }  // namespace
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    auto* action = new (std::nothrow) FadeTo();
-    if (action && action->initWithDuration(duration, opacity)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) FadeTo(), [&](FadeTo* action) {
+        return action->initWithDuration(duration, opacity);
+    });
 }
 
 bool FadeTo::initWithDuration(float duration, uint8_t opacity) {

@@ -2,18 +2,14 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Sprite.h"
 
 namespace kiln {
 
 FlipX* FlipX::create(bool flip) {
-    auto* action = new (std::nothrow) FlipX();
-    if (action && action->initWithFlipX(flip)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) FlipX(),
+                              [&](FlipX* action) { return action->initWithFlipX(flip); });
 }
 
 bool FlipX::initWithFlipX(bool flip) {

@@ -2,18 +2,14 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Sprite.h"
 
 namespace kiln {
 
 FlipY* FlipY::create(bool flip) {
-    auto* action = new (std::nothrow) FlipY();
-    if (action && action->initWithFlipY(flip)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) FlipY(),
+                              [&](FlipY* action) { return action->initWithFlipY(flip); });
 }
 
 bool FlipY::initWithFlipY(bool flip) {

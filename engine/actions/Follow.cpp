@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "renderer/RenderServices.h"
 #include "scene/Node.h"
@@ -26,13 +27,9 @@ Follow* Follow::create(Node* followed, const Rect& world) {
         log("Follow::create: no node to follow");
         return nullptr;
     }
-    auto* action = new (std::nothrow) Follow();
-    if (action && action->initWithTarget(followed, world)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Follow(), [&](Follow* action) {
+        return action->initWithTarget(followed, world);
+    });
 }
 
 Follow::~Follow() { KILN_SAFE_RELEASE(_followedNode); }

@@ -3,19 +3,16 @@
 #include <cmath>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "scene/Node.h"
 
 namespace kiln {
 
 JumpBy* JumpBy::create(float duration, const Vec2& position, float height, int jumps) {
-    auto* action = new (std::nothrow) JumpBy();
-    if (action && action->initWithDuration(duration, position, height, jumps)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) JumpBy(), [&](JumpBy* action) {
+        return action->initWithDuration(duration, position, height, jumps);
+    });
 }
 
 bool JumpBy::initWithDuration(float duration, const Vec2& position, float height, int jumps) {

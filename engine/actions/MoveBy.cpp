@@ -2,18 +2,15 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Node.h"
 
 namespace kiln {
 
 MoveBy* MoveBy::create(float duration, const Vec2& deltaPosition) {
-    auto* action = new (std::nothrow) MoveBy();
-    if (action && action->initWithDuration(duration, deltaPosition)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) MoveBy(), [&](MoveBy* action) {
+        return action->initWithDuration(duration, deltaPosition);
+    });
 }
 
 bool MoveBy::initWithDuration(float duration, const Vec2& deltaPosition) {

@@ -2,18 +2,15 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Node.h"
 
 namespace kiln {
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    auto* action = new (std::nothrow) MoveTo();
-    if (action && action->initWithDuration(duration, position)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) MoveTo(), [&](MoveTo* action) {
+        return action->initWithDuration(duration, position);
+    });
 }
 
 bool MoveTo::initWithDuration(float duration, const Vec2& position) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 namespace {
@@ -14,13 +16,10 @@ constexpr float kPi = 3.1415927f;
 
 OrbitCamera* OrbitCamera::create(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
                                  float angleX, float deltaAngleX) {
-    auto* action = new (std::nothrow) OrbitCamera();
-    if (action && action->initWithDuration(t, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(
+        new (std::nothrow) OrbitCamera(), [&](OrbitCamera* action) {
+            return action->initWithDuration(t, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);
+        });
 }
 
 bool OrbitCamera::initWithDuration(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ,

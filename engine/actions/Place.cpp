@@ -2,18 +2,14 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Node.h"
 
 namespace kiln {
 
 Place* Place::create(const Vec2& position) {
-    auto* action = new (std::nothrow) Place();
-    if (action && action->initWithPosition(position)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Place(),
+                              [&](Place* action) { return action->initWithPosition(position); });
 }
 
 bool Place::initWithPosition(const Vec2& position) {

@@ -2,18 +2,15 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/ProgressTimer.h"
 
 namespace kiln {
 
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercentage, float toPercentage) {
-    auto* action = new (std::nothrow) ProgressFromTo();
-    if (action && action->initWithDuration(duration, fromPercentage, toPercentage)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ProgressFromTo(), [&](ProgressFromTo* action) {
+        return action->initWithDuration(duration, fromPercentage, toPercentage);
+    });
 }
 
 bool ProgressFromTo::initWithDuration(float duration, float fromPercentage, float toPercentage) {

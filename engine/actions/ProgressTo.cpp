@@ -2,18 +2,15 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/ProgressTimer.h"
 
 namespace kiln {
 
 ProgressTo* ProgressTo::create(float duration, float percent) {
-    auto* action = new (std::nothrow) ProgressTo();
-    if (action && action->initWithDuration(duration, percent)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ProgressTo(), [&](ProgressTo* action) {
+        return action->initWithDuration(duration, percent);
+    });
 }
 
 bool ProgressTo::initWithDuration(float duration, float percent) {

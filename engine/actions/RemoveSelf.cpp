@@ -2,18 +2,14 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Node.h"
 
 namespace kiln {
 
 RemoveSelf* RemoveSelf::create(bool cleanup) {
-    auto* action = new (std::nothrow) RemoveSelf();
-    if (action && action->init(cleanup)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) RemoveSelf(),
+                              [&](RemoveSelf* action) { return action->init(cleanup); });
 }
 
 bool RemoveSelf::init(bool cleanup) {

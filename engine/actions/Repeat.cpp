@@ -4,6 +4,7 @@
 #include <new>
 
 #include "actions/ActionInstant.h"
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 
 namespace kiln {
@@ -13,13 +14,9 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
         log("Repeat::create: no action to repeat");
         return nullptr;
     }
-    auto* repeat = new (std::nothrow) Repeat();
-    if (repeat && repeat->initWithAction(action, times)) {
-        repeat->autorelease();
-        return repeat;
-    }
-    delete repeat;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Repeat(), [&](Repeat* repeat) {
+        return repeat->initWithAction(action, times);
+    });
 }
 
 Repeat::~Repeat() { KILN_SAFE_RELEASE(_innerAction); }

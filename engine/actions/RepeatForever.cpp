@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 
 namespace kiln {
@@ -12,13 +13,9 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
         log("RepeatForever::create: no action to repeat");
         return nullptr;
     }
-    auto* repeat = new (std::nothrow) RepeatForever();
-    if (repeat && repeat->initWithAction(action)) {
-        repeat->autorelease();
-        return repeat;
-    }
-    delete repeat;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) RepeatForever(), [&](RepeatForever* repeat) {
+        return repeat->initWithAction(action);
+    });
 }
 
 RepeatForever::~RepeatForever() { KILN_SAFE_RELEASE(_innerAction); }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "actions/Sequence.h"
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 
 namespace kiln {
@@ -13,13 +14,8 @@ ReverseTime* ReverseTime::create(FiniteTimeAction* action) {
         log("ReverseTime::create: no action to reverse");
         return nullptr;
     }
-    auto* reverse = new (std::nothrow) ReverseTime();
-    if (reverse && reverse->initWithAction(copy)) {
-        reverse->autorelease();
-        return reverse;
-    }
-    delete reverse;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ReverseTime(),
+                              [&](ReverseTime* reverse) { return reverse->initWithAction(copy); });
 }
 
 ReverseTime::~ReverseTime() { KILN_SAFE_RELEASE(_other); }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Node.h"
 
 namespace kiln {
@@ -9,23 +10,15 @@ namespace kiln {
 RotateBy* RotateBy::create(float duration, float deltaAngle) { return create(duration, deltaAngle, deltaAngle); }
 
 RotateBy* RotateBy::create(float duration, float deltaAngleX, float deltaAngleY) {
-    auto* action = new (std::nothrow) RotateBy();
-    if (action && action->initWithDuration(duration, deltaAngleX, deltaAngleY)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) RotateBy(), [&](RotateBy* action) {
+        return action->initWithDuration(duration, deltaAngleX, deltaAngleY);
+    });
 }
 
 RotateBy* RotateBy::create(float duration, const Vec3& deltaAngle3D) {
-    auto* action = new (std::nothrow) RotateBy();
-    if (action && action->initWithDuration(duration, deltaAngle3D)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) RotateBy(), [&](RotateBy* action) {
+        return action->initWithDuration(duration, deltaAngle3D);
+    });
 }
 
 bool RotateBy::initWithDuration(float duration, float deltaAngleX, float deltaAngleY) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Node.h"
 
 namespace kiln {
@@ -26,23 +27,15 @@ void shortestTurn(float& start, float& diff, float destination) {
 RotateTo* RotateTo::create(float duration, float dstAngle) { return create(duration, dstAngle, dstAngle); }
 
 RotateTo* RotateTo::create(float duration, float dstAngleX, float dstAngleY) {
-    auto* action = new (std::nothrow) RotateTo();
-    if (action && action->initWithDuration(duration, dstAngleX, dstAngleY)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) RotateTo(), [&](RotateTo* action) {
+        return action->initWithDuration(duration, dstAngleX, dstAngleY);
+    });
 }
 
 RotateTo* RotateTo::create(float duration, const Vec3& dstAngle3D) {
-    auto* action = new (std::nothrow) RotateTo();
-    if (action && action->initWithDuration(duration, dstAngle3D)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) RotateTo(), [&](RotateTo* action) {
+        return action->initWithDuration(duration, dstAngle3D);
+    });
 }
 
 bool RotateTo::initWithDuration(float duration, float dstAngleX, float dstAngleY) {

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 ScaleBy* ScaleBy::create(float duration, float s) { return create(duration, s, s, s); }
@@ -9,13 +11,9 @@ ScaleBy* ScaleBy::create(float duration, float s) { return create(duration, s, s
 ScaleBy* ScaleBy::create(float duration, float sx, float sy) { return create(duration, sx, sy, 1.0f); }
 
 ScaleBy* ScaleBy::create(float duration, float sx, float sy, float sz) {
-    auto* action = new (std::nothrow) ScaleBy();
-    if (action && action->initWithDuration(duration, sx, sy, sz)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ScaleBy(), [&](ScaleBy* action) {
+        return action->initWithDuration(duration, sx, sy, sz);
+    });
 }
 
 ScaleBy* ScaleBy::clone() const { return create(_duration, _endScaleX, _endScaleY, _endScaleZ); }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Node.h"
 
 namespace kiln {
@@ -11,13 +12,9 @@ ScaleTo* ScaleTo::create(float duration, float s) { return create(duration, s, s
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return create(duration, sx, sy, 1.0f); }
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy, float sz) {
-    auto* action = new (std::nothrow) ScaleTo();
-    if (action && action->initWithDuration(duration, sx, sy, sz)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ScaleTo(), [&](ScaleTo* action) {
+        return action->initWithDuration(duration, sx, sy, sz);
+    });
 }
 
 bool ScaleTo::initWithDuration(float duration, float sx, float sy, float sz) {

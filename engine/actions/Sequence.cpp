@@ -4,6 +4,7 @@
 
 #include "actions/ActionChain.h"
 #include "actions/ExtraAction.h"
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 
 namespace kiln {
@@ -13,13 +14,9 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
         log("Sequence: a part is missing");
         return nullptr;
     }
-    auto* sequence = new (std::nothrow) Sequence();
-    if (sequence && sequence->initWithTwoActions(first, second)) {
-        sequence->autorelease();
-        return sequence;
-    }
-    delete sequence;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Sequence(), [&](Sequence* sequence) {
+        return sequence->initWithTwoActions(first, second);
+    });
 }
 
 Sequence* Sequence::create(FiniteTimeAction* action1, ...) {

@@ -2,16 +2,14 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 SkewBy* SkewBy::create(float duration, float deltaSkewX, float deltaSkewY) {
-    auto* action = new (std::nothrow) SkewBy();
-    if (action && action->initWithDuration(duration, deltaSkewX, deltaSkewY)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) SkewBy(), [&](SkewBy* action) {
+        return action->initWithDuration(duration, deltaSkewX, deltaSkewY);
+    });
 }
 
 bool SkewBy::initWithDuration(float duration, float deltaSkewX, float deltaSkewY) {

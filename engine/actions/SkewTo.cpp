@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Node.h"
 
 namespace kiln {
@@ -22,13 +23,9 @@ float wrapTurn(float delta) {
 }  // namespace
 
 SkewTo* SkewTo::create(float duration, float sx, float sy) {
-    auto* action = new (std::nothrow) SkewTo();
-    if (action && action->initWithDuration(duration, sx, sy)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) SkewTo(), [&](SkewTo* action) {
+        return action->initWithDuration(duration, sx, sy);
+    });
 }
 
 bool SkewTo::initWithDuration(float duration, float sx, float sy) {

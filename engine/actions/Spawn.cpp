@@ -2,10 +2,11 @@
 
 #include <new>
 
-#include "actions/DelayTime.h"
 #include "actions/ActionChain.h"
+#include "actions/DelayTime.h"
 #include "actions/ExtraAction.h"
 #include "actions/Sequence.h"
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 
 namespace kiln {
@@ -15,13 +16,9 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* se
         log("Spawn: a part is missing");
         return nullptr;
     }
-    auto* spawn = new (std::nothrow) Spawn();
-    if (spawn && spawn->initWithTwoActions(first, second)) {
-        spawn->autorelease();
-        return spawn;
-    }
-    delete spawn;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Spawn(), [&](Spawn* spawn) {
+        return spawn->initWithTwoActions(first, second);
+    });
 }
 
 Spawn* Spawn::create(FiniteTimeAction* action1, ...) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "actions/ActionInterval.h"
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 
 namespace kiln {
@@ -12,13 +13,8 @@ Speed* Speed::create(ActionInterval* inner, float speed) {
         log("Speed::create: no inner action");
         return nullptr;
     }
-    auto* action = new (std::nothrow) Speed();
-    if (action && action->initWithAction(inner, speed)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Speed(),
+                              [&](Speed* action) { return action->initWithAction(inner, speed); });
 }
 
 Speed::~Speed() { KILN_SAFE_RELEASE(_innerAction); }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "scene/Node.h"
 
@@ -12,13 +13,9 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
         log("TargetedAction::create: a target and an action are needed");
         return nullptr;
     }
-    auto* targeted = new (std::nothrow) TargetedAction();
-    if (targeted && targeted->initWithTarget(target, action)) {
-        targeted->autorelease();
-        return targeted;
-    }
-    delete targeted;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) TargetedAction(), [&](TargetedAction* targeted) {
+        return targeted->initWithTarget(target, action);
+    });
 }
 
 TargetedAction::~TargetedAction() {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Types.h"
 #include "scene/Node.h"
 
@@ -22,13 +23,9 @@ uint8_t channel(int16_t from, int16_t delta, float t) {
 }  // namespace
 
 TintBy* TintBy::create(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue) {
-    auto* action = new (std::nothrow) TintBy();
-    if (action && action->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) TintBy(), [&](TintBy* action) {
+        return action->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue);
+    });
 }
 
 bool TintBy::initWithDuration(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Node.h"
 
 namespace kiln {
@@ -19,13 +20,9 @@ uint8_t channel(float value) {
 }  // namespace
 
 TintTo* TintTo::create(float duration, uint8_t red, uint8_t green, uint8_t blue) {
-    auto* action = new (std::nothrow) TintTo();
-    if (action && action->initWithDuration(duration, red, green, blue)) {
-        action->autorelease();
-        return action;
-    }
-    delete action;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) TintTo(), [&](TintTo* action) {
+        return action->initWithDuration(duration, red, green, blue);
+    });
 }
 
 TintTo* TintTo::create(float duration, const Color3B& color) { return create(duration, color.r, color.g, color.b); }

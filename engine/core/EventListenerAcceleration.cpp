@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/EventAcceleration.h"
 
 namespace kiln {
@@ -9,13 +10,8 @@ namespace kiln {
 const EventListener::ListenerID EventListenerAcceleration::LISTENER_ID = "__cc_acceleration";
 
 EventListenerAcceleration* EventListenerAcceleration::create(const AccelerationCallback& callback) {
-    auto* ret = new (std::nothrow) EventListenerAcceleration();
-    if (ret && ret->init(callback)) {
-        ret->autorelease();
-        return ret;
-    }
-    delete ret;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) EventListenerAcceleration(),
+                              [&](EventListenerAcceleration* ret) { return ret->init(callback); });
 }
 
 EventListenerAcceleration::EventListenerAcceleration() = default;

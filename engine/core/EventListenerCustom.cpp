@@ -2,19 +2,16 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/EventCustom.h"
 
 namespace kiln {
 
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  const CustomCallback& callback) {
-    auto* ret = new (std::nothrow) EventListenerCustom();
-    if (ret && ret->init(eventName, callback)) {
-        ret->autorelease();
-        return ret;
-    }
-    delete ret;
-    return nullptr;
+    return createAutoreleased(
+        new (std::nothrow) EventListenerCustom(),
+        [&](EventListenerCustom* ret) { return ret->init(eventName, callback); });
 }
 
 EventListenerCustom::EventListenerCustom() = default;

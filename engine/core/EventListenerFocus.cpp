@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/EventFocus.h"
 
 namespace kiln {
@@ -9,13 +10,8 @@ namespace kiln {
 const EventListener::ListenerID EventListenerFocus::LISTENER_ID = "__cc_focus_event";
 
 EventListenerFocus* EventListenerFocus::create() {
-    auto* ret = new (std::nothrow) EventListenerFocus();
-    if (ret && ret->init()) {
-        ret->autorelease();
-        return ret;
-    }
-    delete ret;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) EventListenerFocus(),
+                              [](EventListenerFocus* ret) { return ret->init(); });
 }
 
 EventListenerFocus::EventListenerFocus() = default;

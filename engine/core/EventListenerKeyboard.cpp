@@ -2,18 +2,15 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 const EventListener::ListenerID EventListenerKeyboard::LISTENER_ID = "__cc_keyboard";
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* ret = new (std::nothrow) EventListenerKeyboard();
-    if (ret && ret->init()) {
-        ret->autorelease();
-        return ret;
-    }
-    delete ret;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) EventListenerKeyboard(),
+                              [](EventListenerKeyboard* ret) { return ret->init(); });
 }
 
 EventListenerKeyboard::EventListenerKeyboard() = default;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/EventMouse.h"
 
 namespace kiln {
@@ -9,13 +10,8 @@ namespace kiln {
 const EventListener::ListenerID EventListenerMouse::LISTENER_ID = "__cc_mouse";
 
 EventListenerMouse* EventListenerMouse::create() {
-    auto* ret = new (std::nothrow) EventListenerMouse();
-    if (ret && ret->init()) {
-        ret->autorelease();
-        return ret;
-    }
-    delete ret;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) EventListenerMouse(),
+                              [](EventListenerMouse* ret) { return ret->init(); });
 }
 
 EventListenerMouse::EventListenerMouse() = default;

@@ -2,18 +2,15 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 const EventListener::ListenerID EventListenerTouchOneByOne::LISTENER_ID = "__cc_touch_one_by_one";
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* ret = new (std::nothrow) EventListenerTouchOneByOne();
-    if (ret && ret->init()) {
-        ret->autorelease();
-        return ret;
-    }
-    delete ret;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) EventListenerTouchOneByOne(),
+                              [](EventListenerTouchOneByOne* ret) { return ret->init(); });
 }
 
 EventListenerTouchOneByOne::EventListenerTouchOneByOne() = default;

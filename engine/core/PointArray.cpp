@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 PointArray* PointArray::create(ssize_t capacity) {
-    auto* array = new (std::nothrow) PointArray();
-    if (array == nullptr) {
-        return nullptr;
-    }
-    if (!array->initWithCapacity(capacity)) {
-        delete array;
-        return nullptr;
-    }
-    array->autorelease();
-    return array;
+    return createAutoreleased(new (std::nothrow) PointArray(),
+                              [&](PointArray* array) { return array->initWithCapacity(capacity); });
 }
 
 bool PointArray::initWithCapacity(ssize_t capacity) {

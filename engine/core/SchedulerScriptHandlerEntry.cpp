@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/TimerScriptHandler.h"
 
 namespace kiln {
@@ -10,16 +11,9 @@ SchedulerScriptHandlerEntry::SchedulerScriptHandlerEntry(int handler) : ScriptHa
 
 SchedulerScriptHandlerEntry* SchedulerScriptHandlerEntry::create(int handler, float interval,
                                                                  bool paused) {
-    auto* entry = new (std::nothrow) SchedulerScriptHandlerEntry(handler);
-    if (!entry) {
-        return nullptr;
-    }
-    if (!entry->init(interval, paused)) {
-        delete entry;
-        return nullptr;
-    }
-    entry->autorelease();
-    return entry;
+    return createAutoreleased(
+        new (std::nothrow) SchedulerScriptHandlerEntry(handler),
+        [&](SchedulerScriptHandlerEntry* entry) { return entry->init(interval, paused); });
 }
 
 bool SchedulerScriptHandlerEntry::init(float interval, bool paused) {

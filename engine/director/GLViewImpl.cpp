@@ -1,5 +1,6 @@
 #include "director/GLViewImpl.h"
 
+#include "core/CreateAutoreleased.h"
 #include "director/FrameDriver.h"
 #include "director/RenderView.h"
 
@@ -9,34 +10,20 @@ std::string GLViewImpl::_pixelFormat = "RGB565";
 unsigned int GLViewImpl::_depthFormat = RenderView::kDepth16;
 
 GLViewImpl* GLViewImpl::createWithEAGLView(RenderView* eaglView) {
-    GLViewImpl* view = new (std::nothrow) GLViewImpl();
-    if (view && view->initWithEAGLView(eaglView)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) GLViewImpl(),
+                              [&](GLViewImpl* view) { return view->initWithEAGLView(eaglView); });
 }
 
 GLViewImpl* GLViewImpl::create(const std::string& viewName) {
-    GLViewImpl* view = new (std::nothrow) GLViewImpl();
-    if (view && view->initWithFullScreen(viewName)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) GLViewImpl(),
+                              [&](GLViewImpl* view) { return view->initWithFullScreen(viewName); });
 }
 
 GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, Rect rect,
                                        float frameZoomFactor) {
-    GLViewImpl* view = new (std::nothrow) GLViewImpl();
-    if (view && view->initWithRect(viewName, rect, frameZoomFactor)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) GLViewImpl(), [&](GLViewImpl* view) {
+        return view->initWithRect(viewName, rect, frameZoomFactor);
+    });
 }
 
 GLViewImpl* GLViewImpl::createWithFullScreen(const std::string& viewName) {

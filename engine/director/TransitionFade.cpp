@@ -6,18 +6,15 @@
 #include "actions/FadeIn.h"
 #include "actions/FadeOut.h"
 #include "actions/Sequence.h"
+#include "core/CreateAutoreleased.h"
 #include "scene/LayerColor.h"
 
 namespace kiln {
 
 TransitionFade* TransitionFade::create(float t, Scene* scene, const Color3B& color) {
-    auto* transition = new (std::nothrow) TransitionFade();
-    if (transition && transition->initWithDuration(t, scene, color)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) TransitionFade(), [&](TransitionFade* transition) {
+        return transition->initWithDuration(t, scene, color);
+    });
 }
 
 TransitionFade* TransitionFade::create(float t, Scene* scene) { return create(t, scene, Color3B::BLACK); }

@@ -7,18 +7,15 @@
 #include "actions/JumpBy.h"
 #include "actions/ScaleTo.h"
 #include "actions/Sequence.h"
+#include "core/CreateAutoreleased.h"
 #include "director/Director.h"
 
 namespace kiln {
 
 TransitionJumpZoom* TransitionJumpZoom::create(float t, Scene* scene) {
-    auto* transition = new (std::nothrow) TransitionJumpZoom();
-    if (transition && transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createAutoreleased(
+        new (std::nothrow) TransitionJumpZoom(),
+        [&](TransitionJumpZoom* transition) { return transition->initWithDuration(t, scene); });
 }
 
 void TransitionJumpZoom::onEnter() {

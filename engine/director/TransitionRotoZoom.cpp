@@ -8,17 +8,14 @@
 #include "actions/ScaleBy.h"
 #include "actions/Sequence.h"
 #include "actions/Spawn.h"
+#include "core/CreateAutoreleased.h"
 
 namespace kiln {
 
 TransitionRotoZoom* TransitionRotoZoom::create(float t, Scene* scene) {
-    auto* transition = new (std::nothrow) TransitionRotoZoom();
-    if (transition && transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createAutoreleased(
+        new (std::nothrow) TransitionRotoZoom(),
+        [&](TransitionRotoZoom* transition) { return transition->initWithDuration(t, scene); });
 }
 
 void TransitionRotoZoom::onEnter() {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
 #include "core/math/Mat4.h"
@@ -36,13 +37,9 @@ TransitionScene::~TransitionScene() {
 }
 
 TransitionScene* TransitionScene::create(float t, Scene* scene) {
-    auto* transition = new (std::nothrow) TransitionScene();
-    if (transition && transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createAutoreleased(
+        new (std::nothrow) TransitionScene(),
+        [&](TransitionScene* transition) { return transition->initWithDuration(t, scene); });
 }
 
 bool TransitionScene::initWithDuration(float t, Scene* scene) {

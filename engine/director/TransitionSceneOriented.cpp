@@ -1,5 +1,7 @@
 #include "director/TransitionSceneOriented.h"
 
+#include <new>
+
 #include "actions/CallFunc.h"
 #include "actions/DelayTime.h"
 #include "actions/Hide.h"
@@ -8,19 +10,15 @@
 #include "actions/Sequence.h"
 #include "actions/Show.h"
 #include "actions/Spawn.h"
-
-#include <new>
+#include "core/CreateAutoreleased.h"
 
 namespace kiln {
 
 TransitionSceneOriented* TransitionSceneOriented::create(float t, Scene* scene, Orientation orientation) {
-    auto* transition = new (std::nothrow) TransitionSceneOriented();
-    if (transition && transition->initWithDuration(t, scene, orientation)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createAutoreleased(
+        new (std::nothrow) TransitionSceneOriented(), [&](TransitionSceneOriented* transition) {
+            return transition->initWithDuration(t, scene, orientation);
+        });
 }
 
 bool TransitionSceneOriented::initWithDuration(float t, Scene* scene, Orientation orientation) {

@@ -3,20 +3,17 @@
 #include <new>
 
 #include "actions/CallFunc.h"
-#include "actions/EaseOut.h"
+#include "actions/EaseRateAction.h"
 #include "actions/ScaleTo.h"
 #include "actions/Sequence.h"
+#include "core/CreateAutoreleased.h"
 
 namespace kiln {
 
 TransitionShrinkGrow* TransitionShrinkGrow::create(float t, Scene* scene) {
-    auto* transition = new (std::nothrow) TransitionShrinkGrow();
-    if (transition && transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createAutoreleased(
+        new (std::nothrow) TransitionShrinkGrow(),
+        [&](TransitionShrinkGrow* transition) { return transition->initWithDuration(t, scene); });
 }
 
 void TransitionShrinkGrow::onEnter() {

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "core/CreateAutoreleased.h"
 #include "core/EventListenerTouchOneByOne.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
@@ -58,16 +59,8 @@ Menu* Menu::createWithItems(MenuItem* firstItem, va_list args) {
 }
 
 Menu* Menu::createWithArray(const Vector<MenuItem*>& arrayOfItems) {
-    auto* menu = new (std::nothrow) Menu();
-    if (menu == nullptr) {
-        return nullptr;
-    }
-    if (!menu->initWithArray(arrayOfItems)) {
-        delete menu;
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
+    return createAutoreleased(new (std::nothrow) Menu(),
+                              [&](Menu* menu) { return menu->initWithArray(arrayOfItems); });
 }
 
 bool Menu::init() { return initWithArray(Vector<MenuItem*>()); }

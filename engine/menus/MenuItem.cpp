@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/ScriptEngineManager.h"
 #include "core/StringUtils.h"
 
@@ -10,13 +11,8 @@ namespace kiln {
 MenuItem* MenuItem::create() { return create(MenuItemCallback()); }
 
 MenuItem* MenuItem::create(const MenuItemCallback& callback) {
-    auto* item = new (std::nothrow) MenuItem();
-    if (item == nullptr) {
-        return nullptr;
-    }
-    item->initWithCallback(callback);
-    item->autorelease();
-    return item;
+    return createAutoreleased(new (std::nothrow) MenuItem(),
+                              [&](MenuItem* item) { return item->initWithCallback(callback); });
 }
 
 bool MenuItem::initWithCallback(const MenuItemCallback& callback) {

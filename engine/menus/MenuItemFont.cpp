@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "text/SystemFontLabel.h"
 
 namespace kiln {
@@ -30,13 +31,9 @@ MenuItemFont* MenuItemFont::create() { return create("", MenuItemCallback()); }
 MenuItemFont* MenuItemFont::create(const std::string& value) { return create(value, MenuItemCallback()); }
 
 MenuItemFont* MenuItemFont::create(const std::string& value, const MenuItemCallback& callback) {
-    auto* item = new (std::nothrow) MenuItemFont();
-    if (item == nullptr) {
-        return nullptr;
-    }
-    item->initWithString(value, callback);
-    item->autorelease();
-    return item;
+    return createAutoreleased(new (std::nothrow) MenuItemFont(), [&](MenuItemFont* item) {
+        return item->initWithString(value, callback);
+    });
 }
 
 bool MenuItemFont::initWithString(const std::string& value, const MenuItemCallback& callback) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/Sprite.h"
 
 namespace kiln {
@@ -15,16 +16,8 @@ Node* spriteForFile(const std::string& name) {
 }  // namespace
 
 MenuItemImage* MenuItemImage::create() {
-    auto* item = new (std::nothrow) MenuItemImage();
-    if (item == nullptr) {
-        return nullptr;
-    }
-    if (!item->init()) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return createAutoreleased(new (std::nothrow) MenuItemImage(),
+                              [](MenuItemImage* item) { return item->init(); });
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage) {
@@ -43,13 +36,9 @@ MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::
 
 MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage,
                                      const std::string& disabledImage, const MenuItemCallback& callback) {
-    auto* item = new (std::nothrow) MenuItemImage();
-    if (item == nullptr) {
-        return nullptr;
-    }
-    item->initWithNormalImage(normalImage, selectedImage, disabledImage, callback);
-    item->autorelease();
-    return item;
+    return createAutoreleased(new (std::nothrow) MenuItemImage(), [&](MenuItemImage* item) {
+        return item->initWithNormalImage(normalImage, selectedImage, disabledImage, callback);
+    });
 }
 
 bool MenuItemImage::init() { return initWithNormalImage("", "", "", MenuItemCallback()); }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "actions/ScaleTo.h"
+#include "core/CreateAutoreleased.h"
 #include "text/LabelProtocol.h"
 
 namespace kiln {
@@ -17,13 +18,9 @@ constexpr float kZoomFactor = 1.2f;
 }  // namespace
 
 MenuItemLabel* MenuItemLabel::create(Node* label, const MenuItemCallback& callback) {
-    auto* item = new (std::nothrow) MenuItemLabel();
-    if (item == nullptr) {
-        return nullptr;
-    }
-    item->initWithLabel(label, callback);
-    item->autorelease();
-    return item;
+    return createAutoreleased(new (std::nothrow) MenuItemLabel(), [&](MenuItemLabel* item) {
+        return item->initWithLabel(label, callback);
+    });
 }
 
 MenuItemLabel* MenuItemLabel::create(Node* label) { return create(label, MenuItemCallback()); }

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 MenuItemSprite* MenuItemSprite::create(Node* normalSprite, Node* selectedSprite, Node* disabledSprite) {
@@ -15,13 +17,9 @@ MenuItemSprite* MenuItemSprite::create(Node* normalSprite, Node* selectedSprite,
 
 MenuItemSprite* MenuItemSprite::create(Node* normalSprite, Node* selectedSprite, Node* disabledSprite,
                                        const MenuItemCallback& callback) {
-    auto* item = new (std::nothrow) MenuItemSprite();
-    if (item == nullptr) {
-        return nullptr;
-    }
-    item->initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, callback);
-    item->autorelease();
-    return item;
+    return createAutoreleased(new (std::nothrow) MenuItemSprite(), [&](MenuItemSprite* item) {
+        return item->initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, callback);
+    });
 }
 
 bool MenuItemSprite::initWithNormalSprite(Node* normalSprite, Node* selectedSprite, Node* disabledSprite,

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 const int MenuItemToggle::CURRENT_ITEM_TAG = static_cast<int>(0xC0C05001u);
@@ -9,13 +11,8 @@ const int MenuItemToggle::CURRENT_ITEM_TAG = static_cast<int>(0xC0C05001u);
 MenuItemToggle* MenuItemToggle::create() { return create(nullptr); }
 
 MenuItemToggle* MenuItemToggle::create(MenuItem* item) {
-    auto* toggle = new (std::nothrow) MenuItemToggle();
-    if (toggle == nullptr) {
-        return nullptr;
-    }
-    toggle->initWithItem(item);
-    toggle->autorelease();
-    return toggle;
+    return createAutoreleased(new (std::nothrow) MenuItemToggle(),
+                              [&](MenuItemToggle* toggle) { return toggle->initWithItem(item); });
 }
 
 MenuItemToggle* MenuItemToggle::createWithCallback(const MenuItemCallback& callback,

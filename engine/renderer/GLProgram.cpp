@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/CreateAutoreleased.h"
 #include "core/math/Mat4.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLStateCache.h"
@@ -136,17 +137,12 @@ bool invert4(const float* m, float* out) {
     return true;
 }
 
-// Ends both create functions: a program whose init succeeded is linked and autoreleased; any
-// other is deleted and the answer is null.
-GLProgram* linkedIfInitialized(GLProgram* program, bool initialized) {
-    if (program && initialized) {
-        program->link();
-        program->updateUniforms();
-        program->autorelease();
-        return program;
-    }
-    delete program;
-    return nullptr;
+// Ends both create functions once the shaders compiled: the program is linked
+// (a failed link is logged and the program kept) and its uniforms looked up.
+bool linkCompiled(GLProgram* program) {
+    program->link();
+    program->updateUniforms();
+    return true;
 }
 
 } // namespace
@@ -172,16 +168,16 @@ GLProgram::~GLProgram() {
 
 GLProgram* GLProgram::createWithByteArrays(const GLchar* vShaderByteArray,
                                            const GLchar* fShaderByteArray) {
-    auto* program = new (std::nothrow) GLProgram();
-    const bool initialized = program && program->initWithByteArrays(vShaderByteArray, fShaderByteArray);
-    return linkedIfInitialized(program, initialized);
+    return createAutoreleased(new (std::nothrow) GLProgram(), [&](GLProgram* program) {
+        return program->initWithByteArrays(vShaderByteArray, fShaderByteArray) && linkCompiled(program);
+    });
 }
 
 GLProgram* GLProgram::createWithFilenames(const std::string& vShaderFilename,
                                           const std::string& fShaderFilename) {
-    auto* program = new (std::nothrow) GLProgram();
-    const bool initialized = program && program->initWithFilenames(vShaderFilename, fShaderFilename);
-    return linkedIfInitialized(program, initialized);
+    return createAutoreleased(new (std::nothrow) GLProgram(), [&](GLProgram* program) {
+        return program->initWithFilenames(vShaderFilename, fShaderFilename) && linkCompiled(program);
+    });
 }
 
 bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray) {

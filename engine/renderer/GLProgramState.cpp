@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/math/Mat4.h"
 #include "core/math/Vec2.h"
 #include "core/math/Vec3.h"
@@ -173,13 +174,8 @@ void VertexAttribValue::apply() {
 // ---- GLProgramState ----
 
 GLProgramState* GLProgramState::create(GLProgram* glprogram) {
-    auto* state = new (std::nothrow) GLProgramState();
-    if (state && state->init(glprogram)) {
-        state->autorelease();
-        return state;
-    }
-    delete state;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) GLProgramState(),
+                              [&](GLProgramState* state) { return state->init(glprogram); });
 }
 
 GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* glprogram) {

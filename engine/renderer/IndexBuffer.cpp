@@ -3,18 +3,15 @@
 #include <cstring>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 bool IndexBuffer::_enableShadowCopy = false;
 
 IndexBuffer* IndexBuffer::create(IndexType type, int number) {
-    IndexBuffer* buffer = new (std::nothrow) IndexBuffer();
-    if (buffer && buffer->init(type, number)) {
-        buffer->autorelease();
-        return buffer;
-    }
-    KILN_SAFE_RELEASE(buffer);
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) IndexBuffer(),
+                              [&](IndexBuffer* buffer) { return buffer->init(type, number); });
 }
 
 IndexBuffer::IndexBuffer() : _vbo(0), _type(IndexType::INDEX_TYPE_SHORT_16), _indexNumber(0) {}

@@ -4,19 +4,16 @@
 #include <cstdint>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "renderer/IndexBuffer.h"
 #include "renderer/VertexData.h"
 
 namespace kiln {
 
 Primitive* Primitive::create(VertexData* verts, IndexBuffer* indices, int type) {
-    Primitive* primitive = new (std::nothrow) Primitive();
-    if (primitive && primitive->init(verts, indices, type)) {
-        primitive->autorelease();
-        return primitive;
-    }
-    KILN_SAFE_RELEASE(primitive);
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Primitive(), [&](Primitive* primitive) {
+        return primitive->init(verts, indices, type);
+    });
 }
 
 Primitive::Primitive() : _verts(nullptr), _indices(nullptr), _start(0), _count(0), _type(GL_POINTS) {}

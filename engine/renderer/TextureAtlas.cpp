@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Configuration.h"
+#include "core/CreateAutoreleased.h"
 #include "core/Types.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
@@ -45,23 +46,15 @@ GLsizeiptr bytesOf(ssize_t count, size_t unit) {
 } // namespace
 
 TextureAtlas* TextureAtlas::create(const std::string& file, ssize_t capacity) {
-    TextureAtlas* atlas = new (std::nothrow) TextureAtlas();
-    if (atlas && atlas->initWithFile(file, capacity)) {
-        atlas->autorelease();
-        return atlas;
-    }
-    KILN_SAFE_RELEASE(atlas);
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) TextureAtlas(), [&](TextureAtlas* atlas) {
+        return atlas->initWithFile(file, capacity);
+    });
 }
 
 TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ssize_t capacity) {
-    TextureAtlas* atlas = new (std::nothrow) TextureAtlas();
-    if (atlas && atlas->initWithTexture(texture, capacity)) {
-        atlas->autorelease();
-        return atlas;
-    }
-    KILN_SAFE_RELEASE(atlas);
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) TextureAtlas(), [&](TextureAtlas* atlas) {
+        return atlas->initWithTexture(texture, capacity);
+    });
 }
 
 TextureAtlas::TextureAtlas()

@@ -3,18 +3,16 @@
 #include <cstring>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 bool VertexBuffer::_enableShadowCopy = false;
 
 VertexBuffer* VertexBuffer::create(int sizePerVertex, int vertexNumber) {
-    VertexBuffer* buffer = new (std::nothrow) VertexBuffer();
-    if (buffer && buffer->init(sizePerVertex, vertexNumber)) {
-        buffer->autorelease();
-        return buffer;
-    }
-    KILN_SAFE_RELEASE(buffer);
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) VertexBuffer(), [&](VertexBuffer* buffer) {
+        return buffer->init(sizePerVertex, vertexNumber);
+    });
 }
 
 VertexBuffer::VertexBuffer() : _vbo(0), _sizePerVertex(0), _vertexNumber(0) {}

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -12,35 +13,22 @@
 namespace kiln {
 
 Animation* Animation::create() {
-    Animation* animation = new (std::nothrow) Animation();
-    if (animation && animation->init()) {
-        animation->autorelease();
-        return animation;
-    }
-    delete animation;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Animation(),
+                              [](Animation* animation) { return animation->init(); });
 }
 
 Animation* Animation::createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay,
                                              unsigned int loops) {
-    Animation* animation = new (std::nothrow) Animation();
-    if (animation && animation->initWithSpriteFrames(frames, delay, loops)) {
-        animation->autorelease();
-        return animation;
-    }
-    delete animation;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Animation(), [&](Animation* animation) {
+        return animation->initWithSpriteFrames(frames, delay, loops);
+    });
 }
 
 Animation* Animation::create(const Vector<AnimationFrame*>& arrayOfAnimationFrameNames,
                              float delayPerUnit, unsigned int loops) {
-    Animation* animation = new (std::nothrow) Animation();
-    if (animation && animation->initWithAnimationFrames(arrayOfAnimationFrameNames, delayPerUnit, loops)) {
-        animation->autorelease();
-        return animation;
-    }
-    delete animation;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Animation(), [&](Animation* animation) {
+        return animation->initWithAnimationFrames(arrayOfAnimationFrameNames, delayPerUnit, loops);
+    });
 }
 
 Animation::~Animation() = default;

@@ -2,19 +2,16 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "scene/SpriteFrame.h"
 
 namespace kiln {
 
 AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnits,
                                        const ValueMap& userInfo) {
-    AnimationFrame* frame = new (std::nothrow) AnimationFrame();
-    if (frame && frame->initWithSpriteFrame(spriteFrame, delayUnits, userInfo)) {
-        frame->autorelease();
-        return frame;
-    }
-    delete frame;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) AnimationFrame(), [&](AnimationFrame* frame) {
+        return frame->initWithSpriteFrame(spriteFrame, delayUnits, userInfo);
+    });
 }
 
 AnimationFrame::~AnimationFrame() { KILN_SAFE_RELEASE(_spriteFrame); }
@@ -34,13 +31,10 @@ void AnimationFrame::setSpriteFrame(SpriteFrame* frame) {
 }
 
 AnimationFrame* AnimationFrame::clone() const {
-    AnimationFrame* copy = new (std::nothrow) AnimationFrame();
-    if (!copy) {
-        return nullptr;
-    }
-    copy->initWithSpriteFrame(_spriteFrame ? _spriteFrame->clone() : nullptr, _delayUnits, _userInfo);
-    copy->autorelease();
-    return copy;
+    return createAutoreleased(
+        new (std::nothrow) AnimationFrame(), [&](AnimationFrame* copy) {
+            return copy->initWithSpriteFrame(_spriteFrame ? _spriteFrame->clone() : nullptr, _delayUnits, _userInfo);
+        });
 }
 
 } // namespace kiln

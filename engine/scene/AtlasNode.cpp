@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -15,13 +16,9 @@ namespace kiln {
 
 AtlasNode* AtlasNode::create(const std::string& tile, int tileWidth, int tileHeight,
                              int itemsToRender) {
-    AtlasNode* node = new (std::nothrow) AtlasNode();
-    if (node && node->initWithTileFile(tile, tileWidth, tileHeight, itemsToRender)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) AtlasNode(), [&](AtlasNode* node) {
+        return node->initWithTileFile(tile, tileWidth, tileHeight, itemsToRender);
+    });
 }
 
 AtlasNode::~AtlasNode() { KILN_SAFE_RELEASE(_textureAtlas); }

@@ -1,10 +1,10 @@
 #include "scene/BuiltinScene.h"
 
 #include <GLES2/gl2.h>
-
 #include <cmath>
 #include <vector>
 
+#include "core/CreateAutoreleased.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -35,13 +35,8 @@ void addQuad(std::vector<ColorVertex>& out, float cx, float cy, float half, floa
 } // namespace
 
 BuiltinScene* BuiltinScene::create() {
-    BuiltinScene* scene = new (std::nothrow) BuiltinScene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) BuiltinScene(),
+                              [](BuiltinScene* scene) { return scene->init(); });
 }
 
 bool BuiltinScene::init() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/CreateAutoreleased.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vec4.h"
 #include "scene/Scene.h"
@@ -21,13 +22,8 @@ Camera::~Camera() {
 }
 
 Camera* Camera::create() {
-    Camera* camera = new (std::nothrow) Camera();
-    if (!camera) {
-        return nullptr;
-    }
-    camera->initDefault();
-    camera->autorelease();
-    return camera;
+    return createAutoreleased(new (std::nothrow) Camera(),
+                              [](Camera* camera) { return camera->initDefault(); });
 }
 
 Camera* Camera::createPerspective(float fieldOfView, float aspectRatio, float nearPlane,

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "renderer/GLProgram.h"
@@ -51,23 +52,13 @@ ClippingNode::~ClippingNode() {
 }
 
 ClippingNode* ClippingNode::create() {
-    ClippingNode* node = new (std::nothrow) ClippingNode();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ClippingNode(),
+                              [](ClippingNode* node) { return node->init(); });
 }
 
 ClippingNode* ClippingNode::create(Node* stencil) {
-    ClippingNode* node = new (std::nothrow) ClippingNode();
-    if (node && node->init(stencil)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ClippingNode(),
+                              [&](ClippingNode* node) { return node->init(stencil); });
 }
 
 bool ClippingNode::init() { return init(nullptr); }

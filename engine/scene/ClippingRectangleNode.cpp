@@ -1,11 +1,11 @@
 #include "scene/ClippingRectangleNode.h"
 
 #include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <new>
 #include <vector>
 
+#include "core/CreateAutoreleased.h"
 #include "renderer/Renderer.h"
 #include "scene/SceneServices.h"
 
@@ -36,24 +36,18 @@ ClippingRectangleNode::~ClippingRectangleNode() {
 }
 
 ClippingRectangleNode* ClippingRectangleNode::create() {
-    ClippingRectangleNode* node = new (std::nothrow) ClippingRectangleNode();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ClippingRectangleNode(),
+                              [](ClippingRectangleNode* node) { return node->init(); });
 }
 
 ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion) {
-    ClippingRectangleNode* node = new (std::nothrow) ClippingRectangleNode();
-    if (node && node->init()) {
+    return createAutoreleased(new (std::nothrow) ClippingRectangleNode(), [&](ClippingRectangleNode* node) {
+        if (!node->init()) {
+            return false;
+        }
         node->setClippingRegion(clippingRegion);
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+        return true;
+    });
 }
 
 void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/ScriptEngineManager.h"
 
 namespace kiln {
@@ -14,13 +15,8 @@ Component::Component() {
 Component::~Component() = default;
 
 Component* Component::create() {
-    Component* component = new (std::nothrow) Component();
-    if (component && component->init()) {
-        component->autorelease();
-        return component;
-    }
-    delete component;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Component(),
+                              [](Component* component) { return component->init(); });
 }
 
 bool Component::init() { return true; }

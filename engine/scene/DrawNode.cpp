@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/Configuration.h"
+#include "core/CreateAutoreleased.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -74,16 +75,8 @@ DrawNode::~DrawNode() {
 }
 
 DrawNode* DrawNode::create() {
-    auto* node = new (std::nothrow) DrawNode();
-    if (node == nullptr) {
-        return nullptr;
-    }
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return createAutoreleased(new (std::nothrow) DrawNode(),
+                              [](DrawNode* node) { return node->init(); });
 }
 
 bool DrawNode::ensureCapacity(int count) {

@@ -3,14 +3,20 @@
 #include <cstring>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "renderer/Texture2D.h"
 
 namespace kiln {
 
-Grid3D* Grid3D::create(const Size& gridSize) { return createInitialised<Grid3D>(gridSize); }
+Grid3D* Grid3D::create(const Size& gridSize) {
+    return createAutoreleased(new (std::nothrow) Grid3D(),
+                              [&](Grid3D* grid) { return grid->initWithSize(gridSize); });
+}
 
 Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped) {
-    return createInitialised<Grid3D>(gridSize, texture, flipped);
+    return createAutoreleased(new (std::nothrow) Grid3D(), [&](Grid3D* grid) {
+        return grid->initWithSize(gridSize, texture, flipped);
+    });
 }
 
 Grid3D::~Grid3D() = default;

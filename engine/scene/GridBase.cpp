@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/EngineUtils.h"
 #include "core/math/Mat4.h"
 #include "renderer/GLProgram.h"
@@ -13,10 +14,15 @@
 
 namespace kiln {
 
-GridBase* GridBase::create(const Size& gridSize) { return createInitialised<GridBase>(gridSize); }
+GridBase* GridBase::create(const Size& gridSize) {
+    return createAutoreleased(new (std::nothrow) GridBase(),
+                              [&](GridBase* grid) { return grid->initWithSize(gridSize); });
+}
 
 GridBase* GridBase::create(const Size& gridSize, Texture2D* texture, bool flipped) {
-    return createInitialised<GridBase>(gridSize, texture, flipped);
+    return createAutoreleased(new (std::nothrow) GridBase(), [&](GridBase* grid) {
+        return grid->initWithSize(gridSize, texture, flipped);
+    });
 }
 
 GridBase::~GridBase() {

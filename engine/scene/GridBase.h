@@ -55,18 +55,6 @@ public:
     void set2DProjection();
 
 protected:
-    // Allocates a grid of class T, initialises it with `args` and autoreleases
-    // it; null (and nothing left behind) when either step fails.
-    template <class T, class... Args>
-    static T* createInitialised(const Args&... args) {
-        auto* grid = new (std::nothrow) T();
-        if (grid && grid->initWithSize(args...)) {
-            grid->autorelease();
-            return grid;
-        }
-        delete grid;
-        return nullptr;
-    }
 
     GridBase() = default;
 

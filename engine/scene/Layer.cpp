@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/Acceleration.h"
+#include "core/CreateAutoreleased.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouchAllAtOnce.h"
@@ -31,13 +32,8 @@ Layer::Layer() {
 Layer::~Layer() = default;
 
 Layer* Layer::create() {
-    Layer* layer = new (std::nothrow) Layer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Layer(),
+                              [](Layer* layer) { return layer->init(); });
 }
 
 bool Layer::init() {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/StringUtils.h"
 #include "core/math/Vec4.h"
 #include "renderer/GLProgram.h"
@@ -21,31 +22,19 @@ LayerColor::LayerColor() = default;
 LayerColor::~LayerColor() = default;
 
 LayerColor* LayerColor::create() {
-    LayerColor* layer = new (std::nothrow) LayerColor();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) LayerColor(),
+                              [](LayerColor* layer) { return layer->init(); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, GLfloat width, GLfloat height) {
-    LayerColor* layer = new (std::nothrow) LayerColor();
-    if (layer) {
-        layer->initWithColor(color, width, height);
-        layer->autorelease();
-    }
-    return layer;
+    return createAutoreleased(new (std::nothrow) LayerColor(), [&](LayerColor* layer) {
+        return layer->initWithColor(color, width, height);
+    });
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    LayerColor* layer = new (std::nothrow) LayerColor();
-    if (layer) {
-        layer->initWithColor(color);
-        layer->autorelease();
-    }
-    return layer;
+    return createAutoreleased(new (std::nothrow) LayerColor(),
+                              [&](LayerColor* layer) { return layer->initWithColor(color); });
 }
 
 bool LayerColor::init() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/StringUtils.h"
 #include "scene/SceneServices.h"
 
@@ -13,31 +14,20 @@ LayerGradient::LayerGradient() = default;
 LayerGradient::~LayerGradient() = default;
 
 LayerGradient* LayerGradient::create() {
-    LayerGradient* layer = new (std::nothrow) LayerGradient();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) LayerGradient(),
+                              [](LayerGradient* layer) { return layer->init(); });
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
-    LayerGradient* layer = new (std::nothrow) LayerGradient();
-    if (layer) {
-        layer->initWithColor(start, end);
-        layer->autorelease();
-    }
-    return layer;
+    return createAutoreleased(new (std::nothrow) LayerGradient(), [&](LayerGradient* layer) {
+        return layer->initWithColor(start, end);
+    });
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, const Vec2& v) {
-    LayerGradient* layer = new (std::nothrow) LayerGradient();
-    if (layer) {
-        layer->initWithColor(start, end, v);
-        layer->autorelease();
-    }
-    return layer;
+    return createAutoreleased(new (std::nothrow) LayerGradient(), [&](LayerGradient* layer) {
+        return layer->initWithColor(start, end, v);
+    });
 }
 
 bool LayerGradient::init() { return initWithColor(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 255)); }

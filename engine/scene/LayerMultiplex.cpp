@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "scene/SceneServices.h"
@@ -26,23 +27,14 @@ LayerMultiplex::~LayerMultiplex() {
 }
 
 LayerMultiplex* LayerMultiplex::create() {
-    LayerMultiplex* multiplex = new (std::nothrow) LayerMultiplex();
-    if (multiplex && multiplex->init()) {
-        multiplex->autorelease();
-        return multiplex;
-    }
-    delete multiplex;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) LayerMultiplex(),
+                              [](LayerMultiplex* multiplex) { return multiplex->init(); });
 }
 
 LayerMultiplex* LayerMultiplex::createWithArray(const Vector<Layer*>& layers) {
-    LayerMultiplex* multiplex = new (std::nothrow) LayerMultiplex();
-    if (multiplex && multiplex->initWithArray(layers)) {
-        multiplex->autorelease();
-        return multiplex;
-    }
-    delete multiplex;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) LayerMultiplex(), [&](LayerMultiplex* multiplex) {
+        return multiplex->initWithArray(layers);
+    });
 }
 
 bool LayerMultiplex::init() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -116,30 +117,16 @@ MotionStreak::~MotionStreak() {
 
 MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color,
                                    const std::string& path) {
-    auto* streak = new (std::nothrow) MotionStreak();
-    if (streak == nullptr) {
-        return nullptr;
-    }
-    if (!streak->initWithFade(fade, minSeg, stroke, color, path)) {
-        delete streak;
-        return nullptr;
-    }
-    streak->autorelease();
-    return streak;
+    return createAutoreleased(new (std::nothrow) MotionStreak(), [&](MotionStreak* streak) {
+        return streak->initWithFade(fade, minSeg, stroke, color, path);
+    });
 }
 
 MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color,
                                    Texture2D* texture) {
-    auto* streak = new (std::nothrow) MotionStreak();
-    if (streak == nullptr) {
-        return nullptr;
-    }
-    if (!streak->initWithFade(fade, minSeg, stroke, color, texture)) {
-        delete streak;
-        return nullptr;
-    }
-    streak->autorelease();
-    return streak;
+    return createAutoreleased(new (std::nothrow) MotionStreak(), [&](MotionStreak* streak) {
+        return streak->initWithFade(fade, minSeg, stroke, color, texture);
+    });
 }
 
 bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color,

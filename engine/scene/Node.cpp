@@ -1,17 +1,17 @@
 #include "scene/Node.h"
 
-#include "scene/ComponentContainer.h"
-
 #include <algorithm>
 #include <new>
 #include <regex>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "core/StringUtils.h"
 #include "renderer/GLProgramState.h"
 #include "scene/Action.h"
 #include "scene/ActionManager.h"
+#include "scene/ComponentContainer.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
 #include "scene/SceneServices.h"
@@ -72,13 +72,7 @@ Node::~Node() {
 }
 
 Node* Node::create() {
-    Node* node = new (std::nothrow) Node();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Node(), [](Node* node) { return node->init(); });
 }
 
 bool Node::init() { return true; }

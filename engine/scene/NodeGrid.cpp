@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "renderer/Renderer.h"
 #include "scene/GridBase.h"
 #include "scene/SceneServices.h"
@@ -9,16 +10,8 @@
 namespace kiln {
 
 NodeGrid* NodeGrid::create() {
-    auto* node = new (std::nothrow) NodeGrid();
-    if (node == nullptr) {
-        return nullptr;
-    }
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return createAutoreleased(new (std::nothrow) NodeGrid(),
+                              [](NodeGrid* node) { return node->init(); });
 }
 
 NodeGrid::~NodeGrid() {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/ccArray.h"
 #include "scene/PointObject.h"
 
@@ -27,16 +28,9 @@ ParallaxNode::~ParallaxNode() {
 }
 
 ParallaxNode* ParallaxNode::create() {
-    auto* node = new (std::nothrow) ParallaxNode();
-    if (node == nullptr) {
-        return nullptr;
-    }
-    if (node->_parallaxArray == nullptr) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    // The constructor makes the child array; without it the node is no use.
+    return createAutoreleased(new (std::nothrow) ParallaxNode(),
+                              [](ParallaxNode* node) { return node->_parallaxArray != nullptr; });
 }
 
 void ParallaxNode::addChild(Node* child, int zOrder, int tag) {

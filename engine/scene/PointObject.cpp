@@ -2,16 +2,14 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kiln {
 
 PointObject* PointObject::create(const Vec2& ratio, const Vec2& offset) {
-    auto* object = new (std::nothrow) PointObject();
-    if (object == nullptr) {
-        return nullptr;
-    }
-    object->initWithPoint(ratio, offset);
-    object->autorelease();
-    return object;
+    return createAutoreleased(new (std::nothrow) PointObject(), [&](PointObject* object) {
+        return object->initWithPoint(ratio, offset);
+    });
 }
 
 bool PointObject::initWithPoint(const Vec2& ratio, const Vec2& offset) {

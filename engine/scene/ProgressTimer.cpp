@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -23,16 +24,8 @@ constexpr int kProgressTextureCoordsCount = 4;
 }  // namespace
 
 ProgressTimer* ProgressTimer::create(Sprite* sp) {
-    auto* timer = new (std::nothrow) ProgressTimer();
-    if (timer == nullptr) {
-        return nullptr;
-    }
-    if (!timer->initWithSprite(sp)) {
-        delete timer;
-        return nullptr;
-    }
-    timer->autorelease();
-    return timer;
+    return createAutoreleased(new (std::nothrow) ProgressTimer(),
+                              [&](ProgressTimer* timer) { return timer->initWithSprite(sp); });
 }
 
 bool ProgressTimer::initWithSprite(Sprite* sp) {

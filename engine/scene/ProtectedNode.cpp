@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "scene/Scene.h"
@@ -21,13 +22,8 @@ ProtectedNode::~ProtectedNode() {
 }
 
 ProtectedNode* ProtectedNode::create() {
-    ProtectedNode* node = new (std::nothrow) ProtectedNode();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ProtectedNode(),
+                              [](ProtectedNode* node) { return node->init(); });
 }
 
 // ---------------------------------------------------------------------------

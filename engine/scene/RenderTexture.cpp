@@ -1,7 +1,6 @@
 #include "scene/RenderTexture.h"
 
 #include <GLES2/gl2ext.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <new>
 
 #include "core/Configuration.h"
+#include "core/CreateAutoreleased.h"
 #include "core/EngineUtils.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
@@ -29,16 +29,9 @@ Renderer* directorRenderer() { return SceneServices::get()->getRenderer(); }
 
 RenderTexture* RenderTexture::create(int w, int h, Texture2D::PixelFormat format,
                                      GLuint depthStencilFormat) {
-    auto* rt = new (std::nothrow) RenderTexture();
-    if (rt == nullptr) {
-        return nullptr;
-    }
-    if (!rt->initWithWidthAndHeight(w, h, format, depthStencilFormat)) {
-        delete rt;
-        return nullptr;
-    }
-    rt->autorelease();
-    return rt;
+    return createAutoreleased(new (std::nothrow) RenderTexture(), [&](RenderTexture* rt) {
+        return rt->initWithWidthAndHeight(w, h, format, depthStencilFormat);
+    });
 }
 
 RenderTexture* RenderTexture::create(int w, int h, Texture2D::PixelFormat format) {

@@ -7,6 +7,7 @@
 #include "core/StringUtils.h"
 #include "scene/EventDispatcher.h"
 #include "scene/SceneServices.h"
+
 // Physics is an optional area: without it a scene has no world and
 // createWithPhysics answers null.
 #if __has_include("physics/PhysicsWorld.h")
@@ -14,6 +15,7 @@
 #include "physics/PhysicsWorld.h"
 #define KILN_SCENE_HAS_PHYSICS 1
 #endif
+#include "core/CreateAutoreleased.h"
 #include "renderer/Renderer.h"
 #include "scene/Camera.h"
 
@@ -58,13 +60,8 @@ Scene::~Scene() {
 }
 
 Scene* Scene::create() {
-    Scene* scene = new (std::nothrow) Scene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Scene(),
+                              [](Scene* scene) { return scene->init(); });
 }
 
 Scene* Scene::createWithSize(const Size& size) {
@@ -78,13 +75,8 @@ Scene* Scene::createWithSize(const Size& size) {
 }
 
 Scene* Scene::createWithPhysics() {
-    Scene* scene = new (std::nothrow) Scene();
-    if (scene && scene->initWithPhysics()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Scene(),
+                              [](Scene* scene) { return scene->initWithPhysics(); });
 }
 
 bool Scene::init() {

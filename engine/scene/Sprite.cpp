@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "platform/Image.h"
@@ -33,47 +34,38 @@ float contentScale() { return SceneServices::get()->getContentScaleFactor(); }
 
 TextureCache* textureCache() { return SceneServices::get()->getTextureCache(); }
 
-template <class Init>
-Sprite* finish(Sprite* sprite, Init init) {
-    if (sprite && init(sprite)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    KILN_SAFE_RELEASE(sprite);  // the destructor is not reachable from here
-    return nullptr;
-}
-
 } // namespace
 
 // --- creation ---------------------------------------------------------------
 
 Sprite* Sprite::create() {
-    return finish(new (std::nothrow) Sprite(), [](Sprite* s) { return s->init(); });
+    return createAutoreleased(new (std::nothrow) Sprite(), [](Sprite* s) { return s->init(); });
 }
 
 Sprite* Sprite::create(const std::string& filename) {
-    return finish(new (std::nothrow) Sprite(),
-                  [&](Sprite* s) { return s->initWithFile(filename); });
+    return createAutoreleased(new (std::nothrow) Sprite(),
+                              [&](Sprite* s) { return s->initWithFile(filename); });
 }
 
 Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
-    return finish(new (std::nothrow) Sprite(),
-                  [&](Sprite* s) { return s->initWithFile(filename, rect); });
+    return createAutoreleased(new (std::nothrow) Sprite(),
+                              [&](Sprite* s) { return s->initWithFile(filename, rect); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    return finish(new (std::nothrow) Sprite(),
-                  [&](Sprite* s) { return s->initWithTexture(texture); });
+    return createAutoreleased(new (std::nothrow) Sprite(),
+                              [&](Sprite* s) { return s->initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    return finish(new (std::nothrow) Sprite(),
-                  [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+    return createAutoreleased(new (std::nothrow) Sprite(), [&](Sprite* s) {
+        return s->initWithTexture(texture, rect, rotated);
+    });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
-    return finish(new (std::nothrow) Sprite(),
-                  [&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
+    return createAutoreleased(new (std::nothrow) Sprite(),
+                              [&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "renderer/GLProgram.h"
@@ -17,23 +18,15 @@
 namespace kiln {
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t capacity) {
-    SpriteBatchNode* batch = new (std::nothrow) SpriteBatchNode();
-    if (batch && batch->initWithTexture(texture, capacity)) {
-        batch->autorelease();
-        return batch;
-    }
-    delete batch;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) SpriteBatchNode(), [&](SpriteBatchNode* batch) {
+        return batch->initWithTexture(texture, capacity);
+    });
 }
 
 SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, ssize_t capacity) {
-    SpriteBatchNode* batch = new (std::nothrow) SpriteBatchNode();
-    if (batch && batch->initWithFile(fileImage, capacity)) {
-        batch->autorelease();
-        return batch;
-    }
-    delete batch;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) SpriteBatchNode(), [&](SpriteBatchNode* batch) {
+        return batch->initWithFile(fileImage, capacity);
+    });
 }
 
 SpriteBatchNode::SpriteBatchNode() = default;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/SceneServices.h"
@@ -22,45 +23,29 @@ Rect scaled(const Rect& rect, float s) {
 } // namespace
 
 SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect) {
-    SpriteFrame* frame = new (std::nothrow) SpriteFrame();
-    if (!frame) {
-        return nullptr;
-    }
-    frame->initWithTextureFilename(filename, rect);
-    frame->autorelease();
-    return frame;
+    return createAutoreleased(new (std::nothrow) SpriteFrame(), [&](SpriteFrame* frame) {
+        return frame->initWithTextureFilename(filename, rect);
+    });
 }
 
 SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect, bool rotated,
                                  const Vec2& offset, const Size& originalSize) {
-    SpriteFrame* frame = new (std::nothrow) SpriteFrame();
-    if (!frame) {
-        return nullptr;
-    }
-    frame->initWithTextureFilename(filename, rect, rotated, offset, originalSize);
-    frame->autorelease();
-    return frame;
+    return createAutoreleased(new (std::nothrow) SpriteFrame(), [&](SpriteFrame* frame) {
+        return frame->initWithTextureFilename(filename, rect, rotated, offset, originalSize);
+    });
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect) {
-    SpriteFrame* frame = new (std::nothrow) SpriteFrame();
-    if (!frame) {
-        return nullptr;
-    }
-    frame->initWithTexture(texture, rect);
-    frame->autorelease();
-    return frame;
+    return createAutoreleased(new (std::nothrow) SpriteFrame(), [&](SpriteFrame* frame) {
+        return frame->initWithTexture(texture, rect);
+    });
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
                                             const Vec2& offset, const Size& originalSize) {
-    SpriteFrame* frame = new (std::nothrow) SpriteFrame();
-    if (!frame) {
-        return nullptr;
-    }
-    frame->initWithTexture(texture, rect, rotated, offset, originalSize);
-    frame->autorelease();
-    return frame;
+    return createAutoreleased(new (std::nothrow) SpriteFrame(), [&](SpriteFrame* frame) {
+        return frame->initWithTexture(texture, rect, rotated, offset, originalSize);
+    });
 }
 
 SpriteFrame::~SpriteFrame() { KILN_SAFE_RELEASE(_texture); }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
@@ -23,10 +24,15 @@ Quad3 quadAt(const GLfloat* v) {
 
 static_assert(sizeof(Quad3) == 48, "a tile is four packed Vec3 corners");
 
-TiledGrid3D* TiledGrid3D::create(const Size& gridSize) { return createInitialised<TiledGrid3D>(gridSize); }
+TiledGrid3D* TiledGrid3D::create(const Size& gridSize) {
+    return createAutoreleased(new (std::nothrow) TiledGrid3D(),
+                              [&](TiledGrid3D* grid) { return grid->initWithSize(gridSize); });
+}
 
 TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool flipped) {
-    return createInitialised<TiledGrid3D>(gridSize, texture, flipped);
+    return createAutoreleased(new (std::nothrow) TiledGrid3D(), [&](TiledGrid3D* grid) {
+        return grid->initWithSize(gridSize, texture, flipped);
+    });
 }
 
 TiledGrid3D::~TiledGrid3D() = default;

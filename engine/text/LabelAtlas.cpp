@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "core/Types.h"
@@ -22,13 +23,9 @@ LabelAtlas* LabelAtlas::create() {
 
 LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth,
                                int itemHeight, int startCharMap) {
-    LabelAtlas* label = new (std::nothrow) LabelAtlas();
-    if (label && label->initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) LabelAtlas(), [&](LabelAtlas* label) {
+        return label->initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap);
+    });
 }
 
 bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,

@@ -2,22 +2,16 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "renderer/Texture2D.h"
 
 namespace kiln {
 
 SystemFontLabel* SystemFontLabel::create(const std::string& text, const std::string& fontName,
                                          float fontSize) {
-    auto* label = new (std::nothrow) SystemFontLabel();
-    if (label == nullptr) {
-        return nullptr;
-    }
-    if (!label->initWithText(text, fontName, fontSize)) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return createAutoreleased(new (std::nothrow) SystemFontLabel(), [&](SystemFontLabel* label) {
+        return label->initWithText(text, fontName, fontSize);
+    });
 }
 
 bool SystemFontLabel::initWithText(const std::string& text, const std::string& fontName, float fontSize) {

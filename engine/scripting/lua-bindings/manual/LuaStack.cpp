@@ -1,14 +1,15 @@
-#include "scripting/lua-bindings/manual/LuaStack.h"
-
 #include <cstring>
 #include <new>
 #include <string>
+
+#include "scripting/lua-bindings/manual/LuaStack.h"
 
 extern "C" {
 #include <lauxlib.h>
 #include <lualib.h>
 }
 
+#include "core/CreateAutoreleased.h"
 #include "core/Data.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
@@ -83,13 +84,8 @@ int resultAsInt(lua_State* L, int index) {
 } // namespace
 
 LuaStack* LuaStack::create() {
-    auto* stack = new (std::nothrow) LuaStack();
-    if (stack && stack->init()) {
-        stack->autorelease();
-        return stack;
-    }
-    delete stack;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) LuaStack(),
+                              [](LuaStack* stack) { return stack->init(); });
 }
 
 LuaStack::~LuaStack() {
