@@ -60,7 +60,7 @@ fi
 
 echo "bunnymark: building tarn (Release) in ${BUILD_DIR}..." >&2
 cmake -S . -B "${BUILD_DIR}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_BENCH=OFF >/dev/null
-cmake --build "${BUILD_DIR}" --target tarn -j "$(nproc)" >/dev/null
+cmake --build "${BUILD_DIR}" --target tarn_client -j "$(nproc)" >/dev/null
 TARN="${BUILD_DIR}/app/tarn"
 
 # Pulls "name=value" out of a result line.

@@ -6,5 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target tarn -j "$(nproc)"
+cmake --build --preset default --target tarn_client -j "$(nproc)"
 exec ./build/app/tarn --resource-root samples --frames 120 --fixed-dt 0.016666 --screenshot sample.png "$@"

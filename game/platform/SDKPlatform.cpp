@@ -125,12 +125,18 @@ void SDKPlatform::platformPay(const PlatformValue& args) {
     const PlatformValue* name = args.get("name");
     const PlatformValue* callback = args.get("callback");
     setCallBack(kPayCallback, callback ? asInteger(*callback) : 0);
-    // The SDK takes hundredths, as the script gives them: whole units would
-    // turn 0.99 into nothing.
-    int hundredths = price ? asInteger(*price) : 0;
+    // The script gives hundredths and the SDK takes whole units: a price that
+    // is no whole number of units is refused rather than cut (0.99 would
+    // become nothing).
+    const int hundredths = price ? asInteger(*price) : 0;
+    if (hundredths % 100 != 0) {
+        log("platformPay: the price %d hundredths is not a whole number of units; not paid", hundredths);
+        PlatformManager::callbackToLua(callbackId(kPayCallback), resultDictionary("result", "fail"), false);
+        return;
+    }
     const PlatformValue* roleId = dataFor("roleId");
     const PlatformValue* zoneId = dataFor("zoneId");
-    StoreChannelSdk::share()->exchangeGoods(hundredths, order ? asText(*order) : std::string(),
+    StoreChannelSdk::share()->exchangeGoods(hundredths / 100, order ? asText(*order) : std::string(),
                                             name ? asText(*name) : std::string(),
                                             roleId ? asText(*roleId) : std::string(),
                                             zoneId ? asInteger(*zoneId) : 0);

@@ -42,9 +42,9 @@ void StoreChannelSdk::logout() {
     _calls.push_back("logout");
 }
 
-void StoreChannelSdk::exchangeGoods(int priceInHundredths, const std::string& billNo, const std::string& billTitle,
+void StoreChannelSdk::exchangeGoods(int price, const std::string& billNo, const std::string& billTitle,
                                     const std::string& roleId, int zoneId) {
-    _payments.push_back({priceInHundredths, billNo, billTitle, roleId, zoneId});
+    _payments.push_back({price, billNo, billTitle, roleId, zoneId});
     _calls.push_back("pay");
 }
 

@@ -11,11 +11,11 @@ class StoreChannelDelegate;
 // In-house stand-in for the store channel's closed login and payment SDK.
 // It offers the SDK's calls, records each of them, and lets tests choose
 // every outcome by firing the SDK's delegate callbacks themselves. Prices
-// are in hundredths of the currency unit.
+// are in whole units of the currency.
 class StoreChannelSdk {
 public:
     struct Payment {
-        int priceInHundredths = 0;
+        int price = 0;
         std::string billNo;
         std::string billTitle;
         std::string roleId;
@@ -32,7 +32,7 @@ public:
     int loginState() const { return _loginState; }
     void login();
     void logout();
-    void exchangeGoods(int priceInHundredths, const std::string& billNo, const std::string& billTitle,
+    void exchangeGoods(int price, const std::string& billNo, const std::string& billTitle,
                        const std::string& roleId, int zoneId);
     void alixPayResult(const std::string& url);
     // A delegate going away stops the callbacks to it.

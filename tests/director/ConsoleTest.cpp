@@ -83,9 +83,18 @@ TEST(LogTest, WritesOneLineToStdoutAndCutsLongText) {
 
 TEST_F(ConsoleTest, ListensOnLoopbackByDefaultAndGreetsWithPrompt) {
     EXPECT_EQ(listenOutput, "Console: listening on  127.0.0.1 : " + std::to_string(port) + "\n");
-    EXPECT_TRUE(console->isRunning() || port > 0);
     ConsoleTestClient client;
     connect(client);
+    // The prompt came from the server thread, which is running by now.
+    EXPECT_TRUE(console->isRunning());
+
+    // Stopped, it serves no one: the port is closed and the client is let go.
+    console->stop();
+    EXPECT_FALSE(console->isRunning());
+    EXPECT_EQ(console->getListeningPort(), -1);
+    EXPECT_TRUE(client.waitForClose());
+    ConsoleTestClient late;
+    EXPECT_FALSE(late.connectTo(port));
 }
 
 TEST_F(ConsoleTest, ConfiguredAddressIsUsedAndABadOneRefused) {

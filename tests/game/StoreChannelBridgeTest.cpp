@@ -152,7 +152,7 @@ TEST_F(StoreChannelBridgeTest, PaymentCodesMapToResults) {
     test::runLua(L, R"(
         call('platformInit', {callback = recorder('init')})
         call('platformSetRoleData', {roleId = 'r77', roleName = 'Ann', roleLv = 3, zoneId = '12', zoneName = 'East'})
-        call('platformPay', {price = 599, order = 'B-1', name = 'Gems', callback = recorder('pay')}))");
+        call('platformPay', {price = 600, order = 'B-1', name = 'Gems', callback = recorder('pay')}))");
     struct Case {
         int code;
         const char* result;
@@ -189,22 +189,24 @@ TEST_F(StoreChannelBridgeTest, PaymentCarriesTheScriptsAmountAndRoleData) {
         call('platformPay', {price = 100, order = 'early', name = 'x', callback = recorder('pay')})
         call('platformInit', {callback = recorder('init')})
         call('platformSetRoleData', {roleId = 'r77', roleName = 'Ann', roleLv = 3, zoneId = '12', zoneName = 'East'})
-        call('platformPay', {price = 599, order = 'B-1', name = 'Gems', callback = recorder('pay')})
+        call('platformPay', {price = 600, order = 'B-1', name = 'Gems', callback = recorder('pay')})
         call('platformPay', {price = 99, order = 'B-2', name = 'Coin', callback = recorder('pay')})
         call('platformSetRoleData', {roleId = 5, zoneId = 3})
-        call('platformPay', {price = 1, order = 'B-3', name = 'Dust', callback = recorder('pay')}))");
+        call('platformPay', {price = 100, order = 'B-3', name = 'Dust', callback = recorder('pay')}))");
+    // The script's hundredths reach the SDK as the whole units it takes; 99
+    // hundredths are no whole unit and never reach it.
     const auto& payments = sdk->payments();
-    ASSERT_EQ(payments.size(), 3u);
+    ASSERT_EQ(payments.size(), 2u);
     struct Case {
-        int hundredths;
+        int units;
         const char* order;
         const char* name;
         const char* roleId;
         int zoneId;
-    } cases[] = {{599, "B-1", "Gems", "r77", 12}, {99, "B-2", "Coin", "r77", 12}, {1, "B-3", "Dust", "5", 3}};
+    } cases[] = {{6, "B-1", "Gems", "r77", 12}, {1, "B-3", "Dust", "5", 3}};
     for (size_t i = 0; i < payments.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(payments[i].priceInHundredths, cases[i].hundredths) << "no amount is lost on the way";
+        EXPECT_EQ(payments[i].price, cases[i].units);
         EXPECT_EQ(payments[i].billNo, cases[i].order);
         EXPECT_EQ(payments[i].billTitle, cases[i].name);
         EXPECT_EQ(payments[i].roleId, cases[i].roleId);
@@ -223,6 +225,37 @@ TEST_F(StoreChannelBridgeTest, PaymentCarriesTheScriptsAmountAndRoleData) {
     ASSERT_NE(platform->dataFor("channel"), nullptr);
     EXPECT_EQ(platform->dataFor("channel")->text(), "east");
     EXPECT_EQ(sdk->calls().back(), "logout");
+}
+
+TEST_F(StoreChannelBridgeTest, PricesThatAreNoWholeUnitAreRefusedWithThePayFailure) {
+    StoreChannelSdk* sdk = StoreChannelSdk::share();
+    test::runLua(L, "call('platformInit', {callback = recorder('init')})");
+    struct Case {
+        int hundredths;
+        bool paid;
+        int units;  // what the SDK is told
+    } cases[] = {{599, false, 0}, {99, false, 0}, {1, false, 0}, {-50, false, 0}, {1250, false, 0},
+                 {0, true, 0},    {100, true, 1}, {2500, true, 25}, {-200, true, -2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hundredths);
+        const size_t paid = sdk->payments().size();
+        test::LogCapture capture;
+        test::runLua(L, "call('platformPay', {price = " + std::to_string(c.hundredths) +
+                            ", order = 'o', name = 'n', callback = recorder('pay')})");
+        std::vector<std::string> texts = takeReceived();
+        if (!c.paid) {
+            EXPECT_EQ(sdk->payments().size(), paid) << "a refused price reaches no SDK";
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(member(texts[0], "pay", "result"), "fail");
+            ASSERT_EQ(capture.lines().size(), 1u);
+            EXPECT_NE(capture.lines()[0].find(std::to_string(c.hundredths) + " hundredths"), std::string::npos)
+                << capture.lines()[0];
+        } else {
+            ASSERT_EQ(sdk->payments().size(), paid + 1);
+            EXPECT_EQ(sdk->payments().back().price, c.units);
+            EXPECT_TRUE(texts.empty()) << "the SDK answers later";
+        }
+    }
 }
 
 TEST_F(StoreChannelBridgeTest, OpenedUrlsAndMissingCallbacks) {

@@ -344,7 +344,8 @@ TEST(ImageContainersTest, KtxAtcLevelsWithAndWithoutSupport) {
         Bytes file;
     } failures[] = {
         {"missing level", makeKtx(0x8C93, 4, 4, {Bytes(16, 0)}, 0)},
-        {"key/value data past the end", makeKtx(0x8C92, 4, 4, {}, 0x7FFFFFF0)},
+        // The header claims almost 2 GiB of key/value data the file does not hold.
+        {"key/value data past the end", makeKtx(0x8C92, 4, 4, {}, 0x7FFFFFF0, false)},
         {"not ATC", makeKtx(0x1234, 4, 4, {Bytes(8, 0)}, 0)},
     };
     Bytes shortLevel = makeKtx(0x87EE, 4, 4, {Bytes(16, 0)}, 0);

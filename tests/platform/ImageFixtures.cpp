@@ -250,7 +250,7 @@ Bytes makeDds(const char* fourCC, uint32_t width, uint32_t height, uint32_t mipm
 }
 
 Bytes makeKtx(uint32_t internalFormat, uint32_t width, uint32_t height, const std::vector<Bytes>& levels,
-              uint32_t keyValueBytes) {
+              uint32_t keyValueBytes, bool writeKeyValueData) {
     static const unsigned char kIdentifier[12] = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, '\r', '\n', 0x1A, '\n'};
     Bytes out(64, 0);
     std::memcpy(out.data(), kIdentifier, 12);
@@ -260,7 +260,9 @@ Bytes makeKtx(uint32_t internalFormat, uint32_t width, uint32_t height, const st
     put32(out, 40, height);
     put32(out, 56, static_cast<uint32_t>(levels.size()));
     put32(out, 60, keyValueBytes);
-    out.resize(out.size() + keyValueBytes, 0x5A);
+    if (writeKeyValueData) {
+        out.resize(out.size() + keyValueBytes, 0x5A);
+    }
     for (const Bytes& level : levels) {
         Bytes size(4);
         put32(size, 0, static_cast<uint32_t>(level.size()));
@@ -279,14 +281,6 @@ Bytes pvrtcOpaqueBlock(uint16_t colourA555, uint16_t colourB555, uint32_t modula
     put32(out, 0, modulation);
     put32(out, 4, colour);
     return out;
-}
-
-LogCapture::LogCapture() { kiln::setLogForwarder(&LogCapture::forward, this); }
-
-LogCapture::~LogCapture() { kiln::setLogForwarder(nullptr, nullptr); }
-
-void LogCapture::forward(const char* line, void* self) {
-    static_cast<LogCapture*>(self)->_lines.emplace_back(line);
 }
 
 Bytes readFile(const std::string& path) {

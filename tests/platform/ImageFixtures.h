@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/LogCapture.h"
+
 namespace imagefixtures {
 
 using Bytes = std::vector<unsigned char>;
@@ -41,27 +43,17 @@ Bytes makePvrV3(uint64_t formatCode, uint32_t width, uint32_t height, uint32_t m
 Bytes makePkm(uint16_t width, uint16_t height, const Bytes& blocks);
 Bytes makeDds(const char* fourCC, uint32_t width, uint32_t height, uint32_t mipmaps, const Bytes& payload);
 // Each level is preceded by its 4-byte size, as KTX stores it.
+// The header declares `keyValueBytes` of key/value data; they are written only
+// when `writeKeyValueData` (a header may claim more than the file holds).
 Bytes makeKtx(uint32_t internalFormat, uint32_t width, uint32_t height, const std::vector<Bytes>& levels,
-              uint32_t keyValueBytes = 0);
+              uint32_t keyValueBytes = 0, bool writeKeyValueData = true);
 
 // A PVRTC 4-bit block whose colours A and B are both `rgb555` (opaque) and
 // whose modulation word is `modulation`.
 Bytes pvrtcOpaqueBlock(uint16_t colourA555, uint16_t colourB555, uint32_t modulation, bool punchThrough);
 
 // Collects the engine's log lines while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    const std::vector<std::string>& lines() const { return _lines; }
-    void clear() { _lines.clear(); }
-
-private:
-    static void forward(const char* line, void* self);
-    std::vector<std::string> _lines;
-};
+using kiln::test::LogCapture;
 
 // Reads a whole file, empty when missing.
 Bytes readFile(const std::string& path);

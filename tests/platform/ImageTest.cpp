@@ -163,39 +163,32 @@ TEST(ImageTest, JpegGreyAndColour) {
     }
 }
 
-TEST(ImageTest, TiffDecodesToPremultipliedRgba) {
+TEST(ImageTest, TiffAndWebpDecodeToPremultipliedRgba) {
     const Bytes pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 200, 100, 50, 128};
-    const Bytes file = encodeTiff(2, 2, pixels);
-    ImageHolder img;
-    ASSERT_TRUE(img->initWithImageData(file.data(), static_cast<ssize_t>(file.size())));
-    EXPECT_EQ(img->getFileType(), Image::Format::TIFF);
-    EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGBA8888);
-    EXPECT_TRUE(img->hasPremultipliedAlpha());
-    ASSERT_EQ(img->getDataLen(), 16);
-    const unsigned char* d = img->getData();
-    EXPECT_EQ(Bytes(d, d + 12), Bytes(pixels.begin(), pixels.begin() + 12));  // top-left first
-    EXPECT_NEAR(d[12], 100, 1);
-    EXPECT_NEAR(d[13], 50, 1);
-    EXPECT_NEAR(d[14], 25, 1);
-    EXPECT_EQ(d[15], 128);
-}
-
-TEST(ImageTest, WebpDecodesToPremultipliedRgba) {
-    const Bytes pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 200, 100, 50, 128};
-    const Bytes file = encodeWebpLossless(2, 2, pixels);
-    ImageHolder img;
-    ASSERT_TRUE(img->initWithImageData(file.data(), static_cast<ssize_t>(file.size())));
-    EXPECT_EQ(img->getFileType(), Image::Format::WEBP);
-    EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGBA8888);
-    EXPECT_TRUE(img->hasPremultipliedAlpha());
-    ASSERT_EQ(img->getDataLen(), 16);
-    const unsigned char* d = img->getData();
-    EXPECT_EQ(Bytes(d, d + 12), Bytes(pixels.begin(), pixels.begin() + 12));
-    // The flag says premultiplied, so the colours are.
-    EXPECT_NEAR(d[12], 100, 1);
-    EXPECT_NEAR(d[13], 50, 1);
-    EXPECT_NEAR(d[14], 25, 1);
-    EXPECT_EQ(d[15], 128);
+    const struct Case {
+        const char* name;
+        Bytes file;
+        Image::Format format;
+    } cases[] = {
+        {"TIFF", encodeTiff(2, 2, pixels), Image::Format::TIFF},
+        {"WebP", encodeWebpLossless(2, 2, pixels), Image::Format::WEBP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageHolder img;
+        ASSERT_TRUE(img->initWithImageData(c.file.data(), static_cast<ssize_t>(c.file.size())));
+        EXPECT_EQ(img->getFileType(), c.format);
+        EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGBA8888);
+        EXPECT_TRUE(img->hasPremultipliedAlpha());
+        ASSERT_EQ(img->getDataLen(), 16);
+        const unsigned char* d = img->getData();
+        EXPECT_EQ(Bytes(d, d + 12), Bytes(pixels.begin(), pixels.begin() + 12));  // top-left first
+        // The flag says premultiplied, so the colours of the half-transparent texel are.
+        EXPECT_NEAR(d[12], 100, 1);
+        EXPECT_NEAR(d[13], 50, 1);
+        EXPECT_NEAR(d[14], 25, 1);
+        EXPECT_EQ(d[15], 128);
+    }
 }
 
 TEST(ImageTest, TgaKindsAndOrientation) {

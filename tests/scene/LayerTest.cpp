@@ -265,19 +265,30 @@ TEST_F(LayerTest, AccelerometerReadingsReachTheScriptAndTheDeviceSwitchFollows) 
 }
 
 TEST_F(LayerTest, ListenersLeaveWithTheLayer) {
-    installEngine(kScriptTypeLua);
+    InputScriptEngine* engine = installEngine(kScriptTypeLua);
     Layer* layer = Layer::create();
     layer->setTouchEnabled(true);
     layer->setKeyboardEnabled(true);
     run(layer);
+    EventKeyboard released(EventKeyboard::KeyCode::KEY_BACK, false);
+    auto deliverKeyAndTouch = [&]() {
+        env.director()->getEventDispatcher()->dispatchEvent(&released);
+        touch(&GLView::handleTouchesBegin, 42);
+        touch(&GLView::handleTouchesEnd, 42);
+    };
+
+    // While the layer runs, the key and the touch reach its script.
+    deliverKeyAndTouch();
+    const std::vector<std::string> running = engine->summary(layer);
+    ASSERT_EQ(running.size(), 3u);
+    EXPECT_EQ(running[0], "6/" + std::to_string(static_cast<int>(EventKeyboard::KeyCode::KEY_BACK)));
+
+    // Once the layer has left and died, nothing is delivered for it.
     layer->removeFromParent();
     PoolManager::getInstance()->getCurrentPool()->clear();
-
-    // Dispatching after the layer died must not reach it.
-    EventKeyboard released(EventKeyboard::KeyCode::KEY_BACK, false);
-    env.director()->getEventDispatcher()->dispatchEvent(&released);
-    touch(&GLView::handleTouchesBegin, 42);
-    touch(&GLView::handleTouchesEnd, 42);
+    engine->sent.clear();
+    deliverKeyAndTouch();
+    EXPECT_TRUE(engine->sent.empty());
 }
 
 } // namespace

@@ -53,7 +53,15 @@ T.cases("conversions", {
     { name = "int truncates", run = function() node:setTag(3.9); return node:getTag() end, want = 3 },
     { name = "negative int truncates toward zero", run = function() node:setTag(-3.9); return node:getTag() end, want = -3 },
     { name = "opacity keeps the low 8 bits", run = function() node:setOpacity(300); return node:getOpacity() end, want = 44 },
-    { name = "nil object is null", run = function() node:setUserObject(nil); return node:getParent() end, want = nil },
+    -- The node lets go of the object it held: nil reached it as a null object.
+    { name = "nil object is null", run = function()
+        local held = cc.Node:create()
+        local before = held:getReferenceCount()
+        node:setUserObject(held)
+        local holding = held:getReferenceCount() - before
+        node:setUserObject(nil)
+        return holding .. "/" .. (held:getReferenceCount() - before)
+    end, want = "1/0" },
 }, function(row)
     T.eq(row.run(), row.want, row.name)
 end)

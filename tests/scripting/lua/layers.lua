@@ -97,21 +97,26 @@ T.eq(quiet:isTouchEnabled(), false, "still off")
 quiet:setSwallowsTouches(true)
 T.eq(quiet:isSwallowsTouches(), true, "stored swallowing")
 
--- Keypad: back and menu keys released reach the handler by name.
+-- Keypad: every released key reaches the handler, the back and menu keys by
+-- name, the others without arguments; presses do not.
 local keys = {}
-layer:registerScriptKeypadHandler(function(name) keys[#keys + 1] = name end)
+layer:registerScriptKeypadHandler(function(...) keys[#keys + 1] = { n = select("#", ...), name = ... } end)
 layer:setKeyboardEnabled(true)
 T.eq(layer:isKeyboardEnabled(), true, "keyboard enabled")
 kiln_test.key(7, true)
 kiln_test.key(7, false)
 kiln_test.key(18, false)
 kiln_test.key(30, false)
-T.eq(#keys, 2, "only releases of back and menu")
-T.eq(keys[1], "backClicked", "back")
-T.eq(keys[2], "menuClicked", "menu")
+kiln_test.key(124, false)
+T.eq(#keys, 4, "every release, no press")
+T.eq(keys[1].name, "backClicked", "back")
+T.eq(keys[1].n, 1, "back by name")
+T.eq(keys[2].name, "menuClicked", "menu")
+T.eq(keys[3].n, 0, "another key without arguments")
+T.eq(keys[4].n, 0, "and another")
 layer:setKeyboardEnabled(false)
 kiln_test.key(7, false)
-T.eq(#keys, 2, "keyboard off")
+T.eq(#keys, 4, "keyboard off")
 
 -- Accelerometer.
 local samples = {}

@@ -298,13 +298,11 @@ int setKeyboardEnabled(lua_State* L) {
         }
         auto* listener = kiln::EventListenerKeyboard::create();
         listener->onKeyPressed = [](kiln::EventKeyboard::KeyCode, kiln::Event*) {};
+        // Every released key reaches the handler; only the back and menu keys
+        // have script names (the others come without arguments).
         listener->onKeyReleased = [layer](kiln::EventKeyboard::KeyCode code, kiln::Event*) {
-            // Only the back and menu keys have script names.
-            int key = static_cast<int>(code);
-            if (key == 7 || key == 18) {
-                kiln::KeypadScriptData data(key, layer);
-                sendScriptEvent(kiln::kKeypadEvent, &data);
-            }
+            kiln::KeypadScriptData data(static_cast<int>(code), layer);
+            sendScriptEvent(kiln::kKeypadEvent, &data);
         };
         addForLayer(layer, listener, 0);
         dict->setObject(listener, kKeyboardListener);
