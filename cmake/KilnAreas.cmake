@@ -11,6 +11,8 @@
 #   SOURCES           extra sources (generated files)
 #   GL_DRAW_COMMANDS  the area's nodes call GL in their draw commands; GL is
 #                     otherwise called only in renderer (see tools/layers/)
+#   NO_UNITY_BUILD    compile the area's sources one by one even when
+#                     KILN_UNITY_BUILD is on (see kiln_speed_up_area)
 #
 # An area includes only its own headers and those of its DEPS, transitively;
 # the layer check (CTest "layer_check") enforces it on every include.
@@ -24,7 +26,7 @@ function(kiln_area_target out name)
 endfunction()
 
 function(kiln_add_area name)
-  cmake_parse_arguments(A "GL_DRAW_COMMANDS" "" "DEPS;LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "GL_DRAW_COMMANDS;NO_UNITY_BUILD" "" "DEPS;LIBS;SOURCES" ${ARGN})
   file(RELATIVE_PATH _rel ${KILN_ENGINE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT _rel STREQUAL name)
     message(FATAL_ERROR "kiln_add_area(${name}) in engine/${_rel}: the name must be the folder, \"${_rel}\"")
@@ -50,7 +52,9 @@ function(kiln_add_area name)
     add_library(${_t} STATIC ${_srcs})
     target_link_libraries(${_t} PUBLIC ${_deps} ${A_LIBS} PRIVATE kiln_warnings)
     target_include_directories(${_t} PUBLIC ${KILN_ENGINE_DIR})
-    kiln_speed_up_area(${_t})
+    if(NOT A_NO_UNITY_BUILD)
+      kiln_speed_up_area(${_t})
+    endif()
   else()
     # An area of headers only (or one that has no sources yet).
     add_library(${_t} INTERFACE)
@@ -63,9 +67,18 @@ function(kiln_add_area name)
   set_property(GLOBAL PROPERTY KILN_AREA_GL_${name} ${A_GL_DRAW_COMMANDS})
 endfunction()
 
-# Build-speed settings of an area's library (unity batches, precompiled
-# headers); a no-op until they are switched on.
+# Build speed (KILN_UNITY_BUILD): an area's sources compile in batches of one
+# translation unit each, which parses the shared headers once per batch; the
+# standard headers nearly every source uses come precompiled. Names local to a
+# source file (anonymous namespaces, statics) must then differ across the
+# files of an area.
 function(kiln_speed_up_area target)
+  if(NOT KILN_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  target_precompile_headers(${target} PRIVATE
+    <algorithm> <functional> <map> <memory> <string> <unordered_map> <vector>)
 endfunction()
 
 # Adds every area under engine/, then checks their DEPS (known areas, no

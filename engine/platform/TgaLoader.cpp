@@ -7,6 +7,7 @@
 #include "core/Data.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/TexelBlock.h"
 
 namespace kiln {
 
@@ -14,14 +15,12 @@ namespace {
 
 constexpr unsigned long kHeaderSize = 18;
 
-unsigned readU16(const unsigned char* p) { return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8); }
-
 // Where the pixels start: past the header, the image-ID field and any colour map.
 unsigned long pixelOffset(const unsigned char* buffer) {
     const unsigned long idLength = buffer[0];
     unsigned long mapBytes = 0;
     if (buffer[1] != 0) {
-        const unsigned long entries = readU16(buffer + 5);
+        const unsigned long entries = texelblock::readU16(buffer + 5);
         const unsigned long entryBits = buffer[7];
         mapBytes = entries * ((entryBits + 7) / 8);
     }
@@ -49,8 +48,8 @@ bool tgaLoadHeader(const unsigned char* buffer, unsigned long bufSize, sImageTGA
         return false;
     }
     info->type = buffer[2];
-    const unsigned width = readU16(buffer + 12);
-    const unsigned height = readU16(buffer + 14);
+    const unsigned width = texelblock::readU16(buffer + 12);
+    const unsigned height = texelblock::readU16(buffer + 14);
     info->pixelDepth = buffer[16];
     info->flipped = (buffer[17] & 0x20) != 0 ? 1 : 0;
     if (width > 0x7FFF || height > 0x7FFF) {

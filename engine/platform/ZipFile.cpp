@@ -15,18 +15,18 @@ namespace kiln {
 
 namespace {
 
-struct ZipEntryInfo {
-    unz_file_pos pos;
-    uint64_t uncompressed_size;
-};
-
 const std::string s_emptyFilename;
 
 } // namespace
 
 struct ZipFilePrivate {
+    struct ZipEntryInfo {
+        unz_file_pos pos;
+        uint64_t uncompressed_size;
+    };
+
     unzFile zipFile = nullptr;
-    std::unordered_map<std::string, ZipEntryInfo> fileList;
+    std::unordered_map<std::string, ZipFilePrivate::ZipEntryInfo> fileList;
 };
 
 ZipFile* ZipFile::createWithBuffer(const void* buffer, unsigned long size) {
@@ -86,7 +86,7 @@ bool ZipFile::setFilter(const std::string& filter) {
         if (unzGetFilePos(_data->zipFile, &pos) == UNZ_OK) {
             std::string entry(name);
             if (filter.empty() || entry.compare(0, filter.size(), filter) == 0) {
-                _data->fileList[entry] = ZipEntryInfo{pos, info.uncompressed_size};
+                _data->fileList[entry] = ZipFilePrivate::ZipEntryInfo{pos, info.uncompressed_size};
             }
         }
         err = unzGoToNextFile(_data->zipFile);
@@ -105,7 +105,7 @@ unsigned char* ZipFile::getFileData(const std::string& fileName, ssize_t* size) 
     if (it == _data->fileList.end()) {
         return nullptr;
     }
-    ZipEntryInfo& entry = it->second;
+    ZipFilePrivate::ZipEntryInfo& entry = it->second;
     if (entry.uncompressed_size > ZipUtils::getInflateOutputCap() || entry.uncompressed_size > INT32_MAX) {
         kiln::log("ZipFile: entry %s is too large (%llu bytes)", fileName.c_str(),
                   static_cast<unsigned long long>(entry.uncompressed_size));

@@ -11,7 +11,7 @@ namespace kiln {
 
 namespace {
 
-float contentScale() {
+float frameContentScale() {
     SceneServices* director = SceneServices::peek();
     return director ? director->getContentScaleFactor() : 1.0f;
 }
@@ -51,12 +51,12 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 SpriteFrame::~SpriteFrame() { KILN_SAFE_RELEASE(_texture); }
 
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect) {
-    const Rect inPixels = scaled(rect, contentScale());
+    const Rect inPixels = scaled(rect, frameContentScale());
     return initWithTexture(texture, inPixels, false, Vec2::ZERO, inPixels.size);
 }
 
 bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rect& rect) {
-    const Rect inPixels = scaled(rect, contentScale());
+    const Rect inPixels = scaled(rect, frameContentScale());
     return initWithTextureFilename(filename, inPixels, false, Vec2::ZERO, inPixels.size);
 }
 
@@ -65,7 +65,7 @@ bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect, bool rot
     KILN_SAFE_RETAIN(texture);
     KILN_SAFE_RELEASE(_texture);
     _texture = texture;
-    const float s = contentScale();
+    const float s = frameContentScale();
     _rectInPixels = rect;
     _rect = scaled(rect, 1.0f / s);
     _offsetInPixels = offset;
@@ -81,7 +81,7 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
                                           const Size& originalSize) {
     KILN_SAFE_RELEASE_NULL(_texture);
     _textureFilename = filename;
-    const float s = contentScale();
+    const float s = frameContentScale();
     _rectInPixels = rect;
     _rect = scaled(rect, 1.0f / s);
     _offsetInPixels = offset;
@@ -94,22 +94,22 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
 
 void SpriteFrame::setRect(const Rect& rect) {
     _rect = rect;
-    _rectInPixels = scaled(rect, contentScale());
+    _rectInPixels = scaled(rect, frameContentScale());
 }
 
 void SpriteFrame::setRectInPixels(const Rect& rectInPixels) {
     _rectInPixels = rectInPixels;
-    _rect = scaled(rectInPixels, 1.0f / contentScale());
+    _rect = scaled(rectInPixels, 1.0f / frameContentScale());
 }
 
 void SpriteFrame::setOffset(const Vec2& offset) {
     _offset = offset;
-    _offsetInPixels = offset * contentScale();
+    _offsetInPixels = offset * frameContentScale();
 }
 
 void SpriteFrame::setOffsetInPixels(const Vec2& offsetInPixels) {
     _offsetInPixels = offsetInPixels;
-    _offset = offsetInPixels / contentScale();
+    _offset = offsetInPixels / frameContentScale();
 }
 
 Texture2D* SpriteFrame::getTexture() {

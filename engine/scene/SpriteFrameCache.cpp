@@ -25,7 +25,7 @@ const Value& valueFor(const ValueMap& map, const std::string& key) {
     return it == map.end() ? Value::Null : it->second;
 }
 
-TextureCache* textureCache() {
+TextureCache* frameTextureCache() {
     return SceneServices::get()->getTextureCache();
 }
 
@@ -110,7 +110,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         texturePath += ".png";
     }
 
-    Texture2D* texture = textureCache()->addImage(texturePath);
+    Texture2D* texture = frameTextureCache()->addImage(texturePath);
     if (!texture) {
         log("SpriteFrameCache: can't load texture '%s' of '%s'", texturePath.c_str(), plist.c_str());
         return;
@@ -131,7 +131,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
                                                const std::string& textureFileName) {
-    Texture2D* texture = textureCache()->addImage(textureFileName);
+    Texture2D* texture = frameTextureCache()->addImage(textureFileName);
     if (texture) {
         addSpriteFramesWithFile(plist, texture);
     } else {
