@@ -9,12 +9,12 @@
 namespace kiln {
 
 // A named screen size offered by a desktop simulator.
-struct _SimulatorScreenSize {
+struct SimulatorScreenSize {
     std::string title;
     int width = 0;
     int height = 0;
 
-    _SimulatorScreenSize(const std::string& title_, int width_, int height_)
+    SimulatorScreenSize(const std::string& title_, int width_, int height_)
         : title(title_), width(width_), height(height_) {}
 };
 
@@ -36,7 +36,7 @@ public:
     bool isWindowTop() const { return _isWindowTop; }
     int getConsolePort() const { return _consolePort; }
     int getUploadPort() const { return _uploadPort; }
-    const std::vector<_SimulatorScreenSize>& getScreenSizes() const { return _screenSizeArray; }
+    const std::vector<SimulatorScreenSize>& getScreenSizes() const { return _screenSizeArray; }
 
     ~ConfigParser();
 
@@ -45,7 +45,7 @@ private:
 
     struct Document;
 
-    std::vector<_SimulatorScreenSize> _screenSizeArray;
+    std::vector<SimulatorScreenSize> _screenSizeArray;
     Size _initViewSize{960, 640};
     std::string _viewName = "Tarn";
     std::string _entryfile = "src/main.lua";

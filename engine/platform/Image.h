@@ -9,10 +9,10 @@
 namespace kiln {
 
 // One mipmap level: its bytes and their count.
-typedef struct _MipmapInfo {
+struct MipmapInfo {
     unsigned char* address = nullptr;
     int len = 0;
-} MipmapInfo;
+};
 
 // What the GPU can sample directly; the compressed-container decoders fall
 // back to software decoding for what is missing.

@@ -139,13 +139,13 @@ void Texture2D::setGLProgram(GLProgram* program) {
 
 bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat,
                              int pixelsWide, int pixelsHigh, const Size& /*contentSize*/) {
-    _MipmapInfo mipmap;
+    MipmapInfo mipmap;
     mipmap.address = static_cast<unsigned char*>(const_cast<void*>(data));
     mipmap.len = static_cast<int>(dataLen);
     return initWithMipmaps(&mipmap, 1, pixelFormat, pixelsWide, pixelsHigh);
 }
 
-bool Texture2D::initWithMipmaps(_MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat,
+bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat,
                                 int pixelsWide, int pixelsHigh) {
     if (mipmapsNum <= 0 || !mipmaps || pixelsWide <= 0 || pixelsHigh <= 0) {
         return false;

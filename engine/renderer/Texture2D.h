@@ -17,7 +17,7 @@ class Image;
 class Rect;
 class Size;
 class Vec2;
-struct _MipmapInfo;
+struct MipmapInfo;
 struct FontDefinition;
 enum class TextHAlignment;
 enum class TextVAlignment;
@@ -47,13 +47,12 @@ public:
 
     using PixelFormatInfoMap = std::map<PixelFormat, const PixelFormatInfo>;
 
-    struct _TexParams {
+    struct TexParams {
         GLuint minFilter;
         GLuint magFilter;
         GLuint wrapS;
         GLuint wrapT;
     };
-    using TexParams = _TexParams;
 
     // The format initWithImage(image) converts to; AUTO keeps the image's own.
     static void setDefaultAlphaPixelFormat(PixelFormat format);
@@ -72,7 +71,7 @@ public:
     // One level; the content size is the pixel size (contentSize is unused).
     bool initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat,
                       int pixelsWide, int pixelsHigh, const Size& contentSize);
-    bool initWithMipmaps(_MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat,
+    bool initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat,
                          int pixelsWide, int pixelsHigh);
     // Replaces a rectangle of level 0; data is in the texture's own format.
     bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);

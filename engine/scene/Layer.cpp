@@ -50,10 +50,10 @@ bool Layer::ccTouchBegan(Touch*, Event*) { return false; }
 void Layer::ccTouchMoved(Touch*, Event*) {}
 void Layer::ccTouchEnded(Touch*, Event*) {}
 void Layer::ccTouchCancelled(Touch*, Event*) {}
-void Layer::ccTouchesBegan(__Set*, Event*) {}
-void Layer::ccTouchesMoved(__Set*, Event*) {}
-void Layer::ccTouchesEnded(__Set*, Event*) {}
-void Layer::ccTouchesCancelled(__Set*, Event*) {}
+void Layer::ccTouchesBegan(LegacySet*, Event*) {}
+void Layer::ccTouchesMoved(LegacySet*, Event*) {}
+void Layer::ccTouchesEnded(LegacySet*, Event*) {}
+void Layer::ccTouchesCancelled(LegacySet*, Event*) {}
 void Layer::didAccelerate(Acceleration*) {}
 void Layer::registerWithTouchDispatcher() {}
 void Layer::keyPressed(int) {}

@@ -15,7 +15,7 @@ class Event;
 class EventListener;
 class EventListenerAcceleration;
 class EventListenerKeyboard;
-class __Set;
+class LegacySet;
 
 // A full-screen node that takes touches, keys and accelerometer readings,
 // through overridable handlers or, when scripts drive it, by passing them to
@@ -33,10 +33,10 @@ public:
     virtual void ccTouchMoved(Touch* touch, Event* event);
     virtual void ccTouchEnded(Touch* touch, Event* event);
     virtual void ccTouchCancelled(Touch* touch, Event* event);
-    virtual void ccTouchesBegan(__Set* touches, Event* event);
-    virtual void ccTouchesMoved(__Set* touches, Event* event);
-    virtual void ccTouchesEnded(__Set* touches, Event* event);
-    virtual void ccTouchesCancelled(__Set* touches, Event* event);
+    virtual void ccTouchesBegan(LegacySet* touches, Event* event);
+    virtual void ccTouchesMoved(LegacySet* touches, Event* event);
+    virtual void ccTouchesEnded(LegacySet* touches, Event* event);
+    virtual void ccTouchesCancelled(LegacySet* touches, Event* event);
 
     // Touch handlers bound to the touch listener.
     virtual bool onTouchBegan(Touch* touch, Event* event);

@@ -17,7 +17,7 @@ class CallFunc;
 class Touch;
 class Event;
 class EventCustom;
-class __Set;
+class LegacySet;
 class LegacyNotificationCenter;
 struct Acceleration;
 
@@ -95,7 +95,7 @@ public:
     virtual int executeNotificationEvent(LegacyNotificationCenter* center, const char* name);
     virtual int executeCallFuncActionEvent(CallFunc*, Ref* = nullptr) { return 0; }
     virtual int executeSchedule(int handler, float dt, Node* node = nullptr);
-    virtual int executeLayerTouchesEvent(Layer*, int, __Set*) { return 0; }
+    virtual int executeLayerTouchesEvent(Layer*, int, LegacySet*) { return 0; }
     virtual int executeLayerTouchEvent(Layer*, int, Touch*) { return 0; }
     virtual int executeLayerKeypadEvent(Layer*, int) { return 0; }
     virtual int executeAccelerometerEvent(Layer*, Acceleration*) { return 0; }
