@@ -10,6 +10,8 @@
 
 #include <sndfile.h>
 
+#include "core/Log.h"
+
 namespace kiln::test {
 
 namespace {
@@ -152,6 +154,30 @@ std::string AudioTestFolder::tone(const std::string& name, double seconds, int r
     return file;
 }
 
+LogCapture::LogCapture() { kiln::setLogForwarder(&LogCapture::forward, this); }
+
+LogCapture::~LogCapture() { kiln::setLogForwarder(nullptr, nullptr); }
+
+void LogCapture::forward(const char* line, void* self) {
+    auto* capture = static_cast<LogCapture*>(self);
+    std::lock_guard<std::mutex> lock(capture->_mutex);
+    capture->_lines.emplace_back(line);
+}
+
+int LogCapture::count(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    int found = 0;
+    for (const std::string& line : _lines) {
+        found += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return found;
+}
+
+size_t LogCapture::size() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _lines.size();
+}
+
 bool waitFor(const std::function<bool()>& done, double timeoutSeconds, const std::function<void()>& step) {
     auto start = std::chrono::steady_clock::now();
     while (!done()) {
@@ -168,3 +194,8 @@ bool waitFor(const std::function<bool()>& done, double timeoutSeconds, const std
 }
 
 } // namespace kiln::test
+
+// openal-soft is not built with ThreadSanitizer: its mixer thread and its
+// callers synchronise through atomics the sanitizer cannot see, so the
+// memory copies it makes for itself would read as races.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libopenal.so.1\n"; }
