@@ -48,6 +48,17 @@ TEST_F(CDSoundEngineTest, SetUpGivesOneGroupOfThirtyTwoSources) {
     EXPECT_FLOAT_EQ(engine->masterGain(), 1.0f);
 }
 
+TEST(CDSoundEngineMixerTest, AChosenMixerRateReachesTheDevice) {
+    CDSoundEngine::setMixerSampleRate(22050.0f);
+    auto* engine = new CDSoundEngine();
+    engine->init();
+    ALCint frequency = 0;
+    alcGetIntegerv(alcGetContextsDevice(engine->openALContext()), ALC_FREQUENCY, 1, &frequency);
+    EXPECT_EQ(frequency, 22050);
+    engine->release();
+    CDSoundEngine::setMixerSampleRate(CD_SAMPLE_RATE_DEFAULT);
+}
+
 TEST_F(CDSoundEngineTest, PlaysTakeTheGroupsSourcesInTurnAndTheThirtyThirdCutsTheFirst) {
     std::vector<unsigned int> ids;
     for (int i = 0; i < 33; ++i) {
