@@ -91,7 +91,7 @@ protected:
         bool loop = false;
         float duration = TIME_UNKNOWN;
         AudioState state = AudioState::INITIALIZING;
-        bool is3dAudio = false;
+        bool reserved = false;  // set at play, read by nothing
     };
 
     static void remove(int audioID);

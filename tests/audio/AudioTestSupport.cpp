@@ -123,7 +123,13 @@ bool writeSoundFile(const std::string& path, int format, int channels, int rate,
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = rate;
-    info.format = format | (format == SF_FORMAT_OGG ? SF_FORMAT_VORBIS : SF_FORMAT_PCM_16);
+    int subtype = SF_FORMAT_PCM_16;
+    if (format == SF_FORMAT_OGG) {
+        subtype = SF_FORMAT_VORBIS;
+    } else if (format == SF_FORMAT_MPEG) {
+        subtype = SF_FORMAT_MPEG_LAYER_III;
+    }
+    info.format = format | subtype;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) {
         return false;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -140,19 +141,33 @@ bool CDloadCafAudioData(const std::string& path, CDAudioData* out) {
     }
     int channels = reader->channels();
     int64_t frames = reader->lengthFrames();
-    uint64_t bytes = static_cast<uint64_t>(frames) * static_cast<uint64_t>(channels) * 2u;
-    // An OpenAL buffer takes at most INT_MAX bytes.
-    if (bytes > 0x7FFFFFFFu) {
+    // The header's length is only an upper bound: the samples are read in
+    // pieces, so a damaged header cannot make a huge allocation, and an
+    // OpenAL buffer takes at most INT_MAX bytes.
+    const int64_t maxFrames = 0x7FFFFFFF / (2 * channels);
+    if (frames > maxFrames) {
         return false;
     }
-    std::vector<int16_t> samples(static_cast<size_t>(frames * channels), 0);
-    int64_t got = reader->readFrames(samples.data(), frames);
-    if (got <= 0 && frames > 0) {
-        return false;
+    constexpr int64_t kPieceFrames = 16384;
+    std::vector<int16_t> samples;
+    int64_t done = 0;
+    while (done < frames) {
+        int64_t want = std::min(kPieceFrames, frames - done);
+        samples.resize(static_cast<size_t>((done + want) * channels));
+        int64_t got = reader->readFrames(samples.data() + done * channels, want);
+        if (got <= 0) {
+            break;
+        }
+        done += got;
     }
-    samples.resize(static_cast<size_t>(got * channels));
+    if (done == 0 && frames > 0) {
+        return false;  // nothing could be read
+    }
+    samples.resize(static_cast<size_t>(done * channels));
     out->bytes.resize(samples.size() * 2);
-    std::memcpy(out->bytes.data(), samples.data(), out->bytes.size());
+    if (!samples.empty()) {
+        std::memcpy(out->bytes.data(), samples.data(), out->bytes.size());
+    }
     out->format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     out->frequency = static_cast<int>(reader->sampleRate());
     return true;

@@ -4,6 +4,10 @@
 
 namespace KilnAudio::platform {
 
+namespace {
+constexpr int kMaxSampleRate = 768000;
+}
+
 std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path, long* error) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -14,7 +18,8 @@ std::unique_ptr<AudioFileReader> AudioFileReader::open(const std::string& path, 
         }
         return nullptr;
     }
-    if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
+    // Pieces of playback are sized from the rate: a damaged header must not size them.
+    if (info.channels <= 0 || info.samplerate <= 0 || info.samplerate > kMaxSampleRate || info.frames < 0) {
         sf_close(file);
         if (error) {
             *error = static_cast<long>(SF_ERR_MALFORMED_FILE);

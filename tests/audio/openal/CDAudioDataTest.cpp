@@ -2,6 +2,8 @@
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <sndfile.h>
 
 #include "audio/AudioTestSupport.h"
@@ -130,6 +132,9 @@ TEST(CDAudioDataTest, ExtensionChoosesTheReader) {
     kiln::test::writeBytes(folder.path("noext"), wav);
     ASSERT_TRUE(kiln::test::writeSoundFile(folder.path("sound.flac"), SF_FORMAT_FLAC, 2, 44100, samples));
     ASSERT_TRUE(kiln::test::writeSoundFile(folder.path("sound.ogg"), SF_FORMAT_OGG, 2, 44100, samples));
+    ASSERT_TRUE(kiln::test::writeSoundFile(folder.path("sound.caf"), SF_FORMAT_CAF, 2, 44100, samples));
+    ASSERT_TRUE(kiln::test::writeSoundFile(folder.path("mono.mp3"), SF_FORMAT_MPEG, 1, 44100,
+                                           kiln::test::squareWave(4410, 1, 3000)));
     // A FLAC file named .wav goes to the wave reader, which refuses it.
     ASSERT_TRUE(kiln::test::writeSoundFile(folder.path("flac-inside.wav"), SF_FORMAT_FLAC, 2, 44100, samples));
     // 8-bit WAV data named .caf is converted to 16 bits by the converting reader.
@@ -148,6 +153,8 @@ TEST(CDAudioDataTest, ExtensionChoosesTheReader) {
         {"noext", true, AL_FORMAT_STEREO16, wav.size() - 44},
         {"sound.flac", true, AL_FORMAT_STEREO16, 441 * 4},
         {"sound.ogg", true, AL_FORMAT_STEREO16, 441 * 4},
+        {"sound.caf", true, AL_FORMAT_STEREO16, 441 * 4},
+        {"mono.mp3", true, AL_FORMAT_MONO16, 4410 * 2},
         {"flac-inside.wav", false, 0, 0},
         {"eight.caf", true, AL_FORMAT_MONO16, 200},
     };
@@ -169,6 +176,41 @@ TEST(CDAudioDataTest, ExtensionChoosesTheReader) {
     ASSERT_TRUE(CDGetOpenALAudioData(folder.path("eight.caf"), &eightBits));
     int16_t first = static_cast<int16_t>(eightBits.bytes[0] | eightBits.bytes[1] << 8);
     EXPECT_EQ(first, 0x40 << 8);
+}
+
+TEST(CDAudioDataTest, ConvertingReaderSurvivesTruncatedAndFlippedFiles) {
+    AudioTestFolder folder;
+    std::vector<int16_t> samples = kiln::test::squareWave(300, 2, 2000);
+    for (int format : {SF_FORMAT_CAF, SF_FORMAT_FLAC}) {
+        SCOPED_TRACE(format);
+        std::string source = folder.path("source");
+        ASSERT_TRUE(kiln::test::writeSoundFile(source, format, 2, 22050, samples));
+        std::vector<uint8_t> good;
+        {
+            std::FILE* file = std::fopen(source.c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            int c;
+            while ((c = std::fgetc(file)) != EOF) {
+                good.push_back(static_cast<uint8_t>(c));
+            }
+            std::fclose(file);
+        }
+        std::string path = folder.path("walk.caf");
+        for (size_t length = 0; length < good.size(); length += 5) {
+            kiln::test::writeBytes(path, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(length)));
+            CDAudioData data;
+            if (CDloadCafAudioData(path, &data)) {
+                EXPECT_LE(data.bytes.size(), samples.size() * 2);
+            }
+        }
+        for (size_t i = 0; i < good.size(); i += 3) {
+            std::vector<uint8_t> flipped = good;
+            flipped[i] ^= 0xFF;
+            kiln::test::writeBytes(path, flipped);
+            CDAudioData data;
+            CDloadCafAudioData(path, &data);
+        }
+    }
 }
 
 TEST(CDAudioDataTest, ConvertingReaderRefusesMoreThanTwoChannels) {
