@@ -41,20 +41,20 @@ void tag(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, 
 
 } // namespace
 
-std::vector<uint8_t> wavBytes(const WavSpec& spec) {
-    bool big = spec.bigEndian;
+std::vector<uint8_t> wavBytes(const WavLayout& layout) {
+    bool big = layout.bigEndian;
     std::vector<uint8_t> fmt;
-    int blockAlign = spec.channels * spec.bits / 8;
-    put16(fmt, static_cast<uint16_t>(spec.formatTag), big);
-    put16(fmt, static_cast<uint16_t>(spec.channels), big);
-    put32(fmt, static_cast<uint32_t>(spec.rate), big);
-    put32(fmt, static_cast<uint32_t>(spec.rate * blockAlign), big);
+    int blockAlign = layout.channels * layout.bits / 8;
+    put16(fmt, static_cast<uint16_t>(layout.formatTag), big);
+    put16(fmt, static_cast<uint16_t>(layout.channels), big);
+    put32(fmt, static_cast<uint32_t>(layout.rate), big);
+    put32(fmt, static_cast<uint32_t>(layout.rate * blockAlign), big);
     put16(fmt, static_cast<uint16_t>(blockAlign), big);
-    put16(fmt, static_cast<uint16_t>(spec.bits), big);
-    if (spec.formatTag == 0xFFFE) {
+    put16(fmt, static_cast<uint16_t>(layout.bits), big);
+    if (layout.formatTag == 0xFFFE) {
         put16(fmt, 22, big);
-        put16(fmt, static_cast<uint16_t>(spec.bits), big);
-        put32(fmt, spec.channels == 1 ? 4u : 3u, big);
+        put16(fmt, static_cast<uint16_t>(layout.bits), big);
+        put32(fmt, layout.channels == 1 ? 4u : 3u, big);
         // KSDATAFORMAT_SUBTYPE_PCM
         static const uint8_t guid[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
         fmt.insert(fmt.end(), guid, guid + 16);
@@ -67,17 +67,17 @@ std::vector<uint8_t> wavBytes(const WavSpec& spec) {
     };
     auto addData = [&] {
         tag(chunks, "data");
-        uint32_t declared = spec.declaredDataSize >= 0 ? static_cast<uint32_t>(spec.declaredDataSize)
-                                                       : static_cast<uint32_t>(spec.data.size());
+        uint32_t declared = layout.declaredDataSize >= 0 ? static_cast<uint32_t>(layout.declaredDataSize)
+                                                       : static_cast<uint32_t>(layout.data.size());
         put32(chunks, declared, big);
-        chunks.insert(chunks.end(), spec.data.begin(), spec.data.end());
+        chunks.insert(chunks.end(), layout.data.begin(), layout.data.end());
     };
-    if (spec.dataBeforeFormat) {
+    if (layout.dataBeforeFormat) {
         addData();
         addFormat();
     } else {
         addFormat();
-        if (spec.extraChunk) {
+        if (layout.extraChunk) {
             tag(chunks, "LIST");
             put32(chunks, 3, big);
             chunks.insert(chunks.end(), {'a', 'b', 'c', 0});
@@ -151,12 +151,12 @@ AudioTestFolder::~AudioTestFolder() {
 }
 
 std::string AudioTestFolder::tone(const std::string& name, double seconds, int rate, int channels) {
-    WavSpec spec;
-    spec.channels = channels;
-    spec.rate = rate;
-    spec.data = pcm16Bytes(squareWave(static_cast<int>(seconds * rate), channels, 8000));
+    WavLayout layout;
+    layout.channels = channels;
+    layout.rate = rate;
+    layout.data = pcm16Bytes(squareWave(static_cast<int>(seconds * rate), channels, 8000));
     std::string file = path(name);
-    writeBytes(file, wavBytes(spec));
+    writeBytes(file, wavBytes(layout));
     return file;
 }
 

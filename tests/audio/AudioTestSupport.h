@@ -9,7 +9,7 @@
 namespace kiln::test {
 
 // A RIFF WAVE file as the tests need it, including broken ones.
-struct WavSpec {
+struct WavLayout {
     int channels = 1;
     int bits = 16;
     int rate = 44100;
@@ -21,7 +21,7 @@ struct WavSpec {
     bool extraChunk = false;        // a "LIST" chunk of odd length before the data
 };
 
-std::vector<uint8_t> wavBytes(const WavSpec& spec);
+std::vector<uint8_t> wavBytes(const WavLayout& layout);
 std::vector<uint8_t> pcm16Bytes(const std::vector<int16_t>& samples);
 // A square wave of `period` frames, the same in every channel.
 std::vector<int16_t> squareWave(int frames, int channels, int16_t amplitude, int period = 20);

@@ -46,10 +46,10 @@ TEST(WaveOutputTest, SoundAndSilenceLandInTheWrittenFile) {
     samples.insert(samples.end(), kPiece, 0);
     std::vector<int16_t> tone = kiln::test::squareWave(kPiece, 1, 8000);
     samples.insert(samples.end(), tone.begin(), tone.end());
-    kiln::test::WavSpec spec;
-    spec.data = kiln::test::pcm16Bytes(samples);
+    kiln::test::WavLayout layout;
+    layout.data = kiln::test::pcm16Bytes(samples);
     std::string pattern = folder.path("pattern.wav");
-    kiln::test::writeBytes(pattern, kiln::test::wavBytes(spec));
+    kiln::test::writeBytes(pattern, kiln::test::wavBytes(layout));
     std::string output = folder.path("out.wav");
     std::string config = folder.path("alsoft.conf");
     std::ofstream(config) << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = "

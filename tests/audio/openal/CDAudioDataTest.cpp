@@ -12,7 +12,7 @@ namespace KilnAudio {
 namespace {
 
 using kiln::test::AudioTestFolder;
-using kiln::test::WavSpec;
+using kiln::test::WavLayout;
 
 TEST(CDAudioDataTest, WaveReaderKeepsThePcmBytesOfEachLayout) {
     AudioTestFolder folder;
@@ -29,16 +29,16 @@ TEST(CDAudioDataTest, WaveReaderKeepsThePcmBytesOfEachLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.bits << " bits, tag " << c.formatTag);
-        WavSpec spec;
-        spec.channels = c.channels;
-        spec.bits = c.bits;
-        spec.rate = 22050;
-        spec.formatTag = c.formatTag;
-        spec.dataBeforeFormat = c.dataFirst;
-        spec.extraChunk = c.extraChunk;
-        spec.data = bytes;
+        WavLayout layout;
+        layout.channels = c.channels;
+        layout.bits = c.bits;
+        layout.rate = 22050;
+        layout.formatTag = c.formatTag;
+        layout.dataBeforeFormat = c.dataFirst;
+        layout.extraChunk = c.extraChunk;
+        layout.data = bytes;
         std::string path = folder.path("case.wav");
-        kiln::test::writeBytes(path, kiln::test::wavBytes(spec));
+        kiln::test::writeBytes(path, kiln::test::wavBytes(layout));
         CDAudioData data;
         ASSERT_TRUE(CDloadWaveAudioData(path, &data));
         EXPECT_EQ(data.format, c.expected);
@@ -51,25 +51,25 @@ TEST(CDAudioDataTest, WaveReaderRefusesWhatItCannotPlay) {
     AudioTestFolder folder;
     struct Case {
         const char* what;
-        WavSpec spec;
+        WavLayout layout;
     };
-    WavSpec base;
+    WavLayout base;
     base.data = std::vector<uint8_t>(64, 1);
     std::vector<Case> cases;
     cases.push_back({"big-endian", base});
-    cases.back().spec.bigEndian = true;
+    cases.back().layout.bigEndian = true;
     cases.push_back({"three channels", base});
-    cases.back().spec.channels = 3;
+    cases.back().layout.channels = 3;
     cases.push_back({"24 bits", base});
-    cases.back().spec.bits = 24;
+    cases.back().layout.bits = 24;
     cases.push_back({"float samples", base});
-    cases.back().spec.formatTag = 3;
+    cases.back().layout.formatTag = 3;
     cases.push_back({"zero rate", base});
-    cases.back().spec.rate = 0;
+    cases.back().layout.rate = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string path = folder.path("bad.wav");
-        kiln::test::writeBytes(path, kiln::test::wavBytes(c.spec));
+        kiln::test::writeBytes(path, kiln::test::wavBytes(c.layout));
         CDAudioData data;
         EXPECT_FALSE(CDloadWaveAudioData(path, &data));
     }
@@ -82,12 +82,12 @@ TEST(CDAudioDataTest, WaveReaderRefusesWhatItCannotPlay) {
 TEST(CDAudioDataTest, DeclaredDataSizeIsCappedByTheFile) {
     // A size field of nearly 4 GiB must neither be allocated nor read past.
     AudioTestFolder folder;
-    WavSpec spec;
-    spec.channels = 2;
-    spec.data = std::vector<uint8_t>(4 * 10 + 3, 7);  // ten frames and a partial one
-    spec.declaredDataSize = 0xFFFFFFF0;
+    WavLayout layout;
+    layout.channels = 2;
+    layout.data = std::vector<uint8_t>(4 * 10 + 3, 7);  // ten frames and a partial one
+    layout.declaredDataSize = 0xFFFFFFF0;
     std::string path = folder.path("liar.wav");
-    kiln::test::writeBytes(path, kiln::test::wavBytes(spec));
+    kiln::test::writeBytes(path, kiln::test::wavBytes(layout));
     CDAudioData data;
     ASSERT_TRUE(CDloadWaveAudioData(path, &data));
     EXPECT_EQ(data.bytes.size(), 40u);
@@ -95,10 +95,10 @@ TEST(CDAudioDataTest, DeclaredDataSizeIsCappedByTheFile) {
 
 TEST(CDAudioDataTest, TruncatedAndFlippedFilesNeverReadPastTheData) {
     AudioTestFolder folder;
-    WavSpec spec;
-    spec.channels = 2;
-    spec.data = kiln::test::pcm16Bytes(kiln::test::squareWave(32, 2, 1000));
-    std::vector<uint8_t> good = kiln::test::wavBytes(spec);
+    WavLayout layout;
+    layout.channels = 2;
+    layout.data = kiln::test::pcm16Bytes(kiln::test::squareWave(32, 2, 1000));
+    std::vector<uint8_t> good = kiln::test::wavBytes(layout);
     std::string path = folder.path("walk.wav");
     for (size_t length = 0; length < good.size(); ++length) {
         kiln::test::writeBytes(path, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(length)));
@@ -124,10 +124,10 @@ TEST(CDAudioDataTest, ExtensionChoosesTheReader) {
     std::vector<int16_t> samples = kiln::test::squareWave(441, 2, 3000);
     // The same stereo 16-bit sound as a WAV file (either reader takes it) and
     // as FLAC and Ogg (only the converting reader does).
-    WavSpec spec;
-    spec.channels = 2;
-    spec.data = kiln::test::pcm16Bytes(samples);
-    std::vector<uint8_t> wav = kiln::test::wavBytes(spec);
+    WavLayout layout;
+    layout.channels = 2;
+    layout.data = kiln::test::pcm16Bytes(samples);
+    std::vector<uint8_t> wav = kiln::test::wavBytes(layout);
     kiln::test::writeBytes(folder.path("upper.WAV"), wav);
     kiln::test::writeBytes(folder.path("noext"), wav);
     ASSERT_TRUE(kiln::test::writeSoundFile(folder.path("sound.flac"), SF_FORMAT_FLAC, 2, 44100, samples));
@@ -138,7 +138,7 @@ TEST(CDAudioDataTest, ExtensionChoosesTheReader) {
     // A FLAC file named .wav goes to the wave reader, which refuses it.
     ASSERT_TRUE(kiln::test::writeSoundFile(folder.path("flac-inside.wav"), SF_FORMAT_FLAC, 2, 44100, samples));
     // 8-bit WAV data named .caf is converted to 16 bits by the converting reader.
-    WavSpec eight;
+    WavLayout eight;
     eight.bits = 8;
     eight.data = std::vector<uint8_t>(100, 0xC0);
     kiln::test::writeBytes(folder.path("eight.caf"), kiln::test::wavBytes(eight));
