@@ -7,14 +7,22 @@ find_package(JPEG REQUIRED)
 find_package(TIFF REQUIRED)
 
 pkg_check_modules(KILN_PC REQUIRED IMPORTED_TARGET
-  egl glesv2 libwebp minizip tinyxml2 libxxhash lua5.1 freetype2 fontconfig sdl2)
+  egl glesv2 libwebp minizip tinyxml2 libxxhash lua5.1 freetype2 fontconfig sdl2
+  libcurl libwebsockets)
 
 # tolua++ ships only as a static library built against Debian's Lua 5.1.
 find_library(KILN_TOLUA_LIB NAMES tolua++5.1 PATHS /usr/lib REQUIRED)
 
+# LuaSocket's C modules ("socket.core", "mime.core"), preloaded into the Lua
+# state; Debian ships them only under their versioned names. Its Lua modules
+# are compiled into the engine from KILN_LUASOCKET_SCRIPTS.
+find_library(KILN_LUASOCKET_LIB NAMES liblua5.1-socket.so.2 REQUIRED)
+find_library(KILN_LUAMIME_LIB NAMES liblua5.1-mime.so.2 REQUIRED)
+find_path(KILN_LUASOCKET_SCRIPTS NAMES socket.lua PATHS /usr/share/lua/5.1 REQUIRED NO_DEFAULT_PATH)
+
 add_library(kiln_deps INTERFACE)
 target_link_libraries(kiln_deps INTERFACE
-  ${KILN_TOLUA_LIB} PkgConfig::KILN_PC ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF Threads::Threads ${CMAKE_DL_LIBS})
+  ${KILN_TOLUA_LIB} ${KILN_LUASOCKET_LIB} ${KILN_LUAMIME_LIB} PkgConfig::KILN_PC ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF Threads::Threads ${CMAKE_DL_LIBS})
 
 # The game layer: protocol-buffer messages (lite runtime) and OpenSSL's EVP
 # for the string cipher.

@@ -33,10 +33,10 @@ extern "C" {
 namespace kiln {
 namespace {
 
-// The Lua files live beside this source file.
+// The Lua files live beside this source file. Found from the data folder's
+// absolute path: a compiler cache may turn __FILE__ into a relative path.
 std::string scriptDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/lua";
+    return (std::filesystem::path(KILN_TEST_DATA_DIR).parent_path() / "scripting" / "lua").string();
 }
 
 std::vector<std::string> luaTestFiles() {
