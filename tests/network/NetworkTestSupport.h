@@ -1,6 +1,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <minizip/zip.h>
+#include <openssl/evp.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "network/WorkerThreads.h"
 #include "support/DirectorTestEnv.h"
@@ -49,6 +53,39 @@ inline void writeWholeFile(const std::string& path, const std::string& content) 
 
 inline bool fileExists(const std::string& path) {
     return std::filesystem::exists(path);
+}
+
+// Writes a zip archive of (name, content) entries; a name ending in '/' is a
+// folder entry.
+inline bool writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) {
+        return false;
+    }
+    bool ok = true;
+    for (const auto& entry : entries) {
+        zip_fileinfo info{};
+        ok = ok && zipOpenNewFileInZip(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION) == ZIP_OK;
+        ok = ok && (entry.second.empty() ||
+                    zipWriteInFileInZip(zip, entry.second.data(), static_cast<unsigned>(entry.second.size())) ==
+                        ZIP_OK);
+        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+inline std::string md5Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    return text;
 }
 
 // A director without GL whose frames the test runs; the workers posting to
