@@ -1,9 +1,12 @@
 #include "network/AssetPaths.h"
 
+#include "core/Log.h"
+
 #include <openssl/evp.h>
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -107,6 +110,37 @@ std::string md5OfFile(const std::string& path) {
 std::string folderOf(const std::string& path) {
     size_t split = path.find_last_of("/\\");
     return split == std::string::npos ? std::string() : path.substr(0, split + 1);
+}
+
+bool moveTreeInto(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::exists(from, error)) {
+        return true;
+    }
+    bool ok = true;
+    for (auto it = fs::recursive_directory_iterator(from, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (!it->is_regular_file(error)) {
+            continue;
+        }
+        fs::path relative = fs::relative(it->path(), from, error);
+        fs::path target = fs::path(to) / relative;
+        fs::create_directories(target.parent_path(), error);
+        fs::rename(it->path(), target, error);
+        if (error) {
+            kiln::log("Cannot move %s into place: %s", it->path().c_str(), error.message().c_str());
+            ok = false;
+            error.clear();
+        }
+    }
+    return ok && !error;
+}
+
+bool removeTree(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    return !std::filesystem::exists(path, ignored);
 }
 
 } // namespace kiln::extension

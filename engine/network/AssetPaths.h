@@ -22,4 +22,11 @@ std::string md5OfFile(const std::string& path);
 // there is none.
 std::string folderOf(const std::string& path);
 
+// Moves every file under `from` to the same place under `to`, making
+// folders on the way; false when one could not be moved.
+bool moveTreeInto(const std::string& from, const std::string& to);
+
+// Removes a folder and everything in it; true when it is gone.
+bool removeTree(const std::string& path);
+
 } // namespace kiln::extension

@@ -37,37 +37,6 @@ bool sameDigest(const std::string& a, const std::string& b) {
            });
 }
 
-bool removeTree(const std::string& path) {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-    return !fs::exists(path, ignored);
-}
-
-// Moves every file under `from` to the same place under `to`.
-bool mergeTree(const std::string& from, const std::string& to) {
-    std::error_code error;
-    if (!fs::exists(from, error)) {
-        return true;
-    }
-    bool ok = true;
-    for (auto it = fs::recursive_directory_iterator(from, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
-        if (!it->is_regular_file(error)) {
-            continue;
-        }
-        fs::path relative = fs::relative(it->path(), from, error);
-        fs::path target = fs::path(to) / relative;
-        fs::create_directories(target.parent_path(), error);
-        fs::rename(it->path(), target, error);
-        if (error) {
-            kiln::log("AssetsManagerEx: cannot move %s into place: %s", it->path().c_str(), error.message().c_str());
-            ok = false;
-            error.clear();
-        }
-    }
-    return ok && !error;
-}
-
 } // namespace
 
 AssetsManagerEx* AssetsManagerEx::create(const std::string& manifestUrl, const std::string& storagePath) {
@@ -488,7 +457,7 @@ bool AssetsManagerEx::unpackStaged(const std::string& zip, std::string* error) {
     bool ok = !code && decompress(scratch);
     std::remove(scratch.c_str());
     if (ok) {
-        ok = mergeTree(_unpackPath, folderOf(zip));
+        ok = moveTreeInto(_unpackPath, folderOf(zip));
     } else if (code) {
         *error = code.message();
     }
@@ -497,7 +466,7 @@ bool AssetsManagerEx::unpackStaged(const std::string& zip, std::string* error) {
 }
 
 bool AssetsManagerEx::moveStagedFiles() {
-    bool ok = mergeTree(_stagingPath, _storagePath);
+    bool ok = moveTreeInto(_stagingPath, _storagePath);
     removeTree(_stagingPath);
     return ok;
 }
