@@ -216,10 +216,13 @@ void WebSocket::onSubThreadStarted() {
     info.gid = -1;
     info.uid = -1;
     info.user = this;
-    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    // The TLS client context (and its trust store) only for "wss://".
     std::string ca = caBundle();
-    if (!ca.empty()) {
-        info.client_ssl_ca_filepath = ca.c_str();
+    if (_SSLConnection) {
+        info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+        if (!ca.empty()) {
+            info.client_ssl_ca_filepath = ca.c_str();
+        }
     }
     lws_context* context = lws_create_context(&info);
     if (!context) {
