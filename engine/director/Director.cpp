@@ -656,6 +656,9 @@ void Director::purgeCachedData() {
 
 void Director::purgeDirector() {
     _scheduler->unscheduleAll();
+    if (hooks().stopWorkers) {
+        hooks().stopWorkers(this);
+    }
 
     if (_eventDispatcher) {
         _eventDispatcher->setEnabled(false);

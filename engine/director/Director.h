@@ -158,6 +158,9 @@ public:
     struct Hooks {
         void (*purgeCachedData)(Director*) = nullptr;   // fonts, sprite frames
         void (*purgeDirector)(Director*) = nullptr;     // caches destroyed with the director
+        // Stops and joins the worker threads that post to this director's
+        // scheduler (network transfers), before anything they use goes.
+        void (*stopWorkers)(Director*) = nullptr;
         void (*createStatsLabel)(Director*) = nullptr;
         void (*showStats)(Director*) = nullptr;
         void (*calculateMPF)(Director*) = nullptr;

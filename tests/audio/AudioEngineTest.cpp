@@ -8,6 +8,7 @@
 #include "audio/AudioTestSupport.h"
 #include "audio/openal/AudioEngineImpl.h"
 #include "support/DirectorTestEnv.h"
+#include "support/LogCapture.h"
 
 namespace kiln::experimental {
 namespace {

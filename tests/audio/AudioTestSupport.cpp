@@ -10,8 +10,6 @@
 
 #include <sndfile.h>
 
-#include "core/Log.h"
-
 namespace kiln::test {
 
 namespace {
@@ -158,30 +156,6 @@ std::string AudioTestFolder::tone(const std::string& name, double seconds, int r
     std::string file = path(name);
     writeBytes(file, wavBytes(layout));
     return file;
-}
-
-LogCapture::LogCapture() { kiln::setLogForwarder(&LogCapture::forward, this); }
-
-LogCapture::~LogCapture() { kiln::setLogForwarder(nullptr, nullptr); }
-
-void LogCapture::forward(const char* line, void* self) {
-    auto* capture = static_cast<LogCapture*>(self);
-    std::lock_guard<std::mutex> lock(capture->_mutex);
-    capture->_lines.emplace_back(line);
-}
-
-int LogCapture::count(const std::string& text) const {
-    std::lock_guard<std::mutex> lock(_mutex);
-    int found = 0;
-    for (const std::string& line : _lines) {
-        found += line.find(text) != std::string::npos ? 1 : 0;
-    }
-    return found;
-}
-
-size_t LogCapture::size() const {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _lines.size();
 }
 
 bool waitFor(const std::function<bool()>& done, double timeoutSeconds, const std::function<void()>& step) {

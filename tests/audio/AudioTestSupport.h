@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,21 +40,6 @@ public:
     std::string tone(const std::string& name, double seconds, int rate = 44100, int channels = 1);
 
     std::string root;
-};
-
-// Collects every log line while it lives (any thread).
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    // Lines holding `text`.
-    int count(const std::string& text) const;
-    size_t size() const;
-
-private:
-    static void forward(const char* line, void* self);
-    mutable std::mutex _mutex;
-    std::vector<std::string> _lines;
 };
 
 // Calls `step` (one main-loop frame) and sleeps a little until `done` holds

@@ -28,7 +28,9 @@ extern "C" {
 #include "scene/EventDispatcher.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaModules.h"
 #include "support/DirectorTestEnv.h"
+#include "support/LuaNetworkTestHelpers.h"
 
 namespace kiln {
 namespace {
@@ -195,6 +197,9 @@ TEST_P(LuaScriptTest, Runs) {
     lua_pushstring(L, tmp.path.c_str());
     lua_setfield(L, -2, "tmp_dir");
     lua_pop(L, 1);
+    // As the game's launch does; the helpers give the scripts servers to talk to.
+    register_network_module(L);
+    test::registerNetworkTestHelpers(L);
 
     std::string prelude = runFile(L, scriptDir() + "/harness/prelude.lua");
     ASSERT_TRUE(prelude.empty()) << prelude;
@@ -217,6 +222,7 @@ TEST_P(LuaScriptTest, Runs) {
     EXPECT_GT(lua_tointeger(L, -1), 0) << "the script checked nothing";
     lua_settop(L, 0);
     s_env = nullptr;
+    test::stopNetworkTestServers();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LuaScriptTest, ::testing::ValuesIn(luaTestFiles()),

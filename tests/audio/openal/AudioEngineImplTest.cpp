@@ -13,6 +13,7 @@
 #include "audio/openal/AudioCache.h"
 #include "audio/openal/AudioPlayer.h"
 #include "support/DirectorTestEnv.h"
+#include "support/LogCapture.h"
 
 namespace kiln::experimental {
 namespace {

@@ -25,6 +25,11 @@ int raise(lua_State* L, const BindError& err) {
         return luaL_error(L, "%s", message);
     case BindError::Message:
         return luaL_error(L, "%s", err.text);
+    case BindError::ToluaType: {
+        tolua_Error failed = err.tolua;
+        tolua_error(L, err.text, &failed);
+        return 0;
+    }
     case BindError::None:
         break;
     }

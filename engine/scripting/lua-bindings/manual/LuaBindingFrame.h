@@ -40,12 +40,13 @@ inline constexpr const char* kCountManual = "%s has wrong number of arguments: %
 
 // A pending Lua error: only string literals, so nothing to destroy.
 struct BindError {
-    enum Kind { None, Count, Invalid, BadSelf, Message };
+    enum Kind { None, Count, Invalid, BadSelf, Message, ToluaType };
     Kind kind = None;
     const char* format = nullptr;
     const char* text = nullptr;  // the label or the binding function's name
     int argc = 0;
     int expected = 0;
+    tolua_Error tolua{};  // a failed tolua++ type test (plain data)
 
     int count(const char* label, int given, int wanted, const char* fmt) {
         kind = Count;
@@ -69,6 +70,14 @@ struct BindError {
     int badSelf(const char* function) {
         kind = BadSelf;
         text = function;
+        return -1;
+    }
+    // A tolua++ type test that failed: raised as tolua++ reports it, with the
+    // literal ("#ferror in function 'create'.") and the failing argument.
+    int toluaType(const char* literal, const tolua_Error& failed) {
+        kind = ToluaType;
+        text = literal;
+        tolua = failed;
         return -1;
     }
 };

@@ -12,7 +12,6 @@ int register_all_kiln_manual_deprecated(lua_State*) { return 0; }
 
 // Modules of the game's launch whose bindings are not built yet.
 int register_kilnaudio_module(lua_State*) { return 0; }
-int register_network_module(lua_State*) { return 0; }
 int register_kilnbuilder_module(lua_State*) { return 0; }
 int register_kilnstudio_module(lua_State*) { return 0; }
 int register_ui_moudle(lua_State*) { return 0; }
