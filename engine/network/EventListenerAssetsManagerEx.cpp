@@ -19,7 +19,9 @@ std::string EventListenerAssetsManagerEx::idFor(const AssetsManagerEx* manager) 
 EventListenerAssetsManagerEx* EventListenerAssetsManagerEx::create(
     AssetsManagerEx* manager, const std::function<void(EventAssetsManagerEx*)>& callback) {
     return createAutoreleased(new (std::nothrow) EventListenerAssetsManagerEx(),
-                              [&](EventListenerAssetsManagerEx* listener) { return listener->init(manager, callback); });
+                              [&](EventListenerAssetsManagerEx* listener) {
+                                  return listener->init(manager, callback);
+                              });
 }
 
 EventListenerAssetsManagerEx::EventListenerAssetsManagerEx() = default;
@@ -44,9 +46,10 @@ bool EventListenerAssetsManagerEx::checkAvailable() {
 }
 
 EventListenerAssetsManagerEx* EventListenerAssetsManagerEx::clone() {
-    return createAutoreleased(new (std::nothrow) EventListenerAssetsManagerEx(), [this](EventListenerAssetsManagerEx* copy) {
-        return copy->init(_AssetsManagerEx, _onAssetsManagerExEvent);
-    });
+    return createAutoreleased(new (std::nothrow) EventListenerAssetsManagerEx(),
+                              [this](EventListenerAssetsManagerEx* copy) {
+                                  return copy->init(_AssetsManagerEx, _onAssetsManagerExEvent);
+                              });
 }
 
 } // namespace kiln::extension

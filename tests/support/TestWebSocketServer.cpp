@@ -86,10 +86,6 @@ void TestWebSocketServer::serve(TestConnection& connection) {
     if (!handshake(connection)) {
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(_recordMutex);
-        ++_live;
-    }
     session(connection);
     std::lock_guard<std::mutex> lock(_recordMutex);
     --_live;
@@ -115,7 +111,18 @@ bool TestWebSocketServer::handshake(TestConnection& connection) {
     if (!protocols.empty()) {
         reply += "Sec-WebSocket-Protocol: " + protocols.substr(0, protocols.find(',')) + "\r\n";
     }
-    return connection.write(reply + "\r\n");
+    // Live before the client hears the answer: a client that saw the socket
+    // open finds the session counted.
+    {
+        std::lock_guard<std::mutex> lock(_recordMutex);
+        ++_live;
+    }
+    if (!connection.write(reply + "\r\n")) {
+        std::lock_guard<std::mutex> lock(_recordMutex);
+        --_live;
+        return false;
+    }
+    return true;
 }
 
 void TestWebSocketServer::session(TestConnection& connection) {
