@@ -130,11 +130,11 @@ int toInt(const Str& s) {
 // value matches every word).
 bool matches(const Str& value, const char* word) {
     const size_t length = std::strlen(word);
-    return value.size() <= length && std::memcmp(value.begin, word, value.size()) == 0;
+    return value.size() == 0 || (value.size() <= length && std::memcmp(value.begin, word, value.size()) == 0);
 }
 
 bool equals(const Str& value, const char* word) {
-    return value.size() == std::strlen(word) && std::memcmp(value.begin, word, value.size()) == 0;
+    return value.size() == std::strlen(word) && (value.size() == 0 || std::memcmp(value.begin, word, value.size()) == 0);
 }
 
 // Searched from the last name to the first.

@@ -60,6 +60,17 @@ SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeleton
     return nullptr;
 }
 
+SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonDataFile, spAtlas* atlas,
+                                                     float scale) {
+    auto* node = new (std::nothrow) SkeletonAnimation();
+    if (node && node->initWithFile(skeletonDataFile, atlas, scale)) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
 SkeletonAnimation* SkeletonAnimation::createWithData(spSkeletonData* skeletonData, bool ownsSkeletonData) {
     auto* node = new (std::nothrow) SkeletonAnimation();
     if (node && node->initWithData(skeletonData, ownsSkeletonData)) {
@@ -84,6 +95,10 @@ SkeletonAnimation::~SkeletonAnimation() {
 
 bool SkeletonAnimation::initWithFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale) {
     return SkeletonRenderer::initWithFile(skeletonDataFile, atlasFile, scale) && initState();
+}
+
+bool SkeletonAnimation::initWithFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale) {
+    return SkeletonRenderer::initWithFile(skeletonDataFile, atlas, scale) && initState();
 }
 
 bool SkeletonAnimation::initWithData(spSkeletonData* skeletonData, bool ownsSkeletonData) {

@@ -21,11 +21,13 @@ public:
     // Null (with a log line) when the atlas or the skeleton does not load.
     static SkeletonAnimation* createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
                                              float scale = 1);
+    static SkeletonAnimation* createWithFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale = 1);
     static SkeletonAnimation* createWithData(spSkeletonData* skeletonData, bool ownsSkeletonData = false);
 
     SkeletonAnimation();
     ~SkeletonAnimation() override;
     bool initWithFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale = 1);
+    bool initWithFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale = 1);
     bool initWithData(spSkeletonData* skeletonData, bool ownsSkeletonData = false);
 
     // The skeleton's clock, then the state advanced and applied (by delta x

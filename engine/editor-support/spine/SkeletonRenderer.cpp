@@ -50,6 +50,17 @@ SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& skeletonDa
     return nullptr;
 }
 
+SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& skeletonDataFile, spAtlas* atlas,
+                                                   float scale) {
+    auto* node = new (std::nothrow) SkeletonRenderer();
+    if (node && node->initWithFile(skeletonDataFile, atlas, scale)) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
 SkeletonRenderer* SkeletonRenderer::createWithData(spSkeletonData* skeletonData, bool ownsSkeletonData) {
     auto* node = new (std::nothrow) SkeletonRenderer();
     if (node && node->initWithData(skeletonData, ownsSkeletonData)) {
@@ -117,6 +128,18 @@ bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, const s
         kiln::log("Spine: could not read the atlas %s", atlasFile.c_str());
         return false;
     }
+    if (!initWithFile(skeletonDataFile, atlas, scale)) {
+        spAtlas_dispose(atlas);
+        return false;
+    }
+    _atlas = atlas;
+    return true;
+}
+
+bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale) {
+    if (_skeleton || !atlas) {
+        return false;
+    }
     spSkeletonJson* json = spSkeletonJson_create(atlas);
     json->scale = scale;
     spSkeletonData* data = spSkeletonJson_readSkeletonDataFile(json, skeletonDataFile.c_str());
@@ -124,7 +147,6 @@ bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, const s
         kiln::log("Spine: could not read the skeleton %s: %s", skeletonDataFile.c_str(),
                   json->error ? json->error : "");
         spSkeletonJson_dispose(json);
-        spAtlas_dispose(atlas);
         return false;
     }
     if (json->error) {
@@ -132,9 +154,7 @@ bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, const s
         kiln::log("Spine: %s: %s", skeletonDataFile.c_str(), json->error);
     }
     spSkeletonJson_dispose(json);
-    _atlas = atlas;
     if (!initWithData(data, true)) {
-        // Not adopted: the data goes here, the atlas with the node.
         spSkeletonData_dispose(data);
         return false;
     }

@@ -31,12 +31,15 @@ public:
     // Null (with a log line) when the atlas or the skeleton does not load.
     static SkeletonRenderer* createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
                                             float scale = 1);
+    // With an atlas read elsewhere, which must outlive the node.
+    static SkeletonRenderer* createWithFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale = 1);
     // On data loaded elsewhere; the node disposes it only when it owns it.
     static SkeletonRenderer* createWithData(spSkeletonData* skeletonData, bool ownsSkeletonData = false);
 
     SkeletonRenderer();
     ~SkeletonRenderer() override;
     bool initWithFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale = 1);
+    bool initWithFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale = 1);
     bool initWithData(spSkeletonData* skeletonData, bool ownsSkeletonData = false);
 
     void update(float deltaTime) override;

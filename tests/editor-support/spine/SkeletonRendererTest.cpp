@@ -234,6 +234,28 @@ TEST_F(SkeletonRendererTest, ARendererAloneKeepsItsBonesUnposed) {
     EXPECT_FLOAT_EQ(node->getBlendFunc().dst, kiln::BlendFunc::ALPHA_PREMULTIPLIED.dst);
 }
 
+TEST_F(SkeletonRendererTest, NodesMayShareAnAtlasTheyDoNotOwn) {
+    test::writeText(folder.file("skeleton.json"), skeletonJson({"red"}, {0}));
+    spAtlas* atlas = spAtlas_createFromFile(folder.file("art.atlas").c_str(), nullptr);
+    ASSERT_NE(atlas, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        SkeletonRenderer* node = SkeletonRenderer::createWithFile(folder.file("skeleton.json"), atlas);
+        ASSERT_NE(node, nullptr);
+        node->setPosition(400 + 100 * i, 320);
+        spSkeleton_updateWorldTransform(node->getSkeleton());
+        scene->addChild(node);
+    }
+    frame();
+    EXPECT_TRUE(pixelIs(400, 320, kRed));
+    EXPECT_TRUE(pixelIs(500, 320, kRed));
+    EXPECT_EQ(batches(), 2);
+    scene->removeAllChildren();
+    frame();
+    EXPECT_NE(spAtlas_findRegion(atlas, "red"), nullptr) << "the atlas outlives the nodes";
+    EXPECT_EQ(SkeletonRenderer::createWithFile(folder.file("skeleton.json"), static_cast<spAtlas*>(nullptr)), nullptr);
+    spAtlas_dispose(atlas);
+}
+
 TEST_F(SkeletonRendererTest, FilesThatDoNotLoadGiveNoNode) {
     test::writeText(folder.file("skeleton.json"), skeletonJson({"red"}, {0}));
     test::writeText(folder.file("broken.atlas"), "red.png\nformat RGBA8888\n");
