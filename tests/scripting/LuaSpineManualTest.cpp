@@ -58,6 +58,9 @@ public:
         run("SKELETON = '" + folder + "/skeleton.json'; ATLAS = '" + folder + "/empty.atlas'; seen = {}");
     }
     ~LuaSpineManualTest() override {
+        // The nodes drop their script functions while the engine is there.
+        scene->removeAllChildren();
+        lua_gc(L, LUA_GCCOLLECT, 0);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         ScriptEngineManager::getInstance()->removeScriptEngine();

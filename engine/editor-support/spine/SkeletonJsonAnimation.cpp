@@ -51,11 +51,18 @@ struct AnimationReader {
     }
 
     void add(spTimeline* timeline) {
-        if (animation->timelinesCount < capacity) {
-            animation->timelines[animation->timelinesCount++] = timeline;
-        } else {
-            spTimeline_dispose(timeline);
+        if (animation->timelinesCount == capacity) {
+            // The count made beforehand covers every timeline; grow anyway
+            // rather than write past it.
+            capacity = capacity * 2 + 1;
+            spTimeline** timelines = SP_CALLOC(spTimeline*, capacity);
+            for (int i = 0; i < animation->timelinesCount; ++i) {
+                timelines[i] = animation->timelines[i];
+            }
+            SP_FREE(animation->timelines);
+            animation->timelines = timelines;
         }
+        animation->timelines[animation->timelinesCount++] = timeline;
     }
 
     // The animation lasts until the last frame of its longest timeline.
