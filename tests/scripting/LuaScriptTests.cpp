@@ -28,15 +28,16 @@ extern "C" {
 #include "platform/GLViewImpl.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaModules.h"
 #include "support/DirectorTestEnv.h"
 
 namespace kiln {
 namespace {
 
-// The Lua files live beside this source file.
+// The Lua files live beside this source file. Found from the data folder's
+// absolute path: a compiler cache may turn __FILE__ into a relative path.
 std::string scriptDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/lua";
+    return (std::filesystem::path(KILN_TEST_DATA_DIR).parent_path() / "scripting" / "lua").string();
 }
 
 std::vector<std::string> luaTestFiles() {
@@ -179,6 +180,8 @@ TEST_P(LuaScriptTest, Runs) {
     ScriptEngineManager::getInstance()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
     ASSERT_NE(L, nullptr);
+    // The optional modules the game registers at launch.
+    register_all_dragonbones(L);
 
     ScriptTempDir tmp;
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
