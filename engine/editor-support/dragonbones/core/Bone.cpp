@@ -35,6 +35,12 @@ void Bone::dispose() {
         // Neither path left it here if it was listed once; make sure.
         removeState(state);
     }
+    // Out of the parent's list: bones and slots that scripts own may go in
+    // any order.
+    if (_parent) {
+        auto& siblings = _parent->_boneList;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
     for (Bone* child : _boneList) {
         if (child->_parent == this) {
             child->_parent = nullptr;

@@ -1,5 +1,7 @@
 #include "editor-support/dragonbones/core/Slot.h"
 
+#include <algorithm>
+
 #include "editor-support/dragonbones/animation/Animation.h"
 #include "editor-support/dragonbones/animation/AnimationState.h"
 #include "editor-support/dragonbones/core/Armature.h"
@@ -16,6 +18,10 @@ Slot::Slot(SlotData* slotData) : _slotData(slotData) {
 Slot::~Slot() { Slot::dispose(); }
 
 void Slot::dispose() {
+    if (_parent) {
+        auto& siblings = _parent->_slotList;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
     Object::dispose();
     _displayList.clear();
     _display = nullptr;
