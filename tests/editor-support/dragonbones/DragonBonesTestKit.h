@@ -50,6 +50,11 @@ public:
 class TestSlot : public Slot {
 public:
     using Slot::Slot;
+    ~TestSlot() override { TestSlot::dispose(); }
+    void dispose() override {
+        disposeDisplayList();
+        Slot::dispose();
+    }
     Rectangle getBoundingBox() override { return Rectangle(); }
     int getDisplayZIndex() const override { return _inContainer ? 0 : -1; }
     void addDisplayToContainer(void* container, int) override { _inContainer = container != nullptr && _display; }

@@ -13,7 +13,7 @@
 
 namespace dragonBones {
 
-std::vector<AnimationState*> AnimationState::_pool;
+std::vector<AnimationState*>& AnimationState::_pool = *new std::vector<AnimationState*>();
 
 AnimationState* AnimationState::borrowObject() {
     if (_pool.empty()) {

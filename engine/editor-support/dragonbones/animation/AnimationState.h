@@ -19,8 +19,9 @@ class AnimationState {
 public:
     static AnimationState* borrowObject();
     static void returnObject(AnimationState* animationState);
-    // The free states; they are never trimmed.
-    static std::vector<AnimationState*> _pool;
+    // The free states; never trimmed, and never destroyed (states may be
+    // returned while the program's statics are torn down).
+    static std::vector<AnimationState*>& _pool;
 
     AnimationState() = default;
     AnimationState(const AnimationState&) = delete;

@@ -9,7 +9,7 @@
 
 namespace dragonBones {
 
-std::vector<TimelineState*> TimelineState::_pool;
+std::vector<TimelineState*>& TimelineState::_pool = *new std::vector<TimelineState*>();
 
 namespace {
 // Brings a skew into [-π, π] (remainder taken in double precision).

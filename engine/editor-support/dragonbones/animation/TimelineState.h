@@ -18,8 +18,9 @@ class TimelineState {
 public:
     static TimelineState* borrowObject();
     static void returnObject(TimelineState* timelineState);
-    // The free states; they are never trimmed.
-    static std::vector<TimelineState*> _pool;
+    // The free states; never trimmed, and never destroyed (states may be
+    // returned while the program's statics are torn down).
+    static std::vector<TimelineState*>& _pool;
 
     TimelineState() = default;
     TimelineState(const TimelineState&) = delete;

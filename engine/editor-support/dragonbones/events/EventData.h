@@ -45,8 +45,9 @@ public:
     static EventData* borrowObject(EventType type);
     // Back to the pool (once), emptied.
     static void returnObject(EventData* eventData);
-    // The free records; they are never trimmed.
-    static std::vector<EventData*> _pool;
+    // The free records; never trimmed, and never destroyed (records may be
+    // returned while the program's statics are torn down).
+    static std::vector<EventData*>& _pool;
 
     explicit EventData(EventType type) : _type(type) {}
     virtual ~EventData() = default;

@@ -119,8 +119,10 @@ TEST(EventDataTest, TypesNameThemselvesAndPooledRecordsComeBackEmpty) {
     EXPECT_TRUE(again->sound.empty());
     EXPECT_TRUE(again->frameLabel.empty());
     EXPECT_EQ(again->bone, nullptr);
-    EXPECT_NE(EventData::borrowObject(EventData::EventType::START), again);
+    EventData* other = EventData::borrowObject(EventData::EventType::START);
+    EXPECT_NE(other, again);
     EventData::returnObject(again);
+    EventData::returnObject(other);
 }
 
 } // namespace
