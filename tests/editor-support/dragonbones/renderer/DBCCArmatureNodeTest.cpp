@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Director.h"
+#include "core/ScriptEngineManager.h"
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "editor-support/dragonbones/DragonBonesTestKit.h"
@@ -23,6 +24,7 @@
 #include "scene/Sprite.h"
 #include "support/DirectorTestEnv.h"
 #include "support/GLTestContext.h"
+#include "support/RecordingScriptEngine.h"
 
 namespace dragonBones {
 namespace {
@@ -174,6 +176,28 @@ TEST_F(DBCCArmatureNodeTest, EventsAreEngineCustomEventsOfTheArmature) {
     // A listener that lets the node go mid-update: the node lives to the end.
     dispatcher->addCustomEventListener("animationFrameEvent", [node](kiln::EventCustom*) { node->release(); });
     node->advanceTime(0.5f);
+}
+
+TEST_F(DBCCArmatureNodeTest, ScriptHandlersAreReleasedWhenReplacedOrGone) {
+    auto* engine = new kiln::test::RecordingScriptEngine();
+    kiln::ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    DBCCArmatureNode* node = factory.buildArmatureNode("body");
+    node->retain();
+    node->unregisterFrameEventHandler();  // none registered: nothing
+    EXPECT_TRUE(engine->removedHandlers.empty());
+    node->registerFrameEventHandler(5);
+    node->registerFrameEventHandler(7);  // replaces (and releases) the first
+    EXPECT_EQ(engine->removedHandlers, std::vector<int>{5});
+    node->registerAnimationEventHandler(9);
+    DBCCArmature* armature = node->getArmature();
+    EXPECT_EQ(armature->_frameEventHandler, 7);
+    node->unregisterFrameEventHandler();
+    EXPECT_EQ(engine->removedHandlers, (std::vector<int>{5, 7}));
+    EXPECT_EQ(armature->_frameEventHandler, 0);
+    node->release();
+    frame();  // the node's last reference goes: the armature, with its handlers
+    EXPECT_EQ(engine->removedHandlers, (std::vector<int>{5, 7, 9}));
+    kiln::ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
 TEST_F(DBCCArmatureNodeTest, ClockDrivenNodesAdvanceOnlyWithTheirClock) {
