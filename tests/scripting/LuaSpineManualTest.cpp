@@ -13,8 +13,8 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "director/Director.h"
 #include "core/ScriptEngineManager.h"
+#include "director/Director.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "scene/Scene.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
