@@ -66,6 +66,10 @@ bool LabelTextFormatter::createStringSprites(Label* theLabel) {
     int clipTop = 0;
     int clipBottom = 0;
     FontLetterDefinition definition;
+    // The last letter placed: its pen end, advance and image width.
+    float lastEnd = 0;
+    int lastAdvance = 0;
+    float lastWidth = 0;
     int offsetX = 0;
     int offsetY = 0;
     int advance = 0;
@@ -115,16 +119,19 @@ bool LabelTextFormatter::createStringSprites(Label* theLabel) {
             const float end = penX + static_cast<float>(kerning + advance);
             longestLine = std::max(longestLine, end);
             penX = end + theLabel->_additionalKerning;
+            lastEnd = end;
+            lastAdvance = advance;
+            lastWidth = definition.width * scale;
         } else {
             log("WARNING: can't find letter definition in font file for letter: %c", static_cast<char>(c));
         }
     }
 
+    // A last glyph wider than its advance is not cut. Only a placed letter
+    // counts: a final line break or a missing letter widens nothing.
     float width = longestLine;
-    const float lastWidth = definition.width * scale;
-    if (advance < lastWidth) {
-        // A last glyph wider than its advance is not cut.
-        width = longestLine - advance + lastWidth;
+    if (lastAdvance < lastWidth) {
+        width = std::max(longestLine, lastEnd - lastAdvance + lastWidth);
     }
     float height = theLabel->_labelHeight > 0 ? theLabel->_labelHeight * scale : totalHeight;
     if (clip) {
