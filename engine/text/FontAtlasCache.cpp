@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Director.h"
+#include "core/Log.h"
 #include "core/StringUtils.h"
 #include "renderer/Texture2D.h"
 #include "text/FontAtlas.h"
@@ -102,6 +103,7 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile) {
 
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
     if (!texture) {
+        log("FontAtlasCache: a character map needs a texture");
         return nullptr;
     }
     char key[255];
