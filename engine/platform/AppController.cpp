@@ -16,6 +16,7 @@
 #include "platform/FrameDriver.h"
 #include "platform/GLViewImpl.h"
 #include "scene/SpriteCacheHooks.h"
+#include "text/FontCacheHooks.h"
 
 namespace kiln {
 
@@ -133,7 +134,9 @@ bool AppController::didFinishLaunching() {
     // The statistics display draws only when switched on ("kiln.display_fps"
     // or Director::setDisplayStats); installed here so that switching works.
     StatsDisplay::install();
-    // Memory warnings and the director's purge reach the sprite caches.
+    // Memory warnings and the director's purge reach the font caches, then
+    // the sprite caches.
+    FontCacheHooks::install();
     SpriteCacheHooks::install();
     // The director makes its debug console through this hook; nothing listens
     // until a script asks it to.

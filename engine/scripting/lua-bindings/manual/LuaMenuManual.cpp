@@ -6,7 +6,7 @@
 #include "core/Scheduler.h"
 #include "scene/Menu.h"
 #include "scene/MenuItem.h"
-#include "scene/MenuItemFont.h"
+#include "text/MenuItemFont.h"
 #include "scene/MenuItemImage.h"
 #include "scene/MenuItemLabel.h"
 #include "scene/MenuItemSprite.h"

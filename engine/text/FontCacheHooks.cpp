@@ -1,0 +1,78 @@
+#include "text/FontCacheHooks.h"
+
+#include "core/Director.h"
+#include "platform/SystemTextRenderer.h"
+#include "text/FontAtlasCache.h"
+#include "text/FontFNT.h"
+#include "text/FontFreeType.h"
+
+namespace kiln {
+
+namespace {
+
+using Hook = void (*)(Director*);
+
+Hook s_previousPurgeCachedData = nullptr;
+Hook s_previousPurgeDirector = nullptr;
+// Other hooks chain to these too (the sprite caches' do): once linked, these
+// stay in the chain and are only switched off, so that installing again can
+// never link a chain into a circle.
+bool s_linked = false;
+bool s_active = false;
+
+void purgeCachedData(Director* director) {
+    if (s_previousPurgeCachedData) {
+        s_previousPurgeCachedData(director);
+    }
+    if (s_active) {
+        FontFNT::purgeCachedData();
+        FontAtlasCache::purgeCachedData();
+    }
+}
+
+void purgeDirector(Director* director) {
+    if (s_previousPurgeDirector) {
+        s_previousPurgeDirector(director);
+    }
+    if (s_active) {
+        FontFNT::purgeCachedData();
+        FontFreeType::shutdownFreeType();
+        SystemTextRenderer::shutdown();
+    }
+}
+
+} // namespace
+
+void FontCacheHooks::install() {
+    s_active = true;
+    if (s_linked) {
+        return;
+    }
+    s_linked = true;
+    Director::Hooks& hooks = Director::hooks();
+    if (hooks.purgeCachedData != &purgeCachedData) {
+        s_previousPurgeCachedData = hooks.purgeCachedData;
+        hooks.purgeCachedData = &purgeCachedData;
+    }
+    if (hooks.purgeDirector != &purgeDirector) {
+        s_previousPurgeDirector = hooks.purgeDirector;
+        hooks.purgeDirector = &purgeDirector;
+    }
+}
+
+void FontCacheHooks::uninstall() {
+    s_active = false;
+    Director::Hooks& hooks = Director::hooks();
+    // Unlinked only when nothing chained to them since.
+    if (hooks.purgeCachedData == &purgeCachedData && hooks.purgeDirector == &purgeDirector) {
+        hooks.purgeCachedData = s_previousPurgeCachedData;
+        hooks.purgeDirector = s_previousPurgeDirector;
+        s_previousPurgeCachedData = nullptr;
+        s_previousPurgeDirector = nullptr;
+        s_linked = false;
+    }
+}
+
+bool FontCacheHooks::isInstalled() { return s_linked && s_active; }
+
+} // namespace kiln
