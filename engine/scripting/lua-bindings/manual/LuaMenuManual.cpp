@@ -6,7 +6,6 @@
 #include "core/Scheduler.h"
 #include "scene/Menu.h"
 #include "scene/MenuItem.h"
-#include "text/MenuItemFont.h"
 #include "scene/MenuItemImage.h"
 #include "scene/MenuItemLabel.h"
 #include "scene/MenuItemSprite.h"
@@ -14,6 +13,7 @@
 #include "scripting/lua-bindings/manual/LuaActionsManual.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "text/MenuItemFont.h"
 
 namespace {
 
