@@ -27,6 +27,26 @@ std::map<std::string, FT_Face> s_faces;        // file -> face
 std::map<std::string, Data> s_faceBytes;       // file -> bytes of faces made from memory
 
 const char* const kFallbackFamilies[] = {"DejaVu Sans", "Liberation Sans"};
+bool s_fontconfigReady = false;
+
+// Fontconfig keeps its configuration until FcFini: let it go at exit too.
+void finishAtExit() { SystemTextRenderer::shutdown(); }
+
+bool initFontconfig() {
+    if (!s_fontconfigReady) {
+        if (!FcInit()) {
+            log("SystemTextRenderer: fontconfig could not be initialised");
+            return false;
+        }
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            std::atexit(finishAtExit);
+        }
+        s_fontconfigReady = true;
+    }
+    return true;
+}
 
 bool hasFontExtension(const std::string& name) {
     const size_t dot = name.rfind('.');
@@ -50,7 +70,7 @@ std::string familyOf(const std::string& name) {
 }
 
 std::string fontconfigMatch(const std::string& family) {
-    if (!FcInit()) {
+    if (!initFontconfig()) {
         return std::string();
     }
     FcPattern* pattern = FcPatternCreate();
@@ -319,6 +339,10 @@ void SystemTextRenderer::shutdown() {
     if (s_library) {
         FT_Done_FreeType(s_library);
         s_library = nullptr;
+    }
+    if (s_fontconfigReady) {
+        FcFini();
+        s_fontconfigReady = false;
     }
 }
 

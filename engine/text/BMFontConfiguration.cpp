@@ -15,9 +15,19 @@ namespace kiln {
 
 namespace {
 
+// Holds one reference to each cached configuration, given back at exit too.
+struct ConfigurationCache {
+    std::map<std::string, BMFontConfiguration*> entries;
+    ~ConfigurationCache() {
+        for (auto& entry : entries) {
+            entry.second->release();
+        }
+    }
+};
+
 std::map<std::string, BMFontConfiguration*>& configurationCache() {
-    static std::map<std::string, BMFontConfiguration*> cache;
-    return cache;
+    static ConfigurationCache cache;
+    return cache.entries;
 }
 
 // The token of a line that starts at its key ("x=") and ends at the next

@@ -459,6 +459,9 @@ void Label::updateFont() {
         }
         _batchNodes.clear();
         _batchNodes.push_back(this);
+        if (_reusedLetter) {
+            _reusedLetter->setBatchNode(_textureAtlas ? this : nullptr);
+        }
         FontAtlasCache::releaseFontAtlas(_fontAtlas);
         _fontAtlas = nullptr;
         if (_textureAtlas) {
@@ -513,6 +516,9 @@ void Label::onPurgeTextures(FontAtlas* atlas) {
     removeAllChildrenWithCleanup(true);
     _batchNodes.clear();
     _batchNodes.push_back(this);
+    if (_reusedLetter) {
+        _reusedLetter->setBatchNode(this);
+    }
     if (_contentDirty) {
         updateContent();
     } else {

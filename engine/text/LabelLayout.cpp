@@ -160,6 +160,8 @@ void Label::updateQuads() {
             continue;
         }
         _reusedRect = Rect(info.def.u, info.def.v, info.def.width, info.def.height);
+        // Point the stamp at this page's batch before touching its quad.
+        _reusedLetter->setBatchNode(batch);
         _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
         _reusedLetter->setPosition(info.position);
         info.atlasIndex = static_cast<int>(atlas->getTotalQuads());

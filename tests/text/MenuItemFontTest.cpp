@@ -65,11 +65,12 @@ TEST_F(MenuItemFontTest, FontItemsTakeTheDefaultsOfTheirTimeAndDraw) {
     EXPECT_EQ(label->getString(), "Start the game");
     EXPECT_EQ(after->getContentSize(), label->getContentSize());
 
-    Menu* menu = Menu::create(before, nullptr);
-    menu->setPosition(300, 300);
-    scene->addChild(menu);
+    Node* holder = Node::create();
+    holder->setPosition(300, 300);
+    holder->addChild(after);
+    scene->addChild(holder);
     frame();
-    EXPECT_GT(inkIn(before), 100) << "the item's label is drawn";
+    EXPECT_GT(inkIn(after), 100) << "the item's label is drawn";
 }
 
 TEST_F(MenuItemFontTest, AtlasFontItemsDrawTheirCells) {
