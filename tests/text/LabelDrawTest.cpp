@@ -196,6 +196,18 @@ TEST_F(LabelDrawTest, BitmapFontAndCharMapLabelsDrawTheirCells) {
         EXPECT_TRUE(pixelIs(static_cast<int>(p.x), static_cast<int>(p.y), c.colour)) << c.index;
     }
     EXPECT_EQ(map->getContentSize(), Size(64, 32));
+    map->removeFromParent();
+
+    // The same map described by a property list.
+    test::writeBytes(folder.file("bands.plist"), test::charMapPlist("bands.png", 16, 32, '0'));
+    Label* listed = show(Label::createWithCharMap(folder.file("bands.plist")));
+    ASSERT_NE(listed, nullptr);
+    listed->setString("21");
+    frame();
+    const Vec2 first = letterMiddle(listed, 0);
+    const Vec2 second = letterMiddle(listed, 1);
+    EXPECT_TRUE(pixelIs(static_cast<int>(first.x), static_cast<int>(first.y), {0, 0, 255, 255}));
+    EXPECT_TRUE(pixelIs(static_cast<int>(second.x), static_cast<int>(second.y), {0, 255, 0, 255}));
 }
 
 TEST_F(LabelDrawTest, SystemFontLabelsDrawThroughFontconfig) {
