@@ -82,6 +82,7 @@ public:
     int getPrimitiveCount(int vertexZ) const;
     float getQueuedGlobalZ(int i) const;
     size_t getQuadCount() const { return _quadCount; }
+    const V3F_C4B_T2F_Quad* getQuads() const { return _totalQuads.data(); }
     bool usesWideIndices() const { return _wideIndices; }
 
 protected:

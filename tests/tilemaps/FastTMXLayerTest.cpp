@@ -138,6 +138,39 @@ TEST_F(FastTMXLayerTest, OversizedTilesWidenTheVisitedRange) {
     EXPECT_GE(wide, base + 2 * columns);
 }
 
+TEST_F(FastTMXLayerTest, FlagsMirrorAndTurnQuads) {
+    // Tile 2 (column 1 of the 128-pixel set) at cell (1, 0) of a 2 x 1 layer:
+    // corner (32, 0), texture u 0.25 .. 0.5, v 0 .. 0.25.
+    struct Case {
+        uint32_t flags;
+        Vec2 topLeft, bottomLeft, topRight, bottomRight;
+    };
+    const Case cases[] = {
+        {0, {32, 0}, {32, 32}, {64, 0}, {64, 32}},
+        {kTMXTileHorizontalFlag, {64, 0}, {64, 32}, {32, 0}, {32, 32}},
+        {kTMXTileVerticalFlag, {32, 32}, {32, 0}, {64, 32}, {64, 0}},
+        {kTMXTileDiagonalFlag, {64, 32}, {32, 32}, {64, 0}, {32, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        FastLayer* l = layer("orthogonal", 2, 1, {1, 2 | c.flags});
+        ASSERT_NE(l, nullptr);
+        frame(l);
+        ASSERT_EQ(l->getQuadCount(), 2u);
+        const V3F_C4B_T2F_Quad& q = l->getQuads()[1];
+        EXPECT_EQ(Vec2(q.topLeft.position.x, q.topLeft.position.y), c.topLeft);
+        EXPECT_EQ(Vec2(q.bottomLeft.position.x, q.bottomLeft.position.y), c.bottomLeft);
+        EXPECT_EQ(Vec2(q.topRight.position.x, q.topRight.position.y), c.topRight);
+        EXPECT_EQ(Vec2(q.bottomRight.position.x, q.bottomRight.position.y), c.bottomRight);
+        // Texture corners do not move with the flags: the image's lower-left
+        // goes with the record named top-left.
+        EXPECT_FLOAT_EQ(q.topLeft.texCoord.u, 0.25f);
+        EXPECT_FLOAT_EQ(q.topLeft.texCoord.v, 0.25f);
+        EXPECT_FLOAT_EQ(q.bottomRight.texCoord.u, 0.5f);
+        EXPECT_FLOAT_EQ(q.bottomRight.texCoord.v, 0.0f);
+    }
+}
+
 TEST_F(FastTMXLayerTest, CellsAsSprites) {
     FastLayer* l = layer("orthogonal", 3, 1, {1, 2, 0});
     ASSERT_NE(l, nullptr);

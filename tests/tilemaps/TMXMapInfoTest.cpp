@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,23 @@ TEST_F(TMXMapInfoTest, ExternalTilesetsAndTheirFirstGid) {
     EXPECT_EQ(ext->_spacing, 2);
     EXPECT_EQ(ext->_sourceImage, folder.path() + "/ext.png") << "relative to the map's folder";
     EXPECT_EQ(info->getTilesets().at(1)->_firstGid, 40u) << "inline tilesets record their own first gid again";
+}
+
+TEST_F(TMXMapInfoTest, FilesResolveAgainstTheMapFolder) {
+    std::filesystem::create_directories(folder.file("maps"));
+    test::writeText(folder.file("maps/set.tsx"),
+                    "<tileset name=\"set\" tilewidth=\"8\" tileheight=\"8\"><image source=\"set.png\"/></tileset>");
+    test::writeText(folder.file("maps/town.tmx"),
+                    test::mapXml("orthogonal", 2, 1, 8, 8,
+                                 "<tileset firstgid=\"3\" source=\"set.tsx\"/>" +
+                                     test::layerXml("l", 2, 1, {3, 4}, "zlib")));
+    TMXMapInfo* info = TMXMapInfo::create(folder.file("maps/town.tmx"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getTMXFileName(), folder.file("maps/town.tmx"));
+    ASSERT_EQ(info->getTilesets().size(), 1);
+    EXPECT_EQ(info->getTilesets().at(0)->_firstGid, 3u);
+    EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, folder.file("maps/set.png"));
+    EXPECT_EQ(cellsOf(info->getLayers().at(0)), (std::vector<uint32_t>{3, 4}));
 }
 
 TEST_F(TMXMapInfoTest, TileRectangles) {
