@@ -1,5 +1,6 @@
 #include "particles/ParticleBatchNode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -24,12 +25,21 @@ constexpr ssize_t kMaxCapacity = 1 << 20;
 
 ParticleBatchNode::~ParticleBatchNode() {
     // Emitters that outlive the batch must not keep writing into its atlas.
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        if (auto* system = dynamic_cast<ParticleSystem*>(_children.at(i))) {
-            system->setBatchNode(nullptr);
-        }
+    const std::vector<ParticleSystem*> attached = _attached;
+    for (ParticleSystem* system : attached) {
+        system->setBatchNode(nullptr);
     }
     KILN_SAFE_RELEASE_NULL(_textureAtlas);
+}
+
+void ParticleBatchNode::attachSystem(ParticleSystem* system) {
+    if (std::find(_attached.begin(), _attached.end(), system) == _attached.end()) {
+        _attached.push_back(system);
+    }
+}
+
+void ParticleBatchNode::detachSystem(ParticleSystem* system) {
+    _attached.erase(std::remove(_attached.begin(), _attached.end(), system), _attached.end());
 }
 
 ParticleBatchNode* ParticleBatchNode::createWithTexture(Texture2D* texture, int capacity) {

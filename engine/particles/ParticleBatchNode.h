@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/Types.h"
 #include "renderer/BatchCommand.h"
@@ -60,6 +61,12 @@ protected:
     ~ParticleBatchNode() override;
 
 private:
+    friend class ParticleSystem;
+    // Every emitter whose batch node is this one, child or not (a script can
+    // set the batch node of any emitter): they are let go when this node dies.
+    void attachSystem(ParticleSystem* system);
+    void detachSystem(ParticleSystem* system);
+
     void addChildByTagOrName(Node* child, int zOrder, int tag, const std::string& name, bool setTag);
     // Makes room for `amount` more quads; false (logged) when the atlas can't grow.
     bool ensureRoom(ssize_t amount);
@@ -71,6 +78,7 @@ private:
     TextureAtlas* _textureAtlas = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand _batchCommand;
+    std::vector<ParticleSystem*> _attached;
 };
 
 } // namespace kiln

@@ -34,6 +34,9 @@ inline float clampUnit(float v) {
 ParticleSystem::ParticleSystem() = default;
 
 ParticleSystem::~ParticleSystem() {
+    if (_batchNode) {
+        _batchNode->detachSystem(this);
+    }
     std::free(_particles);
     _particles = nullptr;
     KILN_SAFE_RELEASE_NULL(_texture);
@@ -384,8 +387,12 @@ void ParticleSystem::setBatchNode(ParticleBatchNode* batchNode) {
     if (_batchNode == batchNode) {
         return;
     }
+    if (_batchNode) {
+        _batchNode->detachSystem(this);
+    }
     _batchNode = batchNode;
     if (batchNode) {
+        batchNode->attachSystem(this);
         const int records = _totalParticles < _allocatedParticles ? _totalParticles : _allocatedParticles;
         for (int i = 0; i < records; ++i) {
             _particles[i].atlasIndex = static_cast<unsigned int>(i);

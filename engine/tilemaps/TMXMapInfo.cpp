@@ -235,8 +235,10 @@ void TMXMapInfo::startTileset(const ValueMap& a) {
         std::string path;
         if (_TMXFileName.find('/') != std::string::npos) {
             path = folderOf(_TMXFileName) + source;
-        } else {
+        } else if (!_resources.empty()) {
             path = _resources + "/" + source;
+        } else {
+            path = source;  // not "/" + source: that would name the file system's root
         }
         path = FileUtils::getInstance()->fullPathForFilename(path);
         _currentFirstGID = std::max(0, integer(a, "firstgid"));

@@ -196,6 +196,20 @@ TEST_F(ParticleBatchNodeTest, EmittersOutlivingTheBatchRenderThemselves) {
     e->update(0.5f);
     EXPECT_EQ(e->getParticleCount(), 5u);
     e->release();
+
+    // An emitter given a batch by hand, never its child, is let go too.
+    ParticleBatchNode* other = ParticleBatchNode::createWithTexture(texture, 10);
+    ParticleSystemQuad* stray = ParticleSystemQuad::createWithTotalParticles(3);
+    stray->retain();
+    stray->setBatchNode(other);
+    EXPECT_EQ(stray->getBatchNode(), other);
+    PoolManager::getInstance()->getCurrentPool()->clear();  // the batch dies
+    EXPECT_EQ(stray->getBatchNode(), nullptr);
+    stray->setLife(1);
+    stray->setEmissionRate(10);
+    stray->setDuration(-1);
+    stray->update(1.5f);  // emits and lets particles die: nothing reaches the dead atlas
+    stray->release();
 }
 
 TEST_F(ParticleBatchNodeTest, CreationAndTexture) {

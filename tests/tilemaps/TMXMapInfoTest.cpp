@@ -250,6 +250,12 @@ TEST_F(TMXMapInfoTest, BadDocumentsAreRefusedWithALogLine) {
     }
 
     test::LogCapture log;
+    // Without a resource folder a tileset file is looked up by its own
+    // relative name, never from the file system's root.
+    EXPECT_EQ(TMXMapInfo::createWithXML(test::mapXml("orthogonal", 1, 1, 8, 8,
+                                                     "<tileset firstgid=\"1\" source=\"etc/hostname\"/>"),
+                                        ""),
+              nullptr);
     EXPECT_EQ(TMXMapInfo::createWithXML("", folder.path()), nullptr);
     EXPECT_EQ(TMXMapInfo::createWithXML("<tileset name=\"x\"/>", folder.path()), nullptr);
     EXPECT_TRUE(log.contains("holds no map"));
