@@ -77,6 +77,8 @@ int register_all_kiln_manual(lua_State* L) {
     kiln::manual::registerMenuAdditions(L);
     kiln::manual::registerSchedulerAdditions(L);
     kiln::manual::registerLabelAdditions(L);
+    kiln::manual::registerParticleAdditions(L);
+    kiln::manual::registerTileMapAdditions(L);
     lua_settop(L, top);
     return 0;
 }
