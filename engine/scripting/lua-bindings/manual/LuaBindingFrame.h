@@ -15,7 +15,7 @@
 #include "core/Vector.h"
 #include "core/math/KilnMath.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
-#include "text/FontDefinition.h"
+#include "platform/FontDefinition.h"
 #include "text/TTFConfig.h"
 
 // The frame every generated Lua binding is made on: reading `self`, reading

@@ -3,7 +3,6 @@
 
 int tolua_opengl_open(lua_State*) { return 0; }
 int register_all_kiln_experimental(lua_State*) { return 0; }
-int register_all_kiln_experimental_manual(lua_State*) { return 0; }
 int register_glnode_manual(lua_State*) { return 0; }
 int register_all_kiln_physics(lua_State*) { return 0; }
 int register_all_kiln_physics_manual(lua_State*) { return 0; }
