@@ -33,11 +33,10 @@ extern "C" {
 namespace kiln {
 namespace {
 
-// The Lua files live beside this source file.
-std::string scriptDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/lua";
-}
+// The Lua files live beside this source file. Its folder comes from the build:
+// __FILE__ can be relative to the compiler's folder when a compiler cache
+// rewrites paths, and the tests run in another folder.
+std::string scriptDir() { return std::string(KILN_TEST_SOURCE_DIR) + "/scripting/lua"; }
 
 std::vector<std::string> luaTestFiles() {
     std::vector<std::string> names;
