@@ -92,7 +92,7 @@ TEST(LuaRegistrationTest, TypeMapsNameEveryRegisteredClass) {
         EXPECT_EQ(g_typeCast[row.className], row.luaType) << row.className;
     }
     // Every class the manifest names has its table.
-    for (const char* const* p = bind::ccBindingManifest(); p[0]; p += 2) {
+    for (const char* const* p = bind::bindingManifest("cc"); p[0]; p += 2) {
         if (p[1][0] == '\0') {
             EXPECT_TRUE(bind::pushClassTable(state.L, p[0])) << p[0];
             lua_settop(state.L, 0);

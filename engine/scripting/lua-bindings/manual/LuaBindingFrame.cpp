@@ -1,8 +1,13 @@
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "core/Director.h"
+#include "core/Log.h"
 #include "core/Ref.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
@@ -99,6 +104,14 @@ bool arg(lua_State* L, int index, ValueMapIntKey* out) { return luaval_to_ccvalu
 bool arg(lua_State* L, int index, ValueVector* out) { return luaval_to_ccvaluevector(L, index, out); }
 bool arg(lua_State* L, int index, Value* out) { return luaval_to_ccvalue(L, index, out); }
 bool arg(lua_State* L, int index, std::vector<std::string>* out) { return luaval_to_std_vector_string(L, index, out); }
+bool arg(lua_State* L, int index, std::vector<int>* out) { return luaval_to_std_vector_int(L, index, out); }
+bool arg(lua_State* L, int index, std::vector<float>* out) { return luaval_to_std_vector_float(L, index, out); }
+bool arg(lua_State* L, int index, Quaternion* out) { return luaval_to_quaternion(L, index, out); }
+
+bool argHandler(lua_State* L, int index, int* out) {
+    *out = toluafix_ref_function(L, index, 0);
+    return true;
+}
 
 bool argNil(lua_State* L, int index) { return lua_isnoneornil(L, index); }
 
@@ -130,6 +143,44 @@ void push(lua_State* L, const ValueMapIntKey& value) { ccvaluemapintkey_to_luava
 void push(lua_State* L, const ValueVector& value) { ccvaluevector_to_luaval(L, value); }
 void push(lua_State* L, const Value& value) { ccvalue_to_luaval(L, value); }
 void push(lua_State* L, const std::vector<std::string>& value) { ccvector_std_string_to_luaval(L, value); }
+
+namespace {
+template <class N>
+void pushNumbers(lua_State* L, const std::vector<N>& value) {
+    lua_createtable(L, static_cast<int>(value.size()), 0);
+    int i = 1;
+    for (N n : value) {
+        lua_pushnumber(L, static_cast<lua_Number>(n));
+        lua_rawseti(L, -2, i++);
+    }
+}
+} // namespace
+
+void push(lua_State* L, const std::vector<int>& value) { pushNumbers(L, value); }
+void push(lua_State* L, const std::vector<float>& value) { pushNumbers(L, value); }
+void push(lua_State* L, const Quaternion& value) { quaternion_to_luaval(L, value); }
+void push(lua_State* L, const BlendFunc& value) { blendfunc_to_luaval(L, value); }
+
+const char* const* bindingManifest(const char* module) {
+    for (const BindingModule* m = bindingModules(); module && m->name; ++m) {
+        if (std::strcmp(m->name, module) == 0) {
+            return m->manifest();
+        }
+    }
+    return nullptr;
+}
+
+int moduleMissing(lua_State*, const char* registration) {
+    // Once per process and module: the launch registers every module of
+    // every Lua state it makes.
+    static std::mutex lock;
+    static std::set<std::string> told;
+    std::lock_guard<std::mutex> hold(lock);
+    if (told.insert(registration ? registration : "").second) {
+        log("[LUA] %s: this module is not built yet; it registers nothing", registration ? registration : "?");
+    }
+    return 0;
+}
 
 void recordConstructedType(const char* typeidName, const char* baseTypeidName) {
     if (g_luaType.count(typeidName)) {

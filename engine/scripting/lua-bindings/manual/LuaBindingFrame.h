@@ -13,7 +13,9 @@
 #include "core/Types.h"
 #include "core/Value.h"
 #include "core/Vector.h"
+#include "core/Map.h"
 #include "core/math/KilnMath.h"
+#include "core/math/Quaternion.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "text/FontDefinition.h"
 #include "text/TTFConfig.h"
@@ -136,6 +138,13 @@ bool arg(lua_State* L, int index, ValueMapIntKey* out);
 bool arg(lua_State* L, int index, ValueVector* out);
 bool arg(lua_State* L, int index, Value* out);
 bool arg(lua_State* L, int index, std::vector<std::string>* out);
+bool arg(lua_State* L, int index, std::vector<int>* out);
+bool arg(lua_State* L, int index, std::vector<float>* out);
+bool arg(lua_State* L, int index, Quaternion* out);
+
+// A Lua function argument kept under a new handler id; any other value gives
+// 0. Always converts.
+bool argHandler(lua_State* L, int index, int* out);
 
 // Enumerations travel as plain numbers, without a range check.
 template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
@@ -222,6 +231,10 @@ void push(lua_State* L, const ValueMapIntKey& value);
 void push(lua_State* L, const ValueVector& value);
 void push(lua_State* L, const Value& value);
 void push(lua_State* L, const std::vector<std::string>& value);
+void push(lua_State* L, const std::vector<int>& value);
+void push(lua_State* L, const std::vector<float>& value);
+void push(lua_State* L, const Quaternion& value);
+void push(lua_State* L, const BlendFunc& value);
 
 template <class N, std::enable_if_t<(std::is_arithmetic_v<N> || std::is_enum_v<N>) && !std::is_same_v<N, bool>, int> = 0>
 void push(lua_State* L, N value) {
@@ -235,6 +248,12 @@ void push(lua_State* L, N value) {
 template <class T>
 void push(lua_State* L, const Vector<T>& value) {
     ccvector_to_luaval<T>(L, value);
+}
+
+// A string-keyed map of objects: a table of the live objects by key.
+template <class T>
+void push(lua_State* L, const Map<std::string, T>& value) {
+    ccmap_string_key_to_luaval<T>(L, value);
 }
 
 // An object result typed as its declared class T.
@@ -302,9 +321,25 @@ lua_CFunction collectorFor() {
 void registerClass(lua_State* L, const char* name, const char* luaType, const char* base,
                    const luaL_Reg* functions, const char* typeidName, lua_CFunction collector = nullptr);
 
-// The classes and entries the generated "cc" module registers, as
-// (Lua type, Lua name) pairs ending with a null; a class alone has "".
-const char* const* ccBindingManifest();
+// A generated module: its name (its description file's), the Lua table it
+// writes into, its registration and its manifest: the classes and entries it
+// registers as (Lua type, Lua name) pairs ending with a null, a class alone
+// with "". bindingModules() lists them all and ends with a null name.
+struct BindingModule {
+    const char* name;
+    const char* table;
+    int (*registerModule)(lua_State* L);
+    const char* const* (*manifest)();
+};
+const BindingModule* bindingModules();
+
+// The manifest of the module of that name; null when there is none.
+const char* const* bindingManifest(const char* module);
+inline const char* const* ccBindingManifest() { return bindingManifest("cc"); }
+
+// What the registration of a module that is not built yet does: it logs once
+// per process that the module is missing and registers nothing. Answers 0.
+int moduleMissing(lua_State* L, const char* registration);
 
 // The class table the registry holds under a Lua type name, pushed; false
 // (nothing pushed) when there is none.
