@@ -50,8 +50,37 @@ def count_format(entry):
     return FORMAT["staticN"] if entry.overloaded else FORMAT["static1"]
 
 
+def class_key(lua_type):
+    """The name of the file's ClassKey of a Lua type (see emit_class_file)."""
+    return "kClass_" + lua_type.replace(".", "_")
+
+
 def cpp_string(text):
     return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+
+
+# Argument kinds whose C++ local owns memory (has a destructor): while one is
+# alive, whatever may push to Lua or run Lua code (readers of later
+# arguments, allocating result pushes) runs guarded (LuaBindingFrame.h).
+OWNING_KINDS = {"string", "cstr", "FontDefinition", "TTFConfig", "ValueMap", "ValueMapIntKey",
+                "ValueVector", "Value", "strings", "ints", "floats"}
+
+# Kinds of the fast path: plain numbers and booleans in, plain numbers and
+# booleans out, nothing to allocate, nothing that owns memory.
+FAST_ARG_KINDS = {"int", "uint", "ushort", "ubyte", "long", "ssize", "float", "number", "double", "bool"}
+FAST_RESULT_KINDS = FAST_ARG_KINDS | {"none"}
+
+
+def owns(arg):
+    return arg.kind in OWNING_KINDS or arg.vector is not None or arg.value is not None
+
+
+def fast_arg(arg):
+    return arg.kind in FAST_ARG_KINDS or arg.enum is not None
+
+
+def fast_result(result):
+    return result is None or result in FAST_RESULT_KINDS
 
 
 class Emitter:
@@ -79,20 +108,25 @@ class Emitter:
             return "%s %s = %s;" % (ctype, name, arg.default)
         return "%s %s{};" % (ctype, name)
 
-    def convert(self, arg, i):
-        """The expression converting stack position i+2 into local a<i>."""
+    def convert(self, arg, i, guarded):
+        """The expression converting stack position i+2 into local a<i>;
+        `guarded`: it runs in a protected call (owning locals are alive)."""
         pos = i + 2
         if arg.kind == "none":
             return "false"
         if arg.obj in self.module.nilonly:
             return "kiln::bind::argNil(L, %d)" % pos
-        if arg.obj and arg.nonnull:
-            return "kiln::bind::argLive(L, %d, &a%d, %s)" % (pos, i, cpp_string(arg.obj))
         if arg.obj:
-            return "kiln::bind::arg(L, %d, &a%d, %s)" % (pos, i, cpp_string(arg.obj))
-        if arg.kind == "handler":
-            return "kiln::bind::argHandler(L, %d, &a%d)" % (pos, i)
-        return "kiln::bind::arg(L, %d, &a%d)" % (pos, i)
+            reader = "argLive" if arg.nonnull else "arg"
+            if guarded:
+                return "kiln::bind::argGuarded(L, err, %d, [&](lua_State* s, int at) { return kiln::bind::%s(s, at, &a%d, %s); })" \
+                    % (pos, reader, i, class_key(arg.obj))
+            return "kiln::bind::%s(L, %d, &a%d, %s)" % (reader, pos, i, class_key(arg.obj))
+        reader = "argHandler" if arg.kind == "handler" else "arg"
+        if guarded:
+            return "kiln::bind::argGuarded(L, err, %d, [&](lua_State* s, int at) { return kiln::bind::%s(s, at, &a%d); })" \
+                % (pos, reader, i)
+        return "kiln::bind::%s(L, %d, &a%d)" % (reader, pos, i)
 
     def call_args(self, sig):
         out = []
@@ -117,13 +151,15 @@ class Emitter:
     def finish(self, entry, sig, ind):
         """Call the member and push its result; returns lines."""
         r = entry.result
+        own = "true" if any(owns(a) for a in sig.args) else "false"
         if any(a.kind == "none" for a in sig.args):
             # Never reached: an argument without a script form never converts.
             return [ind + "return 0;"]
         if entry.kind == "new":
             args = self.call_args(sig)
             return [ind + "auto* object = kiln::bind::construct<%s>(%s);" % (self.cls.native, args),
-                    ind + "return kiln::bind::pushNew(L, object, %s);" % cpp_string(self.cls.lua)]
+                    ind + "return kiln::bind::resultBy<%s>(L, err, [&](lua_State* s) { kiln::bind::pushNew(s, object, %s); });"
+                    % (own, cpp_string(self.cls.lua))]
         call = self.call_expr(entry, sig)
         if entry.wrap:
             call = "%s(%s)" % (entry.wrap, call)
@@ -133,15 +169,44 @@ class Emitter:
             # No script form for the result (its class is not built, has no
             # converter or is registered by no module): nil stands for it.
             return [ind + "(void)%s;" % call, ind + "lua_pushnil(L);", ind + "return 1;"]
-        if r.startswith("Vector<") or r.startswith("Map<") or VALUE_RE.fullmatch(r):
+        if r in FAST_RESULT_KINDS:
+            # Numbers and booleans: the push allocates nothing.
             return [ind + "kiln::bind::push(L, %s);" % call, ind + "return 1;"]
-        if "." in r:
+        if "." in r and not r.startswith("Vector<") and not r.startswith("Map<"):
             native = native_of(self.module, r)
-            return [ind + "kiln::bind::pushObject<%s>(L, %s, %s);" % (native, cpp_string(r), call),
-                    ind + "return 1;"]
+            return [ind + "auto* r = %s;" % call,
+                    ind + "return kiln::bind::resultBy<%s>(L, err, [&](lua_State* s) { kiln::bind::pushObject<%s>(s, %s, r); });"
+                    % (own, native, cpp_string(r))]
         if r == "cstr":
-            return [ind + "kiln::bind::pushCString(L, %s);" % call, ind + "return 1;"]
-        return [ind + "kiln::bind::push(L, %s);" % call, ind + "return 1;"]
+            return [ind + "const char* r = %s;" % call,
+                    ind + "return kiln::bind::resultBy<%s>(L, err, [&](lua_State* s) { kiln::bind::pushCString(s, r); });" % own]
+        return [ind + "return kiln::bind::result<%s>(L, err, %s);" % (own, call)]
+
+    def conversions(self, sig, ind, on_fail):
+        """Lines declaring and converting the arguments of `sig`; `on_fail`
+        (None: collect into ok) is the statement a failed conversion runs."""
+        out = []
+        alive = False
+        for i, a in enumerate(sig.args):
+            if a.kind == "function":
+                continue
+            out.append(ind + self.local_decl(a, i, True))
+            alive = alive or owns(a)
+            test = self.convert(a, i, alive)
+            if on_fail is None:
+                if i < sig.required:
+                    out.append(ind + "ok = %s && ok;" % test)
+                else:
+                    out.append(ind + "if (argc > %d) ok = %s && ok;" % (i, test))
+            else:
+                cond = "!%s" % test
+                if i >= sig.required:
+                    cond = "argc > %d && %s" % (i, cond)
+                out.append(ind + "if (%s) %s" % (cond, on_fail))
+            if alive:
+                # A guarded reader that failed with a Lua error stops here.
+                out.append(ind + "if (err.kind == kiln::bind::BindError::Rethrow) return -1;")
+        return out
 
     def single(self, entry, fn, label):
         sig = entry.sigs[0]
@@ -156,14 +221,7 @@ class Emitter:
         converts = [a for a in sig.args if a.kind != "function"]
         if converts:
             out.append("        bool ok = true;")
-        for i, a in enumerate(sig.args):
-            if a.kind == "function":
-                continue
-            out.append("        " + self.local_decl(a, i, True))
-            if i < sig.required:
-                out.append("        ok = %s && ok;" % self.convert(a, i))
-            else:
-                out.append("        if (argc > %d) ok = %s && ok;" % (i, self.convert(a, i)))
+        out += self.conversions(sig, "        ", None)
         if converts:
             out.append("        if (!ok) return err.invalid(%s);" % cpp_string(fn))
         out += self.finish(entry, sig, "        ")
@@ -178,14 +236,7 @@ class Emitter:
                 cond = "argc >= %d && argc <= %d" % (sig.required, sig.full)
             out.append("        if (%s) {" % cond)
             out.append("            do {")
-            for i, a in enumerate(sig.args):
-                if a.kind == "function":
-                    continue
-                out.append("                " + self.local_decl(a, i, True))
-                test = "!%s" % self.convert(a, i)
-                if i >= sig.required:
-                    test = "argc > %d && %s" % (i, test)
-                out.append("                if (%s) break;" % test)
+            out += self.conversions(sig, "                ", "break;")
             out += self.finish(entry, sig, "                ")
             out.append("            } while (false);")
             out.append("        }")
@@ -193,22 +244,76 @@ class Emitter:
                    % (cpp_string(label), entry.expects, count_format(entry)))
         return out
 
+    def fast_signature(self, entry):
+        """The signature the fast path takes, if the entry has one: numbers
+        and booleans in and out, and no earlier trial for the same counts."""
+        if entry.kind == "new" or entry.via or entry.wrap or not fast_result(entry.result):
+            return None
+        for k, sig in enumerate(entry.sigs):
+            if not all(fast_arg(a) for a in sig.args):
+                continue
+            if any(e.required <= sig.full and sig.required <= e.full for e in entry.sigs[:k]):
+                continue
+            return sig
+        return None
+
+    def fast_path(self, entry, fn, sig):
+        """Plain numbers in, plain numbers out: no error record, no frame
+        lambda; anything unusual (a bad self, another count, a value that is
+        not a plain number) goes to the general function, which does it all
+        again and raises what there is to raise."""
+        out = ["static int %s(lua_State* L)" % fn, "{",
+               "    const kiln::bind::StackMark mark(L, %s);" % cpp_string(fn)]
+        ind = "    "
+        if entry.kind == "m":
+            out.append("    if (auto* self = kiln::bind::self<%s>(L, %s)) {" % (self.cls.native, class_key(self.cls.lua)))
+            ind = "        "
+        else:
+            out.append("    {")
+            ind = "        "
+        if sig.required == sig.full:
+            out.append(ind + "const int argc = lua_gettop(L) - 1;")
+            out.append(ind + "if (argc == %d) {" % sig.full)
+        else:
+            out.append(ind + "const int argc = lua_gettop(L) - 1;")
+            out.append(ind + "if (argc >= %d && argc <= %d) {" % (sig.required, sig.full))
+        inner = ind + "    "
+        tests = []
+        for i, a in enumerate(sig.args):
+            out.append(inner + self.local_decl(a, i, True))
+            t = "kiln::bind::arg(L, %d, &a%d)" % (i + 2, i)
+            tests.append(t if i < sig.required else "(argc <= %d || %s)" % (i, t))
+        out.append(inner + "if (%s) {" % (" && ".join(tests) if tests else "true"))
+        call = self.call_expr(entry, sig)
+        r = entry.result
+        if r is None or r == "none":
+            out += [inner + "    %s;" % call, inner + "    return kiln::bind::done(L, mark, 0);"]
+        else:
+            out += [inner + "    kiln::bind::push(L, %s);" % call, inner + "    return kiln::bind::done(L, mark, 1);"]
+        out += [inner + "}", ind + "}", "    }", "    return %s_general(L);" % fn, "}", ""]
+        return out
+
     def function(self, entry):
         fn = fn_name(self.module, self.cls, entry)
         label = label_of(self.cls, entry)
-        out = ["static int %s(lua_State* L)" % fn, "{",
+        fast = self.fast_signature(entry)
+        name = fn + "_general" if fast else fn
+        out = ["static int %s(lua_State* L)" % name, "{",
+               "    const kiln::bind::StackMark mark(L, %s);" % cpp_string(fn),
                "    kiln::bind::BindError err;",
                "    const int n = [&]() -> int {"]
         if entry.kind == "m":
             out.append("        auto* self = kiln::bind::self<%s>(L, %s);"
-                       % (self.cls.native, cpp_string(self.cls.lua)))
+                       % (self.cls.native, class_key(self.cls.lua)))
             out.append("        if (!self) return err.badSelf(%s);" % cpp_string(fn))
         out.append("        const int argc = lua_gettop(L) - 1;")
         if entry.overloaded:
             out += self.overloaded(entry, fn, label)
         else:
             out += self.single(entry, fn, label)
-        out += ["    }();", "    return n >= 0 ? n : kiln::bind::raise(L, err);", "}", ""]
+        out += ["    }();", "    return kiln::bind::finish(L, mark, err, n);", "}", ""]
+        if fast:
+            out += self.fast_path(entry, fn, fast)
         return out
 
     def registration(self):
@@ -253,6 +358,15 @@ def emit_class_file(module, bf):
              '#include "scripting/lua-bindings/manual/LuaBindingFrame.h"']
     for h in _headers(module, bf.classes, bf.includes + module.includes):
         lines.append('#include "%s"' % h)
+    lines.append("")
+    # One class number per Lua type this file checks, looked up once.
+    keys = {c.lua for c in bf.classes if any(e.kind == "m" for e in c.entries)}
+    for c in bf.classes:
+        for e in c.entries:
+            for sig in e.sigs:
+                keys |= {a.obj for a in sig.args if a.obj and a.obj not in module.nilonly}
+    for lua in sorted(keys):
+        lines.append("static const kiln::bind::ClassKey %s{%s};" % (class_key(lua), cpp_string(lua)))
     lines.append("")
     for c in bf.classes:
         em = Emitter(module, c)

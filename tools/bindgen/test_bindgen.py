@@ -75,6 +75,9 @@ class TotalsTest(unittest.TestCase):
 
 
 class EmitTest(unittest.TestCase):
+    def setUp(self):
+        quiet(self)
+
     def emitted(self, module=MODULE):
         mod = Descriptions(module).load()
         _, text = emit_class_file(mod, mod.bind_files[0])
@@ -87,7 +90,7 @@ class EmitTest(unittest.TestCase):
         self.assertIn('err.count("cc.Node:create", argc, 0, kiln::bind::kCountStatic)', text)
         self.assertIn('if (argc < 1 || argc > 2) return err.count("cc.Node:removeChild", argc, 1,', text)
         self.assertIn('err.invalid("lua_kiln_Node_removeChild")', text)
-        self.assertIn("kiln::bind::argLive(L, 2, &a0, \"cc.Node\")", text)
+        self.assertIn("kiln::bind::argLive(L, 2, &a0, kClass_cc_Node)", text)
 
     def test_registration_order_and_pending(self):
         _, reg = self.emitted()
@@ -131,6 +134,14 @@ class cc.Joint kiln::Joint physics/Joint.h
 """
 
 
+def quiet(test):
+    """assertIn without the whole generated text in the failure message."""
+    def assert_in(member, container, msg=None):
+        test.assertTrue(member in container, msg or "%r not in the emitted text" % (member,))
+    test.assertIn = assert_in
+    return test
+
+
 class Folder:
     """Description files written into a temporary folder."""
 
@@ -156,6 +167,9 @@ def two_modules(phys_module=PHYS_MODULE, phys_classes=PHYS_CLASSES, module=MODUL
 
 
 class ModulesTest(unittest.TestCase):
+    def setUp(self):
+        quiet(self)
+
     def test_class_files_belong_to_the_module_named_before_the_double_underscore(self):
         folder = Folder({"core.bind": "", "more.bind": "", "phys__a.bind": "", "experimental_video__b.bind": "",
                          "phys.module": ""})
@@ -183,7 +197,7 @@ class ModulesTest(unittest.TestCase):
         mod = two_modules().load("phys")
         _, text = emit_class_file(mod, mod.bind_files[0])
         # cc.Node is the first module's class: its native type and header serve here.
-        self.assertIn('kiln::bind::argLive(L, 2, &a0, "cc.Node")', text)
+        self.assertIn('kiln::bind::argLive(L, 2, &a0, kClass_cc_Node)', text)
         self.assertIn('#include "scene/Node.h"', text)
         # The unbound base is passed on as written; arguments of it take only nil.
         self.assertIn('kiln::bind::registerClass(L, "Joint", "cc.Joint", "cc.Hidden"', text)
@@ -220,17 +234,17 @@ class ModulesTest(unittest.TestCase):
             "std::vector<float> a2{};",
             "kiln::bind::argHandler(L, 2, &a0)",              # a Lua function kept as a handler id
             "kiln::bind::lastFrameCallback(L, a0)",           # handed to the frame helper
-            "kiln::bind::push(L, self->getShapes());",        # a string-keyed map of objects
+            "kiln::bind::result<false>(L, err, self->getShapes());",  # a string-keyed map of objects
             "kiln::Material a0{};",                           # value(T): the module's own reader
-            "kiln::bind::push(L, self->getMaterial());",      # ... and writer
+            "kiln::bind::result<false>(L, err, self->getMaterial());",  # ... and writer
             "(void)self->getSkeleton();",                     # opaque: called, nil pushed
             "(void)self->getHidden();",                       # a type no module registers: nil
-            "kiln::bind::push(L, self->getBlend());",
+            "kiln::bind::result<false>(L, err, self->getBlend());",
             '#include "physics/Material.h"',
         ]
         for snippet in expected:
             with self.subTest(snippet):
-                self.assertIn(snippet, text)
+                self.assertTrue(snippet in text, snippet)
 
     def test_a_module_with_nothing_built_makes_no_table(self):
         module = "module later\nregister register_all_kiln_later\ntotals classes=1\nclass cc.Far - ? pending\n"

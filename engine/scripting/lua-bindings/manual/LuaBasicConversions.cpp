@@ -160,7 +160,8 @@ void pushRecord(lua_State* L, std::initializer_list<NumberField> fields) {
     if (!L) {
         return;
     }
-    lua_newtable(L);
+    // Sized for its fields: no rehash while they go in.
+    lua_createtable(L, 0, static_cast<int>(fields.size()));
     for (const NumberField& field : fields) {
         setNumber(L, field.key, field.value);
     }
