@@ -65,6 +65,18 @@ def cpp_string(text):
 OWNING_KINDS = {"string", "cstr", "FontDefinition", "TTFConfig", "ValueMap", "ValueMapIntKey",
                 "ValueVector", "Value", "strings", "ints", "floats"}
 
+# Readers that may push to Lua or run a value's metamethods (tables read
+# field by field, handlers kept in the registry). The others (numbers,
+# booleans, texts, objects) only look at the value.
+PUSHING_READERS = {"Vec2", "Vec3", "Vec4", "Size", "Rect", "Color3B", "Color4B", "Color4F", "AffineTransform",
+                   "Mat4", "Quaternion", "FontDefinition", "TTFConfig", "ValueMap", "ValueMapIntKey",
+                   "ValueVector", "Value", "strings", "ints", "floats", "handler"}
+
+
+def reader_pushes(arg):
+    return arg.kind in PUSHING_READERS or arg.vector is not None or arg.value is not None
+
+
 # Kinds of the fast path: plain numbers and booleans in, plain numbers and
 # booleans out, nothing to allocate, nothing that owns memory.
 FAST_ARG_KINDS = {"int", "uint", "ushort", "ubyte", "long", "ssize", "float", "number", "double", "bool"}
@@ -192,7 +204,8 @@ class Emitter:
                 continue
             out.append(ind + self.local_decl(a, i, True))
             alive = alive or owns(a)
-            test = self.convert(a, i, alive)
+            guarded = alive and reader_pushes(a)
+            test = self.convert(a, i, guarded)
             if on_fail is None:
                 if i < sig.required:
                     out.append(ind + "ok = %s && ok;" % test)
@@ -203,7 +216,7 @@ class Emitter:
                 if i >= sig.required:
                     cond = "argc > %d && %s" % (i, cond)
                 out.append(ind + "if (%s) %s" % (cond, on_fail))
-            if alive:
+            if guarded:
                 # A guarded reader that failed with a Lua error stops here.
                 out.append(ind + "if (err.kind == kiln::bind::BindError::Rethrow) return -1;")
         return out

@@ -265,6 +265,61 @@ class ModulesTest(unittest.TestCase):
         self.assertIn('{"phys", "cc", register_all_kiln_phys, bindingManifest_phys},', text)
 
 
+SHAPES_MODULE = """module cc
+register register_all_kiln
+totals classes=1 entries=6
+class cc.Node - 6
+"""
+
+SHAPES = """class cc.Node kiln::Node scene/Node.h
+  m setPosition (Vec2) | (number, number) expects=1
+  m setTag(int)
+  m isVisible() -> bool
+  m setName(string, Vec2)
+  m getName() -> string
+  m pick (string) | (int) expects=1
+"""
+
+
+class ShapeTest(unittest.TestCase):
+    """What decides the shape of a binding: the fast path, guarded reads and
+    guarded results."""
+
+    def setUp(self):
+        quiet(self)
+        mod = Folder({"cc.module": SHAPES_MODULE, "core.bind": SHAPES}).load("cc")
+        _, self.text = emit_class_file(mod, mod.bind_files[0])
+
+    def function(self, name):
+        start = self.text.index("static int %s(lua_State* L)" % name)
+        return self.text[start:self.text.index("\n}\n", start)]
+
+    def test_plain_numbers_take_a_fast_path_in_front_of_the_general_shape(self):
+        for entry in ("setPosition", "setTag", "isVisible"):
+            with self.subTest(entry):
+                fast = self.function("lua_kiln_Node_%s" % entry)
+                self.assertIn("return lua_kiln_Node_%s_general(L);" % entry, fast)
+                self.assertNotIn("BindError", fast)
+        # The overloaded entry's fast path is its number trial, for its count.
+        self.assertIn("if (argc == 2) {", self.function("lua_kiln_Node_setPosition"))
+
+    def test_no_fast_path_for_texts_tables_or_competing_trials(self):
+        for entry in ("setName", "getName", "pick"):
+            with self.subTest(entry):
+                self.assertNotIn("lua_kiln_Node_%s_general" % entry, self.text)
+
+    def test_reads_and_results_are_guarded_while_an_owning_local_lives(self):
+        set_name = self.function("lua_kiln_Node_setName")
+        # The text's reader pushes nothing: read directly. The table after it
+        # is read guarded (the text is alive), and its Lua error stops the
+        # binding.
+        self.assertIn("kiln::bind::arg(L, 2, &a0)", set_name)
+        self.assertIn("kiln::bind::argGuarded(L, err, 3,", set_name)
+        self.assertIn("if (err.kind == kiln::bind::BindError::Rethrow) return -1;", set_name)
+        self.assertIn("kiln::bind::result<false>(L, err, self->getName());", self.function("lua_kiln_Node_getName"))
+        self.assertIn("kiln::bind::arg(L, 2, &a0)", self.function("lua_kiln_Node_setTag_general"))
+
+
 class ReportTest(unittest.TestCase):
     """The pending list is printed on request or when a total is off, not on every build."""
 

@@ -8,6 +8,10 @@
 local sprite = cc.Sprite:create()
 sprite:retain()
 T.eq(sprite.setPosition, cc.Node.setPosition, "an inherited method is the base's function")
+-- Class tables find their bases' entries too (so cc.Sprite.setPosition is
+-- cc.Node's function, as the objects see it).
+T.eq(cc.Sprite.setPosition, cc.Node.setPosition, "the class table inherits")
+T.eq(cc.Sprite.getReferenceCount, cc.Ref.getReferenceCount, "two levels up")
 T.eq(sprite.noSuchMethod, nil, "a missing name is nil")
 T.eq(sprite[1], nil, "a number key is nil")
 T.eq(cc.Sprite.noSuchMethod, nil, "a missing name on a class table is nil")

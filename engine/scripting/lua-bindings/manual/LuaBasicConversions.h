@@ -105,6 +105,8 @@ bool luaval_to_ccvaluemap(lua_State* L, int index, kiln::ValueMap* out, const ch
 bool luaval_to_ccvaluemapintkey(lua_State* L, int index, kiln::ValueMapIntKey* out, const char* funcName = "");
 bool luaval_to_ccvaluevector(lua_State* L, int index, kiln::ValueVector* out, const char* funcName = "");
 bool luavals_variadic_to_ccvaluevector(lua_State* L, int argc, kiln::ValueVector* out);
+// Appends the value at `index` when it converts; always true.
+bool luaval_append_ccvalue(lua_State* L, int index, kiln::ValueVector* out);
 void ccvalue_to_luaval(lua_State* L, const kiln::Value& value);
 void ccvaluemap_to_luaval(lua_State* L, const kiln::ValueMap& value);
 void ccvaluemapintkey_to_luaval(lua_State* L, const kiln::ValueMapIntKey& value);

@@ -121,6 +121,38 @@ bool takeAssert(std::string* out) {
     return true;
 }
 
+#ifndef NDEBUG
+namespace {
+int checkedCall(lua_State* L) {
+    auto fn = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+    const char* name = lua_tostring(L, lua_upvalueindex(2));
+    const int before = lua_gettop(L);
+    const int n = fn(L);
+    if (n < 0 || lua_gettop(L) - before != n) {
+        stackMismatch(L, name, before, n);
+    }
+    return n;
+}
+} // namespace
+#endif
+
+void pushFunction(lua_State* L, const char* name, lua_CFunction fn) {
+#ifndef NDEBUG
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(fn));
+    lua_pushstring(L, name ? name : "?");
+    lua_pushcclosure(L, checkedCall, 2);
+#else
+    (void)name;
+    lua_pushcfunction(L, fn);
+#endif
+}
+
+void function(lua_State* L, const char* name, lua_CFunction fn) {
+    lua_pushstring(L, name);
+    pushFunction(L, name, fn);
+    lua_rawset(L, -3);
+}
+
 void stackMismatch(lua_State* L, const char* function, int before, int results) {
     std::fprintf(stderr, "%s: the Lua stack held %d values on entry and %d on return with %d results\n",
                  function ? function : "binding", before, lua_gettop(L), results);
@@ -415,7 +447,7 @@ void registerClass(lua_State* L, const char* name, const char* luaType, const ch
     tolua_cclass(L, name, luaType, base, collector);
     tolua_beginmodule(L, name);
     for (const luaL_Reg* f = functions; f && f->name; ++f) {
-        tolua_function(L, f->name, f->func);
+        function(L, f->name, f->func);
     }
     tolua_endmodule(L);
     prepareGuards(L);
@@ -438,9 +470,7 @@ void addFunctions(lua_State* L, const char* luaType, const luaL_Reg* functions) 
         return;
     }
     for (const luaL_Reg* f = functions; f && f->name; ++f) {
-        lua_pushstring(L, f->name);
-        lua_pushcfunction(L, f->func);
-        lua_rawset(L, -3);
+        function(L, f->name, f->func);
     }
     lua_pop(L, 1);
 }

@@ -145,6 +145,13 @@ inline int finish(lua_State* L, const StackMark& mark, const BindError& err, int
     return n >= 0 ? done(L, mark, n) : raise(L, err);
 }
 
+// Registration of a binding: pushes `fn` (in debug builds wrapped so that
+// its stack height is checked on every return, as StackMark does inside the
+// generated bindings), or sets it under `name` in the table on top of the
+// stack, as tolua_function does.
+void pushFunction(lua_State* L, const char* name, lua_CFunction fn);
+void function(lua_State* L, const char* name, lua_CFunction fn);
+
 // A hand-written binding's frame: body(err) answers its result count or the
 // negative answer of one of err's recorders; the error is raised once the
 // body's C++ objects are gone.
@@ -481,6 +488,13 @@ int result(lua_State* L, BindError& err, R&& value) {
         push(L, value);
         return 1;
     }
+}
+
+// Runs `pushFn(L)` guarded; true when it pushed its value.
+template <class F>
+bool pushGuardedBy(lua_State* L, BindError& err, const F& pushFn) {
+    GuardedPush job{[](lua_State* state, const void* f) { (*static_cast<const F*>(f))(state); }, &pushFn};
+    return pushGuarded(L, err, job);
 }
 
 // A result pushed by `pushFn(L)` (objects, texts), guarded when C++ objects
