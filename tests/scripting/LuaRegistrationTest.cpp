@@ -127,17 +127,15 @@ TEST(LuaRegistrationTest, HandWrittenEntriesReplaceGeneratedOnes) {
     lua_pushvalue(state.L, LUA_GLOBALSINDEX);
     register_all_kiln(state.L);
     lua_pop(state.L, 1);
-    lua_CFunction generated = nullptr;
+    // The generated entry, kept as a Lua value (debug builds register
+    // functions wrapped, so C function pointers do not tell them apart).
     ASSERT_TRUE(bind::pushClassTable(state.L, "cc.FileUtils"));
     lua_getfield(state.L, -1, "getStringFromFile");
-    generated = lua_tocfunction(state.L, -1);
-    lua_pop(state.L, 2);
+    lua_setglobal(state.L, "generated");
+    lua_pop(state.L, 1);
 
     register_all_kiln_manual(state.L);
-    ASSERT_TRUE(bind::pushClassTable(state.L, "cc.FileUtils"));
-    lua_getfield(state.L, -1, "getStringFromFile");
-    EXPECT_NE(lua_tocfunction(state.L, -1), generated);
-    lua_pop(state.L, 2);
+    EXPECT_EQ(state.eval("return tostring(cc.FileUtils.getStringFromFile ~= generated)"), "true");
     EXPECT_EQ(state.eval("return type(cc.UserDefault.getInstance)"), "function");
 }
 

@@ -128,7 +128,7 @@ int checkedCall(lua_State* L) {
     const char* name = lua_tostring(L, lua_upvalueindex(2));
     const int before = lua_gettop(L);
     const int n = fn(L);
-    if (n < 0 || lua_gettop(L) - before != n) {
+    if (!stackHeightFits(L, before, n)) {
         stackMismatch(L, name, before, n);
     }
     return n;

@@ -114,9 +114,9 @@ int raiseAssert(lua_State* L);
 // another way): it is taken back, and its text written into `out`.
 bool takeAssert(std::string* out);
 
-// Entry and exit of every binding. Debug builds check that a binding leaves
-// exactly its results above what it was given (a stack leak or a missing
-// result is a defect); release builds only raise a kept assert.
+// Entry and exit of every binding. Debug builds check the stack height a
+// binding leaves (a stack leak or a missing result is a defect; see
+// stackHeightFits); release builds only raise a kept assert.
 struct StackMark {
 #ifndef NDEBUG
     int top;
@@ -129,9 +129,17 @@ struct StackMark {
 
 void stackMismatch(lua_State* L, const char* function, int before, int results);
 
+// A binding leaves its results above what it was given, or alone on the
+// stack when a script call it made emptied the stack below them (as
+// LuaStack::executeFunctionByHandler does).
+inline bool stackHeightFits(lua_State* L, int before, int results) {
+    int now = lua_gettop(L);
+    return results >= 0 && (now == before + results || now == results);
+}
+
 inline int done(lua_State* L, const StackMark& mark, int results) {
 #ifndef NDEBUG
-    if (lua_gettop(L) - mark.top != results) {
+    if (!stackHeightFits(L, mark.top, results)) {
         stackMismatch(L, mark.function, mark.top, results);
     }
 #else
