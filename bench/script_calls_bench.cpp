@@ -4,10 +4,13 @@
 //
 //   script_calls_bench bench/script-calls/kiln.lua
 //
-// bench.now()    monotonic time in seconds (double)
+// bench.now()    processor time of the process in seconds (double): the
+//                script runs on one thread, and a shared machine's other
+//                work does not count (the comparison scripts use os.clock,
+//                the same clock)
 // bench.drain()  empties the autorelease pool, as the end of a frame does
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 extern "C" {
@@ -25,8 +28,9 @@ extern "C" {
 namespace {
 
 int now(lua_State* L) {
-    auto t = std::chrono::steady_clock::now().time_since_epoch();
-    lua_pushnumber(L, std::chrono::duration<double>(t).count());
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    lua_pushnumber(L, static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9);
     return 1;
 }
 

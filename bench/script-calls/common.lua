@@ -1,7 +1,8 @@
 -- Shared by the three timing scripts of bench/script_calls.sh: runs a case
 -- ROUNDS times over CALLS calls and prints one line per case:
 --   calls: <engine> <case> ns=<median ns per call> rounds=<r1,r2,...>
--- `clock` is the engine's best monotonic clock in seconds.
+-- `clock` is the process's processor time in seconds (os.clock or the bench
+-- host's equivalent): a busy shared machine disturbs it less than wall time.
 local M = {}
 
 M.CALLS = tonumber(os.getenv("CALLS") or "") or 1000000

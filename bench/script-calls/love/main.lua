@@ -14,7 +14,8 @@ package.path = source .. "/../?.lua;" .. package.path
 local common = require("common")
 
 function love.load()
-    local now = love.timer.getTime
+    -- Processor time, as the other two sides measure.
+    local now = os.clock
     local image = love.graphics.newImage(love.image.newImageData(32, 32))
     local particles = love.graphics.newParticleSystem(image, 16)
 
