@@ -93,9 +93,15 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
 
         pushRegistryTable(L, cache.typeMappingRef, TOLUA_REFID_TYPE_MAPPING);
         lua_pushinteger(L, refid);
-        // The type of the box (its class table's name in the registry).
-        lua_getmetatable(L, -3);
-        lua_rawget(L, LUA_REGISTRYINDEX);
+        // The type of the box: its class record's name, else its class
+        // table's name in the registry.
+        const kiln::bind::ObjectBox* box = kiln::bind::objectBox(L, -3);
+        if (box && box->info && box->info->nameRef != LUA_NOREF) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, box->info->nameRef);
+        } else {
+            lua_getmetatable(L, -3);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
         lua_rawset(L, -3);
         lua_pop(L, 1);
     }
