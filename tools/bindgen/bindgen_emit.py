@@ -331,7 +331,7 @@ class Emitter:
 
     def registration(self):
         c = self.cls
-        table = "k%sFunctions" % c.name
+        table = "k%sFunctions" % prefix(self.module, c)
         out = ["static const luaL_Reg %s[] = {" % table]
         ordered = [e for e in c.entries if e.kind == "new"] + [e for e in c.entries if e.kind != "new"]
         for e in ordered:
@@ -378,8 +378,12 @@ def emit_class_file(module, bf):
         for e in c.entries:
             for sig in e.sigs:
                 keys |= {a.obj for a in sig.args if a.obj and a.obj not in module.nilonly}
+    # Guarded: the files of an area compile together in unity batches, where
+    # another file may have defined the same key already.
     for lua in sorted(keys):
-        lines.append("static const kiln::bind::ClassKey %s{%s};" % (class_key(lua), cpp_string(lua)))
+        lines += ["#ifndef KILN_BIND_%s" % class_key(lua), "#define KILN_BIND_%s" % class_key(lua),
+                  "static const kiln::bind::ClassKey %s{%s};" % (class_key(lua), cpp_string(lua)),
+                  "#endif"]
     lines.append("")
     for c in bf.classes:
         em = Emitter(module, c)
@@ -403,12 +407,12 @@ def emit_module_file(module):
             lines.append("int %s(lua_State* L);" % register_name(module, c))
     lines.append("")
     if typeonly:
-        lines += ["namespace {", "const luaL_Reg kNoFunctions[] = {{nullptr, nullptr}};", "}", ""]
+        lines += ["namespace {", "const luaL_Reg kNoFunctions_%s[] = {{nullptr, nullptr}};" % module.name, "}", ""]
     for c in typeonly:
         lines += ["// Its entries are not described yet: objects of the class still reach scripts typed.",
                   "static int %s(lua_State* L)" % register_name(module, c), "{",
-                  "    kiln::bind::registerClass(L, %s, %s, %s, kNoFunctions, typeid(%s).name(), nullptr);"
-                  % (cpp_string(c.name), cpp_string(c.lua), cpp_string(c.base or ""), c.native),
+                  "    kiln::bind::registerClass(L, %s, %s, %s, kNoFunctions_%s, typeid(%s).name(), nullptr);"
+                  % (cpp_string(c.name), cpp_string(c.lua), cpp_string(c.base or ""), module.name, c.native),
                   "    return 1;", "}", ""]
     lines += ["namespace kiln::bind {", "const char* const* %s();" % manifest_name(module), "}", "",
               "// Every emitted class and entry as (Lua type, Lua name) pairs, a class alone",

@@ -11,6 +11,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import contextlib  # noqa: E402
 import io  # noqa: E402
+import re  # noqa: E402
+import shutil  # noqa: E402
+import subprocess  # noqa: E402
 
 import bindgen  # noqa: E402
 from bindgen_model import DescriptionError, load_module, module_bind_files  # noqa: E402
@@ -252,6 +255,28 @@ class ModulesTest(unittest.TestCase):
         _, reg = emit_module_file(mod)
         self.assertIn('return kiln::bind::moduleMissing(L, "register_all_kiln_later");', reg)
         self.assertNotIn("tolua_module", reg)
+
+    def test_the_files_of_both_modules_share_one_unity_batch(self):
+        # An area compiles its sources together, several files to a translation
+        # unit: what one file defines at file level must not clash with another's.
+        cpp = shutil.which("cpp")
+        if not cpp:
+            self.skipTest("no C preprocessor")
+        folder = two_modules()
+        try:
+            mods = [load_module(folder.path(n + ".module"), module_bind_files(folder.dir.name, n))
+                    for n in ("cc", "phys")]
+        finally:
+            folder.dir.cleanup()
+        texts = []
+        for mod in mods:
+            texts += [emit_class_file(mod, bf)[1] for bf in mod.bind_files] + [emit_module_file(mod)[1]]
+        batch = "\n".join(line for text in texts for line in text.splitlines() if not line.startswith("#include"))
+        out = subprocess.run([cpp, "-P", "-x", "c++"], input=batch, capture_output=True, text=True, check=True).stdout
+        defined = re.findall(r"^(?:static )?(?:const )?(?:int|luaL_Reg|kiln::bind::ClassKey) (\w+)(?:\(lua_State\* L\)$|\[\]|\{)",
+                             out, re.M)
+        self.assertIn("kClass_cc_Node", defined)  # both modules' class files check a cc.Node
+        self.assertEqual(sorted(set(defined)), sorted(defined))
 
     def test_index_lists_every_module(self):
         folder = two_modules()
