@@ -13,10 +13,12 @@ extern "C" {
 }
 #include <tolua++.h>
 
+#include "core/AutoreleasePool.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "support/LogCapture.h"
 #include "support/LuaTestState.h"
 
 namespace kiln {
@@ -205,7 +207,8 @@ TEST(LuaStackAssertTest, AnAssertNoFrameRaisedFailsTheScriptCall) {
     EXPECT_STREQ(lua_tostring(L, -1), "ASSERT FAILED ON LUA EXECUTE: kept");
     lua_pop(L, 1);
     EXPECT_FALSE(bind::assertPending()) << "nothing is left for a later call";
-    delete stack;
+    // The stack is autoreleased: the pool closes it.
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 TEST(LuaModulesTest, EveryGeneratedModuleIsListedWithItsTable) {
