@@ -12,9 +12,12 @@ pkg_check_modules(KILN_PC REQUIRED IMPORTED_TARGET
 # tolua++ ships only as a static library built against Debian's Lua 5.1.
 find_library(KILN_TOLUA_LIB NAMES tolua++5.1 PATHS /usr/lib REQUIRED)
 
+# Chipmunk 7 (physics) ships no pkg-config file.
+find_library(KILN_CHIPMUNK_LIB NAMES chipmunk REQUIRED)
+
 add_library(kiln_deps INTERFACE)
 target_link_libraries(kiln_deps INTERFACE
-  ${KILN_TOLUA_LIB} PkgConfig::KILN_PC ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF Threads::Threads ${CMAKE_DL_LIBS})
+  ${KILN_TOLUA_LIB} ${KILN_CHIPMUNK_LIB} PkgConfig::KILN_PC ZLIB::ZLIB PNG::PNG JPEG::JPEG TIFF::TIFF Threads::Threads ${CMAKE_DL_LIBS})
 
 # The game layer: protocol-buffer messages (lite runtime) and OpenSSL's EVP
 # for the string cipher.

@@ -116,34 +116,6 @@ Component* Node::getComponent(const std::string& name) {
 }
 
 // ---------------------------------------------------------------------------
-// Physics hooks: a node carries no body yet, so these only walk the tree.
-
-void Node::updatePhysicsBodyPosition(Scene* scene) {
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updatePhysicsBodyPosition(scene);
-    }
-}
-
-void Node::updatePhysicsBodyRotation(Scene* scene) {
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updatePhysicsBodyRotation(scene);
-        _children.at(i)->updatePhysicsBodyPosition(scene);
-    }
-}
-
-void Node::updatePhysicsBodyScale(Scene* scene) {
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updatePhysicsBodyScale(scene);
-    }
-}
-
-void Node::removeFromPhysicsWorld() {
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->removeFromPhysicsWorld();
-    }
-}
-
-// ---------------------------------------------------------------------------
 // Actions
 
 Action* Node::runAction(Action* action) {

@@ -6,6 +6,7 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
+#include "physics/PhysicsBody.h"
 #include "scene/Scene.h"
 
 namespace kiln {
@@ -112,8 +113,10 @@ void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    // Bodies of the child itself leave their world; there are none until the
-    // physics area provides them.
+    // The child's own body leaves its world.
+    if (PhysicsBody* body = child->getPhysicsBody()) {
+        body->removeFromWorld();
+    }
     if (cleanup) {
         child->cleanup();
     }
