@@ -1,6 +1,7 @@
 #include "physics/chipmunk/PhysicsBodyInfo.h"
 
 #include <chipmunk/chipmunk.h>
+#include <chipmunk/chipmunk_structs.h>
 
 #include <cmath>
 #include <new>
@@ -15,17 +16,29 @@ namespace {
 bool acceptableMass(float mass) { return mass > 0.0f && std::isfinite(mass); }
 bool acceptableMoment(float moment) { return moment > 0.0f; }  // infinity allowed
 
-// The library's velocity update without its own limits: they are applied here.
-void limitedVelocityUpdate(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// The library's velocity update, keeping the gathered force and torque (the
+// library clears them after every step, while bodies here keep a force until
+// it is reset) and applying the velocity limits.
+void velocityUpdate(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+    const cpVect force = body->f;
+    const cpFloat torque = body->t;
     cpBodyUpdateVelocity(body, gravity, damping, dt);
+    body->f = force;
+    body->t = torque;
     auto* info = static_cast<PhysicsBodyInfo*>(cpBodyGetUserData(body));
     if (!info) {
         return;
     }
     const cpFloat vLimit = info->getVelocityLimit();
     const cpFloat wLimit = info->getAngularVelocityLimit();
-    cpBodySetVelocity(body, cpvclamp(cpBodyGetVelocity(body), vLimit));
-    cpBodySetAngularVelocity(body, cpfclamp(cpBodyGetAngularVelocity(body), -wLimit, wLimit));
+    if (vLimit != INFINITY) {
+        body->v = cpvclamp(body->v, vLimit);
+    }
+    if (wLimit != INFINITY) {
+        body->w = cpfclamp(body->w, -wLimit, wLimit);
+    }
 }
 
 struct ShapeList {
@@ -49,6 +62,7 @@ PhysicsBodyInfo* PhysicsBodyInfo::create(float mass, float moment) {
         return nullptr;
     }
     cpBodySetUserData(info->_body, info);
+    cpBodySetVelocityUpdateFunc(info->_body, velocityUpdate);
     info->setMass(mass);
     info->setMoment(moment);
     return info;
@@ -140,6 +154,10 @@ double PhysicsBodyInfo::getLibraryMoment() const { return cpBodyGetMoment(_body)
 Vec2 PhysicsBodyInfo::getPosition() const { return PhysicsHelper::cpv2point(cpBodyGetPosition(_body)); }
 
 void PhysicsBodyInfo::setPosition(const Vec2& position) {
+    // The library ends the process on a body with a non-finite state.
+    if (!finite(position)) {
+        return;
+    }
     cpBodySetPosition(_body, PhysicsHelper::point2cpv(position));
     reindexIfStatic();
 }
@@ -147,6 +165,9 @@ void PhysicsBodyInfo::setPosition(const Vec2& position) {
 double PhysicsBodyInfo::getAngle() const { return cpBodyGetAngle(_body); }
 
 void PhysicsBodyInfo::setAngle(double radians) {
+    if (!std::isfinite(radians)) {
+        return;
+    }
     cpBodySetAngle(_body, radians);
     reindexIfStatic();
 }
@@ -171,17 +192,31 @@ void PhysicsBodyInfo::reindexIfStatic() {
 }
 
 Vec2 PhysicsBodyInfo::getVelocity() const { return PhysicsHelper::cpv2point(cpBodyGetVelocity(_body)); }
-void PhysicsBodyInfo::setVelocity(const Vec2& velocity) { cpBodySetVelocity(_body, PhysicsHelper::point2cpv(velocity)); }
+void PhysicsBodyInfo::setVelocity(const Vec2& velocity) {
+    if (finite(velocity)) {
+        cpBodySetVelocity(_body, PhysicsHelper::point2cpv(velocity));
+    }
+}
 float PhysicsBodyInfo::getAngularVelocity() const { return static_cast<float>(cpBodyGetAngularVelocity(_body)); }
-void PhysicsBodyInfo::setAngularVelocity(float velocity) { cpBodySetAngularVelocity(_body, velocity); }
+void PhysicsBodyInfo::setAngularVelocity(float velocity) {
+    if (std::isfinite(velocity)) {
+        cpBodySetAngularVelocity(_body, velocity);
+    }
+}
 Vec2 PhysicsBodyInfo::getForce() const { return PhysicsHelper::cpv2point(cpBodyGetForce(_body)); }
 float PhysicsBodyInfo::getTorque() const { return static_cast<float>(cpBodyGetTorque(_body)); }
 void PhysicsBodyInfo::setTorque(float torque) {
+    if (!std::isfinite(torque)) {
+        return;
+    }
     cpBodyActivate(_body);
     cpBodySetTorque(_body, torque);
 }
 
 void PhysicsBodyInfo::applyForce(const Vec2& force, const Vec2& offset) {
+    if (!finite(force) || !finite(offset)) {
+        return;
+    }
     const cpVect f = PhysicsHelper::point2cpv(force);
     const cpVect r = PhysicsHelper::point2cpv(offset);
     cpBodySetForce(_body, cpvadd(cpBodyGetForce(_body), f));
@@ -189,6 +224,9 @@ void PhysicsBodyInfo::applyForce(const Vec2& force, const Vec2& offset) {
 }
 
 void PhysicsBodyInfo::applyImpulse(const Vec2& impulse, const Vec2& offset) {
+    if (!finite(impulse) || !finite(offset)) {
+        return;
+    }
     const cpVect at = cpvadd(cpBodyLocalToWorld(_body, cpBodyGetCenterOfGravity(_body)), PhysicsHelper::point2cpv(offset));
     cpBodyApplyImpulseAtWorldPoint(_body, PhysicsHelper::point2cpv(impulse), at);
 }
@@ -199,22 +237,27 @@ void PhysicsBodyInfo::resetForces() {
 }
 
 void PhysicsBodyInfo::scaleVelocities(float linear, float angular) {
+    if (!std::isfinite(linear) || !std::isfinite(angular)) {
+        return;
+    }
     cpBodySetVelocity(_body, cpvmult(cpBodyGetVelocity(_body), linear));
     cpBodySetAngularVelocity(_body, cpBodyGetAngularVelocity(_body) * angular);
 }
 
 void PhysicsBodyInfo::setVelocityLimit(float limit) {
+    if (std::isnan(limit)) {
+        return;
+    }
     cpBodyActivate(_body);
     _velocityLimit = limit;
-    const bool limited = _velocityLimit != INFINITY || _angularVelocityLimit != INFINITY;
-    cpBodySetVelocityUpdateFunc(_body, limited ? limitedVelocityUpdate : cpBodyUpdateVelocity);
 }
 
 void PhysicsBodyInfo::setAngularVelocityLimit(float limit) {
+    if (std::isnan(limit)) {
+        return;
+    }
     cpBodyActivate(_body);
     _angularVelocityLimit = limit;
-    const bool limited = _velocityLimit != INFINITY || _angularVelocityLimit != INFINITY;
-    cpBodySetVelocityUpdateFunc(_body, limited ? limitedVelocityUpdate : cpBodyUpdateVelocity);
 }
 
 Vec2 PhysicsBodyInfo::local2World(const Vec2& point) const {

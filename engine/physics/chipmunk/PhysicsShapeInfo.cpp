@@ -151,6 +151,10 @@ void PhysicsShapeInfo::setFriction(float friction) {
 
 bool PhysicsShapeInfo::containsPoint(const Vec2& point) const {
     for (cpShape* shape : _shapes) {
+        // Outside a space nothing refreshes the shape's world geometry.
+        if (!cpShapeGetSpace(shape)) {
+            cpShapeCacheBB(shape);
+        }
         cpPointQueryInfo info;
         if (cpShapePointQuery(shape, PhysicsHelper::point2cpv(point), &info) < 0.0) {
             return true;
