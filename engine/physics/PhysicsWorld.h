@@ -39,11 +39,11 @@ using PhysicsQueryPointCallbackFunc = PhysicsQueryRectCallbackFunc;
 // while the library is stepping wait in delay lists until the next update.
 class PhysicsWorld {
 public:
-    static const int DEBUGDRAW_NONE = 0;
-    static const int DEBUGDRAW_SHAPE = 1;
-    static const int DEBUGDRAW_JOINT = 2;
-    static const int DEBUGDRAW_CONTACT = 4;
-    static const int DEBUGDRAW_ALL = DEBUGDRAW_SHAPE | DEBUGDRAW_JOINT | DEBUGDRAW_CONTACT;
+    static constexpr int DEBUGDRAW_NONE = 0;
+    static constexpr int DEBUGDRAW_SHAPE = 1;
+    static constexpr int DEBUGDRAW_JOINT = 2;
+    static constexpr int DEBUGDRAW_CONTACT = 4;
+    static constexpr int DEBUGDRAW_ALL = DEBUGDRAW_SHAPE | DEBUGDRAW_JOINT | DEBUGDRAW_CONTACT;
 
     static PhysicsWorld* construct(Scene& scene);
     virtual ~PhysicsWorld();
