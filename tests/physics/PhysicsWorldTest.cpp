@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
+#include "physics/PhysicsContact.h"
 #include "physics/PhysicsJoints.h"
 #include "physics/PhysicsShapeCircle.h"
 #include "physics/chipmunk/PhysicsBodyInfo.h"
@@ -151,6 +152,24 @@ TEST_F(PhysicsWorldTest, AMovedStaticBodyIsFoundWhereItNowIs) {
     node->setPosition(400, 400);
     EXPECT_EQ(world->getShape(Vec2(100, 100)), nullptr);
     EXPECT_EQ(world->getShape(Vec2(400, 400)), wall->getFirstShape());
+}
+
+TEST_F(PhysicsWorldTest, MissingObjectsAreIgnored) {
+    world->addBody(nullptr);
+    world->removeBody(nullptr);
+    world->addJoint(nullptr);
+    world->removeJoint(nullptr);
+    world->addShape(nullptr);
+    world->removeShape(nullptr);
+    PhysicsJoint::destroy(nullptr);
+    EXPECT_TRUE(world->getAllBodies().empty());
+    PhysicsBody* body = PhysicsBody::create();
+    EXPECT_EQ(body->addShape(nullptr), nullptr);
+    body->removeShape(nullptr);
+    body->removeShape(42);
+    // A contact needs both shapes; the world's callbacks then leave the pair alone.
+    EXPECT_EQ(PhysicsContact::construct(nullptr, nullptr), nullptr);
+    EXPECT_EQ(PhysicsContact::construct(PhysicsShapeCircle::create(1), nullptr), nullptr);
 }
 
 TEST_F(PhysicsWorldTest, DestroyingTheSceneLeavesItsBodiesFree) {
