@@ -35,8 +35,10 @@ namespace {
 
 // The Lua files live beside this source file.
 std::string scriptDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/lua";
+    // From the absolute data folder: __FILE__ may be relative (a compiler
+    // cache with a base folder rewrites it).
+    const std::string data = KILN_TEST_DATA_DIR;  // <tests>/data
+    return data.substr(0, data.find_last_of('/')) + "/scripting/lua";
 }
 
 std::vector<std::string> luaTestFiles() {
