@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "core/Ref.h"
 #include "core/math/Vec2.h"
 #include "physics/PhysicsMaterial.h"
@@ -82,6 +84,9 @@ protected:
     void finishEdge(const PhysicsMaterial& material);
     void setBody(PhysicsBody* body);
     virtual float calculateArea() { return 0.0f; }
+    // Geometry follows a scale change only by a finite, non-zero factor:
+    // a zero scale would collapse it for good.
+    static bool usableFactor(float factor) { return std::isfinite(factor) && factor != 0.0f; }
 
     PhysicsBody* _body = nullptr;
     PhysicsShapeInfo* _info = nullptr;

@@ -52,7 +52,9 @@ void PhysicsShapeCircle::setScale(float scaleX, float /*scaleY*/) { setScale(sca
 void PhysicsShapeCircle::update(float delta) {
     if (_dirty) {
         const float factor = std::fabs(_newScaleX / _scaleX);
-        _info->setCircle(getRadius() * factor, getOffset() * factor);
+        if (usableFactor(factor)) {
+            _info->setCircle(getRadius() * factor, getOffset() * factor);
+        }
     }
     PhysicsShape::update(delta);
 }

@@ -1,5 +1,6 @@
 #include "physics/PhysicsShapeEdge.h"
 
+#include <cmath>
 #include <new>
 
 #include "physics/chipmunk/PhysicsShapeInfo.h"
@@ -10,6 +11,9 @@ namespace {
 
 // Every segment's end points scaled by the factors of a pending scale.
 void scaleSegments(PhysicsShapeInfo& info, float fx, float fy) {
+    if (!std::isfinite(fx) || !std::isfinite(fy) || fx == 0.0f || fy == 0.0f) {
+        return;
+    }
     for (size_t i = 0; i < info.count(); ++i) {
         const Vec2 a = info.getSegmentA(i);
         const Vec2 b = info.getSegmentB(i);

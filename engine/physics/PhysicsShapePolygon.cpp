@@ -62,9 +62,9 @@ void PhysicsShapePolygon::getPoints(Vec2* outPoints) const {
 Vec2 PhysicsShapePolygon::getCenter() { return PhysicsShapeInfo::centroidForPolygon(_points.data(), getPointsCount()); }
 
 void PhysicsShapePolygon::update(float delta) {
-    if (_dirty) {
-        const float fx = _newScaleX / _scaleX;
-        const float fy = _newScaleY / _scaleY;
+    const float fx = _newScaleX / _scaleX;
+    const float fy = _newScaleY / _scaleY;
+    if (_dirty && usableFactor(fx) && usableFactor(fy)) {
         for (Vec2& point : _points) {
             point.x *= fx;
             point.y *= fy;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "PhysicsFixture.h"
+#include "physics/PhysicsJoints.h"
 #include "physics/PhysicsShapeCircle.h"
 #include "physics/PhysicsShapeEdge.h"
 #include "physics/PhysicsShapePolygon.h"
@@ -82,6 +83,39 @@ TEST_F(PhysicsBodyTest, ValuesTheLibraryRefusesAreHeldBackInsteadOfEndingTheProc
     heavy->applyForce(Vec2(1000, 0));
     updates(30);
     EXPECT_EQ(heavy->getPosition(), Vec2(300, 300));
+}
+
+// Scripts can pass anything; the library ends the process on a body whose
+// state is not finite, so such values never reach it.
+TEST_F(PhysicsBodyTest, NonFiniteValuesAndZeroScalesLeaveTheSimulationRunning) {
+    const float nan = std::nanf("");
+    PhysicsBody* body = PhysicsBody::createBox(Size(10, 10));
+    Node* node = addBodyNode(body, Vec2(100, 300));
+    PhysicsBody* other = PhysicsBody::createCircle(5);
+    addBodyNode(other, Vec2(140, 300));
+    PhysicsJointSpring* spring = PhysicsJointSpring::construct(body, other, Vec2(), Vec2(), 10, 1);
+    world->addJoint(spring);
+    node->setPosition(nan, PHYSICS_INFINITY);
+    body->setVelocity(Vec2(nan, 0));
+    body->setAngularVelocity(PHYSICS_INFINITY);
+    body->applyForce(Vec2(PHYSICS_INFINITY, 0));
+    body->applyImpulse(Vec2(0, nan));
+    body->applyTorque(nan);
+    body->setVelocityLimit(nan);
+    spring->setStiffness(nan);
+    spring->setAnchr2(Vec2(nan, 0));
+    world->setGravity(Vec2(0, nan));
+    world->setAutoStep(false);
+    world->step(-1);
+    world->step(PHYSICS_INFINITY);
+    world->setAutoStep(true);
+    node->setScale(0);
+    updates(2);
+    node->setScale(1);
+    updates(30);
+    EXPECT_TRUE(std::isfinite(body->getPosition().x));
+    EXPECT_TRUE(std::isfinite(body->getPosition().y));
+    EXPECT_LT(body->getPosition().y, 300);  // still falling under gravity
 }
 
 TEST_F(PhysicsBodyTest, EdgeBodiesAreStaticAndIgnoreForcesAndVelocities) {

@@ -2,6 +2,7 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include <cmath>
 #include <new>
 
 #include "physics/chipmunk/PhysicsBodyInfo.h"
@@ -147,7 +148,7 @@ float PhysicsJointInfo::get(Param param) const {
 }
 
 void PhysicsJointInfo::set(Param param, float value) {
-    if (_constraints.empty() || !kindOf(_constraints[0], param)) {
+    if (std::isnan(value) || _constraints.empty() || !kindOf(_constraints[0], param)) {
         return;
     }
     cpConstraint* c = _constraints[0];
@@ -191,7 +192,8 @@ Vec2 PhysicsJointInfo::getPoint(PointParam param) const {
 }
 
 void PhysicsJointInfo::setPoint(PointParam param, const Vec2& value) {
-    if (_constraints.empty() || !kindOf(_constraints[0], param)) {
+    if (!std::isfinite(value.x) || !std::isfinite(value.y) || _constraints.empty() ||
+        !kindOf(_constraints[0], param)) {
         return;
     }
     cpConstraint* c = _constraints[0];

@@ -2,6 +2,7 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <new>
@@ -146,7 +147,12 @@ PhysicsWorldInfo::~PhysicsWorldInfo() {
     cpSpaceFree(_space);
 }
 
-void PhysicsWorldInfo::setGravity(const Vec2& gravity) { cpSpaceSetGravity(_space, PhysicsHelper::point2cpv(gravity)); }
+void PhysicsWorldInfo::setGravity(const Vec2& gravity) {
+    // A non-finite gravity would end the process at the next step.
+    if (std::isfinite(gravity.x) && std::isfinite(gravity.y)) {
+        cpSpaceSetGravity(_space, PhysicsHelper::point2cpv(gravity));
+    }
+}
 
 void PhysicsWorldInfo::addBody(PhysicsBodyInfo& body) {
     if (!cpSpaceContainsBody(_space, body.getBody()) && !cpBodyGetSpace(body.getBody())) {
@@ -199,7 +205,8 @@ void PhysicsWorldInfo::removeJoint(PhysicsJointInfo& joint) {
 bool PhysicsWorldInfo::isLocked() const { return cpSpaceIsLocked(_space); }
 
 void PhysicsWorldInfo::step(float delta) {
-    if (!isLocked()) {
+    // No step back in time, nor an endless one; none from inside a callback.
+    if (delta > 0.0f && std::isfinite(delta) && !isLocked()) {
         cpSpaceStep(_space, delta);
     }
 }
