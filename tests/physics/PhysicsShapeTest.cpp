@@ -118,7 +118,7 @@ TEST(PhysicsShapeTest, EdgeKindsReportTheirPoints) {
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(polygon->getPointsCount(), 3);
     EXPECT_EQ(chain->getPointsCount(), 3);
-    Vec2 points[3];
+    Vec2 points[4];  // room for the edge box below
     polygon->getPoints(points);
     EXPECT_EQ(points[2], Vec2(0, 10));
     chain->getPoints(points);
