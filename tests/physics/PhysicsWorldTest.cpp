@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "PhysicsFixture.h"
 #include "physics/PhysicsContact.h"
@@ -42,6 +46,23 @@ TEST_F(PhysicsWorldTest, NewWorldHasTheDefaults) {
     EXPECT_TRUE(world->getAllBodies().empty());
     EXPECT_EQ(&world->getScene(), scene);
     EXPECT_EQ(Scene::g_physicsSceneCount, 1);
+}
+
+// The library announces itself on standard output when a process makes its
+// first space; a fresh run of this program shows that the line stays out.
+TEST(PhysicsWorldOutputTest, TheLibraryBannerStaysOutOfTheOutput) {
+    const std::string command =
+        "/proc/" + std::to_string(getpid()) + "/exe --gtest_filter=PhysicsWorldTest.NewWorldHasTheDefaults 2>&1";
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, child)) {
+        output += buffer;
+    }
+    EXPECT_EQ(pclose(child), 0);
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_EQ(output.find("cpSpace"), std::string::npos) << output;
 }
 
 TEST_F(PhysicsWorldTest, UpdateRateSubstepsAndSpeedShapeTheSteps) {
