@@ -117,9 +117,15 @@ int main(int argc, char** argv) {
         world->setDebugDrawMask(PhysicsWorld::DEBUGDRAW_SHAPE);
         director->runWithScene(scene);
         director->mainLoop();  // the scene enters
+        // The frame steps the world itself, so that the step can be timed
+        // apart from the drawing (the same step the scene's update makes).
+        world->setAutoStep(false);
         for (int i = 0; i < steps; ++i) {
             s_micros += 16667;
             const Clock::time_point frame = Clock::now();
+            const double step = cpuMs();
+            world->step(1.0f / 60);
+            stepTimes.push_back(cpuMs() - step);
             director->mainLoop();
             glFinish();
             frameTimes.push_back(msSince(frame));
