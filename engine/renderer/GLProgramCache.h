@@ -36,6 +36,7 @@ public:
         kShaderType_3DPositionNormal,
         kShaderType_3DPositionNormalTex,
         kShaderType_3DSkinPositionNormalTex,
+        kShaderType_3DSkinPosition,
         kShaderType_MAX,
     };
 

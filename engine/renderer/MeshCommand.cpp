@@ -1,5 +1,7 @@
 #include "renderer/MeshCommand.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include <xxhash.h>
@@ -112,7 +114,10 @@ void MeshCommand::genMaterialID(GLuint texID, void* glProgramState, GLuint verte
 }
 
 void MeshCommand::MatrixPalleteCallBack(GLProgram* /*glProgram*/, Uniform* uniform) {
-    glUniform4fv(uniform->location, _matrixPaletteSize, _matrixPalette);
+    // The skinning programs hold 60 bones (180 rows); more would write past
+    // the uniform array.
+    const GLsizei rows = std::min(_matrixPaletteSize, kMaxMatrixPaletteRows);
+    glUniform4fv(uniform->location, rows, _matrixPalette);
 }
 
 void MeshCommand::applyRenderState() {
@@ -298,7 +303,7 @@ void MeshCommand::setLightUniforms() {
         float sum[3] = {0.0f, 0.0f, 0.0f};
         bool found = false;
         for (const BaseLight* light : lights) {
-            const bool use = light->getLightType() == BaseLight::LightType::AMBIENT &&
+            const bool use = light->getLightType() == LightType::AMBIENT &&
                              light->isEnabled() &&
                              (static_cast<unsigned int>(light->getLightFlag()) & _lightMask) != 0;
             if (!use) {
@@ -334,7 +339,7 @@ void MeshCommand::setLightUniforms() {
         }
         const Vec3 color = lightColor(light);
         switch (light->getLightType()) {
-        case BaseLight::LightType::DIRECTIONAL:
+        case LightType::DIRECTION:
             if (dirIndex < maxDir) {
                 const auto* dir = static_cast<const DirectionLight*>(light);
                 s_dirLightUniformColorValues[dirIndex] = color;
@@ -342,8 +347,9 @@ void MeshCommand::setLightUniforms() {
                 ++dirIndex;
             }
             break;
-        case BaseLight::LightType::POINT:
-            if (pointIndex < maxPoint) {
+        case LightType::POINT:
+            // A light that reaches nothing lights nothing (and 1 / 0 is not a range).
+            if (pointIndex < maxPoint && static_cast<const PointLight*>(light)->getRange() > 0.0f) {
                 const auto* point = static_cast<const PointLight*>(light);
                 const Mat4 world = light->getNodeToWorldTransform();
                 s_pointLightUniformColorValues[pointIndex] = color;
@@ -353,8 +359,8 @@ void MeshCommand::setLightUniforms() {
                 ++pointIndex;
             }
             break;
-        case BaseLight::LightType::SPOT:
-            if (spotIndex < maxSpot) {
+        case LightType::SPOT:
+            if (spotIndex < maxSpot && static_cast<const SpotLight*>(light)->getRange() > 0.0f) {
                 const auto* spot = static_cast<const SpotLight*>(light);
                 const Mat4 world = light->getNodeToWorldTransform();
                 s_spotLightUniformColorValues[spotIndex] = color;
@@ -367,7 +373,7 @@ void MeshCommand::setLightUniforms() {
                 ++spotIndex;
             }
             break;
-        case BaseLight::LightType::AMBIENT:
+        case LightType::AMBIENT:
             ambient.x += color.x;
             ambient.y += color.y;
             ambient.z += color.z;

@@ -19,6 +19,9 @@ struct Uniform;
 // of one material id share one state set-up (pre/batch/post draw).
 class MeshCommand : public RenderCommand {
 public:
+    // Rows of the built-in skinning programs' palette uniform (60 bones).
+    static constexpr int kMaxMatrixPaletteRows = 180;
+
     MeshCommand();
     ~MeshCommand() override;
 
