@@ -733,6 +733,10 @@ bool Bundle3D::loadNodesFromSkin(NodeDatas& nodedatas) {
             parentOf[static_cast<size_t>(child)] = parent;
         }
     }
+    std::vector<NodeData*> raw(total);
+    for (size_t i = 0; i < total; ++i) {
+        raw[i] = bones[i].get();
+    }
     for (const auto& entry : skin.boneChildren) {
         const int parent = entry.first;
         if (parent < 0 || static_cast<size_t>(parent) >= total) {
@@ -741,7 +745,7 @@ bool Bundle3D::loadNodesFromSkin(NodeDatas& nodedatas) {
         for (int child : entry.second) {
             if (child >= 0 && static_cast<size_t>(child) < total &&
                 parentOf[static_cast<size_t>(child)] == parent && bones[static_cast<size_t>(child)]) {
-                bones[static_cast<size_t>(parent)]->children.push_back(
+                raw[static_cast<size_t>(parent)]->children.push_back(
                     bones[static_cast<size_t>(child)].release());
             }
         }
