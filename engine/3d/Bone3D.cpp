@@ -88,16 +88,18 @@ void Bone3D::updateLocalMat() {
         quat = _blendStates[0].localRot;
     } else {
         const float invTotal = 1.0f / total;
-        const Quaternion& first = _blendStates[0].localRot;
         for (const BoneBlendState& state : _blendStates) {
             float w = invTotal * state.weight;
             translate += state.localTranslate * w;
             scale.x += state.localScale.x * w;
             scale.y += state.localScale.y * w;
             scale.z += state.localScale.z * w;
+            // q and -q are one rotation: add each on the side of the sum, or
+            // opposite ones cancel out. (Testing the first value against the
+            // sum, which always agrees with it, would never flip.)
             if (!quat.isZero()) {
-                const float dot = first.x * quat.x + first.y * quat.y + first.z * quat.z +
-                                  first.w * quat.w;
+                const Quaternion& q = state.localRot;
+                const float dot = q.x * quat.x + q.y * quat.y + q.z * quat.z + q.w * quat.w;
                 if (dot < 0.0f) {
                     w = -w;
                 }
