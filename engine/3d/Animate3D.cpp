@@ -145,11 +145,13 @@ void Animate3D::startWithTarget(Node* target) {
         running->_accTransTime = 0.0f;
         running->_weight = 1.0f;
         running->_lastTime = 0.0f;
+        running->_fadeCounting = false;
         s_fadeInAnimates[sprite] = this;
         _accTransTime = 0.0f;
         _state = PlayState::FADING_IN;
         _weight = 0.0f;
         _lastTime = 0.0f;
+        _fadeCounting = false;
     }
 }
 
@@ -165,7 +167,9 @@ void Animate3D::update(float t) {
         return;
     }
     const auto* sprite = dynamic_cast<const Sprite3D*>(_target);
-    if (_state == PlayState::FADING_IN && _lastTime > 0.0f) {
+    // The fade counts from the second update after it began (the first one
+    // gives the time to count from).
+    if (_state == PlayState::FADING_IN && _fadeCounting) {
         _accTransTime += (t - _lastTime) * getDuration();
         _weight = _accTransTime / _transTime;
         if (_weight >= 1.0f) {
@@ -175,7 +179,7 @@ void Animate3D::update(float t) {
             eraseIfNamed(s_fadeInAnimates, sprite, this);
             s_runningAnimates[sprite] = this;
         }
-    } else if (_state == PlayState::FADING_OUT && _lastTime > 0.0f) {
+    } else if (_state == PlayState::FADING_OUT && _fadeCounting) {
         _accTransTime += (t - _lastTime) * getDuration();
         _weight = 1.0f - _accTransTime / _transTime;
         if (_weight <= 0.0f) {
@@ -185,6 +189,7 @@ void Animate3D::update(float t) {
         }
     }
     _lastTime = t;
+    _fadeCounting = true;
 
     if (_weight <= 0.0f) {
         return;

@@ -65,6 +65,7 @@ protected:
     bool _playReverse = false;
     float _accTransTime = 0.0f;
     float _lastTime = 0.0f;
+    bool _fadeCounting = false;  // an update since the fade began gave the last time
     float _originInterval = 0.0f;
     std::unordered_map<Bone3D*, Animation3D::Curve*> _boneCurves;
 
