@@ -71,6 +71,7 @@ MeshCommand::MeshCommand()
       _matrixPaletteSize(0),
       _materialID(0),
       _vao(0),
+      _vaoStale(false),
       _vertexBuffer(0),
       _indexBuffer(0),
       _primitive(GL_TRIANGLES),
@@ -89,6 +90,11 @@ MeshCommand::~MeshCommand() { releaseVAO(); }
 void MeshCommand::init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState,
                        BlendFunc blendType, GLuint vertexBuffer, GLuint indexBuffer,
                        GLenum primitive, GLenum indexFormat, ssize_t indexCount, const Mat4& mv) {
+    // Another program enables other attributes (a lit one reads normals).
+    if (glProgramState != _glProgramState || vertexBuffer != _vertexBuffer ||
+        indexBuffer != _indexBuffer) {
+        _vaoStale = true;
+    }
     _globalOrder = globalZOrder;
     _textureID = textureID;
     _glProgramState = glProgramState;
@@ -157,6 +163,7 @@ void MeshCommand::restoreRenderState() {
 
 void MeshCommand::buildVAO() {
     releaseVAO();
+    _vaoStale = false;
     glext::genVertexArrays(1, &_vao);
     GL::bindVAO(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
@@ -186,7 +193,7 @@ void MeshCommand::releaseVAO() {
 void MeshCommand::preBatchDraw() {
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
-    if (glext::supportsVAO() && _vao == 0) {
+    if (glext::supportsVAO() && (_vao == 0 || _vaoStale)) {
         buildVAO();
     }
     if (_vao) {

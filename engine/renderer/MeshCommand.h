@@ -73,6 +73,7 @@ protected:
     int _matrixPaletteSize;
     uint32_t _materialID;
     GLuint _vao;
+    bool _vaoStale;  // the program state or buffers changed since the VAO was built
     GLuint _vertexBuffer;
     GLuint _indexBuffer;
     GLenum _primitive;

@@ -134,3 +134,21 @@ TEST_F(LightSceneTest, EachKindLightsThePixels) {
 
 } // namespace
 } // namespace kiln
+
+namespace kiln {
+namespace {
+
+// A sprite drawn unlit first, then lit, reads its normals in the lit
+// program (the mesh command rebuilds its vertex layout for the new program).
+TEST_F(LightSceneTest, LightsArrivingLaterLightThePixels) {
+    Scene* scene = Scene::create();
+    addQuad(scene);
+    env.show(scene);
+    EXPECT_TRUE(pixelIs(480, 320, 255, 255, 255)) << pixelText(480, 320);
+    scene->addChild(DirectionLight::create(Vec3(0, -std::sqrt(3.0f), -1), Color3B(255, 255, 255)));
+    env.step();
+    EXPECT_TRUE(pixelIs(480, 320, 128, 128, 128, 6)) << pixelText(480, 320);
+}
+
+} // namespace
+} // namespace kiln
