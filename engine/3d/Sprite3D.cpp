@@ -15,6 +15,7 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/Image.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -24,6 +25,7 @@
 #include "renderer/VertexBuffer.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
 
 namespace kiln {
 
@@ -39,6 +41,25 @@ std::string lowerExtension(const std::string& path) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return ext;
+}
+
+// The 2x2 white texture that stands in for none (shared with sprites).
+Texture2D* whiteTexture() {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (!cache) {
+        return nullptr;
+    }
+    Texture2D* texture = cache->getTextureForKey(Sprite::WHITE_TEXTURE_KEY);
+    if (!texture) {
+        static const unsigned char white[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                                255, 255, 255, 255, 255, 255, 255, 255};
+        Image* image = new (std::nothrow) Image();
+        if (image && image->initWithRawData(white, sizeof(white), 2, 2, 8)) {
+            texture = cache->addImage(image, Sprite::WHITE_TEXTURE_KEY);
+        }
+        KILN_SAFE_RELEASE(image);
+    }
+    return texture;
 }
 
 // A texture name that names no image (an OBJ shape without a diffuse map
@@ -360,8 +381,13 @@ void Sprite3D::genGLProgramState(bool useLight) {
                              data->hasVertexAttrib(GLProgram::VERTEX_ATTRIB_BLEND_WEIGHT);
         const bool lit = useLight && data->hasVertexAttrib(GLProgram::VERTEX_ATTRIB_NORMAL);
         const char* name;
-        if (!textured) {
-            name = skinned ? GLProgram::SHADER_3D_SKINPOSITION : GLProgram::SHADER_3D_POSITION;
+        // Skinned meshes always take a skinning program (the untextured
+        // position program would draw them at rest); without a texture they
+        // draw with the white one.
+        if (!textured && !skinned) {
+            name = GLProgram::SHADER_3D_POSITION;
+        } else if (!textured) {
+            name = GLProgram::SHADER_3D_SKINPOSITION_TEXTURE;
         } else if (skinned) {
             name = lit ? GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE
                        : GLProgram::SHADER_3D_SKINPOSITION_TEXTURE;
@@ -549,6 +575,9 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*
             continue;
         }
         Texture2D* texture = mesh->getTexture();
+        if (!texture && mesh->getSkin()) {
+            texture = whiteTexture();
+        }
         float globalZ = _globalZOrder;
         const bool transparent = mesh->isTransparent() || color.w < 1.0f;
         if (transparent) {

@@ -60,7 +60,6 @@ const BuiltinProgram kBuiltins[GLProgramCache::kShaderType_MAX] = {
      &cc3D_ColorNormalTex_frag, true},
     {&GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE, &cc3D_SkinPositionNormalTex_vert,
      &cc3D_ColorNormalTex_frag, true},
-    {&GLProgram::SHADER_3D_SKINPOSITION, &cc3D_SkinPositionTex_vert, &cc3D_Color_frag, false},
 };
 
 } // namespace

@@ -36,7 +36,6 @@ public:
         kShaderType_3DPositionNormal,
         kShaderType_3DPositionNormalTex,
         kShaderType_3DSkinPositionNormalTex,
-        kShaderType_3DSkinPosition,
         kShaderType_MAX,
     };
 

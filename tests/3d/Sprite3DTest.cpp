@@ -40,8 +40,7 @@ protected:
     static const char* programName(Mesh* mesh) {
         GLProgram* program = mesh->getGLProgramState()->getGLProgram();
         for (const char* name :
-             {GLProgram::SHADER_3D_POSITION, GLProgram::SHADER_3D_SKINPOSITION,
-              GLProgram::SHADER_3D_POSITION_TEXTURE, GLProgram::SHADER_3D_SKINPOSITION_TEXTURE,
+             {GLProgram::SHADER_3D_POSITION, GLProgram::SHADER_3D_POSITION_TEXTURE, GLProgram::SHADER_3D_SKINPOSITION_TEXTURE,
               GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE,
               GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE}) {
             if (GLProgramCache::getInstance()->getGLProgram(name) == program) {
@@ -156,8 +155,8 @@ TEST_F(Sprite3DTest, ProgramFollowsAttributesTextureSkinAndLights) {
         {"untextured", files.triangle, "", GLProgram::SHADER_3D_POSITION, GLProgram::SHADER_3D_POSITION},
         {"textured with normals", files.quad, files.white, GLProgram::SHADER_3D_POSITION_TEXTURE,
          GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE},
-        {"skinned untextured", files.skinned, "", GLProgram::SHADER_3D_SKINPOSITION,
-         GLProgram::SHADER_3D_SKINPOSITION},
+        {"skinned untextured", files.skinned, "", GLProgram::SHADER_3D_SKINPOSITION_TEXTURE,
+         GLProgram::SHADER_3D_SKINPOSITION_TEXTURE},
         {"skinned textured with normals", files.skinnedTextured, "",
          GLProgram::SHADER_3D_SKINPOSITION_TEXTURE, GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE},
     };
