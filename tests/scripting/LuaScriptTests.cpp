@@ -28,6 +28,7 @@ extern "C" {
 #include "scene/EventDispatcher.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaModules.h"
 #include "support/DirectorTestEnv.h"
 
 namespace kiln {
@@ -177,6 +178,8 @@ TEST_P(LuaScriptTest, Runs) {
     ScriptEngineManager::getInstance()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
     ASSERT_NE(L, nullptr);
+    // The optional modules the game registers at launch.
+    register_kiln3d_module(L);
 
     ScriptTempDir tmp;
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";

@@ -18,7 +18,6 @@ int register_kilnstudio_module(lua_State*) { return 0; }
 int register_ui_moudle(lua_State*) { return 0; }
 int register_extension_module(lua_State*) { return 0; }
 int register_spine_module(lua_State*) { return 0; }
-int register_kiln3d_module(lua_State*) { return 0; }
 int register_audioengine_module(lua_State*) { return 0; }
 int register_all_dragonbones(lua_State*) { return 0; }
 int luaopen_lua_extensions_more(lua_State*) { return 0; }
