@@ -179,6 +179,7 @@ TEST_P(LuaScriptTest, Runs) {
     lua_State* L = engine->getLuaStack()->getLuaState();
     ASSERT_NE(L, nullptr);
     // The optional modules the game registers at launch.
+    register_all_dragonbones(L);
     register_kiln3d_module(L);
 
     ScriptTempDir tmp;

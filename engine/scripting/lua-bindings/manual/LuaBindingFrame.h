@@ -15,7 +15,7 @@
 #include "core/Vector.h"
 #include "core/math/KilnMath.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
-#include "text/FontDefinition.h"
+#include "platform/FontDefinition.h"
 #include "text/TTFConfig.h"
 
 // The frame every generated Lua binding is made on: reading `self`, reading
@@ -38,14 +38,16 @@ inline constexpr const char* kCountOverloaded = "%s has wrong number of argument
 // Hand-written additions use these besides the three above.
 inline constexpr const char* kCountManual = "%s has wrong number of arguments: %d, was expecting %d\n";
 
-// A pending Lua error: only string literals, so nothing to destroy.
+// A pending Lua error: only string literals (and a copy of tolua++'s error
+// record), so nothing to destroy.
 struct BindError {
-    enum Kind { None, Count, Invalid, BadSelf, Message };
+    enum Kind { None, Count, Invalid, BadSelf, Message, Tolua };
     Kind kind = None;
     const char* format = nullptr;
     const char* text = nullptr;  // the label or the binding function's name
     int argc = 0;
     int expected = 0;
+    tolua_Error tolua{};
 
     int count(const char* label, int given, int wanted, const char* fmt) {
         kind = Count;
@@ -69,6 +71,13 @@ struct BindError {
     int badSelf(const char* function) {
         kind = BadSelf;
         text = function;
+        return -1;
+    }
+    // tolua++'s argument error ("#ferror in function ..." with its record).
+    int toluaError(const char* msg, const tolua_Error& record) {
+        kind = Tolua;
+        text = msg;
+        tolua = record;
         return -1;
     }
 };

@@ -8,6 +8,7 @@
 #include "scripting/lua-bindings/manual/LuaActionsManual.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaCoreManual.h"
+#include "scripting/lua-bindings/manual/LuaLabelManual.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
 namespace {
@@ -75,6 +76,9 @@ int register_all_kiln_manual(lua_State* L) {
     kiln::manual::registerActionAdditions(L);
     kiln::manual::registerMenuAdditions(L);
     kiln::manual::registerSchedulerAdditions(L);
+    kiln::manual::registerLabelAdditions(L);
+    kiln::manual::registerParticleAdditions(L);
+    kiln::manual::registerTileMapAdditions(L);
     lua_settop(L, top);
     return 0;
 }

@@ -3,7 +3,6 @@
 
 int tolua_opengl_open(lua_State*) { return 0; }
 int register_all_kiln_experimental(lua_State*) { return 0; }
-int register_all_kiln_experimental_manual(lua_State*) { return 0; }
 int register_glnode_manual(lua_State*) { return 0; }
 int register_all_kiln_physics(lua_State*) { return 0; }
 int register_all_kiln_physics_manual(lua_State*) { return 0; }
@@ -17,9 +16,7 @@ int register_kilnbuilder_module(lua_State*) { return 0; }
 int register_kilnstudio_module(lua_State*) { return 0; }
 int register_ui_moudle(lua_State*) { return 0; }
 int register_extension_module(lua_State*) { return 0; }
-int register_spine_module(lua_State*) { return 0; }
 int register_audioengine_module(lua_State*) { return 0; }
-int register_all_dragonbones(lua_State*) { return 0; }
 int luaopen_lua_extensions_more(lua_State*) { return 0; }
 int register_all_quick_manual(lua_State*) { return 0; }
 int luaopen_kiln_extra_luabinding(lua_State*) { return 0; }
