@@ -23,3 +23,9 @@ find_library(KILN_TOLUA_LIB NAMES tolua++5.1 PATHS /usr/lib REQUIRED)
 add_library(kiln_tolua INTERFACE)
 target_link_libraries(kiln_tolua INTERFACE ${KILN_TOLUA_LIB} kiln::lua)
 add_library(kiln::tolua ALIAS kiln_tolua)
+
+# Chipmunk 7 (physics) ships no pkg-config file.
+find_library(KILN_CHIPMUNK_LIB NAMES chipmunk REQUIRED)
+add_library(kiln_chipmunk INTERFACE)
+target_link_libraries(kiln_chipmunk INTERFACE ${KILN_CHIPMUNK_LIB})
+add_library(kiln::chipmunk ALIAS kiln_chipmunk)

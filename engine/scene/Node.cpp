@@ -48,6 +48,7 @@ Node::Node() {
 }
 
 Node::~Node() {
+    setPhysicsBody(nullptr);
     if (_updateScriptHandler) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
             engine->removeScriptHandler(_updateScriptHandler);

@@ -267,7 +267,9 @@ public:
     virtual void disableCascadeColor();
     virtual void updateColor() {}
 
-    // --- physics hooks (no-ops until the node carries a body) ---
+    // --- physics hooks (the body is reached through ScenePhysicsHooks) ---
+    // Attaches a body (null detaches): it follows the node and moves it.
+    virtual void setPhysicsBody(PhysicsBody* body);
     virtual void updatePhysicsBodyPosition(Scene* scene);
     virtual void updatePhysicsBodyRotation(Scene* scene);
     virtual void updatePhysicsBodyScale(Scene* scene);
@@ -347,6 +349,10 @@ protected:
     bool hasScriptEngine() const;
     // The physics refresh that follows a change of scale.
     void updatePhysicsAfterScale();
+    // Whether a change of position or rotation goes on to the bodies: not
+    // while the node's own body is the one moving it.
+    bool physicsFollowsPosition() const;
+    bool physicsFollowsRotation() const;
     void sendScriptNodeEvent(int action);
 
     float _rotationX = 0.0f;

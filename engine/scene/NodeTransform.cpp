@@ -96,7 +96,7 @@ void Node::setPosition(float x, float y) {
     _position.y = y;
     markTransformDirty();
     _usingNormalizedPosition = false;
-    if (_physicsBody) {
+    if (physicsFollowsPosition()) {
         updatePhysicsBodyPosition(getScene());
     }
 }
@@ -205,7 +205,7 @@ void Node::setRotation(float rotation) {
     }
     _rotationZ_X = _rotationZ_Y = rotation;
     markTransformDirty();
-    if (_physicsBody) {
+    if (physicsFollowsRotation()) {
         updatePhysicsBodyRotation(getScene());
     }
 }

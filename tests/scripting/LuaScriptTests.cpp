@@ -186,6 +186,7 @@ TEST_P(LuaScriptTest, Runs) {
     ASSERT_NE(L, nullptr);
     // The optional modules the game registers at launch.
     register_all_dragonbones(L);
+    register_kiln3d_module(L);
 
     ScriptTempDir tmp;
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
