@@ -26,6 +26,12 @@ add_library(kiln_tolua INTERFACE)
 target_link_libraries(kiln_tolua INTERFACE ${KILN_TOLUA_LIB} kiln::lua)
 add_library(kiln::tolua ALIAS kiln_tolua)
 
+# Chipmunk 7 (physics) ships no pkg-config file.
+find_library(KILN_CHIPMUNK_LIB NAMES chipmunk REQUIRED)
+add_library(kiln_chipmunk INTERFACE)
+target_link_libraries(kiln_chipmunk INTERFACE ${KILN_CHIPMUNK_LIB})
+add_library(kiln::chipmunk ALIAS kiln_chipmunk)
+
 # LuaSocket's C modules ("socket.core", "mime.core"), preloaded into the Lua
 # state; Debian ships them only under their versioned names. Its Lua modules
 # are compiled into the scripting area from KILN_LUASOCKET_SCRIPTS.

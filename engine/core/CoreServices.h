@@ -31,6 +31,9 @@ public:
     // A point in view coordinates (origin top left) in GL coordinates; the point
     // itself when there is no GL view to convert through.
     virtual Vec2 convertViewPointToGL(const Vec2& point) = 0;
+    // Opens or closes the on-screen keyboard through the GL view; nothing when
+    // there is no GL view.
+    virtual void setIMEKeyboardState(bool open) = 0;
 
 protected:
     virtual ~CoreServices() = default;

@@ -11,6 +11,7 @@
 #include "director/Application.h"
 #include "director/Console.h"
 #include "director/Director.h"
+#include "director/FontCacheHooks.h"
 #include "director/FrameDriver.h"
 #include "director/GLViewImpl.h"
 #include "director/ScreenCapture.h"
@@ -134,7 +135,9 @@ bool AppController::didFinishLaunching() {
     // The statistics display draws only when switched on ("kiln.display_fps"
     // or Director::setDisplayStats); installed here so that switching works.
     StatsDisplay::install();
-    // Memory warnings and the director's purge reach the sprite caches.
+    // Memory warnings and the director's purge reach the font caches, then
+    // the sprite caches.
+    FontCacheHooks::install();
     SpriteCacheHooks::install();
     // The director makes its debug console through this hook; nothing listens
     // until a script asks it to.

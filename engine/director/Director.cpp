@@ -332,6 +332,12 @@ Vec2 Director::convertViewPointToGL(const Vec2& point) {
     return _openGLView ? convertToGL(point) : point;
 }
 
+void Director::setIMEKeyboardState(bool open) {
+    if (_openGLView) {
+        _openGLView->setIMEKeyboardState(open);
+    }
+}
+
 bool Director::dispatchEvent(Event* event) {
     if (!_eventDispatcher) {
         return false;

@@ -78,6 +78,8 @@ public:
     void setScissorInPoints(float x, float y, float width, float height) override;
     // The view's conversion when there is a GL view; the point itself otherwise.
     Vec2 convertViewPointToGL(const Vec2& point) override;
+    // Through the GL view; nothing without one.
+    void setIMEKeyboardState(bool open) override;
     // Through the event dispatcher; false when there is none.
     bool dispatchEvent(Event* event) override;
     bool isCullingEnabled() const override;

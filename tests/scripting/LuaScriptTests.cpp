@@ -108,11 +108,17 @@ int mouse(lua_State* L) {
     return 0;
 }
 
-// kiln_test.manifest(): every generated class and entry as {type, name}.
+// kiln_test.manifest([module]): every class and entry the generated module
+// (default "cc") registers as {type, name}; nil for an unknown module.
 int manifest(lua_State* L) {
+    const char* const* list = bind::bindingManifest(luaL_optstring(L, 1, "cc"));
+    if (!list) {
+        lua_pushnil(L);
+        return 1;
+    }
     lua_newtable(L);
     int i = 1;
-    for (const char* const* p = bind::ccBindingManifest(); p[0]; p += 2) {
+    for (const char* const* p = list; p[0]; p += 2) {
         lua_newtable(L);
         lua_pushstring(L, p[0]);
         lua_rawseti(L, -2, 1);
@@ -179,6 +185,9 @@ TEST_P(LuaScriptTest, Runs) {
     ScriptEngineManager::getInstance()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
     ASSERT_NE(L, nullptr);
+    // The optional modules the game registers at launch.
+    register_all_dragonbones(L);
+    register_kiln3d_module(L);
 
     ScriptTempDir tmp;
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";

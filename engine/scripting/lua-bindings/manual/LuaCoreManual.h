@@ -15,6 +15,8 @@ void registerNodeAdditions(lua_State* L);      // cc.Node, cc.Scene
 void registerLayerAdditions(lua_State* L);     // cc.Layer script input
 void registerListenerAdditions(lua_State* L);  // cc.EventListener* factories and handlers
 void registerFileAdditions(lua_State* L);      // cc.FileUtils, cc.UserDefault
+void registerParticleAdditions(lua_State* L);  // cc.ParticleSystem, cc.ParticleBatchNode blend functions
+void registerTileMapAdditions(lua_State* L);   // cc.TMXLayer cells, cc.TMXTiledMap tile properties
 
 // Installs (enabled) or removes the layer's script touch listener, built from
 // the mode, swallowing and priority stored on the layer.

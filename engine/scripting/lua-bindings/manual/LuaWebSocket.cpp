@@ -116,7 +116,7 @@ int lua_create(lua_State* L) {
     {
         tolua_Error te{};
         if (!tolua_isusertable(L, 1, kType, 0, &te) || !tolua_isstring(L, 2, 0, &te) || !tolua_isnoobj(L, 3, &te)) {
-            err.toluaType("#ferror in function 'create'.", te);
+            err.toluaError("#ferror in function 'create'.", te);
         } else {
             ws = connect(tolua_tostring(L, 2, ""), nullptr);
         }
@@ -131,7 +131,7 @@ int lua_createByAProtocol(lua_State* L) {
         tolua_Error te{};
         if (!tolua_isusertable(L, 1, kType, 0, &te) || !tolua_isstring(L, 2, 0, &te) ||
             !tolua_isstring(L, 3, 0, &te) || !tolua_isnoobj(L, 4, &te)) {
-            err.toluaType("#ferror in function 'createByAProtocol'.", te);
+            err.toluaError("#ferror in function 'createByAProtocol'.", te);
         } else {
             std::vector<std::string> protocols{tolua_tostring(L, 3, "")};
             ws = connect(tolua_tostring(L, 2, ""), &protocols);
@@ -174,7 +174,7 @@ int lua_createByProtocolArray(lua_State* L) {
         bool arrayOk = lua_istable(L, 3) || tolua_isusertype(L, 3, "CCArray", 0, &te);
         if (!tolua_isusertable(L, 1, kType, 0, &te) || !tolua_isstring(L, 2, 0, &te) || !arrayOk ||
             !tolua_isnoobj(L, 4, &te)) {
-            err.toluaType("#ferror in function 'createByProtocolArray'.", te);
+            err.toluaError("#ferror in function 'createByProtocolArray'.", te);
         } else {
             std::vector<std::string> protocols;
             protocolsAt(L, &protocols);
@@ -190,7 +190,7 @@ bool selfAnd(lua_State* L, const char* literal, BindError* err, LuaWebSocket** s
              bool (*more)(lua_State*, tolua_Error*)) {
     tolua_Error te{};
     if (!tolua_isusertype(L, 1, kType, 0, &te) || !more(L, &te)) {
-        err->toluaType(literal, te);
+        err->toluaError(literal, te);
         return false;
     }
     *self = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
