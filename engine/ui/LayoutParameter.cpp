@@ -1,0 +1,64 @@
+#include "ui/LayoutParameter.h"
+
+#include <new>
+
+namespace kiln::ui {
+
+const Margin Margin::ZERO = Margin(0, 0, 0, 0);
+
+namespace {
+
+template <class T>
+T* createAutoreleased() {
+    T* object = new (std::nothrow) T();
+    if (object) {
+        object->autorelease();
+    }
+    return object;
+}
+
+} // namespace
+
+LayoutParameter* LayoutParameter::create() { return createAutoreleased<LayoutParameter>(); }
+
+LayoutParameter* LayoutParameter::clone() {
+    LayoutParameter* copy = createCloneInstance();
+    if (copy) {
+        copy->copyProperties(this);
+    }
+    return copy;
+}
+
+LayoutParameter* LayoutParameter::createCloneInstance() { return create(); }
+
+void LayoutParameter::copyProperties(LayoutParameter* model) {
+    if (model) {
+        _margin = model->_margin;
+    }
+}
+
+LinearLayoutParameter* LinearLayoutParameter::create() { return createAutoreleased<LinearLayoutParameter>(); }
+
+LayoutParameter* LinearLayoutParameter::createCloneInstance() { return create(); }
+
+void LinearLayoutParameter::copyProperties(LayoutParameter* model) {
+    LayoutParameter::copyProperties(model);
+    if (auto* linear = dynamic_cast<LinearLayoutParameter*>(model)) {
+        setGravity(linear->_linearGravity);
+    }
+}
+
+RelativeLayoutParameter* RelativeLayoutParameter::create() { return createAutoreleased<RelativeLayoutParameter>(); }
+
+LayoutParameter* RelativeLayoutParameter::createCloneInstance() { return create(); }
+
+void RelativeLayoutParameter::copyProperties(LayoutParameter* model) {
+    LayoutParameter::copyProperties(model);
+    if (auto* relative = dynamic_cast<RelativeLayoutParameter*>(model)) {
+        setAlign(relative->_relativeAlign);
+        setRelativeName(relative->_relativeLayoutName);
+        setRelativeToWidgetName(relative->_relativeWidgetName);
+    }
+}
+
+} // namespace kiln::ui

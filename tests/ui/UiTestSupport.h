@@ -1,0 +1,86 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Director.h"
+#include "core/Types.h"
+#include "platform/GLView.h"
+#include "platform/GLViewImpl.h"
+#include "scene/Scene.h"
+#include "support/DirectorTestEnv.h"
+#include "support/GLTestContext.h"
+
+namespace kiln::test {
+
+// A director over the shared GL context with a 2D projection: one point is
+// one pixel, origin bottom-left of the 960 x 640 frame. Touches go in through
+// the GL view's entry points, in these same bottom-up coordinates.
+class UiFixture : public ::testing::Test {
+public:
+    UiFixture();
+    ~UiFixture() override;
+
+    using Phase = void (GLView::*)(int, intptr_t[], float[], float[]);
+    void touch(Phase phase, intptr_t id, float x, float y);
+    void down(float x, float y, intptr_t id = 1) { touch(&GLView::handleTouchesBegin, id, x, y); }
+    void move(float x, float y, intptr_t id = 1) { touch(&GLView::handleTouchesMove, id, x, y); }
+    void up(float x, float y, intptr_t id = 1) { touch(&GLView::handleTouchesEnd, id, x, y); }
+    void cancel(float x, float y, intptr_t id = 1) { touch(&GLView::handleTouchesCancel, id, x, y); }
+    void tap(float x, float y, intptr_t id = 1) {
+        down(x, y, id);
+        up(x, y, id);
+    }
+
+    // One main-loop call (update, visit, draw) after dt seconds.
+    void frame(float dt = 1.0f / 60) { env.step(dt); }
+
+    DirectorTestEnv env;
+    Director* director = env.director();
+    Scene* scene = nullptr;
+};
+
+::testing::AssertionResult pixelIs(int x, int y, Pixel expected, int tolerance = 2);
+
+inline Pixel rgb(uint8_t r, uint8_t g, uint8_t b) { return Pixel{r, g, b, 255}; }
+
+// A fresh folder under the system temp folder, removed with its contents.
+class UiTempFolder {
+public:
+    UiTempFolder();
+    ~UiTempFolder();
+    std::string file(const std::string& name) const { return _path + "/" + name; }
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
+// Writes an RGBA PNG whose pixel (col, row) is colour(col, row), row 0 on top.
+bool writePng(const std::string& path, int width, int height, const std::function<Color4B(int, int)>& colour);
+// A PNG of one colour.
+bool writeSolidPng(const std::string& path, int width, int height, const Color4B& colour);
+void writeFile(const std::string& path, const std::string& text);
+
+// Collects the log lines written while it lives.
+class UiLogCapture {
+public:
+    UiLogCapture();
+    ~UiLogCapture();
+    bool contains(const std::string& part) const;
+    const std::vector<std::string>& lines() const { return _lines; }
+    void clear() { _lines.clear(); }
+
+private:
+    static void forward(const char* line, void* self);
+    std::vector<std::string> _lines;
+};
+
+// The file fontconfig gives for a family (installed with the project's packages).
+std::string systemFontPath(const std::string& family = "DejaVu Sans");
+
+} // namespace kiln::test
