@@ -131,15 +131,17 @@ void ScrollView::addEventListener(const ccScrollViewCallback& callback) { _event
 
 // --- children ---
 
+// The short forms stay in this class: a subclass's item bookkeeping runs only
+// for the forms it overrides itself.
 void ScrollView::addChild(Node* child) {
     if (child) {
-        addChild(child, child->getLocalZOrder(), child->getTag());
+        ScrollView::addChild(child, child->getLocalZOrder(), child->getTag());
     }
 }
 
 void ScrollView::addChild(Node* child, int localZOrder) {
     if (child) {
-        addChild(child, localZOrder, child->getTag());
+        ScrollView::addChild(child, localZOrder, child->getTag());
     }
 }
 
