@@ -167,6 +167,27 @@ TEST_F(LayoutDrawTest, ClippingRectanglesIntersectWithTheEnclosingLayout) {
     EXPECT_FLOAT_EQ(outside->getClippingRect().size.width, 0);
 }
 
+TEST_F(LayoutDrawTest, AMovedScissorLayoutForgetsItsFormerClippingParent) {
+    Layout* outer = clipped(Layout::ClippingType::SCISSOR, Vec2(100, 100), Size(100, 100));
+    Layout* inner = clipped(Layout::ClippingType::SCISSOR, Vec2(50, 50), Size(200, 200));
+    inner->addChild(redCover());
+    outer->addChild(inner);
+    scene->addChild(outer);
+    frame();
+    EXPECT_TRUE(pixelIs(170, 170, RED));
+    EXPECT_TRUE(pixelIs(250, 250, BLACK));  // the outer clip holds
+    inner->retain();
+    inner->removeFromParent();
+    outer->removeFromParent();  // the former parent goes away
+    frame();
+    scene->addChild(inner);
+    inner->release();
+    frame();
+    EXPECT_TRUE(pixelIs(60, 60, RED));
+    EXPECT_TRUE(pixelIs(240, 240, RED));  // only its own rectangle now
+    EXPECT_TRUE(pixelIs(260, 260, BLACK));
+}
+
 TEST_F(LayoutDrawTest, BackgroundsDrawUnderTheContent) {
     UiTempFolder folder;
     const std::string image = folder.file("yellow.png");
