@@ -22,7 +22,11 @@ int characterCount(const std::string& text) { return StringUtils::getCharacterCo
 
 UICCTextField::UICCTextField() = default;
 
-UICCTextField::~UICCTextField() = default;
+UICCTextField::~UICCTextField() {
+    // The delegate part of this object is gone before the text field's own
+    // destructor detaches from the input method: it must not be asked.
+    setDelegate(nullptr);
+}
 
 UICCTextField* UICCTextField::create() { return create("", "", 12); }
 
