@@ -165,6 +165,27 @@ TEST_F(FocusTest, DestroyingTheFocusedWidgetEndsNavigation) {
     Widget::enableDpadNavigation(false);  // none left: nothing to do
 }
 
+TEST_F(FocusTest, ASearchStartingFromADestroyedLayoutIsForgotten) {
+    // A top layout that keeps focus from its children answers itself: the
+    // controller then searches from it while the focus stays where it was.
+    Widget* a = button("a");
+    a->retain();
+    Layout* empty = Layout::create();
+    VBox* box = column({a, empty});
+    box->setPassFocusToChild(false);
+    a->setFocused(true);
+    Widget::enableDpadNavigation(true);
+    release(Key::KEY_DPAD_DOWN);
+    EXPECT_EQ(Widget::getFocusNavigationController()->getFirstFocusedWidget(), box);
+    EXPECT_EQ(focused(), "a");
+    box->removeFromParent();
+    frame();  // the box goes; the focused button lives on
+    EXPECT_EQ(Widget::getFocusNavigationController()->getFirstFocusedWidget(), nullptr);
+    release(Key::KEY_DPAD_UP);
+    EXPECT_EQ(focused(), "a");
+    a->release();
+}
+
 TEST(FocusSizeTest, AccumulatedSizesStayFiniteWithoutPlainWidgets) {
     ProbeLayout* empty = ProbeLayout::create(Layout::Type::HORIZONTAL);
     EXPECT_EQ(empty->getLayoutAccumulatedSize(), Size::ZERO);
