@@ -34,10 +34,7 @@ namespace kiln {
 namespace {
 
 // The Lua files live beside this source file.
-std::string scriptDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/lua";
-}
+std::string scriptDir() { return std::string(KILN_TEST_SOURCE_DIR) + "/lua"; }
 
 std::vector<std::string> luaTestFiles() {
     std::vector<std::string> names;
