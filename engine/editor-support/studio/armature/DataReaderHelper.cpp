@@ -291,6 +291,11 @@ void DataReaderHelper::addDataAsyncCallBack(float /*dt*/) {
     release();
 }
 
+size_t DataReaderHelper::getFinishedCount() {
+    std::lock_guard<std::mutex> lock(_resultMutex);
+    return _results ? _results->size() : 0;
+}
+
 void DataReaderHelper::removeConfigFile(const std::string& configFile) {
     auto found = std::find(_configFileList.rbegin(), _configFileList.rend(), configFile);
     if (found != _configFileList.rend()) {

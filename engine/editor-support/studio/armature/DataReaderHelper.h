@@ -87,6 +87,8 @@ public:
 
     // Pending requests (main thread).
     unsigned long getPendingCount() const { return _pendingCount; }
+    // Decoded files waiting for their completion step (any thread).
+    size_t getFinishedCount();
 
 protected:
     DataReaderHelper();
