@@ -432,3 +432,54 @@ void resetArmatureRegistry() {
 }
 
 } // namespace kiln::test
+
+namespace kiln::test {
+
+ArmatureSpec rigArmature() {
+    ArmatureSpec spec;
+    spec.name = "rig";
+    spec.version = 0.3;
+    BoneSpec body{"body"};
+    body.z = 1;
+    body.displays = {DisplaySpec{0, "body.png"}, DisplaySpec{0, "body_alt.png"}};
+    BoneSpec arm{"arm", "body"};
+    arm.z = 2;
+    arm.x = 30;
+    arm.displays = {DisplaySpec{0, "arm.png"}, DisplaySpec{1, "weapon"}, DisplaySpec{2, "fire.plist"}};
+    spec.bones = {body, arm};
+    MovementSpec stand;
+    stand.name = "stand";
+    stand.duration = 2;
+    stand.tracks = {TrackSpec{"body", 0, {FrameSpec{}}}, TrackSpec{"arm", 0, {FrameSpec{}}}};
+    spec.movements = {stand};
+    for (const char* name : {"body", "body_alt", "arm"}) {
+        TextureSpec texture{name, 16, 16, 0, 0};
+        spec.textures.push_back(texture);
+    }
+    return spec;
+}
+
+ArmatureSpec weaponArmature() {
+    ArmatureSpec spec;
+    spec.name = "weapon";
+    spec.version = 0.3;
+    BoneSpec blade{"blade"};
+    blade.displays = {DisplaySpec{0, "blade.png"}};
+    spec.bones = {blade};
+    MovementSpec hold;
+    hold.name = "hold";
+    hold.duration = 2;
+    hold.tracks = {TrackSpec{"blade", 0, {FrameSpec{}}}};
+    MovementSpec swing = hold;
+    swing.name = "swing";
+    spec.movements = {hold, swing};
+    spec.textures = {TextureSpec{"blade", 16, 16, 0, 0}};
+    return spec;
+}
+
+std::vector<SheetFrame> rigFrames() {
+    return {{"body.png", 255, 0, 0}, {"body_alt.png", 255, 255, 255}, {"arm.png", 0, 255, 0},
+            {"blade.png", 0, 0, 255}};
+}
+
+} // namespace kiln::test

@@ -100,6 +100,17 @@ struct SheetFrame {
 void writeSheet(const std::string& plistPath, const std::string& pngPath,
                 const std::vector<SheetFrame>& frames);
 
+// A two-bone rig at version 0.3: "body" at the origin showing a red 16 x 16
+// image, "arm" its child 30 to the right showing a green one; both regions
+// pivot at their bottom-left corner. Movement "stand" shows display 0 of
+// both. The arm's other displays are the armature "weapon" (a blue blade)
+// and the particle effect "fire.plist".
+ArmatureSpec rigArmature();
+ArmatureSpec weaponArmature();
+// The sheet "rig" with body.png (red), body_alt.png (white), arm.png (green),
+// blade.png (blue).
+std::vector<SheetFrame> rigFrames();
+
 // Forgets every armature record, loader, sheet helper and sprite frame.
 void resetArmatureRegistry();
 

@@ -275,6 +275,9 @@ void Armature::setParentBone(Bone* parentBone) {
     _parentBone = parentBone;
     for (const auto& entry : _boneDic) {
         entry.second->setArmature(this);
+        // Placed under a new parent bone: recomputed at the next update even
+        // when nothing moves.
+        entry.second->setTransformDirty(true);
     }
 }
 
