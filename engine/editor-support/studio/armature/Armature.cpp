@@ -74,11 +74,16 @@ Armature::~Armature() {
 bool Armature::init() { return init(""); }
 
 bool Armature::init(const std::string& name, Bone* parentBone) {
+    // An armature shown inside itself would nest without end.
     int depth = 0;
     for (Bone* bone = parentBone; bone; bone = bone->getArmature() ? bone->getArmature()->getParentBone() : nullptr) {
+        Armature* outer = bone->getArmature();
+        if (outer && !name.empty() && outer->getName() == name) {
+            kiln::log("Armature: '%s' is shown inside itself; the nested copy is not made", name.c_str());
+            return false;
+        }
         if (++depth > kMaxNestingDepth) {
-            kiln::log("Armature: '%s' is nested more than %d armatures deep (does it show itself?)",
-                      name.c_str(), kMaxNestingDepth);
+            kiln::log("Armature: '%s' is nested more than %d armatures deep", name.c_str(), kMaxNestingDepth);
             return false;
         }
     }

@@ -78,6 +78,7 @@ void DataReaderHelper::addDataFromCache(const std::string& content, _DataInfo* d
     }
     XMLElement* root = document.RootElement();
     if (!root) {
+        kiln::log("DataReaderHelper: '%s' has no root element", dataInfo->filePath.c_str());
         return;
     }
     dataInfo->toolVersion = 0;
