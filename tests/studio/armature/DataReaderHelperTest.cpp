@@ -253,6 +253,51 @@ TEST_F(DataReaderFormatsTest, ContentScaleBeforeTheArmaturesScalesBinaryPosition
     }
 }
 
+TEST_F(DataReaderFormatsTest, BinaryPositionalReadsCheckTheMemberCount) {
+    using test::Doc;
+    const Doc skin = Doc::object({{"x", Doc::num(4)}});
+    const Doc bone = Doc::object({
+        {"name", Doc::str("body")},
+        {"display_data",
+         Doc::array({
+             Doc::object({{"name", Doc::str("short.png")}, {"displayType", Doc::integer(0)}}),
+             Doc::object({{"name", Doc::str("renamed.png")}, {"kind", Doc::integer(0)}, {"skin_data", Doc::array({})}}),
+             Doc::object({{"name", Doc::str("bare.png")}, {"displayType", Doc::integer(0)}, {"skin_data", Doc::array({})}}),
+             Doc::object({{"name", Doc::str("skinned.png")}, {"displayType", Doc::integer(0)}, {"skin_data", Doc::array({skin})}}),
+         })},
+    });
+    const Doc contour = Doc::object({{"vertex", Doc::array({Doc::object({{"x", Doc::num(1)}}),
+                                                            Doc::object({{"x", Doc::num(2)}, {"y", Doc::num(3)}})})}});
+    const Doc root = Doc::object({
+        {"armature_data",
+         Doc::array({
+             Doc::object({{"__type", Doc::str("ArmatureData")}, {"version", Doc::num(0.3)}, {"name", Doc::str("short")}}),
+             Doc::object({{"__type", Doc::str("ArmatureData")}, {"version", Doc::num(0.3)}, {"name", Doc::str("hero")},
+                          {"bone_data", Doc::array({bone})}}),
+         })},
+        {"texture_data", Doc::array({Doc::object({{"name", Doc::str("body")}, {"contour_data", Doc::array({contour})}})})},
+    });
+    test::LogCapture logs;
+    load("positions.csb", test::toCsb(root));
+    // Three members where four are read by position: no record.
+    EXPECT_EQ(armature("short"), nullptr);
+    EXPECT_TRUE(logs.contains("has 3 members, not 4"));
+    ASSERT_NE(armature(), nullptr);
+    BoneData* body = armature()->getBoneData("body");
+    // Too short, or member 1 not "displayType": skipped; an empty skin list keeps the defaults.
+    ASSERT_EQ(body->displays.size(), 2);
+    EXPECT_TRUE(logs.contains("has 2 members, not 3"));
+    auto* bare = static_cast<SpriteDisplayData*>(body->getDisplayData(0));
+    EXPECT_EQ(bare->displayName, "bare.png");
+    EXPECT_FLOAT_EQ(bare->skinData.scaleX, 1);
+    EXPECT_FLOAT_EQ(static_cast<SpriteDisplayData*>(body->getDisplayData(1))->skinData.x, 4);
+    // A vertex without both members is left out.
+    TextureData* texture = ArmatureDataManager::getInstance()->getTextureData("body");
+    ASSERT_EQ(texture->contours.size(), 1);
+    ASSERT_EQ(texture->getContourData(0)->vertices.size(), 1u);
+    EXPECT_TRUE(texture->getContourData(0)->vertices[0].equals(Vec2(2, 3)));
+}
+
 // XML files, attribute by attribute.
 std::string xmlDocument(float version, const std::string& armatures, const std::string& animations,
                         const std::string& atlas) {
@@ -270,7 +315,7 @@ TEST_F(DataReaderFormatsTest, XmlAttributes) {
         "<f x=\"5\" kiln_x=\"50\" y=\"10\" kX=\"90\" kY=\"90\" dr=\"2\" twE=\"2\" bd=\"8\">"
         "<colorTransform a=\"0\" r=\"0\" g=\"0\" b=\"0\" aM=\"100\" rM=\"50\" gM=\"20\" bM=\"100\"/></f>"
         "<f dr=\"3\" twE=\"NaN\" bd=\"2\" kX=\"-171.887\"/>"
-        "<f dr=\"1\" twE=\"5\" bd=\"3\" tweenFrame=\"false\"/>";
+        "<f dr=\"1\" twE=\"5\" bd=\"3\" tweenFrame=\"false\"><colorTransform aM=\"50\"/></f>";
     const std::string animations =
         "<animation name=\"hero\"><mov name=\"walk\" dr=\"6\" to=\"2\" drTW=\"12\" lp=\"0\" twE=\"2\">"
         "<b name=\"body\" dl=\"3\">" + frames + "</b><b name=\"body\" dl=\"9\"/>"
@@ -334,6 +379,9 @@ TEST_F(DataReaderFormatsTest, XmlAttributes) {
     EXPECT_EQ(f2->easing, 5);
     EXPECT_EQ(f2->blendFunc, (BlendFunc{0x0306, 0x0303}));
     EXPECT_FALSE(f2->tweenEnabled);
+    // Missing colour values: offsets 0 and percentages 100, but the blue pair
+    // keeps its documented 100 and 0.
+    EXPECT_EQ(f2->getColor(), Color4B(254, 254, 100, 127));
 
     TextureData* texture = ArmatureDataManager::getInstance()->getTextureData("body");
     EXPECT_FLOAT_EQ(texture->pivotX, 0.25f);
