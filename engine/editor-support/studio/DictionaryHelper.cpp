@@ -56,19 +56,22 @@ bool numberAsInt(const rapidjson::Value& v, int& out) {
 
 } // namespace
 
-DictionaryHelper* DictionaryHelper::s_sharedHelper = nullptr;
+std::atomic<DictionaryHelper*> DictionaryHelper::s_sharedHelper{nullptr};
 
 DictionaryHelper* DictionaryHelper::getInstance() {
-    if (!s_sharedHelper) {
-        s_sharedHelper = new (std::nothrow) DictionaryHelper();
+    DictionaryHelper* helper = s_sharedHelper.load();
+    if (helper) {
+        return helper;
     }
-    return s_sharedHelper;
+    auto* made = new (std::nothrow) DictionaryHelper();
+    if (!s_sharedHelper.compare_exchange_strong(helper, made)) {
+        delete made;
+        return helper;
+    }
+    return made;
 }
 
-void DictionaryHelper::destroyInstance() {
-    delete s_sharedHelper;
-    s_sharedHelper = nullptr;
-}
+void DictionaryHelper::destroyInstance() { delete s_sharedHelper.exchange(nullptr); }
 
 const rapidjson::Value& DictionaryHelper::getSubDictionary_json(const rapidjson::Value& root,
                                                                 const char* key) {

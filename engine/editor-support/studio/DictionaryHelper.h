@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <rapidjson/document.h>
 
 namespace kilnstudio {
@@ -41,7 +43,8 @@ public:
 
 private:
     DictionaryHelper() = default;
-    static DictionaryHelper* s_sharedHelper;
+    // The armature loader's thread reads through it as well.
+    static std::atomic<DictionaryHelper*> s_sharedHelper;
 };
 
 } // namespace kilnstudio
