@@ -246,6 +246,14 @@ TEST_F(ArmatureAnimationTest, PauseResumeAndStop) {
     animation->stop();
     EXPECT_EQ(animation->getCurrentMovementID(), "");
     EXPECT_FALSE(animation->isPlaying());
+
+    // Another movement record ends what the old one was playing.
+    animation->play("loop");
+    AnimationData* other = AnimationData::create();
+    animation->setAnimationData(other);
+    EXPECT_FALSE(animation->isPlaying());
+    run(3);
+    EXPECT_EQ(animation->getAnimationData(), other);
 }
 
 TEST_F(ArmatureAnimationTest, AListenerMayDropTheArmatureMidDelivery) {

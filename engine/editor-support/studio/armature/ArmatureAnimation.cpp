@@ -345,6 +345,11 @@ void ArmatureAnimation::frameEvent(Bone* bone, const std::string& frameEventName
 
 void ArmatureAnimation::setAnimationData(AnimationData* data) {
     if (_animationData != data) {
+        // The playing movement's key frames belong to the old record.
+        if (_movementData) {
+            stop();
+            _movementData = nullptr;
+        }
         KILN_SAFE_RETAIN(data);
         KILN_SAFE_RELEASE(_animationData);
         _animationData = data;
