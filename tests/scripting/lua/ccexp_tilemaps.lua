@@ -159,6 +159,32 @@ T.cases("setTileGID errors", {
     T.raises(row[1], T.countInstance("ccexp.TMXLayer:setTileGID", row[2], 2))
 end)
 
+-- Coordinates outside the layer reach no cell: reads answer nothing, writes
+-- change nothing.
+local before = {}
+for y = 0, 1 do
+    for x = 0, 2 do
+        before[#before + 1] = layer:getTileGIDAt({ x = x, y = y })
+    end
+end
+T.cases("cells outside the layer", {
+    { x = 3, y = 0 }, { x = 0, y = 2 }, { x = -1, y = 0 }, { x = 0, y = -1 }, { x = 1e12, y = 1e12 },
+    { x = 0 / 0, y = 0 },
+}, function(at)
+    T.eq(layer:getTileAt(at), nil, "getTileAt outside")
+    T.eq(layer:getTileGIDAt(at), 0, "getTileGIDAt outside")
+    layer:setTileGID(2, at)
+    layer:setTileGID(2, at, 1073741824)
+    layer:removeTileAt(at)
+end)
+local after = {}
+for y = 0, 1 do
+    for x = 0, 2 do
+        after[#after + 1] = layer:getTileGIDAt({ x = x, y = y })
+    end
+end
+T.eq(table.concat(after, ","), table.concat(before, ","), "the layer's cells are unchanged")
+
 -- A sprite placed on a cell with the cell's position and the gid's flips.
 local sprite = cc.Sprite:create(dir .. "/exp_tiles.png")
 layer:setupTileSprite(sprite, { x = 1, y = 1 }, 1 + 1073741824)
