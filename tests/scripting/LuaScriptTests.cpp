@@ -129,6 +129,17 @@ int manifest(lua_State* L) {
     return 1;
 }
 
+// kiln_test.modules(): the names of every generated module, in their order.
+int modules(lua_State* L) {
+    lua_newtable(L);
+    int i = 1;
+    for (const bind::BindingModule* m = bind::bindingModules(); m->name; ++m) {
+        lua_pushstring(L, m->name);
+        lua_rawseti(L, -2, i++);
+    }
+    return 1;
+}
+
 int traceback(lua_State* L) {
     lua_getglobal(L, "debug");
     lua_getfield(L, -1, "traceback");
@@ -187,6 +198,7 @@ TEST_P(LuaScriptTest, Runs) {
     ASSERT_NE(L, nullptr);
     // The optional modules the game registers at launch.
     register_all_dragonbones(L);
+    register_spine_module(L);
     register_kiln3d_module(L);
 
     ScriptTempDir tmp;
@@ -200,7 +212,8 @@ TEST_P(LuaScriptTest, Runs) {
 
     static const luaL_Reg helpers[] = {
         {"step", stepFrame}, {"touch", touch}, {"key", key},
-        {"accelerate", accelerate}, {"mouse", mouse}, {"manifest", manifest}, {nullptr, nullptr},
+        {"accelerate", accelerate}, {"mouse", mouse}, {"manifest", manifest},
+        {"modules", modules}, {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
     lua_pushstring(L, tmp.path.c_str());

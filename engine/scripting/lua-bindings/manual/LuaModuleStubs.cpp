@@ -5,7 +5,6 @@
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
 int tolua_opengl_open(lua_State* L) { return kiln::bind::moduleMissing(L, "tolua_opengl_open"); }
-int register_all_kiln_experimental(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental"); }
 int register_glnode_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_glnode_manual"); }
 int register_all_kiln_physics(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_physics"); }
 int register_all_kiln_physics_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_physics_manual"); }
