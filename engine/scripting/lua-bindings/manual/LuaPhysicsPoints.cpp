@@ -94,14 +94,15 @@ int withPoints(lua_State* L, const PointEntry& entry, ReadRest readRest, Make ma
             return err.count(entry.name, argc, entry.expected, kCountStatic);
         }
         std::vector<Vec2> points;
-        bool ok = readPoints(L, err, entry.pointsAt, &points);
+        const bool pointsRead = readPoints(L, err, entry.pointsAt, &points);
+        bool ok = pointsRead;
         if (err.kind != BindError::Rethrow) {
             ok = readRest(err, argc) && ok;
         }
         if (err.kind == BindError::Rethrow) {
             return -1;
         }
-        if (points.empty()) {
+        if (!pointsRead || points.empty()) {
             logNoPoints(entry.line, entry.function);
         }
         if (!ok) {
