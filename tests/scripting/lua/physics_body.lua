@@ -117,6 +117,23 @@ mover:setLinearDamping(0.25)
 T.eq(mover:getLinearDamping(), 0.25, "linear damping")
 T.eq(mover:local2World(pt(1, 0)).x, 1, "an unmoved body's local point is its world point")
 
+-- Values the rigid-body library would end the process on are held back.
+T.cases("values the library refuses", {
+    { "infinite mass", function(b) b:setMass(PHYSICS_INFINITY) end },
+    { "zero mass", function(b) b:setMass(0) end },
+    { "zero moment", function(b) b:setMoment(0) end },
+    { "negative moment", function(b) b:setMoment(-5) end },
+    { "infinite moment", function(b) b:setMoment(PHYSICS_INFINITY) end },
+    { "resting outside a space", function(b) b:setResting(true) end },
+    { "infinite density", function(b) b:addShape(cc.PhysicsShapeCircle:create(1, { density = PHYSICS_INFINITY })) end },
+    { "not a number", function(b) b:setVelocity(pt(0 / 0, 1)); b:applyForce(pt(1 / 0, 0)) end },
+    { "infinite mass added", function(b) b:addMass(PHYSICS_INFINITY); b:addMass(-PHYSICS_INFINITY) end },
+}, function(row)
+    local b = cc.PhysicsBody:createBox(unit)
+    row[2](b)
+    T.truthy(b:getMass() > 0, row[1] .. ": the body still has a positive mass")
+end)
+
 -- Dead bodies raise rather than crash.
 local lost = cc.PhysicsBody:create()
 kiln_test.step()

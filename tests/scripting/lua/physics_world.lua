@@ -245,6 +245,34 @@ T.raises(function() world3:rayCast(function() end, pt(0, 0), pt(1, 1)) end,
     "invalid 'self' in function 'lua_kiln_physics_PhysicsWorld_rayCast'", "its additions too")
 dispatcher:removeEventListener(watcher)
 
+-- A world stepped by the script: stepping again, removing bodies and moving
+-- shapes from inside the library's callback wait for the step to end.
+local scene5, world5 = physicsScene()
+world5:setAutoStep(false)
+local _, box5, boxNode5 = floorAndBox(scene5)
+local keeper = cc.PhysicsBody:create()
+place(scene5, keeper, 300, 300)
+local shape5 = box5:getFirstShape()
+local inside = 0
+local locked = cc.EventListenerPhysicsContact:create()
+locked:registerScriptHandler(function()
+    inside = inside + 1
+    world5:step(dt)
+    keeper:addShape(shape5)
+    world5:removeBody(box5)
+    boxNode5:setPosition(0, 500)
+    return true
+end, 53)
+dispatcher:addEventListenerWithFixedPriority(locked, 1)
+for _ = 1, 60 do
+    world5:step(dt)
+end
+T.eq(inside, 1, "one begin reached the script")
+T.eq(box5:getWorld(), nil, "the body left the world")
+T.eq(shape5:getBody(), keeper, "the shape moved to the other body")
+T.eq(#world5:getShapes(box5:getPosition()), 0, "and out of the space where the box was")
+dispatcher:removeEventListener(locked)
+
 -- The filtered listeners' hit tests.
 local b1, b2 = cc.PhysicsBody:createCircle(1), cc.PhysicsBody:createCircle(1)
 local s1, s2 = b1:getFirstShape(), b2:getFirstShape()
