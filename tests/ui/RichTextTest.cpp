@@ -8,6 +8,7 @@
 namespace kiln::test {
 namespace {
 
+using ui::RichElement;
 using ui::RichElementCustomNode;
 using ui::RichElementImage;
 using ui::RichElementText;
@@ -78,6 +79,24 @@ TEST(RichTextLayoutTest, RowsStackWithTheirVerticalSpaceAndGravity) {
         EXPECT_EQ(small->getPosition(), Vec2(60, 25 + c.smallOffset));
         EXPECT_EQ(second->getPosition(), Vec2(0, 0));
     }
+}
+
+// Elements a script makes with "new" and never initialises: a bare element
+// has no kind of its own and a custom one no node. Neither is laid out, and
+// the bare one is never read as a text element.
+TEST(RichTextLayoutTest, ElementsWithoutContentAreLeftOut) {
+    RichText* text = fixedWidth(100);
+    auto* bare = new RichElement();
+    auto* empty = new RichElementCustomNode();
+    text->pushBackElement(bare);
+    text->pushBackElement(empty);
+    bare->release();
+    empty->release();
+    Node* node = block(20, 10);
+    text->pushBackElement(RichElementCustomNode::create(1, Color3B::WHITE, 255, node));
+    text->formatText();
+    EXPECT_EQ(text->getRenderersContainer()->getChildrenCount(), 1);
+    EXPECT_EQ(node->getPosition(), Vec2(0, 0));
 }
 
 TEST(RichTextLayoutTest, TextRunsSplitAtBreaksAndWrapByCharacters) {
