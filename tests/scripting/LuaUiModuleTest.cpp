@@ -175,6 +175,19 @@ TEST(LuaUiModuleTest, ListenerIdsAreStoredUnderTheWidgetAndReleasedWithIt) {
     const int touch = handlers->getObjectHandler(box, Kind::CUSTOM_FIRST);
     const int first = handlers->getObjectHandler(box, static_cast<Kind>(10001));
     const int second = handlers->getObjectHandler(box, static_cast<Kind>(10002));
+    // An event listener added before a touch listener keeps its function.
+    ASSERT_EQ(luaL_dostring(L, "early = ccui.CheckBox:create(); early:retain()\n"
+                               "early:addEventListener(function() end)\n"
+                               "early:addTouchEventListener(function() end)"),
+              0)
+        << lua_tostring(L, -1);
+    lua_getglobal(L, "early");
+    auto* early = static_cast<ui::CheckBox*>(tolua_tousertype(L, -1, nullptr));
+    lua_settop(L, 0);
+    ASSERT_NE(early, nullptr);
+    EXPECT_NE(handlers->getObjectHandler(early, static_cast<Kind>(10001)), 0);
+    EXPECT_NE(handlers->getObjectHandler(early, Kind::CUSTOM_FIRST), 0);
+    early->release();
     EXPECT_NE(touch, 0);
     EXPECT_NE(first, 0);
     EXPECT_NE(second, 0);

@@ -104,6 +104,19 @@ box:addEventListener(function(sender, kind) gotSecond[#gotSecond + 1] = kind end
 tap(3)
 T.eq(#firstFn, 2, "the first function is no longer called")
 T.eq(gotSecond[1], 0, "the second function is")
+-- An event listener given before a touch listener still hears its events.
+local both = ccui.CheckBox:create(normal, pressed, normal, normal, normal)
+both:setAnchorPoint({ x = 0, y = 0 })
+both:setPosition(300, 300)
+both:setTouchEnabled(true)
+scene:addChild(both)
+local heard, touched = {}, 0
+both:addEventListener(function(sender, kind) heard[#heard + 1] = kind end)
+both:addTouchEventListener(function() touched = touched + 1 end)
+kiln_test.touch("began", 9, 305, 640 - 305)
+kiln_test.touch("ended", 9, 305, 640 - 305)
+T.eq(touched, 2, "touch listener: began and ended")
+T.eq(heard[1], 0, "the event listener still hears the selection")
 T.raises(function() box:addEventListener() end,
     T.countManual("'addEventListener' function of CheckBox", 0, 1))
 

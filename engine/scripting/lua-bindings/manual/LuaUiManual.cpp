@@ -71,10 +71,18 @@ int listener(lua_State* L, const char* luaType, const char* function, const char
         }
         const int handler = toluafix_ref_function(L, 2, 0);
         install(object, handler);
+        ScriptHandlerMgr* handlers = ScriptHandlerMgr::getInstance();
         if (replaceStored) {
-            ScriptHandlerMgr::getInstance()->addObjectHandler(object, handler, kTouchKind);
+            handlers->addObjectHandler(object, handler, kTouchKind);
         } else {
-            ScriptHandlerMgr::getInstance()->addCustomHandler(object, handler);
+            // The touch listener's kind is fixed and replaces what it finds
+            // there: an event listener must not take that kind, or a later
+            // touch listener would release its function. The kind is held
+            // (with id 0, which releases nothing) until a touch listener comes.
+            if (handlers->getObjectHandler(object, kTouchKind) == 0) {
+                handlers->addObjectHandler(object, 0, kTouchKind);
+            }
+            handlers->addCustomHandler(object, handler);
         }
         return 0;
     });
