@@ -99,6 +99,23 @@ TEST(RichTextLayoutTest, ElementsWithoutContentAreLeftOut) {
     EXPECT_EQ(node->getPosition(), Vec2(0, 0));
 }
 
+TEST(RichTextLayoutTest, ACustomElementInitialisedAgainLetsItsFirstNodeGo) {
+    Node* first = block(1, 1);
+    Node* second = block(2, 2);
+    first->retain();
+    second->retain();
+    auto* element = RichElementCustomNode::create(1, Color3B::WHITE, 255, first);
+    ASSERT_NE(element, nullptr);
+    const unsigned int held = first->getReferenceCount();
+    ASSERT_TRUE(element->init(2, Color3B::WHITE, 255, second));
+    EXPECT_EQ(first->getReferenceCount(), held - 1);
+    const unsigned int secondHeld = second->getReferenceCount();
+    ASSERT_TRUE(element->init(3, Color3B::WHITE, 255, second));  // the same node again
+    EXPECT_EQ(second->getReferenceCount(), secondHeld);
+    first->release();
+    second->release();
+}
+
 TEST(RichTextLayoutTest, TextRunsSplitAtBreaksAndWrapByCharacters) {
     RichText* text = fixedWidth(400);
     text->pushBackElement(
