@@ -146,9 +146,14 @@ target:setPosition(100, 100)
 target:setTouchEnabled(true)
 scene:addChild(target)
 local events = {}
-target:addTouchEventListener(function(sender, kind)
-    events[#events + 1] = { sender = sender, kind = kind }
-end)
+local firstListener = setmetatable({}, { __mode = "k" })
+do
+    local fn = function(sender, kind)
+        events[#events + 1] = { sender = sender, kind = kind }
+    end
+    firstListener[fn] = true
+    target:addTouchEventListener(fn)
+end
 local clicks = 0
 target:addClickEventListener(function() clicks = clicks + 1 end)
 touchAt("began", 1, 150, 150)
@@ -177,7 +182,9 @@ events = {}
 target:addTouchEventListener(function() second = second + 1 end)
 touchAt("began", 4, 150, 150)
 touchAt("ended", 4, 150, 150)
-T.eq(#events, 0, "the first function is gone")
+T.eq(#events, 0, "the first function is no longer called")
+collectgarbage("collect")
+T.eq(next(firstListener), nil, "and was released")
 T.eq(second, 2, "the second function gets began and ended")
 target:addTouchEventListener(42)
 touchAt("began", 5, 150, 150)
