@@ -58,3 +58,7 @@ T.eq(counts.experimental and counts.experimental.entries, 37, "experimental entr
 T.eq(counts.experimental and counts.experimental.classes, 2, "experimental classes")
 T.eq(counts.spine and counts.spine.entries, 25, "spine entries")
 T.eq(counts.spine and counts.spine.classes, 2, "spine classes")
+T.eq(counts.kilnaudio and counts.kilnaudio.entries, 23, "kilnaudio entries")
+T.eq(counts.kilnaudio and counts.kilnaudio.classes, 1, "kilnaudio classes")
+T.eq(counts.audioengine and counts.audioengine.entries, 24, "audioengine entries")
+T.eq(counts.audioengine and counts.audioengine.classes, 2, "audioengine classes")
