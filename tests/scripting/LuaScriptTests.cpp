@@ -198,6 +198,7 @@ TEST_P(LuaScriptTest, Runs) {
     ASSERT_NE(L, nullptr);
     // The optional modules the game registers at launch.
     register_kilnaudio_module(L);
+    register_extension_module(L);
     register_all_dragonbones(L);
     register_spine_module(L);
     register_kiln3d_module(L);
