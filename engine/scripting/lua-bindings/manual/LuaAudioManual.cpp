@@ -106,13 +106,31 @@ int setMinDelay(lua_State* L) {
     });
 }
 
-// Runs the script function once with (audio id, file path) and releases its
-// id. The audio engine outlives Lua states: a callback whose state is no
-// longer the script engine's calls nothing.
-void runFinishHandler(lua_State* owner, int handler, int audioID, const std::string& filePath) {
+// The audio engine outlives Lua states, and a new state may take the
+// address of a closed one: each state gets a serial number of its own in its
+// registry, and a callback runs only in the state (and serial) it was made in.
+char kStateSerialKey;
+
+double stateSerial(lua_State* L) {
+    static double s_lastSerial = 0;
+    lua_pushlightuserdata(L, &kStateSerialKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    double serial = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0;
+    lua_pop(L, 1);
+    if (serial == 0) {
+        serial = ++s_lastSerial;
+        lua_pushlightuserdata(L, &kStateSerialKey);
+        lua_pushnumber(L, serial);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    return serial;
+}
+
+// Runs the script function once with (audio id, file path) and releases its id.
+void runFinishHandler(lua_State* owner, double serial, int handler, int audioID, const std::string& filePath) {
     kiln::LuaEngine* engine = kiln::LuaEngine::peekInstance();
     kiln::LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
-    if (!stack || stack->getLuaState() != owner) {
+    if (!stack || stack->getLuaState() != owner || stateSerial(owner) != serial) {
         return;
     }
     stack->pushInt(audioID);
@@ -133,8 +151,9 @@ int setFinishCallback(lua_State* L) {
             return 0;  // not an id: the engine keeps nothing
         }
         const int handler = toluafix_ref_function(L, 3, 0);
-        AudioEngine::setFinishCallback(audioID, [L, handler](int id, const std::string& path) {
-            runFinishHandler(L, handler, id, path);
+        const double serial = stateSerial(L);
+        AudioEngine::setFinishCallback(audioID, [L, serial, handler](int id, const std::string& path) {
+            runFinishHandler(L, serial, handler, id, path);
         });
         return 0;
     });
