@@ -84,6 +84,21 @@ T.eq(cc.Sprite3D:create(dir .. "missing.obj"), nil, "a missing file gives nil")
 T.eq(cc.Sprite3D:create(writeText("broken.c3t", '{"version":"0.3","materials":[]}')), nil,
     "a broken document gives nil")
 
+-- Cut short, a binary model gives nil to scripts (and a log line). The
+-- animation section comes last: without its last byte the sprite still
+-- loads, its animation does not.
+local whole = assert(io.open(dir .. "m10.c3b", "rb")):read("*a")
+for _, length in ipairs({ 0, 3, 9, 20, math.floor(#whole / 2), #whole - 1 }) do
+    local cut = writeText("cut" .. length .. ".c3b", whole:sub(1, length))
+    local sprite = cc.Sprite3D:create(cut)
+    if length < #whole - 1 then
+        T.eq(sprite, nil, "a model cut to " .. length .. " bytes")
+    else
+        T.eq(tolua.type(sprite), "cc.Sprite3D", "a model without the end of its animation")
+    end
+    T.eq(cc.Animation3D:create(cut, "walk"), nil, "its animation cut to " .. length .. " bytes")
+end
+
 -- Sprite rows (the sprite is kept over the drawing frames below).
 local sprite = cc.Sprite3D:create(dir .. "m03.c3b")
 sprite:retain()
