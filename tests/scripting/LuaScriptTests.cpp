@@ -30,6 +30,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "support/DirectorTestEnv.h"
+#include "LuaModelFixtures.h"
 #include "support/LuaNetworkTestHelpers.h"
 
 namespace kiln {
@@ -220,6 +221,7 @@ TEST_P(LuaScriptTest, Runs) {
         {"modules", modules}, {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
+    test::addModelHelpers(L);
     lua_pushstring(L, tmp.path.c_str());
     lua_setfield(L, -2, "tmp_dir");
     lua_pop(L, 1);

@@ -35,6 +35,8 @@ int register_all_kiln_experimental_video_manual(lua_State* L);
 int register_extension_module(lua_State* L);
 int register_spine_module(lua_State* L);
 int register_kiln3d_module(lua_State* L);
+// The generated 3D classes; register_kiln3d_module calls it first.
+int register_all_kiln_3d(lua_State* L);
 int register_audioengine_module(lua_State* L);
 int register_all_dragonbones(lua_State* L);
 int register_all_Shake(lua_State* L);
