@@ -14,7 +14,6 @@ int register_all_kiln_manual_deprecated(lua_State* L) { return kiln::bind::modul
 // Modules of the game's launch whose bindings are not built yet.
 int register_kilnaudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnaudio_module"); }
 int register_kilnbuilder_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnbuilder_module"); }
-int register_kilnstudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnstudio_module"); }
 int register_ui_moudle(lua_State* L) { return kiln::bind::moduleMissing(L, "register_ui_moudle"); }
 int register_extension_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_extension_module"); }
 int register_audioengine_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_audioengine_module"); }
