@@ -19,7 +19,7 @@ files.sheet(dir, "rig", { "body.png", "arm.png", "body_alt.png" })
 -- frame-clock cases: "once" blends in over 6 updates and runs 20; "marks"
 -- raises "mid" at frame 5; "A" and "B" are short and start at once.
 local function movement(name, dr, to, drTW, lp, frames)
-    return { name = name, dr = dr, to = to, drTW = drTW, lp = lp, tracks = { body = frames } }
+    return { name = name, dr = dr, to = to, drTW = drTW, lp = lp, tracks = { body = frames, arm = { key(0, 0) } } }
 end
 local CLOCK = files.writeArmature(dir, {
     name = "clock",
@@ -69,7 +69,7 @@ T.eq(tolua.type(marks), "ccs.MovementData", "movement record")
 T.eq(animationData:getMovement("fly"), nil, "unknown movement")
 local track = marks:getMovementBoneData("body")
 T.eq(tolua.type(track), "ccs.MovementBoneData", "track record")
-T.eq(marks:getMovementBoneData("arm"), nil, "bone without a track")
+T.eq(marks:getMovementBoneData("leg"), nil, "bone without a track")
 T.eq(tolua.type(track:getFrameData(1)), "ccs.FrameData", "key frame record")
 T.eq(tolua.type(manager:getTextureData("body"):getContourData(0)), "ccs.ContourData", "contour record")
 
@@ -91,7 +91,7 @@ T.eq(manager:isAutoLoadSpriteFile(), true, "a file alone loads the sheets it lis
 local armature = ccs.Armature:create("clock")
 armature:retain()
 T.eq(tolua.type(armature), "ccs.Armature", "armature by name")
-T.eq(ccs.Armature:create("nobody") ~= nil, true, "an unknown name still makes an empty armature")
+T.eq(ccs.Armature:create("nobody"), nil, "no armature for an unknown name")
 T.eq(keys(armature:getBoneDic()), "arm=ccs.Bone body=ccs.Bone", "bones by name")
 local body, arm = armature:getBone("body"), armature:getBone("arm")
 T.eq(arm:getParentBone(), body, "the arm hangs on the body")
@@ -160,7 +160,7 @@ T.cases("movements heard on the updates the frame clock gives", {
     -- No blend-in: the start arrives during play.
     { "blend-in 0", function() animation:play("once", 0) end, 30, "0:once START 20:once COMPLETE" },
     { "looping once", function() animation:play("once", -1, 1) end, 26, "6:once START 26:once LOOP_COMPLETE" },
-    { "frame event", function() animation:play("marks") end, 12, "0:marks START 5:mid 5/5 10:marks COMPLETE" },
+    { "frame event", function() animation:play("marks") end, 12, "0:marks START 6:mid 5/5 10:marks COMPLETE" },
     { "by index", function() animation:playWithIndex(3) end, 6, "0:A START 4:A COMPLETE" },
     { "list once", function() animation:playWithNames({ "A", "B" }, -1, false) end, 20,
       "0:A START 4:A COMPLETE 4:B START 8:B COMPLETE" },
@@ -224,8 +224,15 @@ for _ = 1, 40 do
 end
 T.eq(table.concat(staged_heard, ", "), "once START, once COMPLETE", "events delivered by the frame loop")
 -- The staged armature draws its two skins: its box spans body and arm.
-local box = staged:getBoundingBox()
-T.eq(string.format("%g %g", box.width, box.height), "46 16", "armature box covers both skins")
+local function boxOf(node)
+    local box = node:getBoundingBox()
+    return string.format("%g %g %g %g", box.x, box.y, box.width, box.height)
+end
+-- Its box spans both skins: the body (moved to 90 by "once") and the arm 30
+-- to its right.
+T.eq(boxOf(staged), "90 0 46 16", "box after the movement")
+local resting = ccs.Armature:create("clock")
+T.eq(boxOf(resting), "0 0 46 16", "box of the first movement's first frame")
 
 -- The bone's ignore flag -----------------------------------------------------
 T.cases("ignore flag from Lua truth", {
@@ -341,8 +348,14 @@ T.eq(manager:getArmatureData("hand"), nil, "record removed")
 -- Dead objects ------------------------------------------------------------------
 local loose = ccs.Armature:create("clock")
 local looseAnimation = loose:getAnimation()
-looseAnimation:setMovementEventCallFunc(function() end)
+do
+    local listener = function() end
+    weak[listener] = true
+    looseAnimation:setMovementEventCallFunc(listener)
+end
 kiln_test.step()
+collectgarbage("collect")
+T.eq(next(weak), nil, "the function goes with its armature")
 T.raises(function() loose:getBone("body") end, "invalid 'self' in function 'lua_kiln_studio_Armature_getBone'",
     "released armature")
 T.raises(function() looseAnimation:play("A") end, "invalid 'self' in function 'lua_kiln_studio_ArmatureAnimation_play'",

@@ -53,6 +53,9 @@ T.eq(tween.retain, nil, "retain is not found on a tween")
 T.eq(ccs.Tween.release, nil, "release is not found on the tween class")
 T.eq(ccs.ArmatureAnimation.getReferenceCount, nil, "nor on the animation class")
 T.truthy(not pcall(function() tween:retain() end), "calling retain on a tween fails")
+T.truthy(T.errorOf(cc.Ref.retain, tween):find("^invalid 'self'") ~= nil, "a tween is no cc.Ref to conversions")
+T.truthy(T.errorOf(cc.Ref.retain, ccs.ArmatureAnimation:new()):find("^invalid 'self'") ~= nil,
+    "nor is an animation")
 
 -- new and create ---------------------------------------------------------------
 T.cases("new and create of the record and node classes", {
@@ -241,19 +244,19 @@ local ARGS = {
     ["ccs.Bone:setTransformDirty"] = { true },
     ["ccs.Bone:removeDisplay"] = { 0 },
     ["ccs.Bone:setBoneData"] = { ccs.BoneData:create() },
-    ["ccs.Bone:setParentBone"] = { nil },
+    ["ccs.Bone:setParentBone"] = { n = 1 },
     ["ccs.Bone:addDisplay"] = { ccs.Skin:createWithSpriteFrameName("body.png"), 0 },
     ["ccs.Bone:removeFromParent"] = { false },
     ["ccs.Bone:changeDisplayWithIndex"] = { 0, true },
     ["ccs.Bone:changeDisplayWithName"] = { "body.png", true },
-    ["ccs.Bone:setArmature"] = { nil },
+    ["ccs.Bone:setArmature"] = { n = 1 },
     ["ccs.Bone:setBlendDirty"] = { true },
     ["ccs.Bone:removeChildBone"] = { ccs.Bone:create("stranger"), false },
-    ["ccs.Bone:setChildArmature"] = { nil },
+    ["ccs.Bone:setChildArmature"] = { n = 1 },
     ["ccs.Bone:create"] = { "made" },
     ["ccs.Skin:initWithFile"] = { dir .. "/rig.png" },
     ["ccs.Skin:initWithSpriteFrameName"] = { "body.png" },
-    ["ccs.Skin:setBone"] = { nil },
+    ["ccs.Skin:setBone"] = { n = 1 },
     ["ccs.Skin:create"] = { dir .. "/rig.png" },
     ["ccs.Skin:createWithSpriteFrameName"] = { "arm.png" },
     ["ccs.ArmatureAnimation:setSpeedScale"] = { 1 },
@@ -286,8 +289,8 @@ local ARGS = {
     ["ccs.Armature:setVersion"] = { 0.3 },
     ["ccs.Armature:removeBone"] = { walker:getBone("arm"), true },
     ["ccs.Armature:init"] = { "walk" },
-    ["ccs.Armature:setParentBone"] = { nil },
-    ["ccs.Armature:setBatchNode"] = { nil },
+    ["ccs.Armature:setParentBone"] = { n = 1 },
+    ["ccs.Armature:setBatchNode"] = { n = 1 },
     ["ccs.Armature:setArmatureData"] = { manager:getArmatureData("walk") },
     ["ccs.Armature:addBone"] = { ccs.Bone:create("extra"), "" },
     ["ccs.Armature:create"] = { "walk" },
@@ -311,7 +314,7 @@ for _, item in ipairs(kiln_test.manifest("studio")) do
         if entry == "ccs.ArmatureDataManager:destroyInstance" or entry == "ccs.ArmatureDataManager:init" then
             last[#last + 1] = { entry, target, args }
         else
-            local ok, err = pcall(class[name], target, unpack(args, 1, table.maxn(args)))
+            local ok, err = pcall(class[name], target, unpack(args, 1, args.n or table.maxn(args)))
             if not ok then
                 T.fail("walk " .. entry .. ": " .. tostring(err))
             end

@@ -58,3 +58,6 @@ T.eq(counts.experimental and counts.experimental.entries, 37, "experimental entr
 T.eq(counts.experimental and counts.experimental.classes, 2, "experimental classes")
 T.eq(counts.spine and counts.spine.entries, 25, "spine entries")
 T.eq(counts.spine and counts.spine.classes, 2, "spine classes")
+-- The studio module describes its armature classes so far.
+T.eq(counts.studio and counts.studio.entries, 184, "studio entries")
+T.eq(counts.studio and counts.studio.classes, 21, "studio classes")
