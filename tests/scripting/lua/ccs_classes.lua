@@ -297,36 +297,55 @@ local ARGS = {
 }
 local STATIC = { create = true, createWithSpriteFrameName = true, changeDisplayToTexture = true,
                  getInstance = true, destroyInstance = true }
-local walked, used, last = 0, {}, {}
-for _, item in ipairs(kiln_test.manifest("studio")) do
-    local luaType, name = item[1], item[2]
-    local class = ccs[luaType:sub(5)]
-    local entry = luaType .. ":" .. name
-    if name ~= "" then
-        local args = ARGS[entry] or {}
-        used[entry] = true
-        local target
-        if name == "new" or STATIC[name] then
-            target = class
-        else
-            target = objects[luaType] or class:create()
-        end
-        if entry == "ccs.ArmatureDataManager:destroyInstance" or entry == "ccs.ArmatureDataManager:init" then
-            last[#last + 1] = { entry, target, args }
-        else
-            local ok, err = pcall(class[name], target, unpack(args, 1, args.n or table.maxn(args)))
-            if not ok then
-                T.fail("walk " .. entry .. ": " .. tostring(err))
+-- Calls every instance and static entry of the manifest on the objects given
+-- (a class without one gets a fresh object from `make`); answers how many it
+-- called and the registry's reset and end, which must come last.
+local function walk(objectsFor, make, what)
+    local walked, used, last = 0, {}, {}
+    for _, item in ipairs(kiln_test.manifest("studio")) do
+        local luaType, name = item[1], item[2]
+        local class = ccs[luaType:sub(5)]
+        local entry = luaType .. ":" .. name
+        if name ~= "" then
+            local args = ARGS[entry] or {}
+            used[entry] = true
+            local target
+            if name == "new" or STATIC[name] then
+                target = class
+            else
+                target = objectsFor[luaType] or make(class)
             end
-            walked = walked + 1
+            if entry == "ccs.ArmatureDataManager:destroyInstance" or entry == "ccs.ArmatureDataManager:init" then
+                last[#last + 1] = { entry, target, args }
+            else
+                local ok, err = pcall(class[name], target, unpack(args, 1, args.n or table.maxn(args)))
+                if not ok then
+                    T.fail(what .. " " .. entry .. ": " .. tostring(err))
+                end
+                walked = walked + 1
+            end
         end
     end
+    for entry in pairs(ARGS) do
+        if not used[entry] then
+            T.fail("walk arguments for an entry the module lacks: " .. entry)
+        end
+    end
+    return walked, last
 end
-for entry in pairs(ARGS) do
-    if not used[entry] then
-        T.fail("walk arguments for an entry the module lacks: " .. entry)
+
+-- Objects made by "new" have had no init: every entry still answers.
+local bare = {}
+for _, name in ipairs(CLASSES) do
+    if rawget(ccs[name], "new") then
+        bare["ccs." .. name] = ccs[name]:new()
     end
 end
+bare["ccs.ArmatureDataManager"] = manager
+local bareWalked, bareLast = walk(bare, function(class) return class:create() end, "walk of new objects")
+T.eq(bareWalked + #bareLast, 184, "every entry walked on new objects")
+
+local walked, last = walk(objects, function(class) return class:create() end, "walk")
 kiln_test.step()
 -- The registry's reset and end come after everything that uses it.
 for _, row in ipairs(last) do
