@@ -31,6 +31,8 @@ local CLOCK = files.writeArmature(dir, {
         movement("marks", 10, 0, 10, false, { key(0, 0), key(5, 50, "mid"), key(9, 90) }),
         movement("A", 4, 0, 4, false, { key(0, 0) }),
         movement("B", 4, 0, 4, false, { key(0, 0) }),
+        -- The arm has no key frames here.
+        { name = "solo", dr = 4, to = 0, drTW = 4, lp = true, tracks = { body = { key(0, 0) } } },
     },
     textures = { { name = "body", contours = { { { 0, 0 }, { 16, 0 }, { 16, 16 } } } }, { name = "arm" },
                  { name = "body_alt" } },
@@ -63,7 +65,7 @@ end)
 
 local animationData = manager:getAnimationData("clock")
 T.eq(tolua.type(animationData), "ccs.AnimationData", "animation record")
-T.eq(animationData:getMovementCount(), 5, "movements in the file")
+T.eq(animationData:getMovementCount(), 6, "movements in the file")
 local marks = animationData:getMovement("marks")
 T.eq(tolua.type(marks), "ccs.MovementData", "movement record")
 T.eq(animationData:getMovement("fly"), nil, "unknown movement")
@@ -131,7 +133,7 @@ T.eq(displays:getCurrentDisplayIndex(), 0, "display chosen by name")
 -- Movements and their events, one animation update at a time ---------------
 local animation = armature:getAnimation()
 T.eq(tolua.type(animation), "ccs.ArmatureAnimation", "armature's animation")
-T.eq(animation:getMovementCount(), 5, "movements of the armature")
+T.eq(animation:getMovementCount(), 6, "movements of the armature")
 T.eq(animation:getAnimationData(), animationData, "animation record of the armature")
 T.eq(animation.retain, nil, "the animation sees no cc.Ref names")
 T.eq(type(animation.setMovementEventCallFunc), "function", "the callback setters are found")
@@ -233,6 +235,19 @@ end
 T.eq(boxOf(staged), "90 0 46 16", "box after the movement")
 local resting = ccs.Armature:create("clock")
 T.eq(boxOf(resting), "0 0 46 16", "box of the first movement's first frame")
+-- A movement without key frames for the arm hides it, unless the arm
+-- ignores movement data.
+T.cases("the ignore flag keeps a display through a movement without its bone", {
+    { false, "0 0 16 16" }, { true, "0 0 46 16" },
+}, function(row)
+    local still = ccs.Armature:create("clock")
+    scene:addChild(still)
+    still:getBone("arm"):setIgnoreMovementBoneData(row[1])
+    still:getAnimation():play("solo")
+    kiln_test.step(FRAME)
+    T.eq(boxOf(still), row[2], "ignore " .. tostring(row[1]))
+    still:removeFromParent()
+end)
 
 -- The bone's ignore flag -----------------------------------------------------
 T.cases("ignore flag from Lua truth", {
@@ -260,11 +275,17 @@ manager:addArmatureFileInfoAsync(files.writeArmature(dir, asyncSpec("late1")), l
 manager:addArmatureFileInfoAsync(dir .. "/rig.png", dir .. "/rig.plist", files.writeArmature(dir, asyncSpec("late2")),
     listener("four"))
 T.eq(#progress, 0, "no progress during the call")
-local frames = 0
-while #progress < 2 and frames < 300 do
-    kiln_test.step(FRAME)
-    frames = frames + 1
+-- The worker's pace is the machine's: frames are stepped until the loads
+-- are in, for at most 30 seconds.
+local function stepUntil(done)
+    local frames, start = 0, os.time()
+    while not done() and os.time() - start < 30 do
+        kiln_test.step(FRAME)
+        frames = frames + 1
+    end
+    return frames
 end
+local frames = stepUntil(function() return #progress >= 2 end)
 T.eq(table.concat(progress, " "), "two=0.50 four=1.00", "each load reports its share once, on the main thread")
 T.truthy(frames > 0, "progress came on a later frame")
 T.eq(tolua.type(manager:getArmatureData("late1")), "ccs.ArmatureData", "two-argument load registered")
@@ -272,11 +293,7 @@ T.eq(tolua.type(manager:getArmatureData("late2")), "ccs.ArmatureData", "four-arg
 T.eq(tolua.type(ccs.Armature:create("late2"):getBone("core")), "ccs.Bone", "asynchronously loaded armature builds")
 -- Without a function the load still runs.
 manager:addArmatureFileInfoAsync(files.writeArmature(dir, asyncSpec("late3")), 42)
-frames = 0
-while not manager:getArmatureData("late3") and frames < 300 do
-    kiln_test.step(FRAME)
-    frames = frames + 1
-end
+stepUntil(function() return manager:getArmatureData("late3") ~= nil end)
 T.eq(tolua.type(manager:getArmatureData("late3")), "ccs.ArmatureData", "load without a function")
 
 -- Bad files from scripts: nothing registered, no crash.
@@ -373,4 +390,20 @@ T.raises(function() manager:addArmatureFileInfoAsync("a", print) end,
     "invalid 'self' in function 'addArmatureFileInfoAsync'", "hand-written entry on the destroyed registry")
 local fresh = ccs.ArmatureDataManager:getInstance()
 T.truthy(fresh ~= nil and fresh:getArmatureData("clock") == nil, "a new registry starts empty")
+T.eq(next(fresh:getTextureDatas()), nil, "no texture records: an empty table")
+-- A registry dropped with a load in flight: the load's function is let go,
+-- nothing is delivered to the dead registry.
+local pending = {}
+do
+    local listener = function(p) pending[#pending + 1] = p end
+    weak[listener] = true
+    fresh:addArmatureFileInfoAsync(files.writeArmature(dir, asyncSpec("late4")), listener)
+end
+ccs.ArmatureDataManager:destroyInstance()
+for _ = 1, 10 do
+    kiln_test.step(FRAME)
+end
+collectgarbage("collect")
+T.eq(ccs.ArmatureDataManager:getInstance():getArmatureData("late4"), nil, "the dropped load registered nothing")
+T.eq(next(weak), nil, "the dropped load's function is released")
 ccs.ArmatureDataManager:destroyInstance()
