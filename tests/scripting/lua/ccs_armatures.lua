@@ -235,6 +235,26 @@ end
 T.eq(boxOf(staged), "90 0 46 16", "box after the movement")
 local resting = ccs.Armature:create("clock")
 T.eq(boxOf(resting), "0 0 46 16", "box of the first movement's first frame")
+-- A listener may drop the armature, its only owner being the scene, in the
+-- middle of the armature's own update.
+local doomed = ccs.Armature:create("clock")
+scene:addChild(doomed)
+kiln_test.step(FRAME)
+local drops = 0
+doomed:getAnimation():setMovementEventCallFunc(function(who, kind)
+    if kind == 0 then
+        drops = drops + 1
+        who:removeFromParent()
+    end
+end)
+doomed:getAnimation():play("once")
+for _ = 1, 10 do
+    kiln_test.step(FRAME)
+end
+T.eq(drops, 1, "the listener dropped its armature once")
+T.raises(function() doomed:getBone("body") end, "invalid 'self' in function 'lua_kiln_studio_Armature_getBone'",
+    "the dropped armature is gone")
+
 -- A movement without key frames for the arm hides it, unless the arm
 -- ignores movement data.
 T.cases("the ignore flag keeps a display through a movement without its bone", {
