@@ -203,6 +203,7 @@ TEST_P(LuaScriptTest, Runs) {
     register_all_dragonbones(L);
     register_spine_module(L);
     register_kiln3d_module(L);
+    register_kilnstudio_module(L);
     register_ui_moudle(L);
     register_audioengine_module(L);
 

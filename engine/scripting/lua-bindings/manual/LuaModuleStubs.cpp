@@ -14,7 +14,6 @@ int register_all_kiln_manual_deprecated(lua_State* L) { return kiln::bind::modul
 int register_all_kiln_experimental_video(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental_video"); }
 int register_all_kiln_experimental_video_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental_video_manual"); }
 int register_kilnbuilder_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnbuilder_module"); }
-int register_kilnstudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnstudio_module"); }
 int luaopen_lua_extensions_more(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_lua_extensions_more"); }
 int register_all_quick_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_quick_manual"); }
 int luaopen_kiln_extra_luabinding(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_kiln_extra_luabinding"); }

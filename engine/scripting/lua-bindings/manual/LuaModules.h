@@ -49,5 +49,10 @@ int register_all_kiln_extension_nanovg_manual(lua_State* L);
 int luaopen_HelperFunc_luabinding(lua_State* L);
 int luaopen_kiln_extra_ios_iap_luabinding(lua_State* L);
 
+// The studio module's parts (register_kilnstudio_module calls them): the
+// generated armature classes and their hand-written additions.
+int register_all_kiln_studio(lua_State* L);
+int register_all_kiln_editor_studio_manual(lua_State* L);
+
 // The socket library's modules in package.preload (called by register_network_module).
 int luaopen_lua_extensions(lua_State* L);
