@@ -103,6 +103,10 @@ void SpriteBatchNode::setTexture(Texture2D* texture) {
 }
 
 void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas) {
+    if (!textureAtlas) {
+        log("SpriteBatchNode: a batch node needs an atlas; kept its own");
+        return;
+    }
     if (textureAtlas != _textureAtlas) {
         KILN_SAFE_RETAIN(textureAtlas);
         KILN_SAFE_RELEASE(_textureAtlas);
