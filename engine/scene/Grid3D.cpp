@@ -87,7 +87,7 @@ void Grid3D::blit() {
 }
 
 void Grid3D::reuse() {
-    if (_reuseGrid > 0) {
+    if (_reuseGrid > 0 && _arrays.vertices) {
         const size_t points = static_cast<size_t>(_arrays.columns + 1) * static_cast<size_t>(_arrays.rows + 1);
         std::memcpy(_arrays.originalVertices, _arrays.vertices, points * 3 * sizeof(GLfloat));
         --_reuseGrid;

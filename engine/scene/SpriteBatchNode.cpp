@@ -324,6 +324,9 @@ void SpriteBatchNode::swap(ssize_t oldIndex, ssize_t newIndex) {
 }
 
 ssize_t SpriteBatchNode::rebuildIndexInOrder(Node* parent, ssize_t index) {
+    if (!parent) {
+        return index;
+    }
     auto& children = parent->getChildren();
     for (ssize_t i = 0; i < children.size(); ++i) {
         Node* child = children.at(i);

@@ -94,7 +94,7 @@ void TiledGrid3D::blit() {
 }
 
 void TiledGrid3D::reuse() {
-    if (_reuseGrid > 0) {
+    if (_reuseGrid > 0 && _arrays.vertices) {
         const size_t cells = static_cast<size_t>(_arrays.columns) * static_cast<size_t>(_arrays.rows);
         std::memcpy(_arrays.originalVertices, _arrays.vertices, cells * 12 * sizeof(GLfloat));
         --_reuseGrid;
