@@ -25,6 +25,11 @@ int raise(lua_State* L, const BindError& err) {
         return luaL_error(L, "%s", message);
     case BindError::Message:
         return luaL_error(L, "%s", err.text);
+    case BindError::Tolua: {
+        tolua_Error test = err.test;
+        tolua_error(L, err.text, &test);
+        return 0;
+    }
     case BindError::None:
         break;
     }

@@ -40,12 +40,13 @@ inline constexpr const char* kCountManual = "%s has wrong number of arguments: %
 
 // A pending Lua error: only string literals, so nothing to destroy.
 struct BindError {
-    enum Kind { None, Count, Invalid, BadSelf, Message };
+    enum Kind { None, Count, Invalid, BadSelf, Message, Tolua };
     Kind kind = None;
     const char* format = nullptr;
     const char* text = nullptr;  // the label or the binding function's name
     int argc = 0;
     int expected = 0;
+    tolua_Error test{};  // the failed tolua++ test of a Tolua error
 
     int count(const char* label, int given, int wanted, const char* fmt) {
         kind = Count;
@@ -64,6 +65,14 @@ struct BindError {
     int message(const char* literal) {
         kind = Message;
         text = literal;
+        return -1;
+    }
+    // A failed tolua++ argument test, reported by tolua++ with `literal`
+    // ("#ferror in function 'F'.").
+    int tolua(const char* literal, const tolua_Error& failed) {
+        kind = Tolua;
+        text = literal;
+        test = failed;
         return -1;
     }
     int badSelf(const char* function) {

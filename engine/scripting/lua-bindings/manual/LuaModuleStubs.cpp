@@ -1,10 +1,8 @@
 // Modules whose bindings are not built yet: they register nothing.
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
-int tolua_opengl_open(lua_State*) { return 0; }
 int register_all_kiln_experimental(lua_State*) { return 0; }
 int register_all_kiln_experimental_manual(lua_State*) { return 0; }
-int register_glnode_manual(lua_State*) { return 0; }
 int register_all_kiln_physics(lua_State*) { return 0; }
 int register_all_kiln_physics_manual(lua_State*) { return 0; }
 int register_all_kiln_deprecated(lua_State*) { return 0; }
