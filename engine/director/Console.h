@@ -52,6 +52,9 @@ public:
     // Ends the server loop and joins its thread; the console can listen again.
     void stop();
     void addCommand(const Command& command);
+    // Writes `text` to one of this console's own client connections; false,
+    // with nothing written, for any other descriptor.
+    bool sendToClient(int fd, const std::string& text);
     // Queues a log line (newline included) for the clients while forwarding is
     // on and the server is serving (a stopped console has nobody to send to).
     // Any thread.

@@ -28,6 +28,7 @@ extern "C" {
 #include "scene/EventDispatcher.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaModules.h"
 #include "support/DirectorTestEnv.h"
 
 namespace kiln {
@@ -192,6 +193,8 @@ TEST_P(LuaScriptTest, Runs) {
         {"accelerate", accelerate}, {"mouse", mouse}, {"manifest", manifest}, {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
+    // The game's start-up adds these after the state exists.
+    register_all_quick_manual(L);
     lua_pushstring(L, tmp.path.c_str());
     lua_setfield(L, -2, "tmp_dir");
     lua_pop(L, 1);

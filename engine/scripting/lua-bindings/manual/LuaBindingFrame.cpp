@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "core/Ref.h"
@@ -10,6 +11,16 @@
 #include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
 
 namespace kiln::bind {
+
+int BindError::formatted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    kind = Message;
+    text = buffer;
+    return -1;
+}
 
 int raise(lua_State* L, const BindError& err) {
     char message[256];

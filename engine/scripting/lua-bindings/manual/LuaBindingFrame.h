@@ -47,6 +47,7 @@ struct BindError {
     int argc = 0;
     int expected = 0;
     tolua_Error test{};  // the failed tolua++ test of a Tolua error
+    char buffer[192] = {};  // the text of a formatted message
 
     int count(const char* label, int given, int wanted, const char* fmt) {
         kind = Count;
@@ -67,6 +68,8 @@ struct BindError {
         text = literal;
         return -1;
     }
+    // A message made from a format and values (kept in `buffer`).
+    int formatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // A failed tolua++ argument test, reported by tolua++ with `literal`
     // ("#ferror in function 'F'.").
     int tolua(const char* literal, const tolua_Error& failed) {

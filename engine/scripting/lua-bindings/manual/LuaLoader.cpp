@@ -100,7 +100,12 @@ int LuaStack::luaLoadChunksFromZIP(lua_State* L) {
     if (lua_gettop(L) < 1) {
         return 0;
     }
-    std::string zipName = luaL_checkstring(L, -1);
+    if (!lua_isstring(L, -1)) {
+        lua_settop(L, 0);
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    std::string zipName = lua_tostring(L, -1);
     lua_settop(L, 0);
     FileUtils* utils = FileUtils::getInstance();
     std::string path = utils->fullPathForFilename(zipName);
