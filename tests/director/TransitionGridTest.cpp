@@ -238,6 +238,7 @@ TEST_F(TransitionGridTest, GridSizesFollowTheWindowsShape) {
 
     runFreshScene();
     PageTurnProbe* forwards = PageTurnProbe::create(1, RecordingScene::create(&log, "C"), false);
+    forwards->retain();  // looked at after the hand-over
     director->replaceScene(forwards);
     steps(2);
     auto* pageGrid = dynamic_cast<Grid3D*>(forwards->outProxy()->getGrid());
@@ -248,6 +249,7 @@ TEST_F(TransitionGridTest, GridSizesFollowTheWindowsShape) {
     ASSERT_GT(stepUntilRunning(forwards->getInScene()), 0);
     EXPECT_EQ(forwards->inProxy()->getTarget(), nullptr);
     EXPECT_EQ(forwards->outProxy()->getTarget(), nullptr);
+    forwards->release();
 }
 
 TEST(TransitionGridPortraitTest, APortraitWindowGetsFewerColumnsAndAnUprightPage) {

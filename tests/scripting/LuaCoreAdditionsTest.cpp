@@ -35,7 +35,6 @@ protected:
         char pattern[] = "/tmp/kiln-luacore-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         tmp = pattern;
-        Console::installDirectorHooks();
         env = std::make_unique<test::DirectorTestEnv>();
         engine = LuaEngine::getInstance();
         ScriptEngineManager::getInstance()->setScriptEngine(engine);
@@ -71,12 +70,14 @@ protected:
 };
 
 TEST_F(LuaCoreAdditionsTest, ScriptCommandsRunOnTheMainThreadAndSendOnlyToTheirClients) {
-    Console* console = Director::getInstance()->getConsole();
+    // A console of the test's own, serving the director's scheduler.
+    Console* console = new Console(Director::getInstance()->getScheduler());
     ASSERT_TRUE(console->listenOnTCP(0));
+    engine->getLuaStack()->pushObject(console, "cc.Console");
+    lua_setglobal(L, "console");
     int pipeFds[2];
     ASSERT_EQ(pipe2(pipeFds, O_NONBLOCK), 0);
     test::runLua(L, "stranger = " + std::to_string(pipeFds[1]) + R"(
-        console = cc.Director:getInstance():getConsole()
         console:addCommand({ name = "echo", help = "says it back" }, function(fd, args)
             calls = (calls or 0) + 1
             console:send(fd, "got " .. args .. "\n")
@@ -110,6 +111,7 @@ TEST_F(LuaCoreAdditionsTest, ScriptCommandsRunOnTheMainThreadAndSendOnlyToTheirC
         assert(message:find("cc.Console:wait has wrong number of arguments: 0, was expecting 1", 1, true), message)
     )");
     console->stop();
+    console->release();
 }
 
 TEST_F(LuaCoreAdditionsTest, ImagesLoadAsynchronouslyIntoOneShotCallbacks) {

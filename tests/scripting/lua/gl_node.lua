@@ -76,6 +76,13 @@ end
 -- The handler: a red triangle over the bottom-left quarter, drawn from a
 -- buffer, then read back; each call receives the node's transform and flags.
 local calls, seen = 0, {}
+-- Attributes an earlier user of the GL context may have left enabled (the
+-- engine's state cache does not know them after a restart): a draw is
+-- refused while any enabled attribute reads client memory.
+local function onlyAttributeZero()
+    gl.glEnableVertexAttribs(1)
+    for i = 1, 7 do gl.disableVertexAttribArray(i) end
+end
 local function drawTriangle(color)
     gl.disable(GL_BLEND)
     gl.disable(GL_DEPTH_TEST)
@@ -87,7 +94,7 @@ local function drawTriangle(color)
     local buffer = gl._createBuffer()
     gl._bindBuffer(GL_ARRAY_BUFFER, buffer)
     gl.bufferData(GL_ARRAY_BUFFER, 6, { -1, -1, 0, -1, -1, 0 }, GL_STATIC_DRAW)
-    gl.glEnableVertexAttribs(1)
+    onlyAttributeZero()
     gl.vertexAttribPointer(0, 2, GL_FLOAT, false, 8, 0)
     gl.drawArrays(GL_TRIANGLES, 0, 3)
     gl.finish()
@@ -183,7 +190,7 @@ node:registerScriptDrawHandler(checkedHandler(function()
     local buffer = gl._createBuffer()
     gl._bindBuffer(GL_ARRAY_BUFFER, buffer)
     gl.bufferData(GL_ARRAY_BUFFER, 8, { 0, 0, 1, 0, 0, 1, 1, 1 }, GL_STATIC_DRAW)
-    gl.glEnableVertexAttribs(1)
+    onlyAttributeZero()
     gl.vertexAttribPointer(0, 2, GL_FLOAT, false, 0, 0)
     gl.drawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, 3, { 0, 1, 2 })
     gl.finish()

@@ -3,18 +3,15 @@
 // a batch node's sprites.
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/Log.h"
-#include "core/Scheduler.h"
 #include "core/Touch.h"
 #include "core/Value.h"
 #include "director/Application.h"
 #include "director/Console.h"
-#include "director/Director.h"
 #include "director/GLView.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -90,8 +87,9 @@ void callConsoleCommand(int handler, int fd, const std::string& args) {
 }
 
 // addCommand({name = ..., help = ...}, function): the console calls back on
-// its own thread; the call of the script function is handed to the main
-// thread through the scheduler, which the command keeps alive.
+// its own thread, which hands the call of the script function to the main
+// thread. The callback lives in the console's command table, so the console
+// it points at outlives it.
 int consoleAddCommand(lua_State* L) {
     return withSelf<kiln::Console>(L, "cc.Console", "lua_kiln_Console_addCommand", [&](kiln::Console* console,
                                                                                         int argc, BindError& err) {
@@ -108,16 +106,13 @@ int consoleAddCommand(lua_State* L) {
             return 0;
         }
         const auto help = definition.find("help");
-        kiln::Scheduler* scheduler = kiln::Director::getInstance()->getScheduler();
         const int handler = toluafix_ref_function(L, 3, 0);
         kiln::ScriptHandlerMgr::getInstance()->addCustomHandler(console, handler);
-        scheduler->retain();
-        std::shared_ptr<kiln::Scheduler> keep(scheduler, [](kiln::Scheduler* s) { s->release(); });
         kiln::Console::Command command;
         command.name = name->second.asString();
         command.help = help == definition.end() ? std::string() : help->second.asString();
-        command.callback = [keep, handler](int fd, const std::string& args) {
-            keep->performFunctionInKilnThread([handler, fd, args]() { callConsoleCommand(handler, fd, args); });
+        command.callback = [console, handler](int fd, const std::string& args) {
+            console->runOnMainThread([handler, fd, args]() { callConsoleCommand(handler, fd, args); });
         };
         console->addCommand(command);
         return 0;
