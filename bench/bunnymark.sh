@@ -59,7 +59,7 @@ if ((${#need_packages[@]})); then
 fi
 
 echo "bunnymark: building tarn (Release) in ${BUILD_DIR}..." >&2
-cmake -S . -B "${BUILD_DIR}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B "${BUILD_DIR}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_BENCH=ON >/dev/null
 cmake --build "${BUILD_DIR}" --target tarn_client -j "$(nproc)" >/dev/null
 TARN="${BUILD_DIR}/app/tarn"
 
@@ -102,8 +102,9 @@ measure() {
     fi
 }
 
-format='%8s | %10s %10s %10s | %10s %10s %10s | %9s'
+format='%8s | %10s %10s %10s %8s | %10s %10s %10s %8s | %9s'
 rows=()
+declare -A rss
 for n in ${COUNTS}; do
     echo "bunnymark: ${n} bunnies..." >&2
     measure kiln "${n}"
@@ -111,16 +112,29 @@ for n in ${COUNTS}; do
     measure love "${n}"
     love="${RESULT}"; lw="${PER_FRAME}"
     ratio=$(awk -v a="${kw}" -v b="${lw}" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "-" }')
+    rss[kiln,${n}]=$(field rss_mb "${kiln}")
+    rss[love,${n}]=$(field rss_mb "${love}")
     rows+=("$(printf "${format}" "${n}" "${kw}" "$(field median_frame_ms "${kiln}")" \
-        "$(field median_lua_ms "${kiln}")" "${lw}" "$(field median_frame_ms "${love}")" \
-        "$(field median_lua_ms "${love}")" "${ratio}")")
+        "$(field median_lua_ms "${kiln}")" "${rss[kiln,${n}]}" "${lw}" "$(field median_frame_ms "${love}")" \
+        "$(field median_lua_ms "${love}")" "${rss[love,${n}]}" "${ratio}")")
 done
 
 echo
 echo "Bunnymark on Mesa llvmpipe (LP_NUM_THREADS=${LP_NUM_THREADS}), ms per frame;" \
      "wall = differential wall time (${SHORT} vs ${LONG} frames), med = the scene's own medians."
-printf "${format}\n" "" "Kiln" "" "" "LOVE 11.4" "" "" "Kiln/LOVE"
-printf "${format}\n" "bunnies" "wall" "frame med" "Lua med" "wall" "frame med" "Lua med" "wall"
+printf "${format}\n" "" "Kiln" "" "" "" "LOVE 11.4" "" "" "" "Kiln/LOVE"
+printf "${format}\n" "bunnies" "wall" "frame med" "Lua med" "RSS MB" "wall" "frame med" "Lua med" "RSS MB" "wall"
 for row in "${rows[@]}"; do
     echo "${row}"
 done
+# Memory per sprite: the growth of the resident memory between the smallest
+# and the largest count, per added bunny.
+set -- ${COUNTS}
+first=$1
+last=${!#}
+if [[ "${first}" != "${last}" ]]; then
+    for engine in kiln love; do
+        awk -v a="${rss[${engine},${first}]}" -v b="${rss[${engine},${last}]}" -v n=$((last - first)) -v e="${engine}" \
+            'BEGIN { if (a != "" && b != "") printf "%s: %.0f bytes of resident memory per added bunny (%d to %d)\n", e, (b - a) * 1048576 / n, '"${first}"', '"${last}"' }'
+    done
+fi

@@ -22,6 +22,18 @@ local function random()
     return seed / 2147483648
 end
 
+-- The resident memory of the process in MB (Linux), for the memory comparison.
+local function residentMB()
+    local file = io.open("/proc/self/status", "r")
+    if not file then
+        return 0
+    end
+    local text = file:read("*a")
+    file:close()
+    local kb = tonumber(text:match("VmRSS:%s*(%d+)")) or 0
+    return kb / 1024
+end
+
 local image
 local xs, ys, vxs, vys = {}, {}, {}, {}
 local maxX, maxY
@@ -112,8 +124,9 @@ function love.draw()
         luaTimes[#luaTimes + 1] = luaSoFar + (clock() - start)
     end
     if frame == FRAMES then
-        print(string.format("bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_lua_ms=%.3f",
-            COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(luaTimes) * 1000))
+        print(string.format("bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_lua_ms=%.3f rss_mb=%.1f",
+            COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(luaTimes) * 1000,
+            residentMB()))
         io.stdout:flush()
         love.event.quit()
     end

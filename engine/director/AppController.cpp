@@ -11,12 +11,14 @@
 #include "director/Application.h"
 #include "director/Console.h"
 #include "director/Director.h"
+#include "director/FontCacheHooks.h"
 #include "director/FrameDriver.h"
 #include "director/GLViewImpl.h"
 #include "director/ScreenCapture.h"
 #include "director/SpriteCacheHooks.h"
 #include "director/StatsDisplay.h"
 #include "platform/FileUtils.h"
+#include "ui/WidgetFactory.h"
 
 namespace kiln {
 
@@ -134,11 +136,15 @@ bool AppController::didFinishLaunching() {
     // The statistics display draws only when switched on ("kiln.display_fps"
     // or Director::setDisplayStats); installed here so that switching works.
     StatsDisplay::install();
-    // Memory warnings and the director's purge reach the sprite caches.
+    // Memory warnings and the director's purge reach the font caches, then
+    // the sprite caches.
+    FontCacheHooks::install();
     SpriteCacheHooks::install();
     // The director makes its debug console through this hook; nothing listens
     // until a script asks it to.
     Console::installDirectorHooks();
+    // Editor readers make widgets by class name through the object factory.
+    ui::registerWidgetClasses();
     GLViewImpl* glView = GLViewImpl::createWithEAGLView(_view.get());
     Director* director = Director::getInstance();
     director->setOpenGLView(glView);

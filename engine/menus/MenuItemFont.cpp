@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/CreateAutoreleased.h"
-#include "text/SystemFontLabel.h"
+#include "text/Label.h"
 
 namespace kiln {
 
@@ -39,14 +39,15 @@ MenuItemFont* MenuItemFont::create(const std::string& value, const MenuItemCallb
 bool MenuItemFont::initWithString(const std::string& value, const MenuItemCallback& callback) {
     _fontName = globalFontName();
     _fontSize = s_globalFontSize;
-    Node* label = SystemFontLabel::create(value, _fontName, static_cast<float>(_fontSize));
+    Node* label = Label::createWithSystemFont(value, _fontName, static_cast<float>(_fontSize), Size::ZERO,
+                                              TextHAlignment::LEFT, TextVAlignment::TOP);
     initWithLabel(label, callback);
     return true;
 }
 
 void MenuItemFont::setFontSizeObj(int size) {
     _fontSize = size;
-    if (auto* label = dynamic_cast<SystemFontLabel*>(_label)) {
+    if (auto* label = dynamic_cast<Label*>(_label)) {
         label->setSystemFontSize(static_cast<float>(_fontSize));
         setContentSize(label->getContentSize());
     }
@@ -54,7 +55,7 @@ void MenuItemFont::setFontSizeObj(int size) {
 
 void MenuItemFont::setFontNameObj(const std::string& name) {
     _fontName = name;
-    if (auto* label = dynamic_cast<SystemFontLabel*>(_label)) {
+    if (auto* label = dynamic_cast<Label*>(_label)) {
         label->setSystemFontName(_fontName);
         setContentSize(label->getContentSize());
     }

@@ -1,7 +1,8 @@
 #include "platform/Device.h"
 
-#include "core/Log.h"
 #include "platform/AccelerometerDispatcher.h"
+#include "platform/SystemTextRenderer.h"
+#include "platform/FontDefinition.h"
 
 namespace kiln {
 
@@ -44,16 +45,35 @@ void Device::setAccelerometerInterval(float interval) {
     AccelerometerDispatcher::sharedAccelerometerDispather()->setAccelerometerInterval(interval);
 }
 
-Data Device::getTextureDataForText(const char* text, const FontDefinition&, TextAlign, int&, int&, bool&) {
+Data Device::getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
+                                   int& width, int& height, bool& hasPremultipliedAlpha) {
     if (!text) {
         return Data();
     }
-    static bool reported = false;
-    if (!reported) {
-        reported = true;
-        kiln::log("Device: system-font text rendering is not available");
+    SystemTextRenderer::Style style;
+    style.fontName = textDefinition._fontName;
+    style.fontSize = textDefinition._fontSize;
+    style.width = static_cast<float>(static_cast<unsigned int>(textDefinition._dimensions.width));
+    style.height = static_cast<float>(static_cast<unsigned int>(textDefinition._dimensions.height));
+    style.fill[0] = textDefinition._fontFillColor.r;
+    style.fill[1] = textDefinition._fontFillColor.g;
+    style.fill[2] = textDefinition._fontFillColor.b;
+    style.stroke = textDefinition._stroke._strokeEnabled;
+    style.strokeColor[0] = textDefinition._stroke._strokeColor.r;
+    style.strokeColor[1] = textDefinition._stroke._strokeColor.g;
+    style.strokeColor[2] = textDefinition._stroke._strokeColor.b;
+    style.strokeSize = textDefinition._stroke._strokeSize;
+    style.align = static_cast<int>(align);
+    int renderedWidth = 0;
+    int renderedHeight = 0;
+    Data pixels = SystemTextRenderer::render(text, style, renderedWidth, renderedHeight);
+    if (pixels.isNull()) {
+        return Data();
     }
-    return Data();
+    width = static_cast<int16_t>(renderedWidth);
+    height = static_cast<int16_t>(renderedHeight);
+    hasPremultipliedAlpha = true;
+    return pixels;
 }
 
 void Device::setKeepScreenOn(bool value) { s_keepScreenOn = value; }

@@ -35,8 +35,8 @@ public:
     static void setAccelerometerInterval(float interval);
 
     // Pixels of the text, RGBA premultiplied, rows top-down; empty on failure,
-    // and then the out-parameters are untouched. Rendering with system fonts
-    // arrives with the font back end; until then every call fails.
+    // and then the out-parameters are untouched. Font names resolve through
+    // fontconfig.
     static Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
                                       int& width, int& height, bool& hasPremultipliedAlpha);
 

@@ -98,12 +98,18 @@ void ZipUtils::setCCZKey(uint32_t k1, uint32_t k2, uint32_t k3, uint32_t k4) {
 
 int ZipUtils::inflateMemoryWithHint(unsigned char* in, ssize_t inLength, unsigned char** out,
                                     ssize_t* outLength, ssize_t outLengthHint) {
+    return inflateMemoryCapped(in, inLength, out, outLength, outLengthHint, s_outputCap);
+}
+
+int ZipUtils::inflateMemoryCapped(unsigned char* in, ssize_t inLength, unsigned char** out,
+                                  ssize_t* outLength, ssize_t outLengthHint, size_t outputCap) {
     *out = nullptr;
     *outLength = 0;
     if (!in || inLength <= 0 || uint64_t(inLength) > UINT32_MAX) {
         return Z_DATA_ERROR;
     }
-    const size_t cap = s_outputCap;
+    const size_t globalCap = s_outputCap;
+    const size_t cap = outputCap < globalCap ? outputCap : globalCap;
     size_t bufferSize = outLengthHint > 0 ? size_t(outLengthHint) : size_t(kDefaultInflateHint);
     if (bufferSize > cap) {
         bufferSize = cap;

@@ -16,6 +16,11 @@ public:
     static int inflateMemoryWithHint(unsigned char* in, ssize_t inLength, unsigned char** out,
                                      ssize_t* outLength, ssize_t outLengthHint);
 
+    // As above, with a tighter output cap for this call (the process-wide cap
+    // still applies): for streams whose expected size the caller knows.
+    static int inflateMemoryCapped(unsigned char* in, ssize_t inLength, unsigned char** out,
+                                   ssize_t* outLength, ssize_t outLengthHint, size_t outputCap);
+
     // Counting form: the number of bytes produced, 0 on failure (*out is null).
     static ssize_t inflateMemoryWithHint(unsigned char* in, ssize_t inLength, unsigned char** out,
                                          ssize_t outLengthHint);

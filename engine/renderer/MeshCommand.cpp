@@ -1,18 +1,19 @@
 #include "renderer/MeshCommand.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include <xxhash.h>
 
-#include "3d/BaseLight.h"
 #include "core/Configuration.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/MeshLightSource.h"
+#include "renderer/RenderServices.h"
 #include "renderer/Renderer.h"
-#include "scene/Scene.h"
-#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -37,6 +38,9 @@ std::vector<float> s_spotLightUniformInnerAngleCosValues;
 std::vector<float> s_spotLightUniformOuterAngleCosValues;
 std::vector<float> s_spotLightUniformRangeInverseValues;
 
+// The lights of the draw under way, from the installed light source.
+std::vector<MeshLight> s_lights;
+
 static_assert(sizeof(Vec3) == 3 * sizeof(float), "light arrays are sent as packed floats");
 
 Vec3 normalized(const Vec3& v) {
@@ -44,9 +48,9 @@ Vec3 normalized(const Vec3& v) {
     return length > 0.0f ? Vec3(v.x / length, v.y / length, v.z / length) : v;
 }
 
-Vec3 lightColor(const BaseLight* light) {
-    const Color3B& c = light->getDisplayedColor();
-    const float i = light->getIntensity();
+Vec3 lightColor(const MeshLight& light) {
+    const Color3B& c = light.color;
+    const float i = light.intensity;
     return Vec3(c.r / 255.0f * i, c.g / 255.0f * i, c.b / 255.0f * i);
 }
 
@@ -54,9 +58,16 @@ const float* floats(const std::vector<Vec3>& values) {
     return reinterpret_cast<const float*>(values.data());
 }
 
-Renderer* renderer() { return SceneServices::get()->getRenderer(); }
+Renderer* renderer() { return RenderServices::get()->getRenderer(); }
 
-Scene* runningScene() { return SceneServices::get()->getRunningScene(); }
+// Gathers the lights that shine now; false when there are none.
+bool gatherLights() {
+    s_lights.clear();
+    if (MeshLightSource* source = MeshLightSource::get()) {
+        source->getLights(s_lights);
+    }
+    return !s_lights.empty();
+}
 
 } // namespace
 
@@ -69,6 +80,7 @@ MeshCommand::MeshCommand()
       _matrixPaletteSize(0),
       _materialID(0),
       _vao(0),
+      _vaoStale(false),
       _vertexBuffer(0),
       _indexBuffer(0),
       _primitive(GL_TRIANGLES),
@@ -87,6 +99,11 @@ MeshCommand::~MeshCommand() { releaseVAO(); }
 void MeshCommand::init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState,
                        BlendFunc blendType, GLuint vertexBuffer, GLuint indexBuffer,
                        GLenum primitive, GLenum indexFormat, ssize_t indexCount, const Mat4& mv) {
+    // Another program enables other attributes (a lit one reads normals).
+    if (glProgramState != _glProgramState || vertexBuffer != _vertexBuffer ||
+        indexBuffer != _indexBuffer) {
+        _vaoStale = true;
+    }
     _globalOrder = globalZOrder;
     _textureID = textureID;
     _glProgramState = glProgramState;
@@ -112,7 +129,10 @@ void MeshCommand::genMaterialID(GLuint texID, void* glProgramState, GLuint verte
 }
 
 void MeshCommand::MatrixPalleteCallBack(GLProgram* /*glProgram*/, Uniform* uniform) {
-    glUniform4fv(uniform->location, _matrixPaletteSize, _matrixPalette);
+    // The skinning programs hold 60 bones (180 rows); more would write past
+    // the uniform array.
+    const GLsizei rows = std::min(_matrixPaletteSize, kMaxMatrixPaletteRows);
+    glUniform4fv(uniform->location, rows, _matrixPalette);
 }
 
 void MeshCommand::applyRenderState() {
@@ -152,6 +172,7 @@ void MeshCommand::restoreRenderState() {
 
 void MeshCommand::buildVAO() {
     releaseVAO();
+    _vaoStale = false;
     glext::genVertexArrays(1, &_vao);
     GL::bindVAO(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
@@ -181,7 +202,7 @@ void MeshCommand::releaseVAO() {
 void MeshCommand::preBatchDraw() {
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
-    if (glext::supportsVAO() && _vao == 0) {
+    if (glext::supportsVAO() && (_vao == 0 || _vaoStale)) {
         buildVAO();
     }
     if (_vao) {
@@ -208,8 +229,7 @@ void MeshCommand::batchDraw() {
         _glProgramState->applyGLProgram(_mv);
         _glProgramState->applyUniforms();
     }
-    Scene* scene = runningScene();
-    if (scene && !scene->getLights().empty()) {
+    if (gatherLights()) {
         setLightUniforms();
     }
     glDrawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
@@ -244,8 +264,7 @@ void MeshCommand::execute() {
         }
         _glProgramState->apply(_mv);
     }
-    Scene* scene = runningScene();
-    if (scene && !scene->getLights().empty()) {
+    if (gatherLights()) {
         setLightUniforms();
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
@@ -280,8 +299,7 @@ void MeshCommand::resetLightUniformValues() {
 }
 
 void MeshCommand::setLightUniforms() {
-    Scene* scene = runningScene();
-    if (!scene || !_glProgramState || !_glProgramState->getGLProgram()) {
+    if (!_glProgramState || !_glProgramState->getGLProgram()) {
         return;
     }
     Configuration* conf = Configuration::getInstance();
@@ -289,7 +307,7 @@ void MeshCommand::setLightUniforms() {
     const int maxPoint = conf->getMaxSupportPointLightInShader();
     const int maxSpot = conf->getMaxSupportSpotLightInShader();
     GLProgram* program = _glProgramState->getGLProgram();
-    const auto& lights = scene->getLights();
+    const std::vector<MeshLight>& lights = s_lights;
 
     const bool hasNormals =
         (_glProgramState->getVertexAttribsFlags() & (1u << GLProgram::VERTEX_ATTRIB_NORMAL)) != 0;
@@ -297,15 +315,14 @@ void MeshCommand::setLightUniforms() {
         // Without normals only ambient light tints the mesh.
         float sum[3] = {0.0f, 0.0f, 0.0f};
         bool found = false;
-        for (const BaseLight* light : lights) {
-            const bool use = light->getLightType() == BaseLight::LightType::AMBIENT &&
-                             light->isEnabled() &&
-                             (static_cast<unsigned int>(light->getLightFlag()) & _lightMask) != 0;
+        for (const MeshLight& light : lights) {
+            const bool use = light.type == LightType::AMBIENT && light.enabled &&
+                             (light.flag & _lightMask) != 0;
             if (!use) {
                 continue;
             }
-            const Color3B& c = light->getDisplayedColor();
-            const float i = light->getIntensity();
+            const Color3B& c = light.color;
+            const float i = light.intensity;
             sum[0] += c.r * i;
             sum[1] += c.g * i;
             sum[2] += c.b * i;
@@ -327,47 +344,40 @@ void MeshCommand::setLightUniforms() {
     int pointIndex = 0;
     int spotIndex = 0;
     Vec3 ambient(0.0f, 0.0f, 0.0f);
-    for (const BaseLight* light : lights) {
-        if (!light->isEnabled() ||
-            (static_cast<unsigned int>(light->getLightFlag()) & _lightMask) == 0) {
+    for (const MeshLight& light : lights) {
+        if (!light.enabled || (light.flag & _lightMask) == 0) {
             continue;
         }
         const Vec3 color = lightColor(light);
-        switch (light->getLightType()) {
-        case BaseLight::LightType::DIRECTIONAL:
+        switch (light.type) {
+        case LightType::DIRECTION:
             if (dirIndex < maxDir) {
-                const auto* dir = static_cast<const DirectionLight*>(light);
                 s_dirLightUniformColorValues[dirIndex] = color;
-                s_dirLightUniformDirValues[dirIndex] = normalized(dir->getDirectionInWorld());
+                s_dirLightUniformDirValues[dirIndex] = normalized(light.direction);
                 ++dirIndex;
             }
             break;
-        case BaseLight::LightType::POINT:
-            if (pointIndex < maxPoint) {
-                const auto* point = static_cast<const PointLight*>(light);
-                const Mat4 world = light->getNodeToWorldTransform();
+        case LightType::POINT:
+            // A light that reaches nothing lights nothing (and 1 / 0 is not a range).
+            if (pointIndex < maxPoint && light.range > 0.0f) {
                 s_pointLightUniformColorValues[pointIndex] = color;
-                s_pointLightUniformPositionValues[pointIndex] =
-                    Vec3(world.m[12], world.m[13], world.m[14]);
-                s_pointLightUniformRangeInverseValues[pointIndex] = 1.0f / point->getRange();
+                s_pointLightUniformPositionValues[pointIndex] = light.position;
+                s_pointLightUniformRangeInverseValues[pointIndex] = 1.0f / light.range;
                 ++pointIndex;
             }
             break;
-        case BaseLight::LightType::SPOT:
-            if (spotIndex < maxSpot) {
-                const auto* spot = static_cast<const SpotLight*>(light);
-                const Mat4 world = light->getNodeToWorldTransform();
+        case LightType::SPOT:
+            if (spotIndex < maxSpot && light.range > 0.0f) {
                 s_spotLightUniformColorValues[spotIndex] = color;
-                s_spotLightUniformPositionValues[spotIndex] =
-                    Vec3(world.m[12], world.m[13], world.m[14]);
-                s_spotLightUniformDirValues[spotIndex] = normalized(spot->getDirectionInWorld());
-                s_spotLightUniformInnerAngleCosValues[spotIndex] = spot->getCosInnerAngle();
-                s_spotLightUniformOuterAngleCosValues[spotIndex] = spot->getCosOuterAngle();
-                s_spotLightUniformRangeInverseValues[spotIndex] = 1.0f / spot->getRange();
+                s_spotLightUniformPositionValues[spotIndex] = light.position;
+                s_spotLightUniformDirValues[spotIndex] = normalized(light.direction);
+                s_spotLightUniformInnerAngleCosValues[spotIndex] = light.cosInnerAngle;
+                s_spotLightUniformOuterAngleCosValues[spotIndex] = light.cosOuterAngle;
+                s_spotLightUniformRangeInverseValues[spotIndex] = 1.0f / light.range;
                 ++spotIndex;
             }
             break;
-        case BaseLight::LightType::AMBIENT:
+        case LightType::AMBIENT:
             ambient.x += color.x;
             ambient.y += color.y;
             ambient.z += color.z;

@@ -19,6 +19,9 @@ struct Uniform;
 // of one material id share one state set-up (pre/batch/post draw).
 class MeshCommand : public RenderCommand {
 public:
+    // Rows of the built-in skinning programs' palette uniform (60 bones).
+    static constexpr int kMaxMatrixPaletteRows = 180;
+
     MeshCommand();
     ~MeshCommand() override;
 
@@ -70,6 +73,7 @@ protected:
     int _matrixPaletteSize;
     uint32_t _materialID;
     GLuint _vao;
+    bool _vaoStale;  // the program state or buffers changed since the VAO was built
     GLuint _vertexBuffer;
     GLuint _indexBuffer;
     GLenum _primitive;

@@ -7,6 +7,8 @@
 #include "core/Geometry.h"
 #include "core/Types.h"
 #include "core/math/Vec2.h"
+#include "platform/Device.h"
+#include "platform/FontDefinition.h"
 #include "platform/Image.h"
 #include "platform/PixelFormatTraits.h"
 #include "renderer/GLProgram.h"
@@ -329,22 +331,45 @@ int Texture2D::textAlignCode(TextHAlignment hAlignment, TextVAlignment vAlignmen
     return vertical * 16 + horizontal;
 }
 
-bool Texture2D::initWithString(const char* text, const std::string& /*fontName*/,
-                               float /*fontSize*/, const Size& /*dimensions*/,
-                               TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    if (!text || !*text || textAlignCode(hAlignment, vAlignment) < 0) {
-        return false;
-    }
-    // The font definition and the system-font renderer arrive with the font
-    // back end; until then no text can be rendered.
-    return false;
+bool Texture2D::initWithString(const char* text, const std::string& fontName, float fontSize,
+                               const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    FontDefinition definition;
+    definition._fontName = fontName;
+    definition._fontSize = static_cast<int>(fontSize);
+    definition._dimensions = dimensions;
+    definition._alignment = hAlignment;
+    definition._vertAlignment = vAlignment;
+    definition._fontFillColor = Color3B::WHITE;
+    return initWithString(text, definition);
 }
 
-bool Texture2D::initWithString(const char* text, const FontDefinition& /*textDefinition*/) {
+bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition) {
     if (!text || !*text) {
         return false;
     }
-    return false;
+    const int align = textAlignCode(textDefinition._alignment, textDefinition._vertAlignment);
+    if (align < 0) {
+        return false;
+    }
+    // The renderer works in pixels.
+    RenderServices* services = RenderServices::get();
+    const float scale = services ? services->getContentScaleFactor() : 1.0f;
+    FontDefinition scaled = textDefinition;
+    scaled._fontSize = static_cast<int>(scaled._fontSize * scale);
+    scaled._dimensions.width *= scale;
+    scaled._dimensions.height *= scale;
+    scaled._stroke._strokeSize *= scale;
+    scaled._shadow._shadowEnabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    const Data pixels = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(align), width,
+                                                      height, premultiplied);
+    if (pixels.isNull()) {
+        return false;
+    }
+    return initWithRenderedText(pixels.getBytes(), pixels.getSize(), width, height, premultiplied);
 }
 
 bool Texture2D::initWithRenderedText(const unsigned char* rgba, ssize_t length, int width,

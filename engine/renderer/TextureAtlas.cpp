@@ -28,15 +28,45 @@ constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
 static_assert(sizeof(V3F_C4B_T2F) == 24, "the interleaved vertex is 24 bytes");
 static_assert(sizeof(V3F_C4B_T2F_Quad) == 96, "a quad is 96 bytes");
 
+// 16-bit indices reach 65,536 vertices: quads are indexed in blocks of this
+// many, each block drawn with the attributes pointed at its first vertex.
+constexpr ssize_t kQuadsPerBlock = 16384;
+
 // Attribute 0 position, 1 colour, 2 texture coordinates, all from the bound
-// array buffer.
-void pointAttributesAtBuffer() {
+// array buffer, starting at quad `firstQuad`.
+void pointAttributesAtBuffer(ssize_t firstQuad = 0) {
+    const size_t base = static_cast<size_t>(firstQuad) * kQuadBytes;
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, position)));
+                          reinterpret_cast<GLvoid*>(base + offsetof(V3F_C4B_T2F, position)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, color)));
+                          reinterpret_cast<GLvoid*>(base + offsetof(V3F_C4B_T2F, color)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoord)));
+                          reinterpret_cast<GLvoid*>(base + offsetof(V3F_C4B_T2F, texCoord)));
+}
+
+// Draws quads [start, start + count) block by block; the array and element
+// buffers are bound and the attributes point at block 0 on entry and exit.
+void drawQuadBlocks(GLuint vertexBuffer, ssize_t start, ssize_t count) {
+    const ssize_t end = start + count;
+    ssize_t quad = start;
+    bool moved = false;
+    while (quad < end) {
+        const ssize_t block = quad / kQuadsPerBlock;
+        const ssize_t blockEnd = (block + 1) * kQuadsPerBlock < end ? (block + 1) * kQuadsPerBlock : end;
+        if (block != 0 || moved) {
+            glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+            pointAttributesAtBuffer(block * kQuadsPerBlock);
+            moved = block != 0;
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((blockEnd - quad) * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const GLvoid*>(static_cast<size_t>(quad) * kIndexBytesPerQuad));
+        quad = blockEnd;
+    }
+    if (moved) {
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        pointAttributesAtBuffer(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
 }
 
 GLsizeiptr bytesOf(ssize_t count, size_t unit) {
@@ -144,7 +174,7 @@ void TextureAtlas::setupIndices() {
         return;
     }
     for (ssize_t i = 0; i < _capacity; ++i) {
-        const GLushort base = static_cast<GLushort>(i * 4);
+        const GLushort base = static_cast<GLushort>((i % kQuadsPerBlock) * 4);
         _indices[i * 6 + 0] = base;
         _indices[i * 6 + 1] = static_cast<GLushort>(base + 1);
         _indices[i * 6 + 2] = static_cast<GLushort>(base + 2);
@@ -352,9 +382,6 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
     }
     GL::bindTexture2D(_texture ? _texture->getName() : 0);
 
-    const GLvoid* indexOffset =
-        reinterpret_cast<const GLvoid*>(static_cast<size_t>(start) * kIndexBytesPerQuad);
-
     if (_usesVAO) {
         if (_dirty) {
             glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
@@ -374,8 +401,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
             _dirty = false;
         }
         GL::bindVAO(_VAOname);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(numberOfQuads * 6), GL_UNSIGNED_SHORT,
-                       indexOffset);
+        drawQuadBlocks(_buffersVBO[0], start, numberOfQuads);
         // Leave no object bound that later attribute calls could change.
         GL::bindVAO(0);
     } else {
@@ -390,8 +416,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         pointAttributesAtBuffer();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(numberOfQuads * 6), GL_UNSIGNED_SHORT,
-                       indexOffset);
+        drawQuadBlocks(_buffersVBO[0], start, numberOfQuads);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }

@@ -20,6 +20,18 @@ namespace kiln {
 
 int Node::s_globalOrderOfArrival = 1;
 
+Node::Rarely& Node::rarely() const {
+    if (!_rarely) {
+        _rarely = std::make_unique<Rarely>();
+    }
+    return *_rarely;
+}
+
+const std::function<void()>& Node::noCallback() {
+    static const std::function<void()> none;
+    return none;
+}
+
 Node::Node() {
     SceneServices* director = SceneServices::get();
     if (director) {
@@ -36,6 +48,7 @@ Node::Node() {
 }
 
 Node::~Node() {
+    setPhysicsBody(nullptr);
     if (_updateScriptHandler) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
             engine->removeScriptHandler(_updateScriptHandler);
@@ -445,8 +458,8 @@ Scene* Node::getScene() const {
 // Life cycle
 
 void Node::onEnter() {
-    if (_onEnterCallback) {
-        _onEnterCallback();
+    if (_rarely && _rarely->onEnter) {
+        _rarely->onEnter();
     }
     if (_scriptType == kScriptTypeJavascript && hasScriptEngine() &&
         ScriptEngineManager::sendNodeEventToJS(this, kNodeOnEnter)) {
@@ -464,8 +477,8 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
-    if (_onEnterTransitionDidFinishCallback) {
-        _onEnterTransitionDidFinishCallback();
+    if (_rarely && _rarely->onEnterTransitionDidFinish) {
+        _rarely->onEnterTransitionDidFinish();
     }
     if (_scriptType == kScriptTypeJavascript && hasScriptEngine() &&
         ScriptEngineManager::sendNodeEventToJS(this, kNodeOnEnterTransitionDidFinish)) {
@@ -481,8 +494,8 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExitTransitionDidStart() {
-    if (_onExitTransitionDidStartCallback) {
-        _onExitTransitionDidStartCallback();
+    if (_rarely && _rarely->onExitTransitionDidStart) {
+        _rarely->onExitTransitionDidStart();
     }
     if (_scriptType == kScriptTypeJavascript && hasScriptEngine() &&
         ScriptEngineManager::sendNodeEventToJS(this, kNodeOnExitTransitionDidStart)) {
@@ -497,8 +510,8 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    if (_onExitCallback) {
-        _onExitCallback();
+    if (_rarely && _rarely->onExit) {
+        _rarely->onExit();
     }
     if (_scriptType == kScriptTypeJavascript && hasScriptEngine() &&
         ScriptEngineManager::sendNodeEventToJS(this, kNodeOnExit)) {

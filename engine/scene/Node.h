@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -177,21 +178,21 @@ public:
     virtual void onExitTransitionDidStart();
     virtual void cleanup();
 
-    void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
-    const std::function<void()>& getOnEnterCallback() const { return _onEnterCallback; }
-    void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
-    const std::function<void()>& getOnExitCallback() const { return _onExitCallback; }
+    void setOnEnterCallback(const std::function<void()>& callback) { rarely().onEnter = callback; }
+    const std::function<void()>& getOnEnterCallback() const { return _rarely ? _rarely->onEnter : noCallback(); }
+    void setOnExitCallback(const std::function<void()>& callback) { rarely().onExit = callback; }
+    const std::function<void()>& getOnExitCallback() const { return _rarely ? _rarely->onExit : noCallback(); }
     void setonEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
-        _onEnterTransitionDidFinishCallback = callback;
+        rarely().onEnterTransitionDidFinish = callback;
     }
     const std::function<void()>& getonEnterTransitionDidFinishCallback() const {
-        return _onEnterTransitionDidFinishCallback;
+        return _rarely ? _rarely->onEnterTransitionDidFinish : noCallback();
     }
     void setonExitTransitionDidStartCallback(const std::function<void()>& callback) {
-        _onExitTransitionDidStartCallback = callback;
+        rarely().onExitTransitionDidStart = callback;
     }
     const std::function<void()>& getonExitTransitionDidStartCallback() const {
-        return _onExitTransitionDidStartCallback;
+        return _rarely ? _rarely->onExitTransitionDidStart : noCallback();
     }
 
     // --- drawing ---
@@ -266,7 +267,9 @@ public:
     virtual void disableCascadeColor();
     virtual void updateColor() {}
 
-    // --- physics hooks (no-ops until the node carries a body) ---
+    // --- physics hooks (the body is reached through ScenePhysicsHooks) ---
+    // Attaches a body (null detaches): it follows the node and moves it.
+    virtual void setPhysicsBody(PhysicsBody* body);
     virtual void updatePhysicsBodyPosition(Scene* scene);
     virtual void updatePhysicsBodyRotation(Scene* scene);
     virtual void updatePhysicsBodyScale(Scene* scene);
@@ -346,6 +349,10 @@ protected:
     bool hasScriptEngine() const;
     // The physics refresh that follows a change of scale.
     void updatePhysicsAfterScale();
+    // Whether a change of position or rotation goes on to the bodies: not
+    // while the node's own body is the one moving it.
+    bool physicsFollowsPosition() const;
+    bool physicsFollowsRotation() const;
     void sendScriptNodeEvent(int action);
 
     float _rotationX = 0.0f;
@@ -369,9 +376,7 @@ protected:
     Mat4 _modelViewTransform;
     mutable Mat4 _transform;
     mutable bool _transformDirty = true;
-    mutable Mat4 _inverse;
     mutable bool _inverseDirty = true;
-    Mat4 _additionalTransform;
     bool _useAdditionalTransform = false;
     bool _transformUpdated = true;
     int _localZOrder = 0;
@@ -406,10 +411,19 @@ protected:
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
     unsigned short _cameraMask = 1;
-    std::function<void()> _onEnterCallback;
-    std::function<void()> _onExitCallback;
-    std::function<void()> _onEnterTransitionDidFinishCallback;
-    std::function<void()> _onExitTransitionDidStartCallback;
+    // What few nodes use, made on first use: it would more than double the
+    // memory of the many nodes that never do (a scene holds thousands).
+    struct Rarely {
+        Mat4 inverse;
+        Mat4 additionalTransform;
+        std::function<void()> onEnter;
+        std::function<void()> onExit;
+        std::function<void()> onEnterTransitionDidFinish;
+        std::function<void()> onExitTransitionDidStart;
+    };
+    mutable std::unique_ptr<Rarely> _rarely;
+    Rarely& rarely() const;
+    static const std::function<void()>& noCallback();
 
 private:
     Node(const Node&) = delete;

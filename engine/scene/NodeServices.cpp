@@ -1,5 +1,5 @@
 // Node's forwarding to the services it holds: the scheduler, the action
-// manager and the event dispatcher, plus the component and physics hooks.
+// manager and the event dispatcher, plus the component hooks.
 #include "core/Scheduler.h"
 #include "core/ScriptEngineManager.h"
 #include "scene/Action.h"
@@ -113,34 +113,6 @@ void Node::removeAllComponents() {
 
 Component* Node::getComponent(const std::string& name) {
     return _componentContainer ? _componentContainer->get(name) : nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Physics hooks: a node carries no body yet, so these only walk the tree.
-
-void Node::updatePhysicsBodyPosition(Scene* scene) {
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updatePhysicsBodyPosition(scene);
-    }
-}
-
-void Node::updatePhysicsBodyRotation(Scene* scene) {
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updatePhysicsBodyRotation(scene);
-        _children.at(i)->updatePhysicsBodyPosition(scene);
-    }
-}
-
-void Node::updatePhysicsBodyScale(Scene* scene) {
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updatePhysicsBodyScale(scene);
-    }
-}
-
-void Node::removeFromPhysicsWorld() {
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->removeFromPhysicsWorld();
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -96,7 +96,7 @@ void Node::setPosition(float x, float y) {
     _position.y = y;
     markTransformDirty();
     _usingNormalizedPosition = false;
-    if (_physicsBody) {
+    if (physicsFollowsPosition()) {
         updatePhysicsBodyPosition(getScene());
     }
 }
@@ -205,7 +205,7 @@ void Node::setRotation(float rotation) {
     }
     _rotationZ_X = _rotationZ_Y = rotation;
     markTransformDirty();
-    if (_physicsBody) {
+    if (physicsFollowsRotation()) {
         updatePhysicsBodyRotation(getScene());
     }
 }
@@ -243,7 +243,7 @@ void Node::setRotationSkewY(float rotationY) {
 
 void Node::setAdditionalTransform(Mat4* additionalTransform) {
     if (additionalTransform) {
-        _additionalTransform = *additionalTransform;
+        rarely().additionalTransform = *additionalTransform;
         _useAdditionalTransform = true;
     } else {
         _useAdditionalTransform = false;
@@ -254,7 +254,7 @@ void Node::setAdditionalTransform(Mat4* additionalTransform) {
 void Node::setAdditionalTransform(const AffineTransform& additionalTransform) {
     Mat4 matrix;
     CGAffineToGL(additionalTransform, matrix.m);
-    _additionalTransform = matrix;
+    rarely().additionalTransform = matrix;
     _useAdditionalTransform = true;
     markTransformDirty();
 }
@@ -346,7 +346,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     }
 
     if (_useAdditionalTransform) {
-        m = m * _additionalTransform;
+        m = m * rarely().additionalTransform;
     }
 
     _transform = m;
@@ -362,10 +362,10 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
 
 const Mat4& Node::getParentToNodeTransform() const {
     if (_inverseDirty) {
-        _inverse = getNodeToParentTransform().getInversed();
+        rarely().inverse = getNodeToParentTransform().getInversed();
         _inverseDirty = false;
     }
-    return _inverse;
+    return rarely().inverse;
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "scene/Scene.h"
+#include "scene/ScenePhysicsHooks.h"
 #include "scene/SceneServices.h"
 
 namespace kiln {
@@ -108,8 +109,10 @@ void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    // Bodies of the child itself leave their world; there are none until the
-    // physics area provides them.
+    // The child's own body leaves its world.
+    if (PhysicsBody* body = child->getPhysicsBody()) {
+        ScenePhysicsHooks::get()->removeFromWorld(body);
+    }
     if (cleanup) {
         child->cleanup();
     }

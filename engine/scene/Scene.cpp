@@ -7,17 +7,12 @@
 #include "core/StringUtils.h"
 #include "scene/EventDispatcher.h"
 #include "scene/SceneServices.h"
-
-// Physics is an optional area: without it a scene has no world and
-// createWithPhysics answers null.
-#if __has_include("physics/PhysicsWorld.h")
-#include "physics/PhysicsBody.h"
-#include "physics/PhysicsWorld.h"
-#define KILN_SCENE_HAS_PHYSICS 1
-#endif
 #include "core/CreateAutoreleased.h"
 #include "renderer/Renderer.h"
 #include "scene/Camera.h"
+// Physics is an area above this one: without its hooks a scene has no world
+// and createWithPhysics answers null.
+#include "scene/ScenePhysicsHooks.h"
 
 namespace kiln {
 
@@ -45,9 +40,9 @@ Scene::~Scene() {
     _cameras.clear();
     if (_physicsWorld) {
         g_physicsSceneCount--;
-#ifdef KILN_SCENE_HAS_PHYSICS
-        delete _physicsWorld;
-#endif
+        if (ScenePhysicsHooks* hooks = ScenePhysicsHooks::get()) {
+            hooks->destroyWorld(_physicsWorld);
+        }
         _physicsWorld = nullptr;
     }
     if (_event) {
@@ -90,9 +85,9 @@ bool Scene::initWithPhysics() {
         return false;
     }
     setContentSize(director->getWinSize());
-#ifdef KILN_SCENE_HAS_PHYSICS
-    _physicsWorld = PhysicsWorld::construct(*this);
-#endif
+    if (ScenePhysicsHooks* hooks = ScenePhysicsHooks::get()) {
+        _physicsWorld = hooks->createWorld(*this);
+    }
     if (!_physicsWorld) {
         return false;
     }
@@ -119,27 +114,24 @@ void Scene::addChildToPhysicsWorld(Node* child) {
     if (!_physicsWorld || !child) {
         return;
     }
-#ifdef KILN_SCENE_HAS_PHYSICS
+    ScenePhysicsHooks* hooks = ScenePhysicsHooks::get();
     // Pre-order: the node's body, then its descendants'.
     std::function<void(Node*)> addToWorld = [&](Node* node) {
         if (node->getPhysicsBody()) {
-            _physicsWorld->addBody(node->getPhysicsBody());
+            hooks->addBody(_physicsWorld, node->getPhysicsBody());
         }
         for (Node* grandChild : node->getChildren()) {
             addToWorld(grandChild);
         }
     };
     addToWorld(child);
-#endif
 }
 
 void Scene::update(float delta) {
     Node::update(delta);
-#ifdef KILN_SCENE_HAS_PHYSICS
-    if (_physicsWorld && _physicsWorld->isAutoStep()) {
-        _physicsWorld->update(delta, false);
+    if (_physicsWorld) {
+        ScenePhysicsHooks::get()->updateWorld(_physicsWorld, delta);
     }
-#endif
 }
 
 void Scene::onProjectionChanged(EventCustom* /*event*/) {

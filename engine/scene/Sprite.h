@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -141,7 +142,9 @@ protected:
     bool _dirty = false;
     bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
-    Mat4 _transformToBatch;
+    // Only sprites drawn by a batch node use it: made on first use.
+    std::unique_ptr<Mat4> _transformToBatch;
+    Mat4& transformToBatch();
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Texture2D* _texture = nullptr;
     QuadCommand _quadCommand;

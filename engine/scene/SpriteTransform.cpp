@@ -18,7 +18,7 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode) {
         setDirty(false);
         setQuadVerticesFromRect();
     } else {
-        _transformToBatch = Mat4::IDENTITY;
+        transformToBatch() = Mat4::IDENTITY;
         _textureAtlas = _batchNode->getTextureAtlas();
     }
 }
@@ -243,12 +243,12 @@ void Sprite::updateTransform() {
         } else {
             _shouldBeHidden = false;
             if (!parentSprite) {
-                _transformToBatch = getNodeToParentTransform();
+                transformToBatch() = getNodeToParentTransform();
             } else {
-                _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
+                transformToBatch() = parentSprite->transformToBatch() * getNodeToParentTransform();
             }
 
-            const float* m = _transformToBatch.m;
+            const float* m = transformToBatch().m;
             const float x = m[12];
             const float y = m[13];
             const float cr = m[0];
@@ -274,6 +274,13 @@ void Sprite::updateTransform() {
         setDirty(false);
     }
     Node::updateTransform();
+}
+
+Mat4& Sprite::transformToBatch() {
+    if (!_transformToBatch) {
+        _transformToBatch = std::make_unique<Mat4>();
+    }
+    return *_transformToBatch;
 }
 
 } // namespace kiln

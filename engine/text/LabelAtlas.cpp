@@ -6,10 +6,13 @@
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "core/Types.h"
+#include "core/Value.h"
+#include "platform/FileUtils.h"
 #include "renderer/RenderServices.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "scene/RelativeName.h"
 
 namespace kiln {
 
@@ -26,6 +29,35 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     return createAutoreleased(new (std::nothrow) LabelAtlas(), [&](LabelAtlas* label) {
         return label->initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap);
     });
+}
+
+LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& fntFile) {
+    return createAutoreleased(new (std::nothrow) LabelAtlas(),
+                              [&](LabelAtlas* label) { return label->initWithString(text, fntFile); });
+}
+
+bool LabelAtlas::initWithString(const std::string& text, const std::string& fntFile) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(fntFile);
+    const ValueMap dict = files->getValueMapFromFile(path);
+    if (dict.empty()) {
+        log("LabelAtlas: can't read the character map list '%s'", fntFile.c_str());
+        return false;
+    }
+    auto value = [&dict](const char* key) { auto it = dict.find(key); return it != dict.end() ? it->second : Value(); };
+    const std::string textureName = value("textureFilename").asString();
+    // The image must lie beside the list or below its folder.
+    if (!isConfinedRelativeName(textureName)) {
+        log("LabelAtlas: '%s' names an image outside its folder: '%s'", fntFile.c_str(), textureName.c_str());
+        return false;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const float scale = RenderServices::get()->getContentScaleFactor();
+    const auto width = static_cast<unsigned int>(value("itemWidth").asInt() / scale);
+    const auto height = static_cast<unsigned int>(value("itemHeight").asInt() / scale);
+    return initWithString(text, folder + textureName, static_cast<int>(width), static_cast<int>(height),
+                          value("firstChar").asInt());
 }
 
 bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,
@@ -86,8 +118,9 @@ void LabelAtlas::updateAtlasValues() {
 
     for (ssize_t i = 0; i < length; ++i) {
         V3F_C4B_T2F_Quad quad{};
-        const int cell = static_cast<unsigned char>(_string[static_cast<size_t>(i)]) - _mapStartChar;
-        if (cell >= 0 && cell < cells && textureWide > 0 && textureHigh > 0) {
+        // Bytes below the first cell wrap around: the sheet is indexed modulo 256.
+        const int cell = ((static_cast<unsigned char>(_string[static_cast<size_t>(i)]) - _mapStartChar) % 256 + 256) % 256;
+        if (cell < cells && textureWide > 0 && textureHigh > 0) {
             const int column = cell % _itemsPerRow;
             const int row = cell / _itemsPerRow;
             const float left = column * cellWide / textureWide;
@@ -107,7 +140,7 @@ void LabelAtlas::updateAtlasValues() {
             quad.bottomRight.position = Vec3(x1, 0, 0);
             quad.bottomRight.texCoord = Tex2F(right, bottom);
         }
-        // A character outside the sheet keeps a zero-area quad: it draws nothing.
+        // A character past the last cell keeps a zero-area quad: it draws nothing.
         quad.topLeft.color = quad.bottomLeft.color = quad.topRight.color = quad.bottomRight.color = color;
         _textureAtlas->updateQuad(&quad, i);
     }
@@ -117,6 +150,8 @@ void LabelAtlas::updateColor() {
     if (!_textureAtlas || !_textureAtlas->getQuads()) {
         return;
     }
+    // With opacity modifying the colour, the atlas node's setColor has
+    // premultiplied the displayed colour already: once is enough.
     const Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     const ssize_t count = _textureAtlas->getTotalQuads();

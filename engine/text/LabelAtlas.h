@@ -10,13 +10,17 @@ namespace kiln {
 class Texture2D;
 
 // A label of fixed-size glyph cells cut from one image: cell n holds the
-// character whose code is the first character code plus n, row by row.
-// Characters outside the sheet take their place but draw nothing.
+// character whose byte value is the first character code plus n (modulo
+// 256), row by row. Characters past the last cell take their place but draw
+// nothing.
 class LabelAtlas : public AtlasNode, public LabelProtocol {
 public:
     static LabelAtlas* create();
     static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
                               int itemHeight, int startCharMap);
+    // From a character-map property list ("textureFilename", "itemWidth",
+    // "itemHeight", "firstChar"); null when the map can't be loaded.
+    static LabelAtlas* create(const std::string& text, const std::string& fntFile);
 
     // Cell sizes are in pixels of the texture. False when the atlas cannot be
     // made (no texture, empty cells).
@@ -24,6 +28,8 @@ public:
                         int startCharMap);
     bool initWithString(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
                         int startCharMap);
+    // The property-list form; false when the list or its image can't be used.
+    bool initWithString(const std::string& text, const std::string& fntFile);
 
     // Grows the quad capacity as needed, rebuilds the quads and sets the
     // content size to (length x cell width, cell height).

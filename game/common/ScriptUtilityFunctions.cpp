@@ -12,6 +12,7 @@ extern "C" {
 
 #include "core/Log.h"
 #include "platform/FileUtils.h"
+#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "tarn/common/FileServer.h"
 #include "tarn/common/GameCommon.h"
 
@@ -124,8 +125,11 @@ int addSearchPath(lua_State* L) {
 } // namespace
 
 int register_assetsmanager_test_sample(lua_State* L) {
-    lua_register(L, "createDownloadDir", createDownloadDir);
-    lua_register(L, "deleteDownloadDir", deleteDownloadDir);
-    lua_register(L, "addSearchPath", addSearchPath);
+    for (const luaL_Reg& f : {luaL_Reg{"createDownloadDir", createDownloadDir},
+                              luaL_Reg{"deleteDownloadDir", deleteDownloadDir},
+                              luaL_Reg{"addSearchPath", addSearchPath}}) {
+        kiln::bind::pushFunction(L, f.name, f.func);
+        lua_setglobal(L, f.name);
+    }
     return 0;
 }

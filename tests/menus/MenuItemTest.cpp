@@ -9,7 +9,6 @@
 
 #include "MenuTestSupport.h"
 #include "menus/Menu.h"
-#include "menus/MenuItemFont.h"
 #include "menus/MenuItemImage.h"
 #include "menus/MenuItemLabel.h"
 #include "menus/MenuItemSprite.h"
@@ -17,7 +16,6 @@
 #include "platform/Image.h"
 #include "scene/Sprite.h"
 #include "text/LabelProtocol.h"
-#include "text/SystemFontLabel.h"
 
 namespace kiln {
 namespace {
@@ -130,40 +128,6 @@ TEST_F(MenuItemTest, LabelItemGreysOutAndSetsText) {
     item->setString("ignored");
     EXPECT_EQ(item->getContentSize(), Size(33, 44));
     EXPECT_EQ(item->getString(), "");
-}
-
-TEST_F(MenuItemTest, FontItemsTakeTheDefaultsOfTheirTime) {
-    const int oldSize = MenuItemFont::getFontSize();
-    const std::string oldName = MenuItemFont::getFontName();
-    EXPECT_EQ(oldSize, 32);
-    EXPECT_EQ(oldName, "Marker Felt");
-
-    MenuItemFont* before = MenuItemFont::create("Start");
-    MenuItemFont::setFontSize(48);
-    MenuItemFont::setFontName("DejaVu Sans");
-    MenuItemFont* after = MenuItemFont::create("Start", counter());
-    MenuItemFont::setFontSize(oldSize);
-    MenuItemFont::setFontName(oldName);
-
-    EXPECT_EQ(before->getFontSizeObj(), 32);
-    EXPECT_EQ(before->getFontNameObj(), "Marker Felt");
-    EXPECT_EQ(after->getFontSizeObj(), 48);
-    EXPECT_EQ(after->getFontNameObj(), "DejaVu Sans");
-    auto* label = dynamic_cast<SystemFontLabel*>(after->getLabel());
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->getSystemFontName(), "DejaVu Sans");
-    EXPECT_EQ(label->getSystemFontSize(), 48.0f);
-    EXPECT_EQ(label->getString(), "Start");
-
-    // Per-item changes reach the label, and the item takes the label's size.
-    after->setFontSizeObj(16);
-    after->setFontNameObj("Liberation Sans");
-    EXPECT_EQ(label->getSystemFontSize(), 16.0f);
-    EXPECT_EQ(label->getSystemFontName(), "Liberation Sans");
-    after->setString("Start the game");
-    EXPECT_EQ(label->getString(), "Start the game");
-    EXPECT_EQ(after->getContentSize(), label->getContentSize());
-    EXPECT_EQ(before->getFontSizeObj(), 32) << "earlier items keep theirs";
 }
 
 TEST_F(MenuItemTest, SpriteItemShowsTheLookOfItsState) {

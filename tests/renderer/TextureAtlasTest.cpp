@@ -301,6 +301,36 @@ TEST_P(TextureAtlasDrawTest, ResizedAtlasStillDraws) {
     }
 }
 
+// 16-bit indices reach 16,384 quads: larger atlases draw block by block, so
+// quads past the first block land where they belong.
+TEST_P(TextureAtlasDrawTest, QuadsPastTheSixteenBitRangeDrawInBlocks) {
+    const ssize_t block = 16384;
+    ASSERT_TRUE(atlas->resizeCapacity(2 * block + 10));
+    V3F_C4B_T2F_Quad empty;
+    std::memset(static_cast<void*>(&empty), 0, sizeof(empty));
+    atlas->updateQuad(&empty, 2 * block + 9);
+    V3F_C4B_T2F_Quad red = coloured(-1.0f, -1.0f, -0.5f, -0.5f, Color4B(255, 0, 0, 255));
+    V3F_C4B_T2F_Quad blue = coloured(0.5f, 0.5f, 1.0f, 1.0f, Color4B(0, 0, 255, 255));
+    V3F_C4B_T2F_Quad green = coloured(0.5f, -1.0f, 1.0f, -0.5f, Color4B(0, 255, 0, 255));
+    atlas->updateQuad(&red, 5);
+    atlas->updateQuad(&blue, block + 5);
+    atlas->updateQuad(&green, 2 * block + 3);
+    EXPECT_EQ(atlas->getIndices()[6 * (block + 5)], 20) << "indices restart at each block";
+
+    draw(atlas->getTotalQuads(), 0);
+    EXPECT_TRUE(test::pixelNear(test::readPixel(50, 50), {255, 0, 0, 255}));
+    EXPECT_TRUE(test::pixelNear(test::readPixel(900, 600), {0, 0, 255, 255}));
+    EXPECT_TRUE(test::pixelNear(test::readPixel(900, 50), {0, 255, 0, 255}));
+
+    // A run across a block boundary, then one inside the first block again.
+    draw(10, block - 2);
+    EXPECT_TRUE(test::pixelNear(test::readPixel(50, 50), {0, 0, 0, 0}));
+    EXPECT_TRUE(test::pixelNear(test::readPixel(900, 600), {0, 0, 255, 255}));
+    draw(1, 5);
+    EXPECT_TRUE(test::pixelNear(test::readPixel(50, 50), {255, 0, 0, 255}));
+    EXPECT_TRUE(test::pixelNear(test::readPixel(900, 600), {0, 0, 0, 0}));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, TextureAtlasDrawTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("Plain") : std::string("VertexArrayObject");

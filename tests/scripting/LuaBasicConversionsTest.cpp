@@ -19,7 +19,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "support/LuaTestState.h"
-#include "text/FontDefinition.h"
+#include "platform/FontDefinition.h"
 #include "text/TTFConfig.h"
 
 namespace kiln {

@@ -92,7 +92,7 @@ TEST(LuaRegistrationTest, TypeMapsNameEveryRegisteredClass) {
         EXPECT_EQ(g_typeCast[row.className], row.luaType) << row.className;
     }
     // Every class the manifest names has its table.
-    for (const char* const* p = bind::ccBindingManifest(); p[0]; p += 2) {
+    for (const char* const* p = bind::bindingManifest("cc"); p[0]; p += 2) {
         if (p[1][0] == '\0') {
             EXPECT_TRUE(bind::pushClassTable(state.L, p[0])) << p[0];
             lua_settop(state.L, 0);
@@ -127,17 +127,15 @@ TEST(LuaRegistrationTest, HandWrittenEntriesReplaceGeneratedOnes) {
     lua_pushvalue(state.L, LUA_GLOBALSINDEX);
     register_all_kiln(state.L);
     lua_pop(state.L, 1);
-    lua_CFunction generated = nullptr;
+    // The generated entry, kept as a Lua value (debug builds register
+    // functions wrapped, so C function pointers do not tell them apart).
     ASSERT_TRUE(bind::pushClassTable(state.L, "cc.FileUtils"));
     lua_getfield(state.L, -1, "getStringFromFile");
-    generated = lua_tocfunction(state.L, -1);
-    lua_pop(state.L, 2);
+    lua_setglobal(state.L, "generated");
+    lua_pop(state.L, 1);
 
     register_all_kiln_manual(state.L);
-    ASSERT_TRUE(bind::pushClassTable(state.L, "cc.FileUtils"));
-    lua_getfield(state.L, -1, "getStringFromFile");
-    EXPECT_NE(lua_tocfunction(state.L, -1), generated);
-    lua_pop(state.L, 2);
+    EXPECT_EQ(state.eval("return tostring(cc.FileUtils.getStringFromFile ~= generated)"), "true");
     EXPECT_EQ(state.eval("return type(cc.UserDefault.getInstance)"), "function");
 }
 

@@ -30,6 +30,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "support/DirectorTestEnv.h"
+#include "support/LuaNetworkTestHelpers.h"
 
 namespace kiln {
 namespace {
@@ -107,16 +108,33 @@ int mouse(lua_State* L) {
     return 0;
 }
 
-// kiln_test.manifest(): every generated class and entry as {type, name}.
+// kiln_test.manifest([module]): every class and entry the generated module
+// (default "cc") registers as {type, name}; nil for an unknown module.
 int manifest(lua_State* L) {
+    const char* const* list = bind::bindingManifest(luaL_optstring(L, 1, "cc"));
+    if (!list) {
+        lua_pushnil(L);
+        return 1;
+    }
     lua_newtable(L);
     int i = 1;
-    for (const char* const* p = bind::ccBindingManifest(); p[0]; p += 2) {
+    for (const char* const* p = list; p[0]; p += 2) {
         lua_newtable(L);
         lua_pushstring(L, p[0]);
         lua_rawseti(L, -2, 1);
         lua_pushstring(L, p[1]);
         lua_rawseti(L, -2, 2);
+        lua_rawseti(L, -2, i++);
+    }
+    return 1;
+}
+
+// kiln_test.modules(): the names of every generated module, in their order.
+int modules(lua_State* L) {
+    lua_newtable(L);
+    int i = 1;
+    for (const bind::BindingModule* m = bind::bindingModules(); m->name; ++m) {
+        lua_pushstring(L, m->name);
         lua_rawseti(L, -2, i++);
     }
     return 1;
@@ -178,6 +196,10 @@ TEST_P(LuaScriptTest, Runs) {
     ScriptEngineManager::getInstance()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
     ASSERT_NE(L, nullptr);
+    // The optional modules the game registers at launch.
+    register_all_dragonbones(L);
+    register_spine_module(L);
+    register_kiln3d_module(L);
 
     ScriptTempDir tmp;
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
@@ -190,7 +212,8 @@ TEST_P(LuaScriptTest, Runs) {
 
     static const luaL_Reg helpers[] = {
         {"step", stepFrame}, {"touch", touch}, {"key", key},
-        {"accelerate", accelerate}, {"mouse", mouse}, {"manifest", manifest}, {nullptr, nullptr},
+        {"accelerate", accelerate}, {"mouse", mouse}, {"manifest", manifest},
+        {"modules", modules}, {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
     // The game's start-up adds these after the state exists.
@@ -198,6 +221,9 @@ TEST_P(LuaScriptTest, Runs) {
     lua_pushstring(L, tmp.path.c_str());
     lua_setfield(L, -2, "tmp_dir");
     lua_pop(L, 1);
+    // As the game's launch does; the helpers give the scripts servers to talk to.
+    register_network_module(L);
+    test::registerNetworkTestHelpers(L);
 
     std::string prelude = runFile(L, scriptDir() + "/harness/prelude.lua");
     ASSERT_TRUE(prelude.empty()) << prelude;
@@ -220,6 +246,7 @@ TEST_P(LuaScriptTest, Runs) {
     EXPECT_GT(lua_tointeger(L, -1), 0) << "the script checked nothing";
     lua_settop(L, 0);
     s_env = nullptr;
+    test::stopNetworkTestServers();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LuaScriptTest, ::testing::ValuesIn(luaTestFiles()),

@@ -11,6 +11,8 @@
 #include "scene/Scene.h"
 #include "support/DirectorTestEnv.h"
 #include "support/GLTestContext.h"
+#include "support/SpriteFixtures.h"
+#include "support/TextFixtures.h"
 #include "text/LabelAtlas.h"
 
 namespace kiln {
@@ -155,6 +157,49 @@ TEST_F(LabelAtlasTest, GlyphsAreDrawnWhereTheirInkIs) {
     label->setColor(Color3B(255, 0, 0));
     env.step();
     EXPECT_TRUE(test::pixelNear(test::readPixel(104, 108), {255, 0, 0, 255}, 2));
+}
+
+TEST_F(LabelAtlasTest, PropertyListsAndTheirFailures) {
+    test::TempFolder folder;
+    // 16 cells of 16 x 16 on a 256-wide sheet, the first one holding '0'.
+    test::writePng(folder.file("map.png"), 256, 16, [](int, int) { return Color4B::WHITE; });
+    test::writeText(folder.file("map.plist"), test::charMapPlist("map.png", 16, 16, '0'));
+    LabelAtlas* label = LabelAtlas::create("10", folder.file("map.plist"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getContentSize(), Size(32, 16));
+    const V3F_C4B_T2F_Quad* quads = label->getTextureAtlas()->getQuads();
+    EXPECT_FLOAT_EQ(quads[0].topLeft.texCoord.u, 16.0f / 256) << "the digit 1 uses cell 1";
+    EXPECT_FLOAT_EQ(quads[1].topLeft.texCoord.u, 0);
+
+    // A byte below the first cell wraps modulo 256: with start 48, 32 is cell 240.
+    test::writePng(folder.file("big.png"), 256, 256, [](int, int) { return Color4B::WHITE; });
+    LabelAtlas* wrapped = LabelAtlas::create(" ", folder.file("big.png"), 16, 16, '0');
+    ASSERT_NE(wrapped, nullptr);
+    const V3F_C4B_T2F_Quad& q = wrapped->getTextureAtlas()->getQuads()[0];
+    EXPECT_FLOAT_EQ(q.topLeft.texCoord.u, 0) << "cell 240 is the first of row 15";
+    EXPECT_FLOAT_EQ(q.topLeft.texCoord.v, 240.0f / 256);
+
+    test::writeText(folder.file("escape.plist"), test::charMapPlist("../map.png", 16, 16, '0'));
+    test::writeText(folder.file("noimage.plist"), test::charMapPlist("none.png", 16, 16, '0'));
+    test::writeText(folder.file("zero.plist"), test::charMapPlist("map.png", 0, 16, '0'));
+    test::writeText(folder.file("broken.plist"), "<plist><dict><key>x");
+    for (const char* name : {"escape.plist", "noimage.plist", "zero.plist", "broken.plist", "missing.plist"}) {
+        SCOPED_TRACE(name);
+        test::LogCapture log;
+        EXPECT_EQ(LabelAtlas::create("1", folder.file(name)), nullptr);
+        EXPECT_FALSE(LabelAtlas::create()->initWithString("1", folder.file(name)));
+    }
+}
+
+TEST_F(LabelAtlasTest, OpacityModifiesColourWhenAsked) {
+    LabelAtlas* label = make("00");
+    label->setColor(Color3B(200, 100, 50));
+    label->setOpacity(128);
+    label->setOpacityModifyRGB(true);
+    const Color4B c = label->getTextureAtlas()->getQuads()[1].bottomRight.color;
+    EXPECT_EQ(c, Color4B(100, 50, 25, 128));
+    label->setOpacityModifyRGB(false);
+    EXPECT_EQ(label->getTextureAtlas()->getQuads()[1].bottomRight.color, Color4B(200, 100, 50, 128));
 }
 
 } // namespace

@@ -39,11 +39,25 @@ SCALAR_KINDS = {
     "ValueVector": "kiln::ValueVector",
     "Value": "kiln::Value",
     "strings": "std::vector<std::string>",
+    "ints": "std::vector<int>",
+    "floats": "std::vector<float>",
+    "Quaternion": "kiln::Quaternion",
+    # A Lua function kept under a new handler id (0 for any other value); never fails.
+    "handler": "int",
 }
 # Kinds that take a stack position but convert nothing.
 SPECIAL_KINDS = {"function", "none"}
 
-RESULT_KINDS = set(SCALAR_KINDS) | {"none"}
+# Kinds with a writer but no reader.
+RESULT_ONLY_KINDS = {"BlendFunc": "kiln::BlendFunc"}
+
+# "opaque": the member is called and nil stands for its result (a type with
+# no script form).
+RESULT_KINDS = (set(SCALAR_KINDS) - {"handler"}) | set(RESULT_ONLY_KINDS) | {"none", "opaque"}
+
+# value(T): a type whose reader and writer are overloads of kiln::bind::arg
+# and kiln::bind::push that a header of the module declares (`include`).
+VALUE_RE = re.compile(r"value\((.+)\)")
 
 
 class Arg:
@@ -57,9 +71,13 @@ class Arg:
         if self.nonnull:
             kind = kind[:-1]
             self.kind = kind
+        self.value = None    # C++ type of a value(T) argument
         m = re.fullmatch(r"enum\((.+)\)", kind)
+        v = VALUE_RE.fullmatch(kind)
         if m:
             self.enum = m.group(1)
+        elif v:
+            self.value = v.group(1)
         elif kind.startswith("Vector<") and kind.endswith(">"):
             self.vector = kind[7:-1]
         elif "." in kind:
@@ -124,9 +142,13 @@ class BindFile:
 
 class Module:
     def __init__(self):
-        self.name = None
+        self.name = None     # the module's key: its file names and manifest symbol
+        self.table = None    # the Lua table it writes into (default: the name)
         self.word = None     # module word in function names (lua_kiln_<word>_<Class>_<member>)
         self.register = None
+        self.path = None
+        self.uses = []       # earlier modules (loaded) whose classes serve as bases and types
+        self.unbound = set() # Lua types no module registers: bases, nil-only arguments, nil results
         self.total_classes = None
         self.total_entries = None
         self.order = []
@@ -207,8 +229,7 @@ def _parse_entry(line, where):
         raise DescriptionError("%s: overloaded entry '%s' needs expects=N" % (where, lua))
     if len(sigs) == 1 and expects is not None:
         raise DescriptionError("%s: entry '%s' has one signature; its expected count is its own" % (where, lua))
-    if result is not None and result not in RESULT_KINDS and "." not in result \
-            and not result.startswith("pending:"):
+    if result is not None and not _known_result(result):
         raise DescriptionError("%s: unknown result kind '%s'" % (where, result))
     entry = Entry(kind, lua, fn, label, sigs, result, expects, where)
     entry.wrap = keys.get("wrap")
@@ -216,12 +237,49 @@ def _parse_entry(line, where):
     return entry
 
 
+def _known_result(result):
+    if result in RESULT_KINDS or result.startswith("pending:") or VALUE_RE.fullmatch(result):
+        return True
+    for wrapper in ("Vector<", "Map<"):
+        if result.startswith(wrapper) and result.endswith(">"):
+            return "." in result
+    return "." in result and " " not in result
+
+
+def result_object(result):
+    """The Lua type of an object result (also inside Vector<> or Map<>), else None."""
+    if not result or result.startswith("pending:") or VALUE_RE.fullmatch(result):
+        return None
+    for wrapper in ("Vector<", "Map<"):
+        if result.startswith(wrapper):
+            return result[len(wrapper):-1]
+    return result if "." in result else None
+
+
 def _strip(line):
     return line.split("#", 1)[0].rstrip()
 
 
-def load_module(module_path, bind_paths):
+def module_bind_files(folder, name):
+    """The class files of module `name` in `folder`: "<name>__<topic>.bind";
+    for "cc" every class file without a "<module>__" prefix."""
+    found = []
+    for entry in sorted(os.listdir(folder)):
+        if not entry.endswith(".bind"):
+            continue
+        owner = entry.split("__", 1)[0] if "__" in entry else "cc"
+        if owner == name:
+            found.append(os.path.join(folder, entry))
+    return found
+
+
+def load_module(module_path, bind_paths, _loading=None):
     mod = Module()
+    mod.path = module_path
+    folder = os.path.dirname(os.path.abspath(module_path))
+    loading = set(_loading or ())
+    stem = os.path.splitext(os.path.basename(module_path))[0]
+    loading.add(stem)
     with open(module_path, encoding="utf-8") as f:
         for no, raw in enumerate(f, 1):
             line = _strip(raw)
@@ -232,12 +290,31 @@ def load_module(module_path, bind_paths):
             key = words[0]
             if key == "module":
                 mod.name = words[1]
+                if mod.name != stem:
+                    raise DescriptionError("%s: module %s must be described in %s.module" % (where, mod.name, mod.name))
+            elif key == "table":
+                mod.table = words[1]
             elif key == "register":
                 mod.register = words[1]
             elif key == "word":
                 mod.word = words[1]
             elif key == "include":
                 mod.includes.append(words[1])
+            elif key == "uses":
+                for name in words[1:]:
+                    if name in loading:
+                        raise DescriptionError("%s: modules %s and %s use each other" % (where, stem, name))
+                    used = os.path.join(folder, name + ".module")
+                    if not os.path.exists(used):
+                        raise DescriptionError("%s: no module file %s.module beside this one" % (where, name))
+                    mod.uses.append(load_module(used, module_bind_files(folder, name), loading))
+            elif key == "unbound":
+                if len(words) not in (2, 4):
+                    raise DescriptionError("%s: 'unbound' takes a Lua type [a native type and a header]" % where)
+                mod.unbound.add(words[1])
+                mod.nilonly.add(words[1])
+                if len(words) == 4:
+                    mod.types[words[1]] = (words[2], words[3])
             elif key == "totals":
                 for w in words[1:]:
                     k, v = w.split("=")
@@ -269,12 +346,23 @@ def load_module(module_path, bind_paths):
                               status, native, header)
                 if lua in mod.by_lua:
                     raise DescriptionError("%s: class %s listed twice" % (where, lua))
-                if c.base and c.base not in mod.by_lua:
-                    raise DescriptionError("%s: %s is listed before its base %s" % (where, lua, c.base))
+                earlier = registered_by(mod.uses, lua)
+                if earlier:
+                    raise DescriptionError("%s: class %s is registered by module %s already" % (where, lua, earlier.name))
+                if c.base and c.base not in mod.by_lua and c.base not in mod.unbound:
+                    owner = registered_by(mod.uses, c.base)
+                    if owner is None:
+                        raise DescriptionError("%s: %s is listed before its base %s" % (where, lua, c.base))
+                    if owner.by_lua[c.base].status == "pending" and status != "pending":
+                        raise DescriptionError("%s: the base %s of %s is pending in module %s" % (where, c.base, lua, owner.name))
                 mod.order.append(c)
                 mod.by_lua[lua] = c
             else:
                 raise DescriptionError("%s: unknown line '%s'" % (where, line))
+    if mod.name is None:
+        raise DescriptionError("%s: no 'module' line" % module_path)
+    if mod.table is None:
+        mod.table = mod.name
 
     for path in sorted(bind_paths):
         bf = BindFile(path)
@@ -311,6 +399,17 @@ def load_module(module_path, bind_paths):
     return mod
 
 
+def registered_by(modules, lua_type):
+    """The module among `modules` (and the modules they use) that lists `lua_type`."""
+    for m in modules:
+        if lua_type in m.by_lua:
+            return m
+        inner = registered_by(m.uses, lua_type)
+        if inner:
+            return inner
+    return None
+
+
 def _check(mod):
     errors = []
     if mod.total_classes is not None and len(mod.order) != mod.total_classes:
@@ -344,29 +443,58 @@ def _check(mod):
                         for t in (a.obj, a.vector):
                             if t and native_of(mod, t) is None:
                                 errors.append("%s: object type %s has no native type" % (e.line, t))
-                r = e.result
-                if r and r.startswith("Vector<"):
-                    r = r[7:-1]
-                if r and "." in r and not r.startswith("pending:") and native_of(mod, r) is None:
+                    if any(a.obj in mod.unbound and a.obj not in mod.types for a in s.args):
+                        errors.append("%s: an argument of a type no module registers needs "
+                                      "'unbound TYPE NATIVE HEADER'" % e.line)
+                r = result_object(e.result)
+                if r and r in mod.unbound and e.result != r:
+                    errors.append("%s: %s holds a type no module registers" % (e.line, e.result))
+                elif r and r not in mod.unbound and native_of(mod, r) is None:
                     errors.append("%s: result type %s has no native type" % (e.line, r))
     if errors:
-        raise DescriptionError("\n  ".join(["descriptions do not match their totals:"] + errors))
+        err = DescriptionError("\n  ".join(["descriptions do not match their totals:"] + errors))
+        err.module = mod
+        raise err
+
+
+def pending_report(mod):
+    """Lines naming what the module does not emit yet (printed on request)."""
+    lines = []
+    pending = [c.lua for c in mod.order if c.status == "pending"]
+    typeonly = [c.lua for c in mod.order if c.status == "typeonly"]
+    unknown = [c.lua for c in mod.order if c.count is None]
+    if pending:
+        lines.append("bindgen: %s: %d pending classes (not emitted): %s" % (mod.name, len(pending), " ".join(pending)))
+    if typeonly:
+        lines.append("bindgen: %s: %d classes registered without entries yet: %s"
+                     % (mod.name, len(typeonly), " ".join(typeonly)))
     if unknown:
-        print("bindgen: %s: %d classes without a declared entry count (totals check covers the others): %s"
-              % (mod.name, len(unknown), " ".join(unknown)))
+        lines.append("bindgen: %s: %d classes without a declared entry count (totals check covers the others): %s"
+                     % (mod.name, len(unknown), " ".join(unknown)))
+    return lines
+
+
+def _type_info(mod, lua_type):
+    c = mod.by_lua.get(lua_type)
+    if c is not None and c.native:
+        return c.native, c.header
+    if lua_type in mod.types:
+        return mod.types[lua_type]
+    for used in mod.uses:
+        c = used.by_lua.get(lua_type)
+        if c is not None and c.status == "pending":
+            continue
+        found = _type_info(used, lua_type)
+        if found:
+            return found
+    return None
 
 
 def native_of(mod, lua_type):
-    c = mod.by_lua.get(lua_type)
-    if c is not None and c.native:
-        return c.native
-    t = mod.types.get(lua_type)
+    t = _type_info(mod, lua_type)
     return t[0] if t else None
 
 
 def header_of(mod, lua_type):
-    c = mod.by_lua.get(lua_type)
-    if c is not None and c.header:
-        return c.header
-    t = mod.types.get(lua_type)
+    t = _type_info(mod, lua_type)
     return t[1] if t else None

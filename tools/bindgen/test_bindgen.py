@@ -9,8 +9,15 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from bindgen_model import DescriptionError, load_module  # noqa: E402
-from bindgen_emit import emit_class_file, emit_module_file  # noqa: E402
+import contextlib  # noqa: E402
+import io  # noqa: E402
+import re  # noqa: E402
+import shutil  # noqa: E402
+import subprocess  # noqa: E402
+
+import bindgen  # noqa: E402
+from bindgen_model import DescriptionError, load_module, module_bind_files  # noqa: E402
+from bindgen_emit import emit_class_file, emit_index_file, emit_module_file, output_names  # noqa: E402
 
 MODULE = """module cc
 register register_all_kiln
@@ -71,6 +78,9 @@ class TotalsTest(unittest.TestCase):
 
 
 class EmitTest(unittest.TestCase):
+    def setUp(self):
+        quiet(self)
+
     def emitted(self, module=MODULE):
         mod = Descriptions(module).load()
         _, text = emit_class_file(mod, mod.bind_files[0])
@@ -83,7 +93,7 @@ class EmitTest(unittest.TestCase):
         self.assertIn('err.count("cc.Node:create", argc, 0, kiln::bind::kCountStatic)', text)
         self.assertIn('if (argc < 1 || argc > 2) return err.count("cc.Node:removeChild", argc, 1,', text)
         self.assertIn('err.invalid("lua_kiln_Node_removeChild")', text)
-        self.assertIn("kiln::bind::argLive(L, 2, &a0, \"cc.Node\")", text)
+        self.assertIn("kiln::bind::argLive(L, 2, &a0, kClass_cc_Node)", text)
 
     def test_registration_order_and_pending(self):
         _, reg = self.emitted()
@@ -96,6 +106,270 @@ class EmitTest(unittest.TestCase):
         self.assertIn("static int lua_kiln_ui_Node_addChild(lua_State* L)", text)
         self.assertIn("int lua_register_kiln_ui_Node(lua_State* L)", text)
         self.assertIn("int register_all_kiln_ui(lua_State* L)", reg)
+
+
+# A second module into the same Lua table, built on the first one's classes.
+PHYS_MODULE = """module phys
+table cc
+word phys
+register register_all_kiln_phys
+uses cc
+unbound cc.Hidden kiln::Hidden scene/Hidden.h
+totals classes=3 entries=9
+class cc.Body cc.Node 7
+class cc.Shape cc.Ref 1
+class cc.Joint cc.Hidden 1
+"""
+
+PHYS_CLASSES = """include physics/Material.h
+class cc.Body kiln::Body physics/Body.h
+  m addShape(cc.Node!, ints, floats)
+  s onLast(handler) via=kiln::bind::lastFrameCallback
+  m getShapes() -> Map<cc.Shape>
+  m getMaterial() -> value(kiln::Material)
+  m setMaterial(value(kiln::Material))
+  m getSkeleton() -> opaque
+  m getHidden() -> cc.Hidden
+class cc.Shape kiln::Shape physics/Shape.h
+  m getBlend() -> BlendFunc
+class cc.Joint kiln::Joint physics/Joint.h
+  m attach(cc.Hidden)
+"""
+
+
+def quiet(test):
+    """assertIn without the whole generated text in the failure message."""
+    def assert_in(member, container, msg=None):
+        test.assertTrue(member in container, msg or "%r not in the emitted text" % (member,))
+    test.assertIn = assert_in
+    return test
+
+
+class Folder:
+    """Description files written into a temporary folder."""
+
+    def __init__(self, files):
+        self.dir = tempfile.TemporaryDirectory()
+        for name, text in files.items():
+            with open(self.path(name), "w") as f:
+                f.write(text)
+
+    def path(self, name):
+        return os.path.join(self.dir.name, name)
+
+    def load(self, name):
+        try:
+            return load_module(self.path(name + ".module"), module_bind_files(self.dir.name, name))
+        finally:
+            self.dir.cleanup()
+
+
+def two_modules(phys_module=PHYS_MODULE, phys_classes=PHYS_CLASSES, module=MODULE):
+    return Folder({"cc.module": module, "core.bind": CLASSES, "phys.module": phys_module,
+                   "phys__bodies.bind": phys_classes})
+
+
+class ModulesTest(unittest.TestCase):
+    def setUp(self):
+        quiet(self)
+
+    def test_class_files_belong_to_the_module_named_before_the_double_underscore(self):
+        folder = Folder({"core.bind": "", "more.bind": "", "phys__a.bind": "", "experimental_video__b.bind": "",
+                         "phys.module": ""})
+        try:
+            names = lambda m: [os.path.basename(p) for p in module_bind_files(folder.dir.name, m)]
+            self.assertEqual(names("cc"), ["core.bind", "more.bind"])
+            self.assertEqual(names("phys"), ["phys__a.bind"])
+            self.assertEqual(names("experimental_video"), ["experimental_video__b.bind"])
+        finally:
+            folder.dir.cleanup()
+
+    def test_a_module_writes_into_a_shared_table_under_its_own_names(self):
+        mod = two_modules().load("phys")
+        self.assertEqual((mod.name, mod.table), ("phys", "cc"))
+        self.assertEqual(output_names(mod), ["lua_phys_phys__bodies.cpp", "lua_phys_register.cpp"])
+        name, reg = emit_module_file(mod)
+        self.assertEqual(name, "lua_phys_register.cpp")
+        self.assertIn('tolua_module(L, "cc", 0);', reg)
+        self.assertIn("int register_all_kiln_phys(lua_State* L)", reg)
+        self.assertIn("const char* const* kiln::bind::bindingManifest_phys()", reg)
+        self.assertIn('"cc.Body", "getShapes",', reg)
+        self.assertNotIn("lua_register_kiln_phys_Node", reg)  # the base is the other module's
+
+    def test_bases_and_types_come_from_used_modules_or_are_unbound(self):
+        mod = two_modules().load("phys")
+        _, text = emit_class_file(mod, mod.bind_files[0])
+        # cc.Node is the first module's class: its native type and header serve here.
+        self.assertIn('kiln::bind::argLive(L, 2, &a0, kClass_cc_Node)', text)
+        self.assertIn('#include "scene/Node.h"', text)
+        # The unbound base is passed on as written; arguments of it take only nil.
+        self.assertIn('kiln::bind::registerClass(L, "Joint", "cc.Joint", "cc.Hidden"', text)
+        self.assertIn("kiln::bind::argNil(L, 2)", text)
+
+    def test_module_errors(self):
+        cases = [
+            ("base pending in the used module", PHYS_MODULE.replace("cc.Body cc.Node", "cc.Body cc.Later"), PHYS_CLASSES,
+             "pending in module cc"),
+            ("base nowhere", PHYS_MODULE.replace("cc.Body cc.Node", "cc.Body cc.Nowhere"), PHYS_CLASSES,
+             "before its base cc.Nowhere"),
+            ("class of the used module again", PHYS_MODULE.replace("class cc.Shape cc.Ref", "class cc.Node cc.Ref"),
+             PHYS_CLASSES, "registered by module cc already"),
+            ("missing used module", PHYS_MODULE.replace("uses cc", "uses nothere"), PHYS_CLASSES, "nothere.module"),
+            ("module named unlike its file", PHYS_MODULE.replace("module phys", "module physics"), PHYS_CLASSES,
+             "physics.module"),
+            ("unbound type without a native type as an argument", PHYS_MODULE.replace(
+                "unbound cc.Hidden kiln::Hidden scene/Hidden.h", "unbound cc.Hidden"), PHYS_CLASSES, "unbound TYPE"),
+            ("unbound type in a container", PHYS_MODULE, PHYS_CLASSES.replace("-> cc.Hidden", "-> Vector<cc.Hidden>"),
+             "no module registers"),
+            ("unknown result", PHYS_MODULE, PHYS_CLASSES.replace("-> opaque", "-> blob"), "unknown result kind"),
+        ]
+        for name, module, classes, message in cases:
+            with self.subTest(name):
+                with self.assertRaises(DescriptionError) as ctx:
+                    two_modules(module, classes).load("phys")
+                self.assertIn(message, str(ctx.exception))
+
+    def test_added_kinds(self):
+        mod = two_modules().load("phys")
+        _, text = emit_class_file(mod, mod.bind_files[0])
+        expected = [
+            "std::vector<int> a1{};",
+            "std::vector<float> a2{};",
+            "kiln::bind::argHandler(L, 2, &a0)",              # a Lua function kept as a handler id
+            "kiln::bind::lastFrameCallback(L, a0)",           # handed to the frame helper
+            "kiln::bind::result<false>(L, err, self->getShapes());",  # a string-keyed map of objects
+            "kiln::Material a0{};",                           # value(T): the module's own reader
+            "kiln::bind::result<false>(L, err, self->getMaterial());",  # ... and writer
+            "(void)self->getSkeleton();",                     # opaque: called, nil pushed
+            "(void)self->getHidden();",                       # a type no module registers: nil
+            "kiln::bind::result<false>(L, err, self->getBlend());",
+            '#include "physics/Material.h"',
+        ]
+        for snippet in expected:
+            with self.subTest(snippet):
+                self.assertTrue(snippet in text, snippet)
+
+    def test_a_module_with_nothing_built_makes_no_table(self):
+        module = "module later\nregister register_all_kiln_later\ntotals classes=1\nclass cc.Far - ? pending\n"
+        mod = Folder({"later.module": module}).load("later")
+        _, reg = emit_module_file(mod)
+        self.assertIn('return kiln::bind::moduleMissing(L, "register_all_kiln_later");', reg)
+        self.assertNotIn("tolua_module", reg)
+
+    def test_the_files_of_both_modules_share_one_unity_batch(self):
+        # An area compiles its sources together, several files to a translation
+        # unit: what one file defines at file level must not clash with another's.
+        cpp = shutil.which("cpp")
+        if not cpp:
+            self.skipTest("no C preprocessor")
+        folder = two_modules()
+        try:
+            mods = [load_module(folder.path(n + ".module"), module_bind_files(folder.dir.name, n))
+                    for n in ("cc", "phys")]
+        finally:
+            folder.dir.cleanup()
+        texts = []
+        for mod in mods:
+            texts += [emit_class_file(mod, bf)[1] for bf in mod.bind_files] + [emit_module_file(mod)[1]]
+        batch = "\n".join(line for text in texts for line in text.splitlines() if not line.startswith("#include"))
+        out = subprocess.run([cpp, "-P", "-x", "c++"], input=batch, capture_output=True, text=True, check=True).stdout
+        defined = re.findall(r"^(?:static )?(?:const )?(?:int|luaL_Reg|kiln::bind::ClassKey) (\w+)(?:\(lua_State\* L\)$|\[\]|\{)",
+                             out, re.M)
+        self.assertIn("kClass_cc_Node", defined)  # both modules' class files check a cc.Node
+        self.assertEqual(sorted(set(defined)), sorted(defined))
+
+    def test_index_lists_every_module(self):
+        folder = two_modules()
+        try:
+            mods = [load_module(folder.path(n + ".module"), module_bind_files(folder.dir.name, n))
+                    for n in ("cc", "phys")]
+        finally:
+            folder.dir.cleanup()
+        _, text = emit_index_file(mods)
+        self.assertIn('{"cc", "cc", register_all_kiln, bindingManifest_cc},', text)
+        self.assertIn('{"phys", "cc", register_all_kiln_phys, bindingManifest_phys},', text)
+
+
+SHAPES_MODULE = """module cc
+register register_all_kiln
+totals classes=1 entries=6
+class cc.Node - 6
+"""
+
+SHAPES = """class cc.Node kiln::Node scene/Node.h
+  m setPosition (Vec2) | (number, number) expects=1
+  m setTag(int)
+  m isVisible() -> bool
+  m setName(string, Vec2)
+  m getName() -> string
+  m pick (string) | (int) expects=1
+"""
+
+
+class ShapeTest(unittest.TestCase):
+    """What decides the shape of a binding: the fast path, guarded reads and
+    guarded results."""
+
+    def setUp(self):
+        quiet(self)
+        mod = Folder({"cc.module": SHAPES_MODULE, "core.bind": SHAPES}).load("cc")
+        _, self.text = emit_class_file(mod, mod.bind_files[0])
+
+    def function(self, name):
+        start = self.text.index("static int %s(lua_State* L)" % name)
+        return self.text[start:self.text.index("\n}\n", start)]
+
+    def test_plain_numbers_take_a_fast_path_in_front_of_the_general_shape(self):
+        for entry in ("setPosition", "setTag", "isVisible"):
+            with self.subTest(entry):
+                fast = self.function("lua_kiln_Node_%s" % entry)
+                self.assertIn("return lua_kiln_Node_%s_general(L);" % entry, fast)
+                self.assertNotIn("BindError", fast)
+        # The overloaded entry's fast path is its number trial, for its count.
+        self.assertIn("if (argc == 2) {", self.function("lua_kiln_Node_setPosition"))
+
+    def test_no_fast_path_for_texts_tables_or_competing_trials(self):
+        for entry in ("setName", "getName", "pick"):
+            with self.subTest(entry):
+                self.assertNotIn("lua_kiln_Node_%s_general" % entry, self.text)
+
+    def test_reads_and_results_are_guarded_while_an_owning_local_lives(self):
+        set_name = self.function("lua_kiln_Node_setName")
+        # The text's reader pushes nothing: read directly. The table after it
+        # is read guarded (the text is alive), and its Lua error stops the
+        # binding.
+        self.assertIn("kiln::bind::arg(L, 2, &a0)", set_name)
+        self.assertIn("kiln::bind::argGuarded(L, err, 3,", set_name)
+        self.assertIn("if (err.kind == kiln::bind::BindError::Rethrow) return -1;", set_name)
+        self.assertIn("kiln::bind::result<false>(L, err, self->getName());", self.function("lua_kiln_Node_getName"))
+        self.assertIn("kiln::bind::arg(L, 2, &a0)", self.function("lua_kiln_Node_setTag_general"))
+
+
+class ReportTest(unittest.TestCase):
+    """The pending list is printed on request or when a total is off, not on every build."""
+
+    def run_main(self, files, *flags):
+        folder = Folder(files)
+        try:
+            out, err = io.StringIO(), io.StringIO()
+            with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+                status = bindgen.main(list(flags) + [folder.path("cc.module"), folder.path("core.bind")])
+            return status, out.getvalue(), err.getvalue()
+        finally:
+            folder.dir.cleanup()
+
+    def test_quiet_unless_asked(self):
+        files = {"cc.module": MODULE, "core.bind": CLASSES}
+        self.assertEqual(self.run_main(files), (0, "", ""))
+        status, out, _ = self.run_main(files, "--pending")
+        self.assertEqual(status, 0)
+        self.assertIn("1 pending classes (not emitted): cc.Later", out)
+
+    def test_a_total_that_is_off_prints_the_list(self):
+        status, _, err = self.run_main({"cc.module": MODULE.replace("classes=3", "classes=4"), "core.bind": CLASSES})
+        self.assertEqual(status, 1)
+        self.assertIn("lists 3 classes, expected 4", err)
+        self.assertIn("pending classes (not emitted): cc.Later", err)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,18 @@ function __G__TRACKBACK__(message)
     return message
 end
 
+-- The resident memory of the process in MB (Linux), for the memory comparison.
+local function residentMB()
+    local file = io.open("/proc/self/status", "r")
+    if not file then
+        return 0
+    end
+    local text = file:read("*a")
+    file:close()
+    local kb = tonumber(text:match("VmRSS:%s*(%d+)")) or 0
+    return kb / 1024
+end
+
 -- The script body runs under xpcall so that an error while the scene is
 -- built is reported like the errors of later calls.
 local function main()
@@ -135,8 +147,9 @@ local function median(values)
         end
         if frame == FRAMES then
             release_print(string.format(
-                "bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_lua_ms=%.3f",
-                COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(luaTimes) * 1000))
+                "bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_lua_ms=%.3f rss_mb=%.1f",
+                COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(luaTimes) * 1000,
+                residentMB()))
         end
     end
     layer:scheduleUpdateWithPriorityLua(update, 0)

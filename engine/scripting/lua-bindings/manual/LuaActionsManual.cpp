@@ -43,18 +43,19 @@ int staticCall(lua_State* L, Body body) {
 
 // The action list of a sequence or spawn: one table of actions, or the
 // arguments themselves. Values that are not finite-time actions are skipped.
-kiln::Vector<FiniteTimeAction*> actionList(lua_State* L, int argc) {
-    kiln::Vector<FiniteTimeAction*> actions;
+// The table is read guarded (its values may run metamethods while the list
+// is alive); false after a Lua error inside the read (recorded in err).
+bool actionList(lua_State* L, int argc, kiln::Vector<FiniteTimeAction*>* actions, BindError& err) {
     if (argc == 1 && lua_istable(L, 2)) {
-        luaval_to_ccvector(L, 2, &actions);
-        return actions;
+        kiln::bind::argGuarded(L, err, 2, [&](lua_State* s, int at) { return luaval_to_ccvector(s, at, actions); });
+        return err.kind != BindError::Rethrow;
     }
     for (int i = 2; i <= argc + 1; ++i) {
         if (auto* action = kiln::luaconv::toNative<FiniteTimeAction>(tolua_tousertype(L, i, nullptr))) {
-            actions.pushBack(action);
+            actions->pushBack(action);
         }
     }
-    return actions;
+    return true;
 }
 
 template <class Composite>
@@ -63,8 +64,16 @@ int createComposite(lua_State* L, const char* label, const char* type) {
         if (argc < 1) {
             return err.count(label, argc, 1, kCountManual);
         }
-        kiln::Vector<FiniteTimeAction*> actions = actionList(L, argc);
-        kiln::bind::pushObject<Composite>(L, type, Composite::create(actions));
+        Composite* made = nullptr;
+        {
+            // The list is gone before the result is pushed.
+            kiln::Vector<FiniteTimeAction*> actions;
+            if (!actionList(L, argc, &actions, err)) {
+                return -1;
+            }
+            made = Composite::create(actions);
+        }
+        kiln::bind::pushObject<Composite>(L, type, made);
         return 1;
     });
 }

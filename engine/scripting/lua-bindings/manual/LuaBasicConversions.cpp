@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -101,14 +102,20 @@ bool luaval_to_std_string(lua_State* L, int index, std::string* out, const char*
         out->clear();
         return true;
     }
-    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
+    if (type == LUA_TSTRING) {
+        // Up to the first zero byte, as a C text.
+        const char* text = lua_tostring(L, index);
+        *out = text ? text : "";
+        return true;
+    }
+    if (type != LUA_TNUMBER) {
         return false;
     }
-    // Convert a copy: lua_tostring turns a number into a string in place.
-    lua_pushvalue(L, index);
-    const char* text = lua_tostring(L, -1);
-    *out = text ? text : "";
-    lua_pop(L, 1);
+    // A number's text as Lua writes it ("%.14g"), made here: the reader
+    // pushes nothing, so it may run while C++ objects live.
+    char text[64];
+    std::snprintf(text, sizeof(text), LUA_NUMBER_FMT, static_cast<double>(lua_tonumber(L, index)));
+    *out = text;
     return true;
 }
 
@@ -160,7 +167,8 @@ void pushRecord(lua_State* L, std::initializer_list<NumberField> fields) {
     if (!L) {
         return;
     }
-    lua_newtable(L);
+    // Sized for its fields: no rehash while they go in.
+    lua_createtable(L, 0, static_cast<int>(fields.size()));
     for (const NumberField& field : fields) {
         setNumber(L, field.key, field.value);
     }

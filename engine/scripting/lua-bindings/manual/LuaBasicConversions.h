@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 extern "C" {
@@ -103,6 +105,8 @@ bool luaval_to_ccvaluemap(lua_State* L, int index, kiln::ValueMap* out, const ch
 bool luaval_to_ccvaluemapintkey(lua_State* L, int index, kiln::ValueMapIntKey* out, const char* funcName = "");
 bool luaval_to_ccvaluevector(lua_State* L, int index, kiln::ValueVector* out, const char* funcName = "");
 bool luavals_variadic_to_ccvaluevector(lua_State* L, int argc, kiln::ValueVector* out);
+// Appends the value at `index` when it converts; always true.
+bool luaval_append_ccvalue(lua_State* L, int index, kiln::ValueVector* out);
 void ccvalue_to_luaval(lua_State* L, const kiln::Value& value);
 void ccvaluemap_to_luaval(lua_State* L, const kiln::ValueMap& value);
 void ccvaluemapintkey_to_luaval(lua_State* L, const kiln::ValueMapIntKey& value);
@@ -117,10 +121,32 @@ inline int absIndex(lua_State* L, int index) {
 
 // The object a userdata holds: engine objects are stored as their Ref base and
 // recovered with a checked cast; other types as the pointer itself.
+//
+// The checked cast remembers, per target class, the last dynamic class it
+// met and where T sits in it: a binding called over and over on objects of
+// one class pays for the full cast once. The offset of a base within a given
+// most-derived class never changes, so the shortcut gives what the cast would.
 template <class T>
 T* toNative(void* stored) {
-    if constexpr (std::is_base_of_v<Ref, T>) {
-        return dynamic_cast<T*>(static_cast<Ref*>(stored));
+    if constexpr (std::is_same_v<T, Ref>) {
+        return static_cast<Ref*>(stored);
+    } else if constexpr (std::is_base_of_v<Ref, T>) {
+        auto* ref = static_cast<Ref*>(stored);
+        if (!ref) {
+            return nullptr;
+        }
+        thread_local const std::type_info* lastClass = nullptr;
+        thread_local std::ptrdiff_t lastOffset = 0;
+        const std::type_info* dynamicClass = &typeid(*ref);
+        if (dynamicClass == lastClass) {
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(ref) + lastOffset);
+        }
+        T* object = dynamic_cast<T*>(ref);
+        if (object) {
+            lastClass = dynamicClass;
+            lastOffset = reinterpret_cast<char*>(object) - reinterpret_cast<char*>(ref);
+        }
+        return object;
     } else {
         return static_cast<T*>(stored);
     }

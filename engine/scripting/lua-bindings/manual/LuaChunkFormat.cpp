@@ -9,6 +9,8 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+
 namespace kiln {
 namespace LuaChunkFormat {
 
@@ -226,23 +228,29 @@ std::string messageName(const char* chunkName) {
     return chunkName;
 }
 
+// string.dump, loadstring, load, loadfile and dofile raise their own errors
+// through the binding frame; texts made in C++ reach Lua by guarded pushes.
 int stringDump(lua_State* L) {
     luaL_checktype(L, 1, LUA_TFUNCTION);
     bool strip = lua_toboolean(L, 2) != 0;
     lua_settop(L, 1);
-    bool ok;
-    {
+    return kiln::bind::run(L, "dump", [&](kiln::bind::BindError& err) -> int {
         std::string out;
-        ok = dumpToString(L, strip, &out);
-        if (ok) {
-            lua_pushlstring(L, out.data(), out.size());
+        if (!dumpToString(L, strip, &out)) {
+            return err.message("unable to dump given function");
         }
-    }
-    // Raised outside the block: the error unwinds with longjmp.
-    if (!ok) {
-        return luaL_error(L, "unable to dump given function");
-    }
-    return 1;
+        return kiln::bind::resultBy<true>(L, err, [&](lua_State* s) { lua_pushlstring(s, out.data(), out.size()); });
+    });
+}
+
+// Pushes a message made in C++ (guarded: the text is alive meanwhile).
+// Answers `status`, or LUA_ERRMEM when the push itself failed (its error
+// object is then on top instead).
+int pushMessage(lua_State* L, const std::string& message, int status) {
+    kiln::bind::BindError ignored;
+    return kiln::bind::pushGuardedBy(L, ignored, [&](lua_State* s) { lua_pushlstring(s, message.data(), message.size()); })
+               ? status
+               : LUA_ERRMEM;
 }
 
 int loadResult(lua_State* L, int status) {
@@ -277,7 +285,9 @@ int loadFunction(lua_State* L) {
             break;
         }
         if (!lua_isstring(L, -1)) {
-            return luaL_error(L, "reader function must return a string");
+            return kiln::bind::run(L, "load", [](kiln::bind::BindError& err) {
+                return err.message("reader function must return a string");
+            });
         }
         if (lua_objlen(L, -1) == 0) {
             lua_pop(L, 1);
@@ -303,28 +313,34 @@ int loadFileInto(lua_State* L, const char* path) {
         lua_pushfstring(L, "cannot open %s", path);
         return LUA_ERRFILE;
     }
-    std::string data;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) {
-        data.append(buf, n);
+    bool failed = false;
+    int status = 0;
+    {
+        std::string data;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) {
+            data.append(buf, n);
+        }
+        failed = std::ferror(f) != 0;
+        std::fclose(f);
+        if (!failed) {
+            // A leading "#" line (a shell header) is skipped like the stock loader does.
+            size_t start = 0;
+            if (!data.empty() && data[0] == '#') {
+                start = data.find('\n');
+                start = (start == std::string::npos) ? data.size() : start;
+            }
+            // Loading is protected inside Lua; nothing here raises.
+            std::string chunkName = std::string("@") + path;
+            status = load(L, data.data() + start, data.size() - start, chunkName.c_str());
+        }
     }
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
     if (failed) {
         lua_pushfstring(L, "cannot read %s", path);
         return LUA_ERRFILE;
     }
-    // A leading "#" line (a shell header) is skipped like the stock loader does.
-    size_t start = 0;
-    if (!data.empty() && data[0] == '#') {
-        start = data.find('\n');
-        start = (start == std::string::npos) ? data.size() : start;
-    }
-    lua_pushfstring(L, "@%s", path);
-    std::string chunkName = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return load(L, data.data() + start, data.size() - start, chunkName.c_str());
+    return status;
 }
 
 int loadFile(lua_State* L) {
@@ -339,7 +355,8 @@ int doFile(lua_State* L) {
     int status = lua_isnoneornil(L, 1) ? luaL_loadfile(L, nullptr)
                                        : loadFileInto(L, luaL_checkstring(L, 1));
     if (status != 0) {
-        return lua_error(L);
+        // The load error's object is on top.
+        return kiln::bind::run(L, "dofile", [](kiln::bind::BindError& err) { return err.rethrow(); });
     }
     lua_call(L, 0, LUA_MULTRET);
     return lua_gettop(L) - top;
@@ -421,9 +438,7 @@ int load(lua_State* L, const char* bytes, size_t size, const char* chunkName) {
         }
     }
     if (!reason.empty()) {
-        std::string name = messageName(chunkName);
-        lua_pushfstring(L, "%s: %s in precompiled chunk", name.c_str(), reason.c_str());
-        return LUA_ERRSYNTAX;
+        return pushMessage(L, messageName(chunkName) + ": " + reason + " in precompiled chunk", LUA_ERRSYNTAX);
     }
     // The VM verifies the converted code itself ("bad code").
     return luaL_loadbuffer(L, reinterpret_cast<const char*>(out.bytes().data()), out.bytes().size(),

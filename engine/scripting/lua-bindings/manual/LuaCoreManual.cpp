@@ -8,6 +8,7 @@
 #include "scripting/lua-bindings/manual/LuaActionsManual.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaCoreManual.h"
+#include "scripting/lua-bindings/manual/LuaLabelManual.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
 namespace {
@@ -21,12 +22,16 @@ int fileUtilsGetStringFromFile(lua_State* L) {
     BindError err;
     int n = [&]() -> int {
         int argc = lua_gettop(L) - 1;
-        std::string name;
-        if (argc != 1 || !luaval_to_std_string(L, 2, &name)) {
-            return err.count("cc.FileUtils:getStringFromFile", argc, 1, kCountManual);
+        kiln::LegacyString* text = nullptr;
+        {
+            // The name is gone before the text is pushed.
+            std::string name;
+            if (argc != 1 || !luaval_to_std_string(L, 2, &name)) {
+                return err.count("cc.FileUtils:getStringFromFile", argc, 1, kCountManual);
+            }
+            auto* files = kiln::FileUtils::getInstance();
+            text = kiln::LegacyString::createWithContentsOfFile(files->fullPathForFilename(name));
         }
-        auto* files = kiln::FileUtils::getInstance();
-        auto* text = kiln::LegacyString::createWithContentsOfFile(files->fullPathForFilename(name));
         lua_pushstring(L, text ? text->getCString() : "");
         return 1;
     }();
@@ -77,6 +82,9 @@ int register_all_kiln_manual(lua_State* L) {
     kiln::manual::registerSchedulerAdditions(L);
     kiln::manual::registerDrawingAdditions(L);
     kiln::manual::registerCoreAdditions(L);
+    kiln::manual::registerLabelAdditions(L);
+    kiln::manual::registerParticleAdditions(L);
+    kiln::manual::registerTileMapAdditions(L);
     lua_settop(L, top);
     return 0;
 }

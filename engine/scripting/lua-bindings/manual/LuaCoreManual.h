@@ -17,6 +17,8 @@ void registerListenerAdditions(lua_State* L);  // cc.EventListener* factories an
 void registerFileAdditions(lua_State* L);      // cc.FileUtils, cc.UserDefault
 void registerDrawingAdditions(lua_State* L);   // point lists, blend functions, shaders, textures
 void registerCoreAdditions(lua_State* L);      // console commands, async images, touches, unproject
+void registerParticleAdditions(lua_State* L);  // cc.ParticleSystem, cc.ParticleBatchNode blend functions
+void registerTileMapAdditions(lua_State* L);   // cc.TMXLayer cells, cc.TMXTiledMap tile properties
 
 // Installs (enabled) or removes the layer's script touch listener, built from
 // the mode, swallowing and priority stored on the layer.

@@ -58,7 +58,7 @@ int drawing(lua_State* L, const char* kinds, const char* literal, Body body) {
     const int n = [&]() -> int {
         tolua_Error test;
         if (!testArgs(L, kinds, &test)) {
-            return err.tolua(literal, test);
+            return err.toluaError(literal, test);
         }
         return body(err);
     }();
@@ -71,7 +71,7 @@ int badEntry(BindError& err, const char* literal) {
     tolua_Error test{};
     test.index = 1;
     test.type = "table";
-    return err.tolua(literal, test);
+    return err.toluaError(literal, test);
 }
 
 int drawPoint(lua_State* L) {

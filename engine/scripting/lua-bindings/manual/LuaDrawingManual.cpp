@@ -371,7 +371,7 @@ int programStateSetVertexAttribPointer(lua_State* L) {
                 luaval_to_int32(L, 8, &count);
                 const size_t length = lua_istable(L, 7) ? lua_objlen(L, 7) : 0;
                 if (count < 0 || length != static_cast<size_t>(count)) {
-                    return err.formatted("table size is  %zu,but input size is %d \n", length, count);
+                    return err.printed("table size is  %zu,but input size is %d \n", length, count);
                 }
                 std::vector<GLfloat> values(length);
                 for (size_t i = 0; i < length; ++i) {

@@ -351,11 +351,16 @@ int layerMultiplexCreate(lua_State* L) {
         if (argc < 1) {
             return err.count("cc.LayerMultiplex:create", argc, 1, kCountManual);
         }
-        kiln::Vector<Layer*> layers;
-        if (!luavals_variadic_to_ccvector(L, argc, &layers)) {
-            return err.message("error in tolua_kiln_LayerMultiplex_create \n");
+        kiln::LayerMultiplex* made = nullptr;
+        {
+            // The list is gone before the result is pushed.
+            kiln::Vector<Layer*> layers;
+            if (!luavals_variadic_to_ccvector(L, argc, &layers)) {
+                return err.message("error in tolua_kiln_LayerMultiplex_create \n");
+            }
+            made = kiln::LayerMultiplex::createWithArray(layers);
         }
-        kiln::bind::pushObject<kiln::LayerMultiplex>(L, "cc.LayerMultiplex", kiln::LayerMultiplex::createWithArray(layers));
+        kiln::bind::pushObject<kiln::LayerMultiplex>(L, "cc.LayerMultiplex", made);
         return 1;
     }();
     return n >= 0 ? n : kiln::bind::raise(L, err);

@@ -145,6 +145,7 @@ int menuCreate(lua_State* L) {
         if (argc == 0) {
             menu = kiln::Menu::create();
         } else {
+            // The list is gone before the menu is pushed.
             kiln::Vector<MenuItem*> items;
             for (int i = 2; i <= argc + 1; ++i) {
                 if (auto* item = objectAt<MenuItem>(L, i)) {
@@ -158,6 +159,18 @@ int menuCreate(lua_State* L) {
     });
 }
 
+// The counts of an alignment, read while the list is alive: guarded reads.
+// False after a Lua error inside a read (recorded in err).
+bool readCounts(lua_State* L, int argc, kiln::ValueVector* counts, BindError& err) {
+    for (int i = 2; i <= argc + 1; ++i) {
+        kiln::bind::argGuarded(L, err, i, [&](lua_State* s, int at) { return luaval_append_ccvalue(s, at, counts); });
+        if (err.kind == BindError::Rethrow) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int menuAlignItemsInRows(lua_State* L) {
     return withSelf<kiln::Menu>(L, "cc.Menu", "tolua_kiln_Menu_alignItemsInRows", [&](kiln::Menu* menu, int argc, BindError& err) {
         if (argc < 1) {
@@ -166,9 +179,10 @@ int menuAlignItemsInRows(lua_State* L) {
                              "%d, was expecting %d\n");
         }
         kiln::ValueVector counts;
-        if (luavals_variadic_to_ccvaluevector(L, argc, &counts)) {
-            menu->alignItemsInRowsWithArray(counts);
+        if (!readCounts(L, argc, &counts, err)) {
+            return -1;
         }
+        menu->alignItemsInRowsWithArray(counts);
         return 0;
     });
 }
@@ -181,9 +195,10 @@ int menuAlignItemsInColumns(lua_State* L) {
                              "tolua_kiln_Menu_alignItemsInColumns: %d, was expecting %d\n");
         }
         kiln::ValueVector counts;
-        if (luavals_variadic_to_ccvaluevector(L, argc, &counts)) {
-            menu->alignItemsInColumnsWithArray(counts);
+        if (!readCounts(L, argc, &counts, err)) {
+            return -1;
         }
+        menu->alignItemsInColumnsWithArray(counts);
         return 0;
     });
 }

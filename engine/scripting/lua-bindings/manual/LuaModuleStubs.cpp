@@ -1,28 +1,25 @@
-// Modules whose bindings are not built yet: they register nothing.
+// Modules whose bindings are not built yet: they register nothing and say so
+// once. A module moves out of this file when its registration is built (a
+// generated module's file then defines it).
+#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
-int register_all_kiln_experimental(lua_State*) { return 0; }
-int register_all_kiln_experimental_manual(lua_State*) { return 0; }
-int register_all_kiln_physics(lua_State*) { return 0; }
-int register_all_kiln_physics_manual(lua_State*) { return 0; }
-int register_all_kiln_deprecated(lua_State*) { return 0; }
-int register_all_kiln_manual_deprecated(lua_State*) { return 0; }
+int register_all_kiln_physics(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_physics"); }
+int register_all_kiln_physics_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_physics_manual"); }
+int register_all_kiln_deprecated(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_deprecated"); }
+int register_all_kiln_manual_deprecated(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_manual_deprecated"); }
 
 // Modules of the game's launch whose bindings are not built yet.
-int register_kilnaudio_module(lua_State*) { return 0; }
-int register_network_module(lua_State*) { return 0; }
-int register_kilnbuilder_module(lua_State*) { return 0; }
-int register_kilnstudio_module(lua_State*) { return 0; }
-int register_ui_moudle(lua_State*) { return 0; }
-int register_extension_module(lua_State*) { return 0; }
-int register_spine_module(lua_State*) { return 0; }
-int register_kiln3d_module(lua_State*) { return 0; }
-int register_audioengine_module(lua_State*) { return 0; }
-int register_all_dragonbones(lua_State*) { return 0; }
-int luaopen_lua_extensions_more(lua_State*) { return 0; }
-int luaopen_kiln_extra_luabinding(lua_State*) { return 0; }
-int register_all_kiln_extension_filter(lua_State*) { return 0; }
-int register_all_kiln_extension_nanovg(lua_State*) { return 0; }
-int register_all_kiln_extension_nanovg_manual(lua_State*) { return 0; }
-int luaopen_HelperFunc_luabinding(lua_State*) { return 0; }
-int luaopen_kiln_extra_ios_iap_luabinding(lua_State*) { return 0; }
+int register_kilnaudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnaudio_module"); }
+int register_kilnbuilder_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnbuilder_module"); }
+int register_kilnstudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnstudio_module"); }
+int register_ui_moudle(lua_State* L) { return kiln::bind::moduleMissing(L, "register_ui_moudle"); }
+int register_extension_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_extension_module"); }
+int register_audioengine_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_audioengine_module"); }
+int luaopen_lua_extensions_more(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_lua_extensions_more"); }
+int luaopen_kiln_extra_luabinding(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_kiln_extra_luabinding"); }
+int register_all_kiln_extension_filter(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_extension_filter"); }
+int register_all_kiln_extension_nanovg(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_extension_nanovg"); }
+int register_all_kiln_extension_nanovg_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_extension_nanovg_manual"); }
+int luaopen_HelperFunc_luabinding(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_HelperFunc_luabinding"); }
+int luaopen_kiln_extra_ios_iap_luabinding(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_kiln_extra_ios_iap_luabinding"); }

@@ -151,8 +151,9 @@ int enumerateChildren(lua_State* L) {
         if (argc != 2) {
             return err.count("enumerateChildren", argc, 2, kCountInstance);
         }
-        std::string name = kiln::bind::textOrEmpty(L, 2);
+        // The handler is kept (a registry write) before any C++ object lives.
         int handler = toluafix_ref_function(L, 3, 0);
+        std::string name = kiln::bind::textOrEmpty(L, 2);
         auto* stack = kiln::LuaEngine::getInstance()->getLuaStack();
         node->enumerateChildren(name, [handler, stack](Node* child) {
             if (!handler) {

@@ -10,6 +10,7 @@ extern "C" {
 #include "core/Log.h"
 #include "platform/ClassMethodRegistry.h"
 #include "platform/PlatformValue.h"
+#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
 namespace kiln {
@@ -57,9 +58,7 @@ PlatformValue tableToDictionary(lua_State* L, int table) {
 void LuaObjcBridge::luaopen_luaoc(lua_State* L) {
     s_luaState = L;
     lua_newtable(L);
-    lua_pushstring(L, "callStaticMethod");
-    lua_pushcfunction(L, LuaObjcBridge::callObjcStaticMethod);
-    lua_rawset(L, -3);
+    kiln::bind::function(L, "callStaticMethod", LuaObjcBridge::callObjcStaticMethod);
     lua_setglobal(L, "LuaObjcBridge");
 }
 
@@ -73,57 +72,68 @@ int LuaObjcBridge::callObjcStaticMethod(lua_State* L) {
         return answerError(L, INVALID_PARAMETERS);
     }
     bool hasArgs = lua_istable(L, -1);
-    int code = 0;
-    std::string returnType;
-    PlatformValue result;
-    {
-        // Every C++ object of this block is gone before the Lua values are pushed.
-        std::string className = classText;
-        std::string selector = std::string(methodText) + (hasArgs ? ":" : "");
-        ClassMethodRegistry* registry = ClassMethodRegistry::getInstance();
-        const ClassMethodRegistry::Signature* signature = nullptr;
-        if (!registry->hasClass(className)) {
-            code = CLASS_NOT_FOUND;
-        } else if (!registry->hasSelector(selector)) {
-            code = METHOD_NOT_FOUND;
-        } else if (!(signature = registry->classMethodSignature(className, selector))) {
-            code = METHOD_SIGNATURE_NOT_FOUND;
-        } else {
+    return kiln::bind::run(L, "callStaticMethod", [&](kiln::bind::BindError& err) -> int {
+        int code = 0;
+        std::string returnType;
+        PlatformValue result;
+        {
             PlatformValue args;
             if (hasArgs) {
-                args = tableToDictionary(L, lua_gettop(L));
+                // The table is read guarded: its values may run metamethods.
+                kiln::bind::argGuarded(L, err, lua_gettop(L), [&](lua_State* s, int at) {
+                    args = tableToDictionary(s, at);
+                    return true;
+                });
+                if (err.kind == kiln::bind::BindError::Rethrow) {
+                    return -1;
+                }
             }
-            returnType = signature->returnType;
-            try {
-                result = signature->method(hasArgs ? &args : nullptr);
-            } catch (const std::exception& e) {
-                log("EXCEPTION THROW: %s", e.what());
-                code = EXCEPTION_OCCURRED;
-            } catch (...) {
-                log("EXCEPTION THROW: %s", "unknown exception");
-                code = EXCEPTION_OCCURRED;
+            std::string className = classText;
+            std::string selector = std::string(methodText) + (hasArgs ? ":" : "");
+            ClassMethodRegistry* registry = ClassMethodRegistry::getInstance();
+            const ClassMethodRegistry::Signature* signature = nullptr;
+            if (!registry->hasClass(className)) {
+                code = CLASS_NOT_FOUND;
+            } else if (!registry->hasSelector(selector)) {
+                code = METHOD_NOT_FOUND;
+            } else if (!(signature = registry->classMethodSignature(className, selector))) {
+                code = METHOD_SIGNATURE_NOT_FOUND;
+            } else {
+                returnType = signature->returnType;
+                try {
+                    result = signature->method(hasArgs ? &args : nullptr);
+                } catch (const std::exception& e) {
+                    log("EXCEPTION THROW: %s", e.what());
+                    code = EXCEPTION_OCCURRED;
+                } catch (...) {
+                    log("EXCEPTION THROW: %s", "unknown exception");
+                    code = EXCEPTION_OCCURRED;
+                }
             }
         }
-    }
-    if (code != 0) {
-        return answerError(L, code);
-    }
-    lua_pushboolean(L, 1);
-    if (returnType.empty()) {
-        lua_pushnil(L);
-    } else if (returnType == "@") {
-        pushValue(L, result);
-    } else if (returnType == "c") {
-        lua_pushboolean(L, result.boolValue() ? 1 : 0);
-    } else if (returnType == "i") {
-        lua_pushinteger(L, result.intValue());
-    } else if (returnType == "f") {
-        lua_pushnumber(L, result.floatValue());
-    } else {
-        log("not support return type = %s", returnType.c_str());
-        lua_pushnil(L);
-    }
-    return 2;
+        if (code != 0) {
+            return answerError(L, code);
+        }
+        lua_pushboolean(L, 1);
+        // The result is alive while it goes in: a guarded push.
+        int pushed = kiln::bind::resultBy<true>(L, err, [&](lua_State* state) {
+            if (returnType.empty()) {
+                lua_pushnil(state);
+            } else if (returnType == "@") {
+                pushValue(state, result);
+            } else if (returnType == "c") {
+                lua_pushboolean(state, result.boolValue() ? 1 : 0);
+            } else if (returnType == "i") {
+                lua_pushinteger(state, result.intValue());
+            } else if (returnType == "f") {
+                lua_pushnumber(state, result.floatValue());
+            } else {
+                log("not support return type = %s", returnType.c_str());
+                lua_pushnil(state);
+            }
+        });
+        return pushed < 0 ? -1 : 2;
+    });
 }
 
 void LuaObjcBridge::pushValue(lua_State* L, const PlatformValue& value) {

@@ -32,7 +32,7 @@ int glNodeCreate(lua_State* L) {
     return framed(L, [&](BindError& err) -> int {
         tolua_Error test;
         if (!tolua_isusertable(L, 1, kGLNode, 0, &test) || !tolua_isnoobj(L, 2, &test)) {
-            return err.tolua("#ferror in function 'create'.", test);
+            return err.toluaError("#ferror in function 'create'.", test);
         }
         GLNode* node = GLNode::create();
         if (!node) {
@@ -48,7 +48,7 @@ int glNodeSetShaderProgram(lua_State* L) {
         tolua_Error test;
         if (!tolua_isusertype(L, 1, kGLNode, 0, &test) || !tolua_isusertype(L, 2, "cc.GLProgram", 0, &test) ||
             !tolua_isnoobj(L, 3, &test)) {
-            return err.tolua("#ferror in function 'setShaderProgram'.", test);
+            return err.toluaError("#ferror in function 'setShaderProgram'.", test);
         }
         auto* node = kiln::bind::self<GLNode>(L, kGLNode);
         if (!node) {
@@ -69,7 +69,7 @@ int glNodeRegisterScriptDrawHandler(lua_State* L) {
         tolua_Error test;
         if (!tolua_isusertype(L, 1, kGLNode, 0, &test) || !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &test) ||
             !tolua_isnoobj(L, 3, &test)) {
-            return err.tolua(literal, test);
+            return err.toluaError(literal, test);
         }
         auto* node = kiln::bind::self<GLNode>(L, kGLNode);
         if (!node) {
@@ -85,7 +85,7 @@ int glNodeUnregisterScriptDrawHandler(lua_State* L) {
     return framed(L, [&](BindError& err) -> int {
         tolua_Error test;
         if (!tolua_isusertype(L, 1, kGLNode, 0, &test) || !tolua_isnoobj(L, 2, &test)) {
-            return err.tolua("#ferror in function 'unregisterScriptDrawHandler'.", test);
+            return err.toluaError("#ferror in function 'unregisterScriptDrawHandler'.", test);
         }
         if (auto* node = kiln::bind::self<GLNode>(L, kGLNode)) {
             ScriptHandlerMgr::getInstance()->removeObjectHandler(node, ScriptHandlerMgr::HandlerType::GL_NODE_DRAW);

@@ -8,7 +8,7 @@
 #include "renderer/GLProgram.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaConversionHelpers.h"
-#include "text/FontDefinition.h"
+#include "platform/FontDefinition.h"
 #include "text/TTFConfig.h"
 
 using kiln::luaconv::absIndex;

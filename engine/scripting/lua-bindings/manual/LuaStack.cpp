@@ -23,6 +23,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/LuaLoader.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
+#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "scripting/lua-bindings/manual/xxtea.h"
 
@@ -109,6 +110,7 @@ bool LuaStack::init() {
     // tables inside the table on top.
     luaL_register(_state, "_G", kGlobalFunctions);
     g_luaType.clear();
+    luaTypesChanged();
 
     register_all_kiln(_state);
     tolua_opengl_open(_state);
@@ -290,6 +292,31 @@ int LuaStack::insertTraceback(int numArgs) {
     return lua_gettop(_state) - numArgs - 1;
 }
 
+int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
+    ++_callDepth;
+    int error = lua_pcall(_state, numArgs, numResults, traceback);
+    --_callDepth;
+    std::string assertion;
+    if (kiln::bind::takeAssert(&assertion)) {
+        // An engine assert no binding frame raised (the script went on and
+        // returned): the call failed all the same, reported like an error.
+        if (!error) {
+            lua_pop(_state, numResults);
+        } else {
+            lua_pop(_state, 1);
+        }
+        if (traceback) {
+            lua_pushvalue(_state, traceback);
+            lua_pushstring(_state, assertion.c_str());
+            lua_pcall(_state, 1, 0, 0);
+        }
+        log("[LUA ERROR] %s", assertion.c_str());
+        lua_pushstring(_state, assertion.c_str());
+        return LUA_ERRRUN;
+    }
+    return error;
+}
+
 int LuaStack::executeFunction(int numArgs) {
     int functionIndex = -(numArgs + 1);
     if (!lua_isfunction(_state, functionIndex)) {
@@ -297,9 +324,7 @@ int LuaStack::executeFunction(int numArgs) {
         return 0;
     }
     int traceback = insertTraceback(numArgs);
-    ++_callDepth;
-    int error = lua_pcall(_state, numArgs, 1, traceback);
-    --_callDepth;
+    int error = callProtected(numArgs, 1, traceback);
     if (error) {
         lua_pop(_state, traceback ? 2 : 1);
         return 0;
@@ -334,9 +359,7 @@ int LuaStack::executeFunction(int handler, int numArgs, int numResults,
         return 0;
     }
     int traceback = insertTraceback(numArgs);
-    ++_callDepth;
-    int error = lua_pcall(_state, numArgs, numResults, traceback);
-    --_callDepth;
+    int error = callProtected(numArgs, numResults, traceback);
     if (error) {
         lua_pop(_state, traceback ? 2 : 1);
         return 0;
@@ -364,9 +387,7 @@ int LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResult
         return 0;
     }
     int traceback = insertTraceback(numArgs);
-    ++_callDepth;
-    int error = lua_pcall(_state, numArgs, numResults, traceback);
-    --_callDepth;
+    int error = callProtected(numArgs, numResults, traceback);
     if (error || numResults < 1) {
         lua_settop(_state, top);
         return 0;
@@ -393,8 +414,11 @@ bool LuaStack::handleAssert(const char* msg) {
     if (_callDepth == 0) {
         return false;
     }
-    lua_pushfstring(_state, "ASSERT FAILED ON LUA EXECUTE: %s", msg ? msg : "unknown");
-    lua_error(_state);
+    // Raised by the binding frame the engine returns to, or reported when the
+    // script call ends: a Lua error here would jump past the engine's C++
+    // frames between the binding and the assert.
+    std::string message = std::string("ASSERT FAILED ON LUA EXECUTE: ") + (msg ? msg : "unknown");
+    kiln::bind::deferAssert(message.c_str());
     return true;
 }
 

@@ -76,6 +76,10 @@ protected:
 
     lua_State* _state = nullptr;
     int _callDepth = 0;
+
+    // lua_pcall within the call depth; an engine assert kept during the call
+    // makes it fail (see handleAssert).
+    int callProtected(int numArgs, int numResults, int traceback);
     bool _decipherEnabled = false;
     char* _scriptKey = nullptr;
     int _scriptKeyLength = 0;

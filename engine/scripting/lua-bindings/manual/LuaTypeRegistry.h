@@ -28,6 +28,12 @@ const char* getLuaTypeName(T* object, const char* fallback) {
 // Records a class registration in both maps (later registrations win).
 void registerLuaType(const char* typeidName, const char* className, const char* luaTypeName);
 
+// Counts changes to g_luaType made through registerLuaType and
+// luaTypesChanged (call it after writing the map directly): caches of its
+// answers are valid while the count stays.
+unsigned luaTypeGeneration();
+void luaTypesChanged();
+
 template <class T>
 void registerLuaType(const char* className, const char* luaTypeName) {
     registerLuaType(typeid(T).name(), className, luaTypeName);

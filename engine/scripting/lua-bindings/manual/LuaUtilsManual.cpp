@@ -41,25 +41,30 @@ int captureScreen(lua_State* L) {
 
 // findChildren(node, name): every node the name matches, as an array.
 int findChildren(lua_State* L) {
-    kiln::Node* node = nullptr;
-    if (lua_isuserdata(L, 2)) {
-        tolua_Error err;
-        if (tolua_isusertype(L, 2, "cc.Node", 0, &err)) {
-            node = kiln::luaconv::toNative<kiln::Node>(tolua_tousertype(L, 2, nullptr));
+    return kiln::bind::run(L, "findChildren", [&](kiln::bind::BindError& err) -> int {
+        kiln::Node* node = nullptr;
+        if (lua_isuserdata(L, 2)) {
+            tolua_Error record;
+            if (tolua_isusertype(L, 2, "cc.Node", 0, &record)) {
+                node = kiln::luaconv::toNative<kiln::Node>(tolua_tousertype(L, 2, nullptr));
+            }
         }
-    }
-    lua_newtable(L);
-    if (!node) {
-        // Not a live node: nothing to search.
-        return 1;
-    }
-    std::vector<kiln::Node*> found = kiln::utils::findChildren(*node, kiln::bind::textOrEmpty(L, 3));
-    int index = 1;
-    for (kiln::Node* child : found) {
-        kiln::bind::pushObject<kiln::Node>(L, "cc.Node", child);
-        lua_rawseti(L, -2, index++);
-    }
-    return 1;
+        if (!node) {
+            // Not a live node: nothing to search.
+            lua_newtable(L);
+            return 1;
+        }
+        std::vector<kiln::Node*> found = kiln::utils::findChildren(*node, kiln::bind::textOrEmpty(L, 3));
+        // The list is alive while the nodes go in: a guarded push.
+        return kiln::bind::resultBy<true>(L, err, [&](lua_State* s) {
+            lua_createtable(s, static_cast<int>(found.size()), 0);
+            int index = 1;
+            for (kiln::Node* child : found) {
+                kiln::bind::pushObject<kiln::Node>(s, "cc.Node", child);
+                lua_rawseti(s, -2, index++);
+            }
+        });
+    });
 }
 
 int mat4GetInversed(lua_State* L) {
@@ -143,8 +148,8 @@ int register_all_kiln_module_manual(lua_State* L) {
     tolua_beginmodule(L, "cc");
     tolua_module(L, "utils", 0);
     tolua_beginmodule(L, "utils");
-    tolua_function(L, "captureScreen", captureScreen);
-    tolua_function(L, "findChildren", findChildren);
+    kiln::bind::function(L, "captureScreen", captureScreen);
+    kiln::bind::function(L, "findChildren", findChildren);
     tolua_endmodule(L);
     tolua_endmodule(L);
     lua_settop(L, top);
@@ -160,10 +165,10 @@ int register_all_kiln_math_manual(lua_State* L) {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
-    tolua_function(L, "mat4_getInversed", mat4GetInversed);
-    tolua_function(L, "mat4_transformVector", mat4TransformVector);
-    tolua_function(L, "mat4_decompose", mat4Decompose);
-    tolua_function(L, "vec3_cross", vec3Cross);
+    kiln::bind::function(L, "mat4_getInversed", mat4GetInversed);
+    kiln::bind::function(L, "mat4_transformVector", mat4TransformVector);
+    kiln::bind::function(L, "mat4_decompose", mat4Decompose);
+    kiln::bind::function(L, "vec3_cross", vec3Cross);
     tolua_endmodule(L);
     lua_settop(L, top);
     return 0;

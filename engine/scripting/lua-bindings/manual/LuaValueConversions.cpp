@@ -149,15 +149,20 @@ bool luaval_to_ccvaluemapintkey(lua_State* L, int index, ValueMapIntKey* out, co
     });
 }
 
+bool luaval_append_ccvalue(lua_State* L, int index, ValueVector* out) {
+    Value value;
+    if (convertValue(L, index, &value)) {
+        out->push_back(std::move(value));
+    }
+    return true;
+}
+
 bool luavals_variadic_to_ccvaluevector(lua_State* L, int argc, ValueVector* out) {
     if (!L || argc == 0 || !out) {
         return false;
     }
     for (int i = 0; i < argc; ++i) {
-        Value value;
-        if (convertValue(L, i + 2, &value)) {
-            out->push_back(std::move(value));
-        }
+        luaval_append_ccvalue(L, i + 2, out);
     }
     return true;
 }

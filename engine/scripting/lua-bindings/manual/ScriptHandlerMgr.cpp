@@ -1,5 +1,7 @@
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 
+#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+
 #include <new>
 
 extern "C" {
@@ -9,6 +11,7 @@ extern "C" {
 #include <tolua++.h>
 
 #include "core/Ref.h"
+#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -117,70 +120,76 @@ namespace {
 
 using kiln::ScriptHandlerMgr;
 
+// Every function raises its errors through the binding frame: tolua++'s
+// argument errors and the invalid-object error keep their texts.
 int getInstance(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertable(L, 1, "ScriptHandlerMgr", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
-        tolua_error(L, "#ferror in function 'getInstance'.", &err);
-        return 0;
-    }
-    tolua_pushusertype(L, ScriptHandlerMgr::getInstance(), "ScriptHandlerMgr");
-    return 1;
+    return kiln::bind::run(L, "getInstance", [&](kiln::bind::BindError& err) -> int {
+        tolua_Error record;
+        if (!tolua_isusertable(L, 1, "ScriptHandlerMgr", 0, &record) || !tolua_isnoobj(L, 2, &record)) {
+            return err.toluaError("#ferror in function 'getInstance'.", record);
+        }
+        tolua_pushusertype(L, ScriptHandlerMgr::getInstance(), "ScriptHandlerMgr");
+        return 1;
+    });
 }
 
 int registerScriptHandler(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
-        !tolua_isusertype(L, 2, "cc.Ref", 0, &err) ||
-        !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &err) || !tolua_isnumber(L, 4, 0, &err) ||
-        !tolua_isnoobj(L, 5, &err)) {
-        tolua_error(L, "#ferror in function 'registerScriptHandler'.", &err);
+    return kiln::bind::run(L, "registerScriptHandler", [&](kiln::bind::BindError& err) -> int {
+        tolua_Error record;
+        if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &record) ||
+            !tolua_isusertype(L, 2, "cc.Ref", 0, &record) ||
+            !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &record) || !tolua_isnumber(L, 4, 0, &record) ||
+            !tolua_isnoobj(L, 5, &record)) {
+            return err.toluaError("#ferror in function 'registerScriptHandler'.", record);
+        }
+        auto* self = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
+        if (!self) {
+            return err.message("invalid 'scriptHanlderMgr' in function "
+                               "'tolua_Kiln_ScriptHandlerMgr_registerScriptHandler00'\n");
+        }
+        void* object = tolua_tousertype(L, 2, nullptr);
+        int handler = toluafix_ref_function(L, 3, 0);
+        auto kind = static_cast<ScriptHandlerMgr::HandlerType>(static_cast<int>(tolua_tonumber(L, 4, 0)));
+        self->addObjectHandler(object, handler, kind);
         return 0;
-    }
-    auto* self = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
-    if (!self) {
-        tolua_error(L, "invalid 'scriptHanlderMgr' in function 'tolua_Kiln_ScriptHandlerMgr_registerScriptHandler00'\n", nullptr);
-        return 0;
-    }
-    void* object = tolua_tousertype(L, 2, nullptr);
-    int handler = toluafix_ref_function(L, 3, 0);
-    auto kind = static_cast<ScriptHandlerMgr::HandlerType>(static_cast<int>(tolua_tonumber(L, 4, 0)));
-    self->addObjectHandler(object, handler, kind);
-    return 0;
+    });
 }
 
 int unregisterScriptHandler(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
-        !tolua_isusertype(L, 2, "cc.Ref", 0, &err) || !tolua_isnumber(L, 3, 0, &err) ||
-        !tolua_isnoobj(L, 4, &err)) {
-        tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &err);
+    return kiln::bind::run(L, "unregisterScriptHandler", [&](kiln::bind::BindError& err) -> int {
+        tolua_Error record;
+        if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &record) ||
+            !tolua_isusertype(L, 2, "cc.Ref", 0, &record) || !tolua_isnumber(L, 3, 0, &record) ||
+            !tolua_isnoobj(L, 4, &record)) {
+            return err.toluaError("#ferror in function 'unregisterScriptHandler'.", record);
+        }
+        auto* self = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
+        if (!self) {
+            return err.message("invalid 'scriptHanlderMgr' in function "
+                               "'tolua_Kiln_ScriptHandlerMgr_unregisterScriptHandler00'\n");
+        }
+        void* object = tolua_tousertype(L, 2, nullptr);
+        auto kind = static_cast<ScriptHandlerMgr::HandlerType>(static_cast<int>(tolua_tonumber(L, 3, 0)));
+        self->removeObjectHandler(object, kind);
         return 0;
-    }
-    auto* self = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
-    if (!self) {
-        tolua_error(L, "invalid 'scriptHanlderMgr' in function 'tolua_Kiln_ScriptHandlerMgr_unregisterScriptHandler00'\n", nullptr);
-        return 0;
-    }
-    void* object = tolua_tousertype(L, 2, nullptr);
-    auto kind = static_cast<ScriptHandlerMgr::HandlerType>(static_cast<int>(tolua_tonumber(L, 3, 0)));
-    self->removeObjectHandler(object, kind);
-    return 0;
+    });
 }
 
 int removeObjectAllHandlers(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &err) ||
-        !tolua_isusertype(L, 2, "cc.Ref", 0, &err) || !tolua_isnoobj(L, 3, &err)) {
-        tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &err);
+    return kiln::bind::run(L, "removeObjectAllHandlers", [&](kiln::bind::BindError& err) -> int {
+        tolua_Error record;
+        if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &record) ||
+            !tolua_isusertype(L, 2, "cc.Ref", 0, &record) || !tolua_isnoobj(L, 3, &record)) {
+            return err.toluaError("#ferror in function 'removeObjectAllHandlers'.", record);
+        }
+        auto* self = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
+        if (!self) {
+            return err.message("invalid 'scriptHanlderMgr' in function "
+                               "'tolua_Kiln_ScriptHandlerMgr_removeObjectAllHandlers00'\n");
+        }
+        self->removeObjectAllHandlers(tolua_tousertype(L, 2, nullptr));
         return 0;
-    }
-    auto* self = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
-    if (!self) {
-        tolua_error(L, "invalid 'scriptHanlderMgr' in function 'tolua_Kiln_ScriptHandlerMgr_removeObjectAllHandlers00'\n", nullptr);
-        return 0;
-    }
-    self->removeObjectAllHandlers(tolua_tousertype(L, 2, nullptr));
-    return 0;
+    });
 }
 
 } // namespace
@@ -193,10 +202,10 @@ int tolua_script_handler_mgr_open(lua_State* L) {
     tolua_beginmodule(L, nullptr);
     tolua_cclass(L, "ScriptHandlerMgr", "ScriptHandlerMgr", "", nullptr);
     tolua_beginmodule(L, "ScriptHandlerMgr");
-    tolua_function(L, "getInstance", getInstance);
-    tolua_function(L, "registerScriptHandler", registerScriptHandler);
-    tolua_function(L, "unregisterScriptHandler", unregisterScriptHandler);
-    tolua_function(L, "removeObjectAllHandlers", removeObjectAllHandlers);
+    kiln::bind::function(L, "getInstance", getInstance);
+    kiln::bind::function(L, "registerScriptHandler", registerScriptHandler);
+    kiln::bind::function(L, "unregisterScriptHandler", unregisterScriptHandler);
+    kiln::bind::function(L, "removeObjectAllHandlers", removeObjectAllHandlers);
     tolua_endmodule(L);
     tolua_endmodule(L);
     return 1;

@@ -1,24 +1,34 @@
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 #include <cstdio>
+#include <typeinfo>
 
 #include "core/Ref.h"
+#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/LuaClassTables.h"
 #include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
 
 namespace {
 int s_function_ref_id = 0;
 
-void newRegistryTable(lua_State* L, const char* name, bool weakValues = false) {
+// The registry tables of the object references are kept under their names;
+// pushes and removals, which are frequent, reach them through the state
+// cache's references (LuaClassTables.h).
+void newRegistryTable(lua_State* L, const char* name) {
     lua_pushstring(L, name);
     lua_newtable(L);
-    if (weakValues) {
-        lua_newtable(L);
-        lua_pushliteral(L, "__mode");
-        lua_pushliteral(L, "v");
-        lua_rawset(L, -3);
-        lua_setmetatable(L, -2);
-    }
     lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Pushes the registry table `name`: through the state cache's reference
+// when it has one (no hashing), else by its name.
+void pushRegistryTable(lua_State* L, int ref, const char* name) {
+    if (ref != LUA_NOREF) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        return;
+    }
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_REGISTRYINDEX);
 }
 } // namespace
 
@@ -29,6 +39,7 @@ void toluafix_open(lua_State* L) {
     newRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
     newRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
     newRegistryTable(L, TOLUA_VALUE_ROOT);
+    kiln::bind::prepareGuards(L);
 }
 
 int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type) {
@@ -37,41 +48,66 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         return -1;
     }
     auto* ref = static_cast<kiln::Ref*>(ptr);
-    const char* luaType = kiln::getLuaTypeName<kiln::Ref>(ref, type);
-    if (!luaType) {
-        lua_pushnil(L);
-        return -1;
+    int top = lua_gettop(L);
+    const kiln::bind::StateCache& cache = kiln::bind::stateCache(L);
+    // The class of the object's most derived registered class, remembered
+    // per dynamic class; the given type serves when there is none.
+    const std::type_info& dynamicType = typeid(*ref);
+    if (const kiln::bind::ClassInfo* info = kiln::bind::rememberedClass(L, dynamicType)) {
+        kiln::bind::pushObjectBoxOfClass(L, ptr, info);
+    } else {
+        auto it = g_luaType.find(dynamicType.name());
+        bool registered = it != g_luaType.end();
+        const char* luaType = registered ? it->second.c_str() : type;
+        if (!luaType) {
+            lua_pushnil(L);
+            return -1;
+        }
+        luaL_getmetatable(L, luaType);
+        if (!lua_istable(L, -1)) {
+            // tolua++ pushes nothing for an unregistered type: push nil.
+            lua_settop(L, top);
+            lua_pushnil(L);
+            return -1;
+        }
+        if (registered) {
+            kiln::bind::rememberClass(L, dynamicType, kiln::bind::classInfoOfTable(L, -1));
+        }
+        kiln::bind::pushObjectBoxOf(L, ptr, top + 1);
+        lua_replace(L, top + 1);
+        lua_settop(L, top + 1);
     }
-    // tolua++ pushes nothing for an unregistered type; keep the stack balanced.
-    luaL_getmetatable(L, luaType);
-    bool known = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!known) {
+    if (lua_gettop(L) != top + 1) {
+        lua_settop(L, top);
         lua_pushnil(L);
         return -1;
     }
 
     if (*p_refid == 0) {
         *p_refid = refid;
-        lua_pushstring(L, TOLUA_REFID_PTR_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
+        pushRegistryTable(L, cache.ptrMappingRef, TOLUA_REFID_PTR_MAPPING);
         lua_pushinteger(L, refid);
         lua_pushlightuserdata(L, ptr);
         lua_rawset(L, -3);
         lua_pop(L, 1);
 
-        lua_pushstring(L, TOLUA_REFID_TYPE_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
+        pushRegistryTable(L, cache.typeMappingRef, TOLUA_REFID_TYPE_MAPPING);
         lua_pushinteger(L, refid);
-        lua_pushstring(L, luaType);
+        // The type of the box: its class record's name, else its class
+        // table's name in the registry.
+        const kiln::bind::ObjectBox* box = kiln::bind::objectBox(L, -3);
+        if (box && box->info && box->info->nameRef != LUA_NOREF) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, box->info->nameRef);
+        } else {
+            lua_getmetatable(L, -3);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
         lua_rawset(L, -3);
         lua_pop(L, 1);
     }
-
-    tolua_pushusertype(L, ptr, luaType);
-    // Root the userdata: the type boxes hold their values weakly.
-    lua_pushstring(L, TOLUA_VALUE_ROOT);
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    // Root the userdata: the type boxes hold their values weakly. (Every
+    // time: an object first pushed in an earlier Lua state has its ids.)
+    pushRegistryTable(L, cache.valueRootRef, TOLUA_VALUE_ROOT);
     lua_pushlightuserdata(L, ptr);
     lua_pushvalue(L, -3);
     lua_rawset(L, -3);
@@ -84,9 +120,9 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
         return -1;
     }
     int top = lua_gettop(L);
+    const kiln::bind::StateCache& cache = kiln::bind::stateCache(L);
 
-    lua_pushstring(L, TOLUA_REFID_PTR_MAPPING);
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushRegistryTable(L, cache.ptrMappingRef, TOLUA_REFID_PTR_MAPPING);
     lua_pushinteger(L, refid);
     lua_rawget(L, -2);
     void* ptr = lua_touserdata(L, -1);
@@ -100,8 +136,7 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
     lua_rawset(L, -3);
     lua_pop(L, 1);
 
-    lua_pushstring(L, TOLUA_REFID_TYPE_MAPPING);
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushRegistryTable(L, cache.typeMappingRef, TOLUA_REFID_TYPE_MAPPING);
     lua_pushinteger(L, refid);
     lua_rawget(L, -2);
     if (lua_isnil(L, -1)) {
@@ -114,25 +149,14 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
     lua_pushinteger(L, refid);
     lua_pushnil(L);
     lua_rawset(L, typeIndex - 1);
-    const char* type = lua_tostring(L, typeIndex);
 
-    // The type's userdata box, or the shared one.
-    luaL_getmetatable(L, type);
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, -2);
-    } else {
-        lua_pushnil(L);
-    }
-    if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-    }
+    // The type's userdata box table, or the shared one.
+    lua_pushvalue(L, typeIndex);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    kiln::bind::pushBoxTable(L, lua_gettop(L));
     int uboxIndex = lua_gettop(L);
 
-    lua_pushstring(L, TOLUA_VALUE_ROOT);
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushRegistryTable(L, cache.valueRootRef, TOLUA_VALUE_ROOT);
     lua_pushlightuserdata(L, ptr);
     lua_pushnil(L);
     lua_rawset(L, -3);

@@ -1,0 +1,44 @@
+-- Shared by the three timing scripts of bench/script_calls.sh: runs a case
+-- ROUNDS times over CALLS calls and prints one line per case:
+--   calls: <engine> <case> ns=<median ns per call> rounds=<r1,r2,...>
+-- `clock` is the process's processor time in seconds (os.clock or the bench
+-- host's equivalent): a busy shared machine disturbs it less than wall time.
+local M = {}
+
+M.CALLS = tonumber(os.getenv("CALLS") or "") or 1000000
+M.ROUNDS = tonumber(os.getenv("ROUNDS") or "") or 5
+-- The engine's print is silent in release builds; release_print writes.
+local write = release_print or print
+
+local function median(values)
+    local sorted = {}
+    for i = 1, #values do
+        sorted[i] = values[i]
+    end
+    table.sort(sorted)
+    local n = #sorted
+    if n % 2 == 1 then
+        return sorted[(n + 1) / 2]
+    end
+    return (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+end
+
+-- run(calls) makes `calls` calls; its time over ROUNDS rounds is reported.
+function M.case(engine, name, clock, run)
+    local rounds = {}
+    run(math.min(M.CALLS, 10000)) -- warm caches and the allocator
+    for r = 1, M.ROUNDS do
+        collectgarbage("collect")
+        local start = clock()
+        run(M.CALLS)
+        rounds[r] = (clock() - start) * 1e9 / M.CALLS
+    end
+    local text = {}
+    for i = 1, #rounds do
+        text[i] = string.format("%.1f", rounds[i])
+    end
+    write(string.format("calls: %s %s ns=%.1f rounds=%s", engine, name, median(rounds),
+        table.concat(text, ",")))
+end
+
+return M

@@ -1,0 +1,79 @@
+-- The engine's side of the script-call benchmark, run by the bench host
+-- (script_calls_bench). Objects made by `create` are autoreleased: the pool is
+-- drained every BATCH calls, as frames would, and the drain is timed with the
+-- calls (the comparison engine's collector runs inside its loops too).
+package.path = arg[0]:gsub("[^/]*$", "") .. "?.lua;" .. package.path
+local common = require("common")
+local now = bench.now
+local drain = bench.drain
+local BATCH = 10000
+
+local node = cc.Node:create()
+node:retain()
+local image = os.getenv("BENCH_IMAGE") or "samples/bunnymark/res/bunny.png"
+local sprite = cc.Sprite:create(image)
+assert(sprite, "no sprite from " .. image)
+local texture = sprite:getTexture()
+sprite:retain()
+drain()
+
+local function case(name, run)
+    common.case("kiln", name, now, run)
+end
+
+case("setPosition", function(n)
+    for i = 1, n do
+        node:setPosition(i, 2)
+    end
+end)
+case("getPositionX", function(n)
+    for _ = 1, n do
+        node:getPositionX()
+    end
+end)
+case("setRotation", function(n)
+    for i = 1, n do
+        node:setRotation(i)
+    end
+end)
+case("getContentSize", function(n)
+    for _ = 1, n do
+        node:getContentSize()
+    end
+end)
+case("isVisible", function(n)
+    for _ = 1, n do
+        node:isVisible()
+    end
+end)
+case("Node:create", function(n)
+    local done = 0
+    while done < n do
+        local batch = math.min(BATCH, n - done)
+        for _ = 1, batch do
+            cc.Node:create()
+        end
+        drain()
+        done = done + batch
+    end
+end)
+case("Sprite:createWithTexture", function(n)
+    local done = 0
+    while done < n do
+        local batch = math.min(BATCH, n - done)
+        for _ = 1, batch do
+            cc.Sprite:createWithTexture(texture)
+        end
+        drain()
+        done = done + batch
+    end
+end)
+-- Not a goal of its own: the call the bunnymark makes, on a sprite.
+case("sprite:setPosition", function(n)
+    for i = 1, n do
+        sprite:setPosition(i, 2)
+    end
+end)
+
+node:release()
+sprite:release()

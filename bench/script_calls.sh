@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Script-call benchmark: the cost of a call from Lua into the engine against
+# the comparable call into LÖVE 11.4 (its JIT off, so both run interpreted
+# Lua) and an empty Lua function call in plain lua5.1 (the floor), all in one
+# run. Prints ns per call (median of ROUNDS rounds of CALLS calls each) and
+# the ratios the goals are stated in. Run by hand from anywhere:
+#
+#   bench/script_calls.sh
+#   CALLS=200000 ROUNDS=3 bench/script_calls.sh
+#
+# Settings (environment): CALLS (default 1000000), ROUNDS (default 5),
+# RUNS (default 3: the three sides run in turn this many times and each
+# figure is the median of all their rounds, so that a busy shared machine
+# weighs on every side alike), KILN_BUILD_DIR (release build folder, default
+# build-bench). Times are processor times of each process.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR=${KILN_BUILD_DIR:-build-bench}
+export CALLS=${CALLS:-1000000}
+export ROUNDS=${ROUNDS:-5}
+RUNS=${RUNS:-3}
+export BENCH_IMAGE=${BENCH_IMAGE:-$(pwd)/samples/bunnymark/res/bunny.png}
+
+for tool in love xvfb-run lua5.1; do
+    command -v "${tool}" >/dev/null 2>&1 || { echo "script_calls: ${tool} is needed" >&2; exit 1; }
+done
+
+echo "script_calls: building the bench host (Release) in ${BUILD_DIR}..." >&2
+cmake -S . -B "${BUILD_DIR}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_BENCH=ON >/dev/null
+cmake --build "${BUILD_DIR}" --target script_calls_bench -j 4 >/dev/null
+
+OUT=$(mktemp)
+trap 'rm -f "${OUT}"' EXIT
+for run in $(seq 1 "${RUNS}"); do
+    echo "script_calls: run ${run} of ${RUNS}: engine, LÖVE, lua5.1..." >&2
+    EGL_PLATFORM=surfaceless LP_NUM_THREADS=0 "${BUILD_DIR}/bench/script_calls_bench" \
+        bench/script-calls/kiln.lua 2>&1 | grep -o 'calls:.*' >>"${OUT}"
+    LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 640x480x24" love bench/script-calls/love 2>&1 \
+        | grep -o 'calls:.*' >>"${OUT}"
+    lua5.1 bench/script-calls/floor.lua | grep -o 'calls:.*' >>"${OUT}"
+done
+
+# The goals: simple calls within 1.3 x LÖVE, the table result within 2 x,
+# a node within 2 x a transform; the others are reported without one.
+awk '
+    function median(list,    n, a, i, j, t) {
+        n = split(list, a, ",")
+        for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
+        return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    {
+        split($5, parts, "="); key = $2 " " $3
+        all[key] = (key in all) ? all[key] "," parts[2] : parts[2]
+        if ($2 == "kiln" && !(($3) in seen)) { seen[$3] = 1; order[++n] = $3 }
+    }
+    END {
+        goal["setPosition"] = 1.3; goal["getPositionX"] = 1.3; goal["setRotation"] = 1.3
+        goal["isVisible"] = 1.3; goal["getContentSize"] = 2; goal["Node:create"] = 2
+        printf "%-26s %10s %10s %8s %6s\n", "call (" ENVIRON["CALLS"] " x, median of all rounds)", "Kiln ns", "LOVE ns", "ratio", "goal"
+        for (i = 1; i <= n; i++) {
+            c = order[i]; k = median(all["kiln " c])
+            l = ("love " c) in all ? median(all["love " c]) : ""
+            ratio = (l != "" && l > 0) ? sprintf("%.2f", k / l) : "-"
+            g = (c in goal) ? sprintf("<=%.1f", goal[c]) : ""
+            printf "%-26s %10.1f %10s %8s %6s\n", c, k, (l == "" ? "-" : sprintf("%.1f", l)), ratio, g
+        }
+        printf "%-26s %10.1f\n", "lua5.1 empty function", median(all["lua5.1 empty"])
+    }' "${OUT}"

@@ -1,0 +1,69 @@
+#include "editor-support/dragonbones/core/GeometryTypes.h"
+
+#include <cmath>
+#include <limits>
+
+namespace dragonBones {
+
+float formatRadian(float radian) {
+    float r = std::fmod(radian, kTwoPi);
+    if (r > kPi) {
+        r -= kTwoPi;
+    }
+    if (r < -kPi) {
+        r += kTwoPi;
+    }
+    return r;
+}
+
+int32_t truncToInt(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(value);
+}
+
+int32_t truncToInt(float value) { return truncToInt(static_cast<double>(value)); }
+
+void Transform::toMatrix(Matrix& matrix, bool keepScale) const {
+    matrix.a = std::cos(skewY);
+    matrix.b = std::sin(skewY);
+    matrix.c = -std::sin(skewX);
+    matrix.d = std::cos(skewX);
+    if (keepScale) {
+        matrix.a *= scaleX;
+        matrix.b *= scaleX;
+        matrix.c *= scaleY;
+        matrix.d *= scaleY;
+    }
+    matrix.tx = x;
+    matrix.ty = y;
+}
+
+void Transform::transformWith(const Transform& parent) {
+    Matrix m;
+    parent.toMatrix(m, true);
+    // Used as computed: a degenerate parent gives non-finite positions, as the
+    // data asks for.
+    float det = m.a * m.d - m.b * m.c;
+    float a = m.d / det;
+    float b = -m.b / det;
+    float c = -m.c / det;
+    float d = m.a / det;
+    float tx = (m.c * m.ty - m.d * m.tx) / det;
+    float ty = (m.b * m.tx - m.a * m.ty) / det;
+    float nx = a * x + c * y + tx;
+    float ny = b * x + d * y + ty;
+    x = nx;
+    y = ny;
+    skewX = formatRadian(skewX - parent.skewX);
+    skewY = formatRadian(skewY - parent.skewY);
+}
+
+} // namespace dragonBones

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "editor-support/dragonbones/core/DataTypes.h"
+#include "editor-support/dragonbones/core/Object.h"
+
+namespace dragonBones {
+
+class SlotData;
+
+// A slot hangs on a bone and shows one display of its list at a time: an
+// image (an opaque renderer object) or a child armature. The renderer slot
+// implements the display operations.
+class Slot : public Object {
+public:
+    using DisplayEntry = std::pair<void*, DisplayType>;
+
+    explicit Slot(SlotData* slotData);
+    ~Slot() override;
+
+    void setVisible(bool visible) override;
+    void setArmature(Armature* armature) override;
+    void dispose() override;
+
+    virtual Rectangle getBoundingBox() = 0;
+    virtual int getDisplayIndex() const { return _displayIndex; }
+    virtual SlotData* getSlotData() const { return _slotData; }
+    virtual float getZOrder() const { return _originZOrder + _tweenZOrder + _offsetZOrder; }
+    virtual void setZOrder(float zOrder);
+    virtual void* getDisplay() const { return _display; }
+    virtual void setDisplay(void* display, DisplayType displayType = DisplayType::IMAGE, bool disposeExisting = true);
+    virtual Armature* getChildArmature() const { return _childArmature; }
+    virtual void setChildArmature(Armature* childArmature, bool disposeExisting = true);
+    virtual const std::vector<DisplayEntry>& getDisplayList() const { return _displayList; }
+    virtual void setDisplayList(const std::vector<DisplayEntry>& displayList, bool disposeExisting = true);
+    virtual void update();
+    virtual void changeDisplay(int displayIndex);
+    virtual void updateSlotDisplay(bool disposeExisting);
+    virtual void updateDisplayColor(int aOffset, int rOffset, int gOffset, int bOffset, float aMultiplier,
+                                    float rMultiplier, float gMultiplier, float bMultiplier);
+    virtual void updateChildArmatureAnimation();
+    virtual void playChildArmatureAnimation();
+    virtual void stopChildArmatureAnimation();
+
+    // Display operations of the renderer.
+    virtual int getDisplayZIndex() const = 0;
+    virtual void addDisplayToContainer(void* container, int zIndex) = 0;
+    virtual void removeDisplayFromContainer() = 0;
+    virtual void disposeDisplay() = 0;
+    virtual void disposeDisplayList() = 0;
+    virtual void updateDisplay(void* display) = 0;
+    virtual void updateDisplayBlendMode(BlendMode blendMode) = 0;
+    virtual void updateDisplayVisible(bool visible) = 0;
+    virtual void updateDisplayTransform() = 0;
+
+    bool isShowDisplay() const { return _isShowDisplay; }
+
+    // Runtime state shared with the armature and animation classes.
+    bool _isShowDisplay = false;
+    int _displayIndex = -1;
+    float _originZOrder = 0;
+    float _tweenZOrder = 0;
+    float _offsetZOrder = 0;
+    // NORMAL: the slot data's mode applies.
+    BlendMode _blendMode = BlendMode::NORMAL;
+    ColorTransform _colorTransform;
+    std::vector<DisplayEntry> _displayList;
+    SlotData* _slotData = nullptr;
+    void* _display = nullptr;
+    Armature* _childArmature = nullptr;
+};
+
+} // namespace dragonBones

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+
+#include "core/Geometry.h"
+#include "core/math/Vec2.h"
+
+struct cpSpace;
+
+namespace kiln {
+
+class PhysicsBodyInfo;
+class PhysicsJointInfo;
+class PhysicsShape;
+class PhysicsShapeInfo;
+class PhysicsWorld;
+
+// The library space of one world. Every add and remove tests membership
+// first (the library ends the process on a double add or a stray remove),
+// and the space's collision handler calls the world's contact callbacks.
+class PhysicsWorldInfo {
+public:
+    using ShapeFunc = std::function<void(PhysicsShape&)>;
+    using RayFunc = std::function<void(PhysicsShape&, const Vec2& normal, float fraction)>;
+
+    static PhysicsWorldInfo* create(PhysicsWorld* world);
+    ~PhysicsWorldInfo();
+
+    cpSpace* getSpace() const { return _space; }
+    void setGravity(const Vec2& gravity);
+
+    void addBody(PhysicsBodyInfo& body);
+    void removeBody(PhysicsBodyInfo& body);
+    bool containsBody(const PhysicsBodyInfo& body) const;
+    void addShape(PhysicsShapeInfo& shape);
+    void removeShape(PhysicsShapeInfo& shape);
+    void addJoint(PhysicsJointInfo& joint);
+    void removeJoint(PhysicsJointInfo& joint);
+
+    // True inside a step or a query, while the library runs callbacks.
+    bool isLocked() const;
+    void step(float delta);
+    // Runs `fn` as soon as the space unlocks (at once when it is not
+    // locked); a second request with the same key before then is dropped.
+    void runUnlocked(const void* key, std::function<void()> fn);
+
+    void rayCast(const Vec2& start, const Vec2& end, const RayFunc& func);
+    void queryRect(const Rect& rect, const ShapeFunc& func);
+    void queryPoint(const Vec2& point, const ShapeFunc& func);
+    PhysicsShape* nearestAt(const Vec2& point);
+
+private:
+    PhysicsWorldInfo() = default;
+    cpSpace* _space = nullptr;
+};
+
+} // namespace kiln

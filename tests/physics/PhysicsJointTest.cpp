@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PhysicsFixture.h"
+#include "physics/PhysicsJoints.h"
+#include "physics/chipmunk/PhysicsBodyInfo.h"
+
+namespace kiln {
+namespace {
+
+class PhysicsJointTest : public test::PhysicsFixture {
+public:
+    // A fixed body above a hanging ball 100 below it.
+    void SetUp() override {
+        top = PhysicsBody::create();
+        top->setDynamic(false);
+        addBodyNode(top, Vec2(480, 400));
+        ball = PhysicsBody::createCircle(10);
+        addBodyNode(ball, Vec2(480, 300));
+    }
+
+    float angleOf(PhysicsBody* body) const { return static_cast<float>(body->getInfo()->getAngle()); }
+
+    PhysicsBody* top = nullptr;
+    PhysicsBody* ball = nullptr;
+};
+
+struct JointCase {
+    std::string name;
+    std::function<PhysicsJoint*(PhysicsBody* top, PhysicsBody* ball)> make;
+    // Disturbs the ball before the run.
+    std::function<void(PhysicsBody* ball)> push;
+    // What still holds after two seconds.
+    std::function<void(PhysicsJointTest& t, PhysicsJoint* joint)> check;
+};
+
+// Every kind holds its bodies as its constraint says, through two seconds of steps.
+TEST_F(PhysicsJointTest, EveryKindHoldsItsBodies) {
+    const Vec2 topAt(480, 400);
+    auto distance = [topAt](PhysicsBody* b) { return b->getPosition().distance(topAt); };
+    const std::vector<JointCase> cases = {
+        {"fixed", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointFixed::construct(a, b, Vec2(480, 350)); },
+         [](PhysicsBody* b) { b->setAngularVelocity(3); },
+         [](PhysicsJointTest& t, PhysicsJoint*) {
+             EXPECT_NEAR(t.ball->getPosition().distance(Vec2(480, 350)), 0, 0.5f);
+             EXPECT_NEAR(t.angleOf(t.ball), 0, 0.02f);
+         }},
+        {"pin", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointPin::construct(a, b, Vec2(480, 400)); },
+         [](PhysicsBody* b) { b->setVelocity(Vec2(150, 0)); },
+         [&](PhysicsJointTest& t, PhysicsJoint*) {
+             EXPECT_NEAR(distance(t.ball), 100, 0.5f);
+             EXPECT_GT(std::fabs(t.ball->getPosition().x - 480) + std::fabs(t.ball->getVelocity().x), 1);
+         }},
+        {"limit", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointLimit::construct(a, b, Vec2(), Vec2()); },
+         [](PhysicsBody* b) { b->setVelocity(Vec2(0, -300)); },
+         [&](PhysicsJointTest& t, PhysicsJoint* j) {
+             EXPECT_LE(distance(t.ball), 100.5f);
+             EXPECT_FLOAT_EQ(static_cast<PhysicsJointLimit*>(j)->getMax(), 100);
+             EXPECT_FLOAT_EQ(static_cast<PhysicsJointLimit*>(j)->getMin(), 0);
+         }},
+        {"distance",
+         [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointDistance::construct(a, b, Vec2(), Vec2()); },
+         [](PhysicsBody* b) { b->setVelocity(Vec2(0, 200)); },
+         [&](PhysicsJointTest& t, PhysicsJoint* j) {
+             EXPECT_NEAR(distance(t.ball), 100, 0.5f);
+             EXPECT_NEAR(static_cast<PhysicsJointDistance*>(j)->getDistance(), 100, 1e-4f);
+         }},
+        {"spring",
+         [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointSpring::construct(a, b, Vec2(), Vec2(), 500, 50); },
+         [](PhysicsBody*) {},
+         [&](PhysicsJointTest& t, PhysicsJoint* j) {
+             // Rests where the spring carries the weight.
+             const float stretch = t.ball->getMass() * 98 / 500;
+             EXPECT_NEAR(distance(t.ball), 100 + stretch, 1.0f);
+             EXPECT_FLOAT_EQ(static_cast<PhysicsJointSpring*>(j)->getRestLength(), 100);
+         }},
+        {"groove",
+         [](PhysicsBody* a, PhysicsBody* b) {
+             b->getNode()->setPosition(480, 400);
+             return PhysicsJointGroove::construct(a, b, Vec2(-100, 0), Vec2(100, 0), Vec2());
+         },
+         [](PhysicsBody* b) { b->setVelocity(Vec2(400, 0)); },
+         [](PhysicsJointTest& t, PhysicsJoint*) {
+             EXPECT_NEAR(t.ball->getPosition().y, 400, 0.5f);
+             EXPECT_LE(t.ball->getPosition().x, 580.5f);
+             EXPECT_GE(t.ball->getPosition().x, 379.5f);
+         }},
+        {"rotary spring",
+         [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointRotarySpring::construct(a, b, 50000, 5000); },
+         [](PhysicsBody* b) { b->setAngularVelocity(5); },
+         [](PhysicsJointTest& t, PhysicsJoint*) { EXPECT_NEAR(t.angleOf(t.ball), 0, 0.05f); }},
+        {"rotary limit", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointRotaryLimit::construct(a, b); },
+         [](PhysicsBody* b) { b->setAngularVelocity(5); },
+         [](PhysicsJointTest& t, PhysicsJoint* j) {
+             EXPECT_NEAR(t.angleOf(t.ball), 0, 0.02f);
+             EXPECT_EQ(static_cast<PhysicsJointRotaryLimit*>(j)->getMax(), 0);
+         }},
+        {"ratchet",
+         [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointRatchet::construct(a, b, 0, 3.14159f / 2); },
+         [](PhysicsBody* b) { b->setAngularVelocity(-5); },
+         [](PhysicsJointTest& t, PhysicsJoint* j) {
+             // Turning one way is stopped at the first notch.
+             EXPECT_GT(t.angleOf(t.ball), -0.05f);
+             EXPECT_FLOAT_EQ(static_cast<PhysicsJointRatchet*>(j)->getRatchet(), 3.14159f / 2);
+         }},
+        {"gear", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointGear::construct(a, b, 0, 1); },
+         [](PhysicsBody* b) { b->setAngularVelocity(5); },
+         [](PhysicsJointTest& t, PhysicsJoint* j) {
+             EXPECT_NEAR(t.angleOf(t.ball), 0, 0.02f);
+             EXPECT_FLOAT_EQ(static_cast<PhysicsJointGear*>(j)->getRatio(), 1);
+         }},
+        {"motor", [](PhysicsBody* a, PhysicsBody* b) { return PhysicsJointMotor::construct(a, b, 2); },
+         [](PhysicsBody*) {},
+         [](PhysicsJointTest& t, PhysicsJoint* j) {
+             EXPECT_NEAR(std::fabs(t.ball->getAngularVelocity()), 2, 1e-3f);
+             EXPECT_FLOAT_EQ(static_cast<PhysicsJointMotor*>(j)->getRate(), 2);
+         }},
+    };
+    for (const JointCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        top->getNode()->setPosition(topAt);
+        ball->getNode()->setPosition(480, 300);
+        ball->getNode()->setRotation(0);
+        ball->setVelocity(Vec2::ZERO);
+        ball->setAngularVelocity(0);
+        PhysicsJoint* joint = c.make(top, ball);
+        ASSERT_NE(joint, nullptr);
+        world->addJoint(joint);
+        EXPECT_FALSE(joint->isEnabled());  // adding does not change the flag
+        EXPECT_EQ(joint->getWorld(), world);
+        EXPECT_EQ(top->getJoints().size(), 1u);
+        EXPECT_EQ(ball->getJoints().size(), 1u);
+        EXPECT_EQ(joint->getMaxForce(), PHYSICS_INFINITY);
+        c.push(ball);
+        updates(120);
+        c.check(*this, joint);
+        PhysicsJoint::destroy(joint);
+        EXPECT_TRUE(world->getAllJoints().empty());
+        EXPECT_TRUE(top->getJoints().empty());
+        EXPECT_TRUE(ball->getJoints().empty());
+    }
+}
+
+TEST_F(PhysicsJointTest, ConstructionRefusesMissingOrRepeatedBodies) {
+    EXPECT_EQ(PhysicsJointPin::construct(nullptr, ball, Vec2()), nullptr);
+    EXPECT_EQ(PhysicsJointPin::construct(ball, ball, Vec2()), nullptr);
+    EXPECT_EQ(PhysicsJointLimit::construct(ball, nullptr, Vec2(), Vec2()), nullptr);
+    EXPECT_EQ(PhysicsJointMotor::construct(nullptr, nullptr, 1), nullptr);
+    // The fixed joint moves both nodes, so both bodies need one.
+    PhysicsBody* loose = PhysicsBody::create();
+    EXPECT_EQ(PhysicsJointFixed::construct(ball, loose, Vec2()), nullptr);
+    EXPECT_TRUE(ball->getJoints().empty());
+    EXPECT_TRUE(loose->getJoints().empty());
+}
+
+TEST_F(PhysicsJointTest, ParameterSettersReachTheirConstraint) {
+    PhysicsJointLimit* limit = PhysicsJointLimit::construct(top, ball, Vec2(1, 2), Vec2(3, 4));
+    limit->setAnchr2(Vec2(7, 8));
+    EXPECT_EQ(limit->getAnchr2(), Vec2(7, 8));
+    EXPECT_EQ(limit->getAnchr1(), Vec2(1, 2));
+    limit->setMin(5);
+    limit->setMax(50);
+    EXPECT_FLOAT_EQ(limit->getMin(), 5);
+    EXPECT_FLOAT_EQ(limit->getMax(), 50);
+
+    PhysicsJointSpring* spring = PhysicsJointSpring::construct(top, ball, Vec2(), Vec2(), 10, 1);
+    spring->setAnchr2(Vec2(0, 5));
+    EXPECT_EQ(spring->getAnchr1(), Vec2());
+    EXPECT_EQ(spring->getAnchr2(), Vec2(0, 5));
+    spring->setStiffness(20);
+    spring->setDamping(2);
+    spring->setRestLength(30);
+    EXPECT_FLOAT_EQ(spring->getStiffness(), 20);
+    EXPECT_FLOAT_EQ(spring->getDamping(), 2);
+    EXPECT_FLOAT_EQ(spring->getRestLength(), 30);
+
+    PhysicsJointGroove* groove = PhysicsJointGroove::construct(top, ball, Vec2(-1, 0), Vec2(1, 0), Vec2());
+    groove->setGrooveA(Vec2(-5, 0));
+    groove->setGrooveB(Vec2(5, 0));
+    EXPECT_EQ(groove->getGrooveA(), Vec2(-5, 0));
+    EXPECT_EQ(groove->getGrooveB(), Vec2(5, 0));
+
+    // The rest angle is the present relative angle.
+    ball->getNode()->setRotation(-0.5f * 57.29577951308232f);
+    PhysicsJointRotarySpring* rotary = PhysicsJointRotarySpring::construct(top, ball, 1, 1);
+    EXPECT_NEAR(rotary->getRestAngle(), 0.5f, 1e-5f);
+
+    // Both constraints of the fixed joint take the force limit.
+    PhysicsJointFixed* fixed = PhysicsJointFixed::construct(top, ball, Vec2(480, 350));
+    EXPECT_FALSE(fixed->isCollisionEnabled());
+    fixed->setMaxForce(1000);
+    EXPECT_FLOAT_EQ(fixed->getMaxForce(), 1000);
+    fixed->setMaxForce(-1);
+    EXPECT_FLOAT_EQ(fixed->getMaxForce(), 1000);
+    for (PhysicsJoint* joint : std::vector<PhysicsJoint*>{limit, spring, groove, rotary, fixed}) {
+        PhysicsJoint::destroy(joint);
+    }
+    EXPECT_TRUE(ball->getJoints().empty());
+}
+
+TEST_F(PhysicsJointTest, EnablingTakesTheConstraintsOutAndBack) {
+    PhysicsJointPin* pin = PhysicsJointPin::construct(top, ball, Vec2(480, 400));
+    world->addJoint(pin);
+    pin->setEnable(true);
+    pin->setEnable(false);
+    updates(60);
+    EXPECT_GT(ball->getPosition().distance(Vec2(480, 400)), 110);  // fell free
+    pin->setEnable(true);
+    EXPECT_EQ(world->getAllJoints().size(), 1u);
+    pin->removeFormWorld();
+    EXPECT_EQ(pin->getWorld(), nullptr);
+    EXPECT_EQ(ball->getJoints().size(), 1u);  // still linked to its bodies
+}
+
+TEST_F(PhysicsJointTest, ADestroyedBodyTakesItsJointsOutOfEveryWorld) {
+    // The joint is in this world while the body it names is not.
+    PhysicsBody* outsider = PhysicsBody::create();
+    outsider->retain();
+    PhysicsJointPin* pin = PhysicsJointPin::construct(ball, outsider, Vec2(480, 300));
+    world->addJoint(pin);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    outsider->release();
+    EXPECT_TRUE(world->getAllJoints().empty());
+    EXPECT_TRUE(ball->getJoints().empty());
+    updates(2);  // the space holds no constraint on a freed body
+}
+
+} // namespace
+} // namespace kiln

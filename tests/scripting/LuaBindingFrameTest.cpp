@@ -1,0 +1,270 @@
+// The binding frame: errors raised only once the frame's C++ objects are gone
+// (recorded errors, guarded pushes and reads, the engine's asserts), the list
+// of generated modules, the log line of modules not built yet, and the stack
+// check of debug builds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+#include <tolua++.h>
+
+#include "core/AutoreleasePool.h"
+#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/LuaModules.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "support/LogCapture.h"
+#include "support/LuaTestState.h"
+
+namespace kiln {
+namespace {
+
+// Counts its destructions: a C++ object a Lua error must not jump past.
+int s_destroyed = 0;
+struct Tracked {
+    std::string text = std::string(64, 'x');  // owns heap memory
+    ~Tracked() { ++s_destroyed; }
+};
+
+class LuaBindingFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s_destroyed = 0;
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        toluafix_open(L);
+    }
+    void TearDown() override { lua_close(L); }
+
+    void define(const char* name, lua_CFunction fn) {
+        kiln::bind::pushFunction(L, name, fn);
+        lua_setglobal(L, name);
+    }
+
+    // Runs `code` protected: "ok" or the error text without the chunk's
+    // position ('[string "..."]:1: ') when it has one.
+    std::string call(const std::string& code) {
+        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+            std::string message = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            size_t position = message.rfind("[string", 0) == 0 ? message.find("]:") : std::string::npos;
+            if (position != std::string::npos) {
+                size_t colon = message.find(": ", position);
+                return colon == std::string::npos ? message : message.substr(colon + 2);
+            }
+            return message;
+        }
+        return "ok";
+    }
+
+    lua_State* L = nullptr;
+};
+
+TEST_F(LuaBindingFrameTest, RecordedErrorsAreRaisedAfterTheLocalsAreGone) {
+    struct Row {
+        const char* name;
+        lua_CFunction fn;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"count",
+         [](lua_State* s) {
+             return bind::run(s, "count", [&](bind::BindError& err) {
+                 Tracked alive;
+                 return err.count("cc.Thing:count", lua_gettop(s), 2, bind::kCountInstance);
+             });
+         },
+         "cc.Thing:count has wrong number of arguments: 1, was expecting 2 \n"},
+        {"invalid",
+         [](lua_State* s) {
+             return bind::run(s, "invalid", [&](bind::BindError& err) {
+                 Tracked alive;
+                 return err.invalid("lua_kiln_Thing_invalid");
+             });
+         },
+         "invalid arguments in function 'lua_kiln_Thing_invalid'"},
+        {"formatted",
+         [](lua_State* s) {
+             return bind::run(s, "formatted", [&](bind::BindError& err) {
+                 Tracked alive;
+                 return err.formatted("invalid 'cobj' in function '%s'", "Thing:get");
+             });
+         },
+         "invalid 'cobj' in function 'Thing:get'"},
+        {"tolua",
+         [](lua_State* s) {
+             return bind::run(s, "tolua", [&](bind::BindError& err) {
+                 Tracked alive;
+                 tolua_Error record;
+                 tolua_isnumber(s, 1, 0, &record);
+                 return err.toluaError("#ferror in function 'tolua'.", record);
+             });
+         },
+         nullptr},  // tolua++'s own text: compared with tolua_error's below
+    };
+    define("direct", [](lua_State* s) {
+        tolua_Error record;
+        tolua_isnumber(s, 1, 0, &record);
+        tolua_error(s, "#ferror in function 'tolua'.", &record);
+        return 0;
+    });
+    const std::string toluaText = call("direct({})");
+    EXPECT_NE(toluaText.find("error in function 'tolua'."), std::string::npos) << toluaText;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        s_destroyed = 0;
+        define(row.name, row.fn);
+        EXPECT_EQ(call(std::string(row.name) + "({})"), row.message ? row.message : toluaText);
+        EXPECT_EQ(s_destroyed, 1) << "the local was destroyed before the error left";
+    }
+}
+
+TEST_F(LuaBindingFrameTest, AGuardedPushThatFailsRaisesOnceTheValueIsGone) {
+    define("pushes", [](lua_State* s) {
+        return bind::run(s, "pushes", [&](bind::BindError& err) {
+            Tracked value;
+            bool fail = lua_toboolean(s, 1) != 0;
+            return bind::resultBy<true>(s, err, [&](lua_State* inner) {
+                if (fail) {
+                    luaL_error(inner, "no room for %s", "the value");
+                }
+                lua_pushstring(inner, value.text.c_str());
+            });
+        });
+    });
+    EXPECT_EQ(call("assert(pushes(false) == string.rep('x', 64))"), "ok");
+    EXPECT_EQ(s_destroyed, 1);
+    EXPECT_EQ(call("pushes(true)"), "no room for the value");
+    EXPECT_EQ(s_destroyed, 2);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaBindingFrameTest, AGuardedReadRunsTheValuesMetamethodsAndStopsAtItsError) {
+    define("reads", [](lua_State* s) {
+        return bind::run(s, "reads", [&](bind::BindError& err) {
+            Tracked alive;
+            Vec2 point;
+            bool ok = bind::argGuarded(s, err, 1, [&](lua_State* inner, int at) { return bind::arg(inner, at, &point); });
+            if (err.kind == bind::BindError::Rethrow) {
+                return -1;
+            }
+            lua_pushnumber(s, ok ? point.x + point.y : -1);
+            return 1;
+        });
+    });
+    EXPECT_EQ(call("assert(reads({x = 1, y = 2}) == 3)"), "ok");
+    EXPECT_EQ(call("assert(reads(setmetatable({}, {__index = function(_, k) return k == 'x' and 5 or 6 end})) == 11)"),
+              "ok");
+    s_destroyed = 0;
+    EXPECT_EQ(call("reads(setmetatable({}, {__index = function() error('no fields', 0) end}))"), "no fields");
+    EXPECT_EQ(s_destroyed, 1);
+    // An absent value reads as the count says, without a protected call.
+    EXPECT_EQ(call("assert(reads() == -1)"), "ok");
+}
+
+TEST_F(LuaBindingFrameTest, AnEngineAssertIsRaisedByTheFrameTheCallReturnsTo) {
+    // The engine asserts deep inside a member call; the Lua error leaves from
+    // the binding frame, after the frame's objects are gone, and the script
+    // stops at that call.
+    bind::deferAssert("ASSERT FAILED ON LUA EXECUTE: x > 0");
+    bind::takeAssert(nullptr);
+    define("member", [](lua_State* s) {
+        return bind::run(s, "member", [&](bind::BindError&) {
+            Tracked alive;
+            bind::deferAssert("ASSERT FAILED ON LUA EXECUTE: x > 0");
+            lua_pushnumber(s, 1);
+            return 1;
+        });
+    });
+    EXPECT_EQ(call("member(); reached = true"), "ASSERT FAILED ON LUA EXECUTE: x > 0");
+    EXPECT_EQ(s_destroyed, 1);
+    lua_getglobal(L, "reached");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+    EXPECT_FALSE(bind::assertPending());
+}
+
+TEST(LuaStackAssertTest, AnAssertNoFrameRaisedFailsTheScriptCall) {
+    LuaStack* stack = LuaStack::create();
+    ASSERT_NE(stack, nullptr);
+    // (The stack's own state has the engine's modules and traceback set-up.)
+    lua_State* L = stack->getLuaState();
+    lua_pushlightuserdata(L, stack);
+    lua_pushcclosure(L, [](lua_State* s) -> int {
+        static_cast<LuaStack*>(lua_touserdata(s, lua_upvalueindex(1)))->handleAssert("kept");
+        return 0;
+    }, 1);
+    lua_setglobal(L, "raw_assert");
+    test::runLua(L, "function __G__TRACKBACK__(m) last = m end");
+    lua_getglobal(L, "raw_assert");
+    EXPECT_EQ(stack->executeFunction(0), 0) << "the call failed";
+    lua_getglobal(L, "last");
+    EXPECT_STREQ(lua_tostring(L, -1), "ASSERT FAILED ON LUA EXECUTE: kept");
+    lua_pop(L, 1);
+    EXPECT_FALSE(bind::assertPending()) << "nothing is left for a later call";
+    // The stack is autoreleased: the pool closes it.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+TEST(LuaModulesTest, EveryGeneratedModuleIsListedWithItsTable) {
+    const bind::BindingModule* cc = nullptr;
+    int count = 0;
+    for (const bind::BindingModule* m = bind::bindingModules(); m->name; ++m) {
+        ++count;
+        EXPECT_NE(m->registerModule, nullptr) << m->name;
+        EXPECT_NE(m->manifest(), nullptr) << m->name;
+        if (std::string(m->name) == "cc") {
+            cc = m;
+        }
+    }
+    ASSERT_NE(cc, nullptr);
+    EXPECT_GE(count, 1);
+    EXPECT_STREQ(cc->table, "cc");
+    EXPECT_EQ(cc->registerModule, &register_all_kiln);
+    EXPECT_EQ(bind::bindingManifest("cc"), cc->manifest());
+    EXPECT_EQ(bind::bindingManifest("no such module"), nullptr);
+}
+
+TEST(LuaModulesTest, AModuleNotBuiltYetSaysSoOnceAndMakesNothing) {
+    test::LogCapture log;
+    lua_State* L = luaL_newstate();
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    EXPECT_EQ(bind::moduleMissing(L, "register_all_kiln_test_later"), 0);
+    EXPECT_EQ(bind::moduleMissing(L, "register_all_kiln_test_later"), 0);
+    EXPECT_EQ(lua_gettop(L), 1);
+    // The stubs of this build go the same way (once per process: other tests
+    // may have told it already).
+    EXPECT_EQ(register_ui_moudle(L), 0);
+    lua_getglobal(L, "ccui");
+    EXPECT_TRUE(lua_isnil(L, -1)) << "no table for a module that is not built";
+    lua_close(L);
+    int told = 0;
+    for (const std::string& line : log.lines()) {
+        told += line.find("register_all_kiln_test_later: this module is not built yet") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(told, 1);
+}
+
+#ifndef NDEBUG
+TEST(LuaStackCheckDeathTest, ABindingThatLeavesAValueBehindStopsDebugBuilds) {
+    EXPECT_DEATH(
+        {
+            lua_State* L = luaL_newstate();
+            kiln::bind::pushFunction(L, "leaky", [](lua_State* s) {
+                lua_pushnumber(s, 1);
+                lua_pushnumber(s, 2);
+                return 1;
+            });
+            lua_call(L, 0, 0);
+        },
+        "leaky: the Lua stack held 0 values on entry and 2 on return with 1 results");
+}
+#endif
+
+} // namespace
+} // namespace kiln
