@@ -97,3 +97,62 @@ T.cases("camera errors", {
     { function() camera:lookAt({ x = 0, y = 0, z = 0 }) end, T.countInstance("cc.Camera:lookAt", 1, 2) },
     { function() cc.Camera:createPerspective(1, 2, 3) end, T.countStatic("cc.Camera:createPerspective", 3, 4) },
 }, function(row) T.raises(row[1], row[2]) end)
+
+-- Lights: the kind of each class, the shared switches and each kind's own values.
+local white = { r = 255, g = 255, b = 255 }
+local sun = cc.DirectionLight:create({ x = 1, y = 0, z = 0 }, white)
+local bulb = cc.PointLight:create({ x = 1, y = 2, z = 3 }, white, 50)
+local spot = cc.SpotLight:create({ x = 0, y = -1, z = 0 }, { x = 4, y = 5, z = 6 }, white, 0, math.pi / 2, 30)
+local sky = cc.AmbientLight:create({ r = 10, g = 20, b = 30 })
+T.cases("light kinds", {
+    { sun, "cc.DirectionLight", 0 },
+    { bulb, "cc.PointLight", 1 },
+    { spot, "cc.SpotLight", 2 },
+    { sky, "cc.AmbientLight", 3 },
+}, function(row)
+    T.eq(tolua.type(row[1]), row[2], "created as " .. row[2])
+    T.eq(row[1]:getLightType(), row[3], row[2] .. " kind")
+    T.eq(row[1]:getLightFlag(), 1, row[2] .. " starts on the first light flag")
+    row[1]:setLightFlag(8)
+    T.eq(row[1]:getLightFlag(), 8, row[2] .. " flag")
+    row[1]:setIntensity(0.25)
+    T.eq(row[1]:getIntensity(), 0.25, row[2] .. " intensity")
+    row[1]:setEnabled(false)
+    T.eq(row[1]:isEnabled(), false, row[2] .. " switched off")
+end)
+T.near(sun:getDirection().x, 1, "direction given", 1e-5)
+sun:setDirection({ x = 0, y = 0, z = -1 })
+T.near(sun:getDirection().z, -1, "direction set", 1e-5)
+local holder = cc.Node:create()
+holder:setRotation3D({ x = 0, y = 90, z = 0 })
+holder:addChild(sun)
+local inWorld = sun:getDirectionInWorld()
+T.near(math.abs(inWorld.x), 1, "a parent turned about y turns the world direction onto x", 1e-4)
+T.near(inWorld.z, 0, "nothing left on z", 1e-4)
+T.eq(bulb:getRange(), 50, "point range")
+bulb:setRange(7)
+T.eq(bulb:getRange(), 7, "point range set")
+T.eq(bulb:getPosition3D().z, 3, "point position")
+T.eq(spot:getRange(), 30, "spot range")
+T.near(spot:getDirection().y, -1, "spot direction", 1e-5)
+T.eq(spot:getInnerAngle(), 0, "inner angle")
+T.eq(spot:getCosInnerAngle(), 1, "cos of the inner angle")
+T.near(spot:getOuterAngle(), math.pi / 2, "outer angle", 1e-6)
+T.near(spot:getCosOuterAngle(), 0, "cos of the outer angle", 1e-6)
+spot:setInnerAngle(math.pi / 3)
+spot:setOuterAngle(math.pi)
+spot:setRange(2)
+spot:setDirection({ x = 1, y = 0, z = 0 })
+T.near(spot:getCosInnerAngle(), 0.5, "cos follows the inner angle", 1e-6)
+T.near(spot:getCosOuterAngle(), -1, "cos follows the outer angle", 1e-6)
+T.near(spot:getDirectionInWorld().x, 1, "spot world direction without a parent", 1e-5)
+T.eq(spot:getRange(), 2, "spot range set")
+T.eq(sky:getDisplayedColor().g, 20, "ambient colour")
+T.cases("light errors", {
+    { function() cc.SpotLight:create({ x = 0, y = 0, z = -1 }, { x = 0, y = 0, z = 0 }, white, 0, 1) end,
+        T.countStatic("cc.SpotLight:create", 5, 6) },
+    { function() cc.PointLight:create({ x = 0, y = 0, z = 0 }, white, "far") end,
+        T.invalid("lua_kiln_PointLight_create") },
+    { function() sun:setDirection(3) end, T.invalid("lua_kiln_DirectionLight_setDirection") },
+    { function() cc.BaseLight.setIntensity(nil, 1) end, "invalid 'self' in function 'lua_kiln_BaseLight_setIntensity'" },
+}, function(row) T.raises(row[1], row[2]) end)
