@@ -90,6 +90,44 @@ atlasNode:setTexture(atlasNode:getTexture())
 atlasNode:updateAtlasValues()
 T.eq(cc.AtlasNode:create("missing.png", 16, 16, 4), nil, "a missing file")
 
+-- cc.LabelAtlas: 16 x 16 characters from "0" on, from the file, a texture or
+-- a property list; the static is reached as _create only.
+local chars = cc.LabelAtlas:_create("0123", image, 16, 16, 48)
+T.eq(tolua.type(chars), "cc.LabelAtlas", "text, character map, item size, first character")
+T.eq(chars:getString(), "0123", "its text")
+T.eq(chars:getContentSize().width, 64, "four characters wide")
+chars:setString("01")
+T.eq(chars:getContentSize().width, 32, "two characters wide")
+chars:updateAtlasValues()
+T.eq(rawget(cc.LabelAtlas, "create"), nil, "no create of its own")
+local blank = cc.LabelAtlas:_create()
+T.eq(blank:getString(), "", "an empty label")
+T.eq(blank:initWithString("7", image, 16, 16, 48), true, "file form")
+T.eq(blank:getContentSize().width, 16, "one character")
+T.eq(blank:initWithString("77", atlasNode:getTexture(), 16, 16, 48), true, "texture form")
+T.eq(blank:getString(), "77", "texture form text")
+local list = io.open(kiln_test.tmp_dir .. "/chars.plist", "w")
+list:write([[<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>textureFilename</key><string>tiles.png</string>
+<key>itemWidth</key><integer>16</integer>
+<key>itemHeight</key><integer>16</integer>
+<key>firstChar</key><integer>48</integer>
+</dict></plist>
+]])
+list:close()
+local listed = cc.LabelAtlas:_create("012", kiln_test.tmp_dir .. "/chars.plist")
+T.eq(listed and listed:getContentSize().width, 48, "text and property list")
+T.eq(blank:initWithString("0", kiln_test.tmp_dir .. "/chars.plist"), true, "property list form")
+T.eq(cc.LabelAtlas:_create("0", "missing.plist"), nil, "a missing list")
+T.eq(blank:initWithString("0", "missing.png", 16, 16, 48), false, "a missing character map")
+T.cases("label atlas errors", {
+    { function() cc.LabelAtlas:_create("0", image, 16) end, T.countOverloaded("cc.LabelAtlas:create", 3, 2) },
+    { function() blank:initWithString("0") end, T.countInstance("cc.LabelAtlas:initWithString", 1, 5) },
+    { function() blank:setString() end, T.countInstance("cc.LabelAtlas:setString", 0, 1) },
+    { function() cc.LabelAtlas.getString(nil) end, "invalid 'self' in function 'lua_kiln_LabelAtlas_getString'" },
+}, function(row) T.raises(row[1], row[2]) end)
+
 -- cc.DrawNode: every generated drawing row, the colour last.
 local red = { r = 1, g = 0, b = 0, a = 1 }
 local draw = cc.DrawNode:create()
