@@ -200,6 +200,7 @@ TEST_P(LuaScriptTest, Runs) {
     register_all_dragonbones(L);
     register_spine_module(L);
     register_kiln3d_module(L);
+    register_ui_moudle(L);
 
     ScriptTempDir tmp;
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";

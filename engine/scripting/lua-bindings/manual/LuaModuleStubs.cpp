@@ -4,16 +4,16 @@
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
-int register_all_kiln_physics(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_physics"); }
-int register_all_kiln_physics_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_physics_manual"); }
 int register_all_kiln_deprecated(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_deprecated"); }
 int register_all_kiln_manual_deprecated(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_manual_deprecated"); }
 
 // Modules of the game's launch whose bindings are not built yet.
+// The video player's module, which the widget module's registration calls.
+int register_all_kiln_experimental_video(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental_video"); }
+int register_all_kiln_experimental_video_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental_video_manual"); }
 int register_kilnaudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnaudio_module"); }
 int register_kilnbuilder_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnbuilder_module"); }
 int register_kilnstudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnstudio_module"); }
-int register_ui_moudle(lua_State* L) { return kiln::bind::moduleMissing(L, "register_ui_moudle"); }
 int register_extension_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_extension_module"); }
 int register_audioengine_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_audioengine_module"); }
 int luaopen_lua_extensions_more(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_lua_extensions_more"); }
