@@ -4,8 +4,6 @@
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
-int tolua_opengl_open(lua_State* L) { return kiln::bind::moduleMissing(L, "tolua_opengl_open"); }
-int register_glnode_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_glnode_manual"); }
 int register_all_kiln_deprecated(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_deprecated"); }
 int register_all_kiln_manual_deprecated(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_manual_deprecated"); }
 
@@ -15,7 +13,6 @@ int register_all_kiln_experimental_video(lua_State* L) { return kiln::bind::modu
 int register_all_kiln_experimental_video_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental_video_manual"); }
 int register_kilnbuilder_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnbuilder_module"); }
 int luaopen_lua_extensions_more(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_lua_extensions_more"); }
-int register_all_quick_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_quick_manual"); }
 int luaopen_kiln_extra_luabinding(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_kiln_extra_luabinding"); }
 int register_all_kiln_extension_filter(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_extension_filter"); }
 int register_all_kiln_extension_nanovg(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_extension_nanovg"); }
