@@ -28,6 +28,7 @@ extern "C" {
 #include "scene/EventDispatcher.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaMetamethodGuards.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "support/DirectorTestEnv.h"
 
@@ -187,6 +188,8 @@ TEST_P(LuaScriptTest, Runs) {
     // The optional modules the game registers at launch.
     register_all_dragonbones(L);
     register_kiln3d_module(L);
+    // What the script host does before it runs a script file.
+    bind::guardClassTables(L);
 
     ScriptTempDir tmp;
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
