@@ -597,6 +597,10 @@ void Director::drawScene() {
     if (!_paused) {
         _scheduler->update(_deltaTime);
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    } else {
+        // Work other threads hand over (the debug console's "director
+        // resume" among it) must not wait for a resume that only it brings.
+        _scheduler->runFunctionsToPerform();
     }
 
     GL::clear();

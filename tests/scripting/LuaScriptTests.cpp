@@ -201,8 +201,6 @@ TEST_P(LuaScriptTest, Runs) {
     register_all_dragonbones(L);
     register_spine_module(L);
     register_kiln3d_module(L);
-    // What the script host does before it runs a script file.
-    bind::guardClassTables(L);
 
     ScriptTempDir tmp;
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
@@ -225,6 +223,9 @@ TEST_P(LuaScriptTest, Runs) {
     // As the game's launch does; the helpers give the scripts servers to talk to.
     register_network_module(L);
     test::registerNetworkTestHelpers(L);
+    // What the script host does before it runs a script file, once every
+    // module is registered.
+    bind::guardClassTables(L);
 
     std::string prelude = runFile(L, scriptDir() + "/harness/prelude.lua");
     ASSERT_TRUE(prelude.empty()) << prelude;
