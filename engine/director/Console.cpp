@@ -45,8 +45,10 @@ struct Outbox {
     std::string bytes;
     bool overflowed = false;
 };
-std::mutex s_outboxMutex;
-std::map<int, Outbox> s_outboxes;
+// Never destroyed: a console still serving while the program exits must not
+// meet a destroyed registry.
+std::mutex& s_outboxMutex = *new std::mutex;
+std::map<int, Outbox>& s_outboxes = *new std::map<int, Outbox>;
 
 // Every live console receives the engine's log lines. The registry lock also
 // keeps a console from being destroyed while a logging thread forwards to it.

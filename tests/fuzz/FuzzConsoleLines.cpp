@@ -23,6 +23,7 @@
 namespace {
 
 unsigned s_mark = 0;
+kiln::Console* s_console = nullptr;
 
 int connectTo(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -77,7 +78,7 @@ bool awaitMark(int fd, const std::string& tail) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static kiln::Console* console = [] {
+    static const bool started = [] {
         kiln::setLogForwarder([](const char*, void*) {}, nullptr);
         char pattern[] = "/tmp/kiln-fuzz-console-XXXXXX";
         const char* folder = ::mkdtemp(pattern);
@@ -85,19 +86,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
         kiln::FileUtils::getInstance()->setWritablePath((std::string(folder) + "/").c_str());
-        auto* made = new kiln::Console(nullptr);
-        made->addCommand({"fuzz-mark", "", [](int client, const std::string& args) {
+        s_console = new kiln::Console(nullptr);
+        s_console->addCommand({"fuzz-mark", "", [](int client, const std::string& args) {
                               const std::string reply = "mark " + args + "\n";
                               kiln::console_detail::sendText(client, reply);
                           }});
-        if (!made->listenOnTCP(0)) {
+        if (!s_console->listenOnTCP(0)) {
             std::abort();
         }
-        return made;
+        // The server thread ends before the program's statics go.
+        std::atexit([] { s_console->stop(); });
+        return true;
     }();
+    (void)started;
     static int fd = -1;
     if (fd < 0) {
-        fd = connectTo(console->getListeningPort());
+        fd = connectTo(s_console->getListeningPort());
     }
     const std::string mark = std::to_string(++s_mark) + "-" + std::to_string(::getpid());
     const std::string line = "\nfuzz-mark " + mark + "\n";

@@ -24,7 +24,7 @@ local function members(class)
     while type(t) == "table" do
         for key, value in pairs(t) do
             if type(key) == "string" and type(value) == "function" and key:sub(1, 1) ~= "_"
-                and key:sub(1, 1) ~= "." and key ~= "new" and key ~= "release" and not seen[key] then
+                and key:sub(1, 1) ~= "." and key ~= "new" and key ~= "release" and key ~= "retain" and not seen[key] then
                 seen[key] = true
                 names[#names + 1] = key
             end

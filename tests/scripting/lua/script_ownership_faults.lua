@@ -38,15 +38,18 @@ T.truthy(T.errorOf(function() released:getWidth() end) ~= nil, "a released image
 -- Textures past the largest side are refused before anything is allocated.
 T.eq(cc.RenderTexture:create(100000, 100000), nil, "a 100000 square render texture")
 
--- writeToFile: a Lua error raised while a table is read (a metamethod) once
--- left the nesting depth raised for good, and later saves dropped nested
--- tables while answering true.
+-- writeToFile: a Lua error raised while a table was read (an __index
+-- metamethod) once left the nesting depth raised for good, and later saves
+-- dropped nested tables while answering true. Tables are read raw now, and
+-- the depth belongs to each call.
 local files = cc.FileUtils:getInstance()
 local plist = kiln_test.tmp_dir .. "/faults.plist"
 local trap = setmetatable({ 1, nil, 3 }, { __index = function() error("trap") end })
 for _ = 1, 40 do
-    T.truthy(not pcall(files.writeToFile, files, { outer = { inner = trap } }, plist), "the trap raises")
+    T.eq(files:writeToFile({ outer = { inner = trap } }, plist), true, "a table with a raising metamethod")
 end
+local saved = files:getValueMapFromFile(plist)
+T.eq(saved.outer and saved.outer.inner and saved.outer.inner[1], 1, "read raw")
 T.eq(files:writeToFile({ a = { b = { c = { d = "deep" } } } }, plist), true, "a nested save")
 local map = files:getValueMapFromFile(plist)
-T.eq(map.a and map.a.b and map.a.b.c and map.a.b.c.d, "deep", "nested tables kept after errors")
+T.eq(map.a and map.a.b and map.a.b.c and map.a.b.c.d, "deep", "nested tables kept")

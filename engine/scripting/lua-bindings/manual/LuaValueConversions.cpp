@@ -102,8 +102,9 @@ bool toVector(lua_State* L, int index, ValueVector* out, int depth) {
     int table = absIndex(L, index);
     size_t n = lua_objlen(L, table);
     for (size_t i = 1; i <= n; ++i) {
-        lua_pushinteger(L, static_cast<lua_Integer>(i));
-        lua_gettable(L, table);
+        // Read raw, as maps are: a metamethod could raise a Lua error, which
+        // would jump past the C++ objects under construction here.
+        lua_rawgeti(L, table, static_cast<int>(i));
         Value value;
         if (!lua_isnil(L, -1) && convertValue(L, lua_gettop(L), &value, depth)) {
             out->push_back(std::move(value));
