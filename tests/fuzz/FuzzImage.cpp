@@ -14,21 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     auto* image = new kiln::Image();
     if (image->initWithImageData(data, static_cast<ssize_t>(size))) {
-        // What a texture upload reads: every level inside the data.
-        const unsigned char* begin = image->getData();
-        const unsigned char* end = begin + image->getDataLen();
+        // What a texture upload reads: the first and last byte of every level
+        // and of the data (the sanitizers catch a level past its buffer;
+        // levels decoded in software have buffers of their own).
         volatile unsigned sum = 0;
         for (int i = 0; i < image->getNumberOfMipmaps(); ++i) {
             const kiln::MipmapInfo& level = image->getMipmaps()[i];
-            if (level.address < begin || level.address + level.len > end) {
-                __builtin_trap();
-            }
-            if (level.len > 0) {
+            if (level.address != nullptr && level.len > 0) {
                 sum = sum + level.address[0] + level.address[level.len - 1];
             }
         }
-        if (image->getDataLen() > 0) {
-            sum = sum + begin[0] + end[-1];
+        if (image->getData() != nullptr && image->getDataLen() > 0) {
+            sum = sum + image->getData()[0] + image->getData()[image->getDataLen() - 1];
         }
     }
     image->release();
