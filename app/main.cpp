@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     }
     kiln::AppController controller(application.get(), options);
     if (!controller.didFinishLaunching()) {
+        controller.shutdown();
         return 1;
     }
     int status = controller.runMainLoop();

@@ -171,9 +171,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const std::string& key = GameSettings::getInstance()->getScriptKey();
     stack->setXXTEAKeyAndSign(key.c_str(), static_cast<int>(key.size()), GameSettings::getScriptSign(), 5);
 
+    // An entry script that fails with nobody to report it to ends the
+    // program (non-zero exit) instead of leaving it running with nothing.
     std::string entry = entryFile();
-    engine->executeScriptFile(entry.c_str());
-    return true;
+    return stack->executeEntryScript(entry.c_str());
 }
 
 void AppDelegate::applicationDidEnterBackground() {

@@ -67,6 +67,9 @@ void CardinalSplineBy::startWithTarget(Node* target) {
 }
 
 void CardinalSplineBy::updatePosition(Vec2& newPosition) {
+    if (!_target) {
+        return;
+    }
     Vec2 p = newPosition + _startPosition;
     _target->setPosition(p);
     _previousPosition = p;

@@ -93,6 +93,10 @@ void CardinalSplineTo::update(float t) {
 }
 
 void CardinalSplineTo::updatePosition(Vec2& newPosition) {
+    // Callable from scripts on an action that was never started.
+    if (!_target) {
+        return;
+    }
     _target->setPosition(newPosition);
     _previousPosition = newPosition;
 }

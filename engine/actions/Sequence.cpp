@@ -1,6 +1,7 @@
 #include "actions/Sequence.h"
 
 #include <new>
+#include <vector>
 
 #include "actions/ActionChain.h"
 #include "actions/ExtraAction.h"
@@ -33,9 +34,28 @@ Sequence* Sequence::createWithVariableList(FiniteTimeAction* action1, va_list ar
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) { return chainVector<Sequence>(actions); }
 
+// Long sequences are deep chains of pairs: releasing them part by part from
+// each destructor would recurse once per action (and overflow the stack at
+// a hundred thousand). A pair about to die hands its parts to this loop
+// instead.
 Sequence::~Sequence() {
-    KILN_SAFE_RELEASE(_actions[0]);
-    KILN_SAFE_RELEASE(_actions[1]);
+    std::vector<FiniteTimeAction*> pending{_actions[0], _actions[1]};
+    _actions[0] = _actions[1] = nullptr;
+    while (!pending.empty()) {
+        FiniteTimeAction* action = pending.back();
+        pending.pop_back();
+        if (action == nullptr) {
+            continue;
+        }
+        if (action->getReferenceCount() == 1) {
+            if (auto* pair = dynamic_cast<Sequence*>(action)) {
+                pending.push_back(pair->_actions[0]);
+                pending.push_back(pair->_actions[1]);
+                pair->_actions[0] = pair->_actions[1] = nullptr;
+            }
+        }
+        action->release();
+    }
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second) {

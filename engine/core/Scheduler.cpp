@@ -577,7 +577,10 @@ void Scheduler::update(float dt) {
     _currentTarget = nullptr;
 
     runScriptHandlerEntries(dt);
+    runFunctionsToPerform();
+}
 
+void Scheduler::runFunctionsToPerform() {
     std::vector<std::function<void()>> functions;
     {
         std::lock_guard<std::mutex> lock(_performMutex);

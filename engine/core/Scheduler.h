@@ -78,6 +78,9 @@ public:
 
     // --- cross-thread queue: the only operation safe from other threads ---
     void performFunctionInKilnThread(const std::function<void()>& function);
+    // Runs what other threads queued (update does it too); main thread. The
+    // director calls it while paused, when update does not run.
+    void runFunctionsToPerform();
 
     // Introspection used by tests and the debug console.
     size_t getScriptEntryCount() const { return _scriptHandlerEntries.size(); }

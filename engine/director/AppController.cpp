@@ -151,6 +151,10 @@ bool AppController::didFinishLaunching() {
     FrameDriver::setFixedStep(_options.fixedDt);
 
     _application->run();
+    if (!_application->hasFinishedLaunching()) {
+        log("tarn: the application did not finish launching");
+        return false;
+    }
     return true;
 }
 

@@ -73,7 +73,8 @@ Application* Application::getInstance() {
 }
 
 int Application::run() {
-    if (applicationDidFinishLaunching()) {
+    _launched = applicationDidFinishLaunching();
+    if (_launched) {
         FrameDriver::getInstance()->startMainLoop();
     }
     return 0;

@@ -20,6 +20,9 @@ public:
     // Calls applicationDidFinishLaunching; when it answers true, starts the
     // frame driver's main loop. Always 0.
     int run();
+    // Whether the last run() saw applicationDidFinishLaunching answer true
+    // (the platform glue fails the launch otherwise).
+    bool hasFinishedLaunching() const { return _launched; }
 
     void setAnimationInterval(double interval) override;
     LanguageType getCurrentLanguage() override;
@@ -38,6 +41,9 @@ public:
     static void setURLOpener(std::function<bool(const std::string&)> opener);
 
     static Application* sm_pSharedApplication;
+
+private:
+    bool _launched = false;
 };
 
 } // namespace kiln

@@ -4,9 +4,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/ioctl.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,17 +31,24 @@ const char* const Console::DEFAULT_ADDRESS = "127.0.0.1";
 namespace {
 
 constexpr int kBacklog = 50;
-constexpr long kSelectTimeoutUsec = 16000;
-// A client that stops reading or stops mid-line must not hold the server (and
-// so `stop`) for ever.
-constexpr long kSocketTimeoutSec = 2;
-constexpr size_t kCommandPrefixLength = 6;   // "upload"
-constexpr size_t kRestOfLineLength = 505;
+constexpr int kPollTimeoutMs = 16;
+// The longest command line; a longer one is discarded whole.
+constexpr size_t kMaxLineLength = 511;
 
 const char* const kPrompt = "> ";
 const char* const kUnknownCommand = "Unknown command. Type 'help' for options\n";
-const char* const kUnknownError = "Unknown error!\n";
 const char* const kUploadInvalidArgs = "upload: invalid args! Type 'help' for options\n";
+const char* const kLineTooLong = "command too long: the line was discarded\n";
+
+// The output queues of served clients (see openOutbox).
+struct Outbox {
+    std::string bytes;
+    bool overflowed = false;
+};
+// Never destroyed: a console still serving while the program exits must not
+// meet a destroyed registry.
+std::mutex& s_outboxMutex = *new std::mutex;
+std::map<int, Outbox>& s_outboxes = *new std::map<int, Outbox>;
 
 // Every live console receives the engine's log lines. The registry lock also
 // keeps a console from being destroyed while a logging thread forwards to it.
@@ -56,24 +62,7 @@ void forwardLogLine(const char* line, void*) {
     }
 }
 
-// recv of one byte, retried on EINTR: 1, 0 at end of stream, -1 on error.
-int recvByte(int fd, char* out) {
-    for (;;) {
-        ssize_t n = recv(fd, out, 1, 0);
-        if (n >= 0) {
-            return static_cast<int>(n);
-        }
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-}
-
-void setSocketTimeouts(int fd) {
-    timeval tv{};
-    tv.tv_sec = kSocketTimeoutSec;
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+void setNoDelay(int fd) {
     // Replies go out in small pieces (text, zero byte, prompt); without this
     // each piece after the first waits for the client's delayed ack.
     const int on = 1;
@@ -106,6 +95,19 @@ Console::DirectorState Console::Shared::snapshot() {
 namespace console_detail {
 
 bool sendBytes(int fd, const void* data, size_t length) {
+    {
+        std::lock_guard<std::mutex> lock(s_outboxMutex);
+        auto it = s_outboxes.find(fd);
+        if (it != s_outboxes.end()) {
+            Outbox& box = it->second;
+            if (box.overflowed || box.bytes.size() + length > kMaxQueuedBytes) {
+                box.overflowed = true;
+                return false;
+            }
+            box.bytes.append(static_cast<const char*>(data), length);
+            return true;
+        }
+    }
     const char* p = static_cast<const char*>(data);
     while (length > 0) {
         ssize_t n = send(fd, p, length, MSG_NOSIGNAL);
@@ -118,6 +120,49 @@ bool sendBytes(int fd, const void* data, size_t length) {
         p += n;
         length -= static_cast<size_t>(n);
     }
+    return true;
+}
+
+void openOutbox(int fd) {
+    std::lock_guard<std::mutex> lock(s_outboxMutex);
+    s_outboxes[fd] = Outbox();
+}
+
+void closeOutbox(int fd) {
+    std::lock_guard<std::mutex> lock(s_outboxMutex);
+    s_outboxes.erase(fd);
+}
+
+bool hasQueuedOutput(int fd) {
+    std::lock_guard<std::mutex> lock(s_outboxMutex);
+    auto it = s_outboxes.find(fd);
+    return it != s_outboxes.end() && (!it->second.bytes.empty() || it->second.overflowed);
+}
+
+bool flushOutbox(int fd) {
+    std::lock_guard<std::mutex> lock(s_outboxMutex);
+    auto it = s_outboxes.find(fd);
+    if (it == s_outboxes.end()) {
+        return true;
+    }
+    Outbox& box = it->second;
+    if (box.overflowed) {
+        return false;
+    }
+    size_t sent = 0;
+    while (sent < box.bytes.size()) {
+        ssize_t n = send(fd, box.bytes.data() + sent, box.bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            return false;
+        }
+    }
+    box.bytes.erase(0, sent);
     return true;
 }
 
@@ -182,7 +227,6 @@ using namespace console_detail;
 // --- life cycle ---
 
 Console::Console(Scheduler* scheduler) : _shared(std::make_shared<Shared>()) {
-    FD_ZERO(&_read_set);
     if (!scheduler) {
         if (Director* director = Director::peekInstance()) {
             scheduler = director->getScheduler();
@@ -303,7 +347,7 @@ bool Console::listenOnFileDescriptor(int fd) {
         kiln::log("Console already started. 'stop' it before calling 'listen' again");
         return false;
     }
-    if (fd < 0 || fd >= FD_SETSIZE) {
+    if (fd < 0) {
         _active = false;
         kiln::log("Console: descriptor %d cannot be watched", fd);
         return false;
@@ -377,59 +421,63 @@ long Console::getTouchId() const { return _shared->touchId.load(); }
 
 void Console::loop() {
     _running = true;
-    FD_ZERO(&_read_set);
-    FD_SET(_listenfd, &_read_set);
-    _maxfd = _listenfd;
-
+    std::vector<pollfd> fds;
     while (!_endThread.load()) {
-        fd_set copySet = _read_set;
-        timeval timeout{};
-        timeout.tv_sec = 0;
-        timeout.tv_usec = kSelectTimeoutUsec;
-        int nready = select(_maxfd + 1, &copySet, nullptr, nullptr, &timeout);
-
-        if (nready == -1) {
-            if (errno != EINTR) {
-                log("Abnormal error in select()\n");
+        fds.clear();
+        fds.push_back({_listenfd, POLLIN, 0});
+        for (const auto& entry : _clients) {
+            const short events = static_cast<short>(POLLIN | (hasQueuedOutput(entry.first) ? POLLOUT : 0));
+            fds.push_back({entry.first, events, 0});
+        }
+        const int nready = poll(fds.data(), fds.size(), kPollTimeoutMs);
+        if (nready < 0 && errno != EINTR) {
+            log("Abnormal error in poll()\n");
+        }
+        std::vector<int> toRemove;
+        if (nready > 0) {
+            for (size_t i = 1; i < fds.size(); ++i) {
+                const int fd = fds[i].fd;
+                auto it = _clients.find(fd);
+                if (it == _clients.end()) {
+                    continue;
+                }
+                const short revents = fds[i].revents;
+                if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readClient(fd, *it->second)) {
+                    toRemove.push_back(fd);
+                } else if ((revents & POLLNVAL) != 0) {
+                    toRemove.push_back(fd);
+                }
             }
-        } else if (nready > 0) {
-            bool onlyListener = false;
-            if (FD_ISSET(_listenfd, &copySet)) {
+            if ((fds[0].revents & POLLIN) != 0) {
                 acceptClient();
-                onlyListener = (nready == 1);
-            }
-            if (!onlyListener) {
-                std::vector<int> toRemove;
-                const std::vector<int> clients = _clients;
-                for (int fd : clients) {
-                    if (!FD_ISSET(fd, &copySet)) {
-                        continue;
-                    }
-                    int pending = 0;
-                    // A readable socket with nothing to read: the peer closed it.
-                    if (ioctl(fd, FIONREAD, &pending) != 0 || pending <= 0 || !parseCommand(fd)) {
-                        toRemove.push_back(fd);
-                    }
-                }
-                toRemove.insert(toRemove.end(), _closing.begin(), _closing.end());
-                _closing.clear();
-                for (int fd : toRemove) {
-                    closeClient(fd);
-                }
             }
         }
+        checkStalledUploads();
         sendPendingLogLines();
+        // Whatever the clients can take now; a client that let its queue
+        // overflow is dropped.
+        for (const auto& entry : _clients) {
+            if (!flushOutbox(entry.first)) {
+                toRemove.push_back(entry.first);
+            }
+        }
+        toRemove.insert(toRemove.end(), _closing.begin(), _closing.end());
+        _closing.clear();
+        for (int fd : toRemove) {
+            closeClient(fd);
+        }
         requestRefresh();
     }
 
-    for (int fd : std::vector<int>(_clients)) {
+    std::vector<int> remaining;
+    for (const auto& entry : _clients) {
+        remaining.push_back(entry.first);
+    }
+    for (int fd : remaining) {
         closeClient(fd);
     }
     close(_listenfd);
     _listenfd = -1;
-    _clients.clear();
-    FD_ZERO(&_read_set);
-    _maxfd = -1;
     _running = false;
     _active = false;
 }
@@ -437,97 +485,113 @@ void Console::loop() {
 void Console::acceptClient() {
     sockaddr_in client{};
     socklen_t length = sizeof(client);
-    int fd = accept4(_listenfd, reinterpret_cast<sockaddr*>(&client), &length, SOCK_CLOEXEC);
+    int fd = accept4(_listenfd, reinterpret_cast<sockaddr*>(&client), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
         return;
     }
-    // select cannot watch it: refuse the client rather than corrupt the set.
-    if (fd >= FD_SETSIZE) {
-        close(fd);
-        return;
-    }
-    setSocketTimeouts(fd);
-    FD_SET(fd, &_read_set);
-    _clients.push_back(fd);
-    _maxfd = std::max(_maxfd, fd);
+    setNoDelay(fd);
+    _clients[fd] = std::make_unique<ClientState>();
     {
         std::lock_guard<std::mutex> lock(_shared->mutex);
+        openOutbox(fd);
         _shared->clients[fd] = _shared->nextGeneration++;
     }
     sendText(fd, kPrompt);
 }
 
 void Console::closeClient(int fd) {
-    auto it = std::find(_clients.begin(), _clients.end(), fd);
+    auto it = _clients.find(fd);
     if (it == _clients.end()) {
         return;
     }
+    ClientState& client = *it->second;
+    if (client.uploadFile >= 0) {
+        close(client.uploadFile);
+        unlink(client.uploadTemp.c_str());
+    }
     _clients.erase(it);
-    FD_CLR(fd, &_read_set);
     // Closed under the shared lock so that no posted reply can reach a
     // descriptor number that has been handed out again.
     std::lock_guard<std::mutex> lock(_shared->mutex);
     _shared->clients.erase(fd);
+    closeOutbox(fd);
     close(fd);
 }
 
-bool Console::parseCommand(int fd) {
-    char buf[kCommandPrefixLength + kRestOfLineLength + 1];
-    size_t got = 0;
-    bool newline = false;
-    while (got < kCommandPrefixLength) {
-        char c = 0;
-        int n = recvByte(fd, &c);
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            // End of stream within the first bytes counts as an empty line.
-            got = 0;
+bool Console::readClient(int fd, ClientState& client) {
+    char buf[4096];
+    ssize_t n;
+    do {
+        n = recv(fd, buf, sizeof(buf), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n == 0) {
+        return false;  // the peer closed
+    }
+    if (n < 0) {
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    client.lastInput = std::chrono::steady_clock::now();
+    for (ssize_t i = 0; i < n; ++i) {
+        takeByte(fd, client, buf[i]);
+        // "exit" ends the connection: nothing after it is read.
+        if (std::find(_closing.begin(), _closing.end(), fd) != _closing.end()) {
             break;
         }
-        buf[got++] = c;
+    }
+    return true;
+}
+
+void Console::takeByte(int fd, ClientState& client, char c) {
+    using Mode = ClientState::Mode;
+    switch (client.mode) {
+    case Mode::UploadName:
+    case Mode::UploadData:
+        uploadByte(fd, client, c);
+        return;
+    case Mode::Discard:
+    case Mode::DiscardQuiet:
         if (c == '\n') {
-            newline = true;
-            break;
+            if (client.mode == Mode::Discard) {
+                sendWithZero(fd, kLineTooLong);
+            }
+            sendText(fd, kPrompt);
+            client.mode = Mode::Line;
         }
+        return;
+    case Mode::Line:
+        break;
     }
-
-    if (got == kCommandPrefixLength && std::memcmp(buf, "upload", kCommandPrefixLength) == 0) {
-        char c = 0;
-        if (recvByte(fd, &c) == 1 && c == ' ') {
-            commandUpload(fd);
-        } else {
-            sendWithZero(fd, kUploadInvalidArgs);
+    if (c == '\n') {
+        std::string line;
+        line.swap(client.line);
+        // A line past its first six bytes keeps its line feed (its last word
+        // then trims to an empty one), as clients of this protocol expect.
+        if (line.size() >= 6) {
+            line += '\n';
         }
+        runLine(fd, line);
+        return;
+    }
+    client.line += c;
+    if (client.line == "upload ") {
+        client.line.clear();
+        client.uploadName.clear();
+        client.mode = Mode::UploadName;
+        return;
+    }
+    if (client.line.size() > kMaxLineLength) {
+        client.line.clear();
+        client.mode = Mode::Discard;
+    }
+}
+
+void Console::runLine(int fd, const std::string& line) {
+    if (line.compare(0, 6, "upload") == 0) {
+        // "upload" without its blank, name and data.
+        sendWithZero(fd, kUploadInvalidArgs);
         sendText(fd, kPrompt);
-        return true;
+        return;
     }
-
-    if (newline) {
-        --got;  // drop the line feed
-    } else if (got == kCommandPrefixLength) {
-        size_t rest = 0;
-        while (rest < kRestOfLineLength) {
-            char c = 0;
-            int n = recvByte(fd, &c);
-            if (n < 0) {
-                sendText(fd, kPrompt);
-                sendWithZero(fd, kUnknownError);
-                return false;
-            }
-            if (n == 0) {
-                break;
-            }
-            buf[got + rest++] = c;
-            if (c == '\n') {
-                break;
-            }
-        }
-        got += rest;
-    }
-    const std::string line(buf, got);
-
     std::vector<std::string> words = split(line);
     if (words.empty()) {
         sendWithZero(fd, kUnknownCommand);
@@ -556,10 +620,9 @@ bool Console::parseCommand(int fd) {
     }
     // "exit" asked for the connection to end: nothing more is sent on it.
     if (std::find(_closing.begin(), _closing.end(), fd) != _closing.end()) {
-        return true;
+        return;
     }
     sendText(fd, kPrompt);
-    return true;
 }
 
 void Console::sendPendingLogLines() {
@@ -571,16 +634,10 @@ void Console::sendPendingLogLines() {
         }
         lines.swap(_DebugStrings);
     }
-    // A client that fails a send (gone, or not reading for the send time-out)
-    // gets no more of this batch, so one stalled client cannot hold the loop
-    // for the whole queue.
-    std::vector<int> failed;
+    // Queued per client; a client whose queue overflows is dropped by the loop.
     for (const std::string& line : lines) {
-        for (int fd : _clients) {
-            if (std::find(failed.begin(), failed.end(), fd) == failed.end() &&
-                !sendBytes(fd, line.data(), line.size())) {
-                failed.push_back(fd);
-            }
+        for (const auto& entry : _clients) {
+            sendBytes(entry.first, line.data(), line.size());
         }
     }
 }

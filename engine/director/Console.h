@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/select.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -23,6 +21,13 @@ class Scheduler;
 // per line and get plain-text replies; while "debugmsg" is on every log line
 // is forwarded to all of them. The server runs on a thread of its own; work
 // that touches the engine is posted to the main thread through the scheduler.
+//
+// Clients are served without blocking: each has its own input line and its
+// own queue of output (a client that lets too much pile up is disconnected),
+// so a slow or silent client holds neither the others, nor the main thread,
+// nor `stop`. A line longer than the limit is discarded whole; an upload
+// ("upload NAME BASE64") is written through a temporary file that becomes
+// the file only at the line's end, and a stalled upload fails and says so.
 //
 // The console listens on 127.0.0.1 unless the configuration key
 // "kiln.console.address" (`ADDRESS_KEY`) names another IPv4 address (for
@@ -99,9 +104,14 @@ public:
 private:
     using CommandMap = std::map<std::string, Command>;
 
+    struct ClientState;
+
     void loop();
     void acceptClient();
-    bool parseCommand(int fd);
+    // Reads what the client sent; false when it left or failed.
+    bool readClient(int fd, ClientState& client);
+    void takeByte(int fd, ClientState& client, char c);
+    void runLine(int fd, const std::string& line);
     void closeClient(int fd);
     void sendPendingLogLines();
     void registerBuiltinCommands();
@@ -122,13 +132,17 @@ private:
     void commandDirector(int fd, const std::string& args);
     void commandTouch(int fd, const std::string& args);
     void commandVersion(int fd, const std::string& args);
-    void commandUpload(int fd);
+    // Uploads (ConsoleUpload.cpp): the name, then base64 data to the line's end.
+    void uploadByte(int fd, ClientState& client, char c);
+    void startUploadData(int fd, ClientState& client);
+    void finishUpload(int fd, ClientState& client);
+    void failUpload(int fd, ClientState& client, const char* reply);
+    void checkStalledUploads();
 
     int _listenfd = -1;
-    int _maxfd = -1;
-    std::vector<int> _clients;
+    // Server thread only.
+    std::map<int, std::unique_ptr<ClientState>> _clients;
     std::thread _thread;
-    fd_set _read_set;
     std::atomic<bool> _running{false};
     std::atomic<bool> _endThread{false};
     std::atomic<bool> _active{false};  // starting or running

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -32,6 +33,14 @@ using namespace console_detail;
 namespace {
 
 constexpr size_t kMaxUploadNameLength = 511;
+// An upload whose data stops coming for this long fails.
+constexpr std::chrono::seconds kUploadStall(2);
+const char* const kUploadPrompt = "> ";
+const char* const kUploadInvalidName = "upload: invalid file name!\n";
+const char* const kUploadCantCreate = "can't create file!\n";
+const char* const kUploadWriteFailed = "upload: the file could not be written; nothing was saved\n";
+const char* const kUploadStalled = "upload: the data stopped coming; nothing was saved\n";
+constexpr int kMaxSwipeMoves = 4096;
 
 const char* const kDirectorHelp =
     "available director directives:\n"
@@ -417,8 +426,11 @@ void Console::commandTouch(int fd, const std::string& args) {
     float dy = std::fabs(y1 - y2);
     float x = x1;
     float y = y1;
+    // At most kMaxSwipeMoves moves: past 2^24 a float no longer counts down
+    // by one, and a long swipe never ended.
+    int moves = 0;
     if (dx > dy) {
-        while (dx > 1) {
+        while (dx > 1 && moves++ < kMaxSwipeMoves) {
             if (x1 < x2) x += 1;
             if (x1 > x2) x -= 1;
             if (y1 < y2) y += dy / dx;
@@ -427,7 +439,7 @@ void Console::commandTouch(int fd, const std::string& args) {
             dx -= 1;
         }
     } else {
-        while (dy > 1) {
+        while (dy > 1 && moves++ < kMaxSwipeMoves) {
             if (x1 < x2) x += dx / dy;
             if (x1 > x2) x -= dx / dy;
             if (y1 < y2) y += 1;
@@ -441,79 +453,123 @@ void Console::commandTouch(int fd, const std::string& args) {
 
 void Console::commandVersion(int fd, const std::string&) { sendFormatted(fd, "%s\n", kilnVersion()); }
 
-void Console::commandUpload(int fd) {
-    std::string name;
-    while (name.size() < kMaxUploadNameLength) {
-        char c = 0;
-        ssize_t n = recv(fd, &c, 1, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0 || c == ' ') {
-            break;
-        }
-        if (isForbiddenNameByte(c)) {
-            sendWithZero(fd, "upload: invalid file name!\n");
+// --- uploads: "upload NAME BASE64" up to the line's end ---
+
+void Console::uploadByte(int fd, ClientState& client, char c) {
+    if (client.mode == ClientState::Mode::UploadName) {
+        if (c == ' ') {
+            startUploadData(fd, client);
             return;
         }
-        name += c;
-    }
-    // Without separators the name cannot leave the folder; "." and ".." would
-    // still name the folder itself or its parent.
-    if (name.empty() || name.find("..") != std::string::npos || name == "." || _writablePath.empty()) {
-        sendWithZero(fd, "upload: invalid file name!\n");
+        if (c == '\n') {
+            // No data part: the line ended within the name.
+            sendWithZero(fd, kUploadInvalidName);
+            sendText(fd, kUploadPrompt);
+            client.mode = ClientState::Mode::Line;
+            return;
+        }
+        if (isForbiddenNameByte(c) || client.uploadName.size() >= kMaxUploadNameLength) {
+            failUpload(fd, client, kUploadInvalidName);
+            return;
+        }
+        client.uploadName += c;
         return;
     }
-
-    const std::string path = _writablePath + name;
-    // No following of a link planted in the folder.
-    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (file < 0) {
-        sendWithZero(fd, "can't create file!\n");
+    if (c == '\n') {
+        finishUpload(fd, client);
         return;
     }
-
-    for (;;) {
-        unsigned char group[4] = {'=', '=', '=', '='};
-        int got = 0;
-        bool stop = false;
-        while (got < 4) {
-            char c = 0;
-            ssize_t n = recv(fd, &c, 1, 0);
+    client.group[client.groupLength++] = static_cast<unsigned char>(c);
+    if (client.groupLength < 4) {
+        return;
+    }
+    client.groupLength = 0;
+    unsigned char* decoded = nullptr;
+    const int length = base64Decode(client.group, 4, &decoded);
+    bool written = true;
+    if (decoded) {
+        ssize_t done = 0;
+        while (done < length) {
+            ssize_t n = write(client.uploadFile, decoded + done, static_cast<size_t>(length - done));
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             if (n <= 0) {
-                stop = true;
+                written = false;
                 break;
             }
-            if (c == '\n') {
-                stop = true;
-                break;
-            }
-            group[got++] = static_cast<unsigned char>(c);
+            done += n;
         }
-        if (stop || got < 4) {
-            break;
-        }
-        unsigned char* decoded = nullptr;
-        int length = base64Decode(group, 4, &decoded);
-        if (decoded) {
-            ssize_t written = 0;
-            while (written < length) {
-                ssize_t n = write(file, decoded + written, static_cast<size_t>(length - written));
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (n <= 0) {
-                    break;
-                }
-                written += n;
-            }
-            free(decoded);
+        free(decoded);
+    }
+    if (!written) {
+        failUpload(fd, client, kUploadWriteFailed);
+    }
+}
+
+void Console::startUploadData(int fd, ClientState& client) {
+    const std::string& name = client.uploadName;
+    // Without separators the name cannot leave the folder; "." and ".." would
+    // still name the folder itself or its parent.
+    if (name.empty() || name.find("..") != std::string::npos || name == "." || _writablePath.empty()) {
+        failUpload(fd, client, kUploadInvalidName);
+        return;
+    }
+    // Only a plain file (or no file) is replaced: not a folder, not a link.
+    struct stat info {};
+    if (lstat((_writablePath + name).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        failUpload(fd, client, kUploadCantCreate);
+        return;
+    }
+    std::string temp = _writablePath + ".upload-XXXXXX";
+    const int file = mkostemp(&temp[0], O_CLOEXEC);
+    if (file < 0) {
+        failUpload(fd, client, kUploadCantCreate);
+        return;
+    }
+    client.uploadTemp = temp;
+    client.uploadFile = file;
+    client.groupLength = 0;
+    client.mode = ClientState::Mode::UploadData;
+}
+
+void Console::finishUpload(int fd, ClientState& client) {
+    // A group cut short by the line's end is dropped.
+    const bool closed = close(client.uploadFile) == 0;
+    client.uploadFile = -1;
+    const std::string path = _writablePath + client.uploadName;
+    if (!closed || rename(client.uploadTemp.c_str(), path.c_str()) != 0) {
+        unlink(client.uploadTemp.c_str());
+        sendWithZero(fd, kUploadWriteFailed);
+    }
+    client.uploadTemp.clear();
+    client.mode = ClientState::Mode::Line;
+    sendText(fd, kUploadPrompt);
+}
+
+void Console::failUpload(int fd, ClientState& client, const char* reply) {
+    if (client.uploadFile >= 0) {
+        close(client.uploadFile);
+        unlink(client.uploadTemp.c_str());
+        client.uploadFile = -1;
+    }
+    client.uploadTemp.clear();
+    client.groupLength = 0;
+    sendWithZero(fd, reply);
+    // The rest of the line is the upload's data, never commands.
+    client.mode = ClientState::Mode::DiscardQuiet;
+}
+
+void Console::checkStalledUploads() {
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& entry : _clients) {
+        ClientState& client = *entry.second;
+        const bool uploading =
+            client.mode == ClientState::Mode::UploadName || client.mode == ClientState::Mode::UploadData;
+        if (uploading && now - client.lastInput > kUploadStall) {
+            failUpload(entry.first, client, kUploadStalled);
         }
     }
-    close(file);
 }
 
 } // namespace kiln

@@ -4,6 +4,7 @@
 // thread shares with the server, and the small socket and text helpers.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -32,10 +33,43 @@ struct Console::Shared {
     void refresh();
 };
 
+// What the server keeps per client between reads.
+struct Console::ClientState {
+    enum class Mode {
+        Line,          // reading a command line
+        Discard,       // an over-long line: dropped up to its end, then refused
+        DiscardQuiet,  // the rest of a failed upload's line: dropped, then a prompt
+        UploadName,    // "upload " came: the file name, up to a blank
+        UploadData,    // base64 groups, up to the line's end
+    };
+    Mode mode = Mode::Line;
+    std::string line;
+    std::string uploadName;
+    std::string uploadTemp;  // the temporary file being written
+    int uploadFile = -1;
+    unsigned char group[4] = {0, 0, 0, 0};
+    int groupLength = 0;
+    std::chrono::steady_clock::time_point lastInput = std::chrono::steady_clock::now();
+};
+
 namespace console_detail {
 
-// Writes everything it can; false when the peer left or stopped reading (never
-// raises SIGPIPE).
+// Bytes queued for one client are capped; past this the client is dropped.
+constexpr size_t kMaxQueuedBytes = 1u << 20;
+
+// Served clients get an output queue: replies and log lines sent to them
+// (from any thread) are queued, and the server thread writes them out as the
+// socket takes them. Other descriptors are written at once.
+void openOutbox(int fd);
+void closeOutbox(int fd);
+bool hasQueuedOutput(int fd);
+// Writes what the socket takes now; false when the client must go (its
+// queue overflowed, or it failed).
+bool flushOutbox(int fd);
+
+// Queues the bytes for a served client (false once its queue overflowed);
+// writes them at once to any other descriptor (false when the peer left;
+// never raises SIGPIPE).
 bool sendBytes(int fd, const void* data, size_t length);
 void sendText(int fd, const std::string& text);
 // A fixed reply followed by one zero byte.

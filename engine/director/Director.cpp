@@ -3,6 +3,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/AutoreleasePool.h"
 #include "core/Configuration.h"
@@ -308,6 +309,12 @@ Vec2 Director::getVisibleOrigin() const {
 }
 
 void Director::setContentScaleFactor(float scaleFactor) {
+    // Everything that divides by the factor (the statistics layout among
+    // them) needs a finite, positive one.
+    if (!std::isfinite(scaleFactor) || scaleFactor <= 0.0f) {
+        log("Director: content scale factor %g refused (it must be finite and positive)", scaleFactor);
+        return;
+    }
     if (scaleFactor != _contentScaleFactor) {
         _contentScaleFactor = scaleFactor;
         createStatsLabel();
@@ -590,6 +597,10 @@ void Director::drawScene() {
     if (!_paused) {
         _scheduler->update(_deltaTime);
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    } else {
+        // Work other threads hand over (the debug console's "director
+        // resume" among it) must not wait for a resume that only it brings.
+        _scheduler->runFunctionsToPerform();
     }
 
     GL::clear();

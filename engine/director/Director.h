@@ -67,6 +67,7 @@ public:
     Size getWinSizeInPixels() const override;
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
+    // A factor that is not finite and positive is refused (logged).
     void setContentScaleFactor(float scaleFactor);
     float getContentScaleFactor() const override { return _contentScaleFactor; }
     void setViewport() override;

@@ -1,5 +1,8 @@
 #include "platform/Image.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -370,9 +373,15 @@ namespace {
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     // Write beside the target and rename, so a failed write never leaves a
     // half-written file under the real name.
+    // The temporary name is opened without following a link planted there.
     const std::string temp = path + ".part";
-    FILE* file = std::fopen(temp.c_str(), "wb");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    FILE* file = ::fdopen(fd, "wb");
     if (file == nullptr) {
+        ::close(fd);
         return false;
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

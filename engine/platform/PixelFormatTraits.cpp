@@ -12,6 +12,8 @@ const PixelFormatTraits* findPixelFormatTraits(PixelFormat format) {
     static const PixelFormatTraits kPvrtc2Alpha{2, true, true};
     static const PixelFormatTraits kPvrtc4{4, true, false};
     static const PixelFormatTraits kPvrtc4Alpha{4, true, true};
+    static const PixelFormatTraits kS3tc4{4, true, true};
+    static const PixelFormatTraits kS3tc8{8, true, true};
     switch (format) {
     case PixelFormat::BGRA8888:
     case PixelFormat::RGBA8888:
@@ -35,6 +37,11 @@ const PixelFormatTraits* findPixelFormatTraits(PixelFormat format) {
         return &kPvrtc4;
     case PixelFormat::PVRTC4A:
         return &kPvrtc4Alpha;
+    case PixelFormat::S3TC_DXT1:
+        return &kS3tc4;
+    case PixelFormat::S3TC_DXT3:
+    case PixelFormat::S3TC_DXT5:
+        return &kS3tc8;
     default:
         return nullptr;
     }

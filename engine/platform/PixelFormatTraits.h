@@ -14,7 +14,8 @@ struct PixelFormatTraits {
 };
 
 // The traits of a format, or null for a format textures are not uploaded in
-// (AUTO, NONE, ETC and the S3TC and ATC formats, which are decoded in software).
+// (AUTO, NONE, ETC and the ATC formats, which are decoded in software). S3TC
+// is uploaded compressed where the context offers it.
 const PixelFormatTraits* findPixelFormatTraits(PixelFormat format);
 
 } // namespace kiln

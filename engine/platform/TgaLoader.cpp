@@ -6,6 +6,7 @@
 
 #include "core/Data.h"
 #include "core/Log.h"
+#include "platform/DecodedPixels.h"
 #include "platform/FileUtils.h"
 #include "platform/TexelBlock.h"
 
@@ -154,6 +155,13 @@ sImageTGA* tgaLoadBuffer(const unsigned char* buffer, long size) {
     // A depth that is not a whole number of bytes (or zero) can't be laid out.
     if (info->pixelDepth == 0 || info->pixelDepth % 8 != 0 || info->pixelDepth > 32 ||
         info->width == 0 || info->height == 0) {
+        info->status = TGA_ERROR_MEMORY;
+        return info;
+    }
+    // The side limit every decoder applies, before anything is allocated or
+    // decoded (a 32767-pixel square would cost gigabytes and seconds).
+    if (!imageSizeIsSane(info->width, info->height)) {
+        log("Image: unsupported TGA size %dx%d", info->width, info->height);
         info->status = TGA_ERROR_MEMORY;
         return info;
     }

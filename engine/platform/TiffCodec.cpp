@@ -18,6 +18,7 @@ struct TiffSource {
     toff_t length;
     toff_t offset;
     char message[256];
+    bool guessedByteCounts;
 };
 
 tmsize_t tiffRead(thandle_t handle, void* buffer, tmsize_t size) {
@@ -86,7 +87,48 @@ int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap
     return 1;
 }
 
-int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// libtiff replaces byte counts that do not fit the header with its own guess
+// from the file's size (a warning): the guess reads whatever follows.
+int tiffWarning(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
+    auto* src = static_cast<TiffSource*>(user);
+    char text[256];
+    std::vsnprintf(text, sizeof(text), fmt, ap);
+    if (std::strstr(text, "ByteCounts") != nullptr) {
+        src->guessedByteCounts = true;
+    }
+    return 1;
+}
+
+// Uncompressed strips or tiles must hold every byte the header's size asks
+// for (libtiff reads short ones without a complaint); compressed data that
+// runs out fails in its decoder.
+bool dataCoversImage(TIFF* tif) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_NONE) {
+        return true;
+    }
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    uint64_t* counts = nullptr;
+    if (!TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || counts == nullptr) {
+        return false;
+    }
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint64_t have = 0;
+    for (uint32_t i = 0; i < pieces; ++i) {
+        have += counts[i];
+    }
+    uint32_t height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    uint16_t samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    const uint64_t need = tiled ? static_cast<uint64_t>(pieces) * TIFFTileSize64(tif)
+                                : TIFFScanlineSize64(tif) * height * planes;
+    return need > 0 && have >= need;
+}
 
 }  // namespace
 
@@ -95,7 +137,7 @@ bool TiffCodec::decode(const unsigned char* data, size_t length, DecodedPixels* 
         log("Image: empty TIFF data");
         return false;
     }
-    TiffSource src{data, static_cast<toff_t>(length), 0, {0}};
+    TiffSource src{data, static_cast<toff_t>(length), 0, {0}, false};
 
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) {
@@ -121,6 +163,11 @@ bool TiffCodec::decode(const unsigned char* data, size_t length, DecodedPixels* 
         TIFFClose(tif);
         return false;
     }
+    if (src.guessedByteCounts || !dataCoversImage(tif)) {
+        log("Image: TIFF decode failed: the data is shorter than its %ux%u header says", width, height);
+        TIFFClose(tif);
+        return false;
+    }
     const size_t pixelCount = static_cast<size_t>(width) * height;
     auto* raster = static_cast<uint32_t*>(_TIFFmalloc(static_cast<tmsize_t>(pixelCount * sizeof(uint32_t))));
     if (raster == nullptr) {
@@ -128,7 +175,9 @@ bool TiffCodec::decode(const unsigned char* data, size_t length, DecodedPixels* 
         TIFFClose(tif);
         return false;
     }
-    bool ok = TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 0) != 0;
+    // Stop at the first read error: carrying on would hand back whatever the
+    // raster held where the data ran out (a header wider than its strips).
+    bool ok = TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_TOPLEFT, 1) != 0;
     if (ok) {
         auto* pixels = static_cast<unsigned char*>(std::malloc(pixelCount * 4));
         if (pixels == nullptr) {

@@ -5,6 +5,7 @@
 
 #include "core/Configuration.h"
 #include "core/Geometry.h"
+#include "core/Log.h"
 #include "core/Types.h"
 #include "core/math/Vec2.h"
 #include "platform/Device.h"
@@ -29,6 +30,9 @@ constexpr GLenum kPVRTC_RGB_4BPP = 0x8C00;
 constexpr GLenum kPVRTC_RGB_2BPP = 0x8C01;
 constexpr GLenum kPVRTC_RGBA_4BPP = 0x8C02;
 constexpr GLenum kPVRTC_RGBA_2BPP = 0x8C03;
+constexpr GLenum kS3TC_DXT1_RGBA = 0x83F1;
+constexpr GLenum kS3TC_DXT3_RGBA = 0x83F2;
+constexpr GLenum kS3TC_DXT5_RGBA = 0x83F3;
 
 // One row per format textures are uploaded in: the GL formats here, bits per
 // pixel, compression and alpha from the platform's traits of the format.
@@ -53,6 +57,9 @@ const Texture2D::PixelFormatInfoMap& pixelFormatTable() {
         {PF::PVRTC2A, row(PF::PVRTC2A, kPVRTC_RGBA_2BPP, kNoFormat, kNoFormat)},
         {PF::PVRTC4, row(PF::PVRTC4, kPVRTC_RGB_4BPP, kNoFormat, kNoFormat)},
         {PF::PVRTC4A, row(PF::PVRTC4A, kPVRTC_RGBA_4BPP, kNoFormat, kNoFormat)},
+        {PF::S3TC_DXT1, row(PF::S3TC_DXT1, kS3TC_DXT1_RGBA, kNoFormat, kNoFormat)},
+        {PF::S3TC_DXT3, row(PF::S3TC_DXT3, kS3TC_DXT3_RGBA, kNoFormat, kNoFormat)},
+        {PF::S3TC_DXT5, row(PF::S3TC_DXT5, kS3TC_DXT5_RGBA, kNoFormat, kNoFormat)},
     };
     return table;
 }
@@ -159,6 +166,11 @@ bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat
     Configuration* conf = Configuration::getInstance();
     if (info->compressed && !conf->supportsPVRTC() && !conf->supportsETC() &&
         !conf->supportsS3TC() && !conf->supportsATITC()) {
+        return false;
+    }
+    const bool s3tc = pixelFormat == PF::S3TC_DXT1 || pixelFormat == PF::S3TC_DXT3 || pixelFormat == PF::S3TC_DXT5;
+    if (s3tc && !conf->supportsS3TC()) {
+        log("Texture2D: the context does not offer S3TC");
         return false;
     }
 
@@ -276,6 +288,11 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     if (image->getNumberOfMipmaps() > 1) {
         return initWithMipmaps(image->getMipmaps(), image->getNumberOfMipmaps(), renderFormat,
                                imageWidth, imageHeight);
+    }
+    // A compressed level goes up with its own size (the data may hold more).
+    if (renderInfo && renderInfo->compressed && image->getNumberOfMipmaps() == 1 &&
+        image->getMipmaps()[0].address != nullptr) {
+        return initWithMipmaps(image->getMipmaps(), 1, renderFormat, imageWidth, imageHeight);
     }
     if (renderInfo && renderInfo->compressed) {
         return initWithData(image->getData(), image->getDataLen(), renderFormat, imageWidth,

@@ -1,6 +1,7 @@
 #include "scene/RenderTexture.h"
 
 #include <GLES2/gl2ext.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -63,12 +64,19 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     SceneServices* director = SceneServices::get();
     _fullRect = _rtTextureRect = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
     const float scale = director->getContentScaleFactor();
-    const int pixelW = static_cast<int>(static_cast<float>(w) * scale);
-    const int pixelH = static_cast<int>(static_cast<float>(h) * scale);
-    if (pixelW <= 0 || pixelH <= 0) {
-        log("RenderTexture: cannot make a %d x %d pixel texture", pixelW, pixelH);
+    // Checked in floating point: the product may not fit an int.
+    const double wantW = static_cast<double>(w) * scale;
+    const double wantH = static_cast<double>(h) * scale;
+    int maxSide = Configuration::getInstance()->getMaxTextureSize();
+    if (maxSide <= 0) {
+        maxSide = 16384;  // the context's figure is not known yet
+    }
+    if (!(wantW >= 1.0 && wantH >= 1.0) || wantW > maxSide || wantH > maxSide) {
+        log("RenderTexture: cannot make a %g x %g pixel texture (the largest side is %d)", wantW, wantH, maxSide);
         return false;
     }
+    const int pixelW = static_cast<int>(wantW);
+    const int pixelH = static_cast<int>(wantH);
     _fullviewPort = Rect(0, 0, static_cast<float>(pixelW), static_cast<float>(pixelH));
 
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
@@ -417,6 +425,43 @@ Image* RenderTexture::newImage(bool flipImage) {
     return image;
 }
 
+namespace {
+
+// Every folder between the writable folder and the file exists and is a
+// folder of its own (a symbolic link could lead the save out of the writable
+// folder); an existing file of that name is no link either.
+bool targetFolderIsSound(const std::string& writable, const std::string& filename) {
+    std::string path = writable;
+    size_t start = 0;
+    while (start < filename.size()) {
+        size_t end = filename.find_first_of("/\\", start);
+        const bool last = end == std::string::npos;
+        if (last) {
+            end = filename.size();
+        }
+        if (end > start) {
+            if (!path.empty() && path.back() != '/') {
+                path += '/';
+            }
+            path += filename.substr(start, end - start);
+            struct stat info {};
+            const bool exists = ::lstat(path.c_str(), &info) == 0;
+            if (exists && S_ISLNK(info.st_mode)) {
+                log("RenderTexture: refusing to save '%s' through a symbolic link", filename.c_str());
+                return false;
+            }
+            if (!last && (!exists || !S_ISDIR(info.st_mode))) {
+                log("RenderTexture: cannot save '%s': its folder does not exist", filename.c_str());
+                return false;
+            }
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool RenderTexture::isConfinedFileName(const std::string& filename) {
     if (filename.empty() || filename.front() == '/' || filename.front() == '\\') {
         return false;
@@ -454,16 +499,24 @@ bool RenderTexture::saveToFile(const std::string& filename, Image::Format format
         log("RenderTexture: refusing to save '%s' outside the writable folder", filename.c_str());
         return false;
     }
-    _saveFileCallback = std::move(callback);
-    const std::string fullpath = FileUtils::getInstance()->getWritablePath() + filename;
-
-    _saveToFileCommand.init(_globalZOrder);
-    _saveToFileCommand.func = [this, fullpath, isRGBA]() { onSaveToFile(fullpath, isRGBA); };
-    directorRenderer()->addCommand(&_saveToFileCommand);
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    if (!targetFolderIsSound(writable, filename)) {
+        return false;
+    }
+    // Saves whose commands ran are done with.
+    _pendingSaves.remove_if([](const PendingSave& save) { return save.done; });
+    _pendingSaves.emplace_back();
+    PendingSave* save = &_pendingSaves.back();
+    save->callback = std::move(callback);
+    const std::string fullpath = writable + filename;
+    save->command.init(_globalZOrder);
+    save->command.func = [this, save, fullpath, isRGBA]() { onSaveToFile(save, fullpath, isRGBA); };
+    directorRenderer()->addCommand(&save->command);
     return true;
 }
 
-void RenderTexture::onSaveToFile(const std::string& fullpath, bool isRGBA) {
+void RenderTexture::onSaveToFile(PendingSave* save, const std::string& fullpath, bool isRGBA) {
+    save->done = true;
     Image* image = newImage(true);
     bool saved = false;
     if (image != nullptr) {
@@ -475,8 +528,8 @@ void RenderTexture::onSaveToFile(const std::string& fullpath, bool isRGBA) {
         log("RenderTexture: could not save the texture to '%s'", fullpath.c_str());
         return;
     }
-    if (_saveFileCallback) {
-        _saveFileCallback(this, fullpath);
+    if (save->callback) {
+        save->callback(this, fullpath);
     }
 }
 

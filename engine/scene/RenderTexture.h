@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 #include <functional>
+#include <list>
 #include <string>
 
 #include "core/Geometry.h"
@@ -47,10 +48,11 @@ public:
     // The caller owns (releases) the image; null without a texture.
     Image* newImage(bool flipImage = true);
 
-    // Saves into the writable folder once the queued command runs. The name
-    // must be relative and stay inside that folder: an absolute name or a
-    // ".." component is refused (false). The callback runs only after a
-    // successful save; a failed save is logged.
+    // Saves into the writable folder once the queued command runs; every
+    // save of a frame is served. The name must be relative and stay inside
+    // that folder: an absolute name, a ".." component, a folder that does not
+    // exist and a symbolic link on the way are refused (false). The callback
+    // runs only after a successful save; a failed save is logged.
     bool saveToFile(const std::string& filename, bool isRGBA = true, SaveCallback callback = nullptr);
     bool saveToFile(const std::string& filename, Image::Format format, bool isRGBA = true,
                     SaveCallback callback = nullptr);
@@ -89,7 +91,8 @@ protected:
     void onEnd();
     void onClear();
     void onClearDepth();
-    void onSaveToFile(const std::string& fullpath, bool isRGBA);
+    struct PendingSave;
+    void onSaveToFile(PendingSave* save, const std::string& fullpath, bool isRGBA);
     // Fits the projection top to the texture (squeezes the window onto it).
     void fitProjectionToTexture();
 
@@ -116,8 +119,13 @@ protected:
     CustomCommand _clearCommand;
     CustomCommand _beginCommand;
     CustomCommand _endCommand;
-    CustomCommand _saveToFileCommand;
-    SaveCallback _saveFileCallback;
+    struct PendingSave {
+        CustomCommand command;
+        SaveCallback callback;
+        bool done = false;
+    };
+    // A list: each command stays where the renderer's queue points at it.
+    std::list<PendingSave> _pendingSaves;
     Mat4 _oldTransMatrix;
     Mat4 _oldProjMatrix;
     Mat4 _transformMatrix;

@@ -139,6 +139,11 @@ bool SpriteBatchNode::acceptChild(Node* child) const {
         log("SpriteBatchNode::addChild: only sprites can be batched");
         return false;
     }
+    // A batch made without its initialisation (a script's "new") has no atlas.
+    if (!_textureAtlas) {
+        log("SpriteBatchNode::addChild: the batch has no texture atlas");
+        return false;
+    }
     return true;
 }
 
@@ -159,6 +164,9 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name)
 }
 
 void SpriteBatchNode::increaseAtlasCapacity() {
+    if (!_textureAtlas) {
+        return;
+    }
     const ssize_t quantity = (_textureAtlas->getCapacity() + 1) * 4 / 3;
     if (!_textureAtlas->resizeCapacity(quantity)) {
         log("SpriteBatchNode: can't grow the atlas to %zd quads", quantity);
@@ -166,7 +174,7 @@ void SpriteBatchNode::increaseAtlasCapacity() {
 }
 
 void SpriteBatchNode::appendChild(Sprite* sprite) {
-    if (!sprite) {
+    if (!sprite || !_textureAtlas) {
         return;
     }
     _reorderChildDirty = true;
@@ -216,7 +224,7 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
         return;
     }
     const ssize_t atlasIndex = sprite->getAtlasIndex();
-    if (atlasIndex >= 0 && atlasIndex < _textureAtlas->getTotalQuads()) {
+    if (_textureAtlas && atlasIndex >= 0 && atlasIndex < _textureAtlas->getTotalQuads()) {
         _textureAtlas->removeQuadAtIndex(atlasIndex);
     }
     sprite->setBatchNode(nullptr);
@@ -241,7 +249,9 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
     }
     Node::removeAllChildrenWithCleanup(cleanup);
     _descendants.clear();
-    _textureAtlas->removeAllQuads();
+    if (_textureAtlas) {
+        _textureAtlas->removeAllQuads();
+    }
 }
 
 void SpriteBatchNode::reorderChild(Node* child, int zOrder) {
@@ -312,7 +322,7 @@ void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, ssize_t* curIndex) {
 
 void SpriteBatchNode::swap(ssize_t oldIndex, ssize_t newIndex) {
     const ssize_t count = static_cast<ssize_t>(_descendants.size());
-    if (oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count ||
+    if (!_textureAtlas || oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count ||
         oldIndex >= _textureAtlas->getTotalQuads() || newIndex >= _textureAtlas->getTotalQuads()) {
         log("SpriteBatchNode: atlas slots %zd and %zd can't be swapped", oldIndex, newIndex);
         return;
@@ -394,8 +404,8 @@ ssize_t SpriteBatchNode::atlasIndexForChild(Sprite* sprite, int z) {
 }
 
 void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index) {
-    if (!sprite || index < 0) {
-        log("SpriteBatchNode: insertQuadFromSprite needs a sprite and an index >= 0");
+    if (!sprite || index < 0 || !_textureAtlas) {
+        log("SpriteBatchNode: insertQuadFromSprite needs a sprite, an index >= 0 and an atlas");
         return;
     }
     while (index >= _textureAtlas->getCapacity() ||

@@ -34,6 +34,26 @@ bool finite(const Rect& r) {
            std::isfinite(r.size.height);
 }
 
+// Untrimmed sizes beyond this (on either side) describe no real image.
+constexpr double kMaxOriginalSide = 1 << 20;
+
+// The magnitude of a format 0 untrimmed side (its sign carries no meaning),
+// read as a double so that no integer can overflow; false when it is out of
+// range.
+bool readOriginalSide(const Value& value, float* out) {
+    const double side = std::fabs(value.asDouble());
+    if (!std::isfinite(side) || side > kMaxOriginalSide) {
+        return false;
+    }
+    *out = static_cast<float>(side);
+    return true;
+}
+
+bool originalSizeFits(const Size& size) {
+    return std::isfinite(size.width) && std::isfinite(size.height) && std::fabs(size.width) <= kMaxOriginalSide &&
+           std::fabs(size.height) <= kMaxOriginalSide;
+}
+
 // A region (pixels) that lies inside the texture; a rotated region covers
 // its height across and its width down the image.
 bool regionFits(const Rect& rect, bool rotated, const Texture2D* texture) {
@@ -195,9 +215,11 @@ SpriteFrame* SpriteFrameCache::frameFromEntry(const std::string& name, const Val
         rect = Rect(valueFor(entry, "x").asFloat(), valueFor(entry, "y").asFloat(),
                     valueFor(entry, "width").asFloat(), valueFor(entry, "height").asFloat());
         offset = Vec2(valueFor(entry, "offsetX").asFloat(), valueFor(entry, "offsetY").asFloat());
-        // The sign of the untrimmed size carries no meaning.
-        originalSize = Size(static_cast<float>(std::abs(valueFor(entry, "originalWidth").asInt())),
-                            static_cast<float>(std::abs(valueFor(entry, "originalHeight").asInt())));
+        if (!readOriginalSide(valueFor(entry, "originalWidth"), &originalSize.width) ||
+            !readOriginalSide(valueFor(entry, "originalHeight"), &originalSize.height)) {
+            log("SpriteFrameCache: frame '%s' has an untrimmed size out of range", name.c_str());
+            return nullptr;
+        }
     } else if (format == 1 || format == 2) {
         rect = RectFromString(valueFor(entry, "frame").asString());
         if (format == 2) {
@@ -224,6 +246,10 @@ SpriteFrame* SpriteFrameCache::frameFromEntry(const std::string& name, const Val
         }
     }
 
+    if (!originalSizeFits(originalSize)) {
+        log("SpriteFrameCache: frame '%s' has an untrimmed size out of range", name.c_str());
+        return nullptr;
+    }
     if (!regionFits(rect, rotated, texture)) {
         log("SpriteFrameCache: frame '%s' (%g, %g, %g, %g) lies outside its texture", name.c_str(),
             rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);

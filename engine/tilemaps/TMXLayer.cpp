@@ -421,7 +421,7 @@ void TMXLayer::removeTileAt(const Vec2& pos) {
         SpriteBatchNode::removeChild(sprite, true);
         return;
     }
-    if (atlasIndex < _textureAtlas->getTotalQuads()) {
+    if (_textureAtlas && atlasIndex < _textureAtlas->getTotalQuads()) {
         _textureAtlas->removeQuadAtIndex(atlasIndex);
     }
     for (Node* child : _children) {

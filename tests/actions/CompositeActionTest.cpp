@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <string>
 #include <typeinfo>
@@ -19,6 +20,7 @@
 #include "actions/Show.h"
 #include "actions/Spawn.h"
 #include "actions/TargetedAction.h"
+#include "core/AutoreleasePool.h"
 #include "scene/Node.h"
 
 namespace kiln {
@@ -279,6 +281,50 @@ TEST_F(CompositeActionTest, ReverseTimeAndTargetedAction) {
     ASSERT_NE(reversed, nullptr);
     EXPECT_EQ(reversed->getForcedTarget(), forced);
     EXPECT_EQ(targeted->clone()->getForcedTarget(), forced);
+}
+
+
+// A sequence of 100,000 actions is a chain of as many pairs; its release once
+// recursed through every pair and overflowed the stack. It is released here
+// on a thread with a 256 KB stack, which the old recursion overran many times.
+TEST_F(CompositeActionTest, LongSequencesAreReleasedWithoutDeepRecursion) {
+    Vector<FiniteTimeAction*> list;
+    for (int i = 0; i < 100000; ++i) {
+        list.pushBack(DelayTime::create(0.001f));
+    }
+    Sequence* sequence = Sequence::create(list);
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_NEAR(sequence->getDuration(), 100.0f, 0.1f);
+    sequence->retain();
+    list.clear();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_EQ(sequence->getReferenceCount(), 1u);
+
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* object) -> void* {
+                      static_cast<Sequence*>(object)->release();
+                      return nullptr;
+                  },
+                  sequence),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+
+    // A part that someone else still holds outlives the sequence.
+    DelayTime* kept = DelayTime::create(1);
+    kept->retain();
+    Sequence* pair = Sequence::create(DelayTime::create(1), kept, DelayTime::create(1), END);
+    pair->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    pair->release();
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    EXPECT_FLOAT_EQ(kept->getDuration(), 1);
+    kept->release();
 }
 
 }  // namespace

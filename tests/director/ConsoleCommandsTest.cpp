@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,6 +39,7 @@ const std::string kUnknown = std::string("Unknown command. Type 'help' for optio
 const std::string kBadName = std::string("upload: invalid file name!\n") + '\0';
 const std::string kCantCreate = std::string("can't create file!\n") + '\0';
 const std::string kVersionReply = "quick-kiln 3.3\n> ";
+const std::string kStalled = std::string("upload: the data stopped coming; nothing was saved\n") + '\0';
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -217,6 +219,27 @@ TEST_F(ConsoleCommandsTest, EngineChangesRunOnTheMainThreadAtTheNextUpdate) {
     EXPECT_EQ(command("resolution", report.size() + 2), report + kPrompt);
 }
 
+// A paused director skips the scheduler's update, where console work once
+// ran only: "director resume" (and "end") then never came. Whole frames of
+// the director here, not bare scheduler updates.
+TEST_F(ConsoleCommandsTest, ConsoleWorkIsCarriedOutWhileTheDirectorIsPaused) {
+    director->runWithScene(Scene::create());
+    env.step();
+    EXPECT_EQ(command("director pause", 2), kPrompt);
+    env.step();
+    ASSERT_TRUE(director->isPaused());
+    EXPECT_EQ(command("director resume", 2), kPrompt);
+    env.step();
+    EXPECT_FALSE(director->isPaused());
+    EXPECT_EQ(command("director pause", 2), kPrompt);
+    env.step();
+    ASSERT_TRUE(director->isPaused());
+    EXPECT_EQ(command("fps on", 2), kPrompt);
+    env.step();
+    EXPECT_TRUE(director->isDisplayStats());
+    director->resume();
+}
+
 TEST_F(ConsoleCommandsTest, ReportsArriveAfterThePromptFromTheMainThread) {
     Scene* scene = Scene::create();
     Node* a = Node::create();
@@ -356,6 +379,22 @@ TEST_F(ConsoleCommandsTest, SimulatedTapsAndSwipesReachTheView) {
         EXPECT_FLOAT_EQ(touches[i].x, float(i));
         EXPECT_FLOAT_EQ(touches[i].y, 0);
     }
+    // A swipe too long for one move per point (it once never ended) is cut
+    // to a bounded number of moves and still ends where it was asked to.
+    struct Long {
+        const char* line;
+        float endX, endY;
+    } longSwipes[] = {{"touch swipe 0 0 100000000 0", 1e8f, 0}, {"touch swipe 0 0 0 -100000000", 0, -1e8f}};
+    for (const Long& c : longSwipes) {
+        touches.clear();
+        EXPECT_EQ(command(c.line, 2), kPrompt) << c.line;
+        step();
+        ASSERT_GE(touches.size(), 2u) << c.line;
+        EXPECT_LE(touches.size(), 4096u + 2) << c.line;
+        EXPECT_EQ(touches.back().phase, "ended") << c.line;
+        EXPECT_FLOAT_EQ(touches.back().x, c.endX) << c.line;
+        EXPECT_FLOAT_EQ(touches.back().y, c.endY) << c.line;
+    }
     director->getEventDispatcher()->removeEventListener(listener);
 }
 
@@ -375,15 +414,17 @@ TEST_F(ConsoleCommandsTest, UploadWritesOnlyInsideTheWritableFolder) {
         // The group cut short by the line feed is dropped.
         {"upload b.txt aGVsbG8\n", kPrompt, "b.txt", "hel"},
         {"upload empty.txt \n", kPrompt, "empty.txt", ""},
-        // A forbidden byte stops the upload; the rest of the line is read as a command.
-        {"upload ../x aGVsbG8=\n", kBadName + kPrompt + kUnknown, "", ""},
-        {"upload /tmp/x aGVsbG8=\n", kBadName + kPrompt + kUnknown, "", ""},
-        {"upload a\\b aGVsbG8=\n", kBadName + kPrompt + kUnknown, "", ""},
-        {"upload a:b aGVsbG8=\n", kBadName + kPrompt + kUnknown, "", ""},
-        {"upload .. aGVsbG8=\n", kBadName + kPrompt + kUnknown, "", ""},
-        {"upload  aGVsbG8=\n", kBadName + kPrompt + kUnknown, "", ""},
-        {"upload adir aGVsbG8=\n", kCantCreate + kPrompt + kUnknown, "", ""},
-        {"upload link aGVsbG8=\n", kCantCreate + kPrompt + kUnknown, "", ""},
+        // A refused name fails the upload; the rest of the line is its data,
+        // never a command (it once ran as one).
+        {"upload ../x aGVsbG8=\n", kBadName + kPrompt, "", ""},
+        {"upload /tmp/x aGVsbG8=\n", kBadName + kPrompt, "", ""},
+        {"upload a\\b aGVsbG8=\n", kBadName + kPrompt, "", ""},
+        {"upload a:b aGVsbG8=\n", kBadName + kPrompt, "", ""},
+        {"upload .. aGVsbG8=\n", kBadName + kPrompt, "", ""},
+        {"upload  aGVsbG8=\n", kBadName + kPrompt, "", ""},
+        {"upload adir aGVsbG8=\n", kCantCreate + kPrompt, "", ""},
+        {"upload link aGVsbG8=\n", kCantCreate + kPrompt, "", ""},
+        {"upload noData\n", kBadName + kPrompt, "", ""},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(client.send(c.sent));
@@ -396,7 +437,7 @@ TEST_F(ConsoleCommandsTest, UploadWritesOnlyInsideTheWritableFolder) {
     EXPECT_FALSE(exists("/tmp/x") && readFile("/tmp/x") == "hello");
     EXPECT_EQ(readFile(outside), "keep");
 
-    // A client that breaks off mid-data keeps what was written; the server goes on.
+    // A client that breaks off mid-data leaves nothing; the server goes on.
     {
         ConsoleTestClient partial;
         connect(partial);
@@ -407,7 +448,20 @@ TEST_F(ConsoleCommandsTest, UploadWritesOnlyInsideTheWritableFolder) {
     connect(probe);
     ASSERT_TRUE(probe.send("exit\n"));
     ASSERT_TRUE(probe.waitForClose());
-    EXPECT_EQ(readFile(writable + "c.txt"), "hel");
+    EXPECT_FALSE(exists(writable + "c.txt"));
+
+    // An upload that stalls fails and says so; what comes later up to the
+    // line's end is dropped, not run as commands.
+    ASSERT_TRUE(client.send("upload d.txt aGVs"));
+    EXPECT_EQ(client.readBytes(kStalled.size(), 5000), kStalled);
+    ASSERT_TRUE(client.send("bG8=\nversion\n"));
+    EXPECT_EQ(client.readBytes(kPrompt.size() + kVersionReply.size()), kPrompt + kVersionReply);
+    EXPECT_FALSE(exists(writable + "d.txt"));
+    // Only the files uploaded above: no temporary file is left.
+    for (const auto& entry : std::filesystem::directory_iterator(writable)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.rfind(".upload-", 0), std::string::npos) << name;
+    }
 }
 
 TEST_F(ConsoleCommandsTest, RepliesForAClientThatLeftAreDropped) {

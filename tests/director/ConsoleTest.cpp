@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -143,14 +145,105 @@ TEST_F(ConsoleTest, LineProtocolReplies) {
     }
 }
 
-TEST_F(ConsoleTest, OverLongLineIsCutIntoPiecesAndTheClientStays) {
+// An over-long line was cut into 511-byte pieces that each ran as a
+// command (here the tail would have run "version"); it is discarded whole,
+// up to its end, and refused once.
+TEST_F(ConsoleTest, OverLongLinesAreDiscardedWholeAndTheClientStays) {
+    const std::string tooLong = std::string("command too long: the line was discarded\n") + '\0' + "> ";
     ConsoleTestClient client;
     connect(client);
-    // The first 511 bytes make one line, the rest another.
-    ASSERT_TRUE(client.send(std::string(600, 'a') + "\n"));
-    EXPECT_EQ(client.readBytes(2 * kUnknown.size()), kUnknown + kUnknown);
-    ASSERT_TRUE(client.send("version\n"));
+    for (const std::string& line : {std::string(511, 'a') + "version\n", std::string(5000, 'b') + "\n",
+                                    std::string(512, ' ') + "version\n"}) {
+        ASSERT_TRUE(client.send(line));
+        EXPECT_EQ(client.readBytes(tooLong.size()), tooLong);
+        EXPECT_EQ(client.readBytes(1, 200), "") << "nothing more for that line";
+    }
+    // A line at the limit still runs.
+    ASSERT_TRUE(client.send(std::string("version") + std::string(504, ' ') + "\n"));
     EXPECT_EQ(client.readUntil(kVersionReply), kVersionReply);
+}
+
+// A raw client whose receive buffer is tiny and which never reads.
+int connectWithoutReading(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+long long millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A client that sent half a line (once read byte by byte with a blocking
+// read) held every other client for its whole time-out; one that never reads
+// blocked the sends. Others are now served at once, the silent client is
+// dropped once too much is queued for it, and stop returns promptly.
+TEST_F(ConsoleTest, SlowAndSilentClientsHoldNobody) {
+    ConsoleTestClient halfLine;
+    connect(halfLine);
+    ASSERT_TRUE(halfLine.send("vers"));
+    ConsoleTestClient uploading;
+    connect(uploading);
+    ASSERT_TRUE(uploading.send("upload slow.txt aGVs"));
+    const int silent = connectWithoutReading(port);
+    ASSERT_GE(silent, 0);
+    ASSERT_EQ(::send(silent, "debugmsg on\n", 12, MSG_NOSIGNAL), 12);
+
+    ConsoleTestClient other;
+    auto start = std::chrono::steady_clock::now();
+    connect(other);
+    ASSERT_TRUE(other.send("version\n"));
+    EXPECT_EQ(other.readUntil(kVersionReply), kVersionReply);
+    EXPECT_LT(millisecondsSince(start), 1000);
+
+    // Far more log text than the silent client's queue may hold.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string text(300, 'x');
+    testing::internal::CaptureStdout();
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20000; ++i) {
+        kiln::log("%s", text.c_str());
+        if (i % 2000 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    const long long logging = millisecondsSince(start);
+    testing::internal::GetCapturedStdout();
+    EXPECT_LT(logging, 3000);
+    // The silent client was dropped: once its socket is drained the stream ends.
+    bool ended = false;
+    char buf[65536];
+    start = std::chrono::steady_clock::now();
+    while (millisecondsSince(start) < 3000) {
+        pollfd p{silent, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            const ssize_t n = ::recv(silent, buf, sizeof(buf), 0);
+            if (n <= 0) {
+                ended = true;
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(ended);
+    ::close(silent);
+
+    start = std::chrono::steady_clock::now();
+    console->stop();
+    EXPECT_LT(millisecondsSince(start), 500);
+    EXPECT_FALSE(console->isRunning());
+    // The upload that was under way left nothing behind.
+    for (const auto& entry : std::filesystem::directory_iterator(tmp)) {
+        ADD_FAILURE() << "left behind: " << entry.path();
+    }
 }
 
 TEST_F(ConsoleTest, LogLinesReachEveryClientOnlyWhileDebugMsgIsOn) {

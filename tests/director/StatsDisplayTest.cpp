@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -13,6 +14,7 @@
 #include "scene/Scene.h"
 #include "support/DirectorTestEnv.h"
 #include "support/GLTestContext.h"
+#include "support/LogCapture.h"
 #include "text/LabelAtlas.h"
 
 namespace kiln {
@@ -116,6 +118,24 @@ TEST_F(StatsDisplayTest, AScaleChangeRebuildsTheLabelsKeepingTheirTexts) {
     EXPECT_EQ(vertices()->getPosition(), Vec2(0, 22));
     EXPECT_NE(director->getTextureCache()->getTextureForKey(StatsDisplay::TEXTURE_KEY), nullptr);
     director->setContentScaleFactor(1.0f);
+}
+
+// Zero, negative and non-finite factors once reached the label layout's
+// integer arithmetic (an overflow); they are refused and nothing changes.
+TEST_F(StatsDisplayTest, ScaleFactorsThatAreNotFiniteAndPositiveAreRefused) {
+    director->setDisplayStats(true);
+    runSceneWithOneLayer();
+    env->step();
+    const LabelAtlas* before = fps();
+    for (float bad : {0.0f, -1.0f, std::nanf(""), HUGE_VALF, -HUGE_VALF}) {
+        test::LogCapture log;
+        director->setContentScaleFactor(bad);
+        EXPECT_EQ(director->getContentScaleFactor(), 1.0f) << bad;
+        EXPECT_EQ(fps(), before) << bad;
+        EXPECT_TRUE(log.contains("content scale factor")) << bad;
+    }
+    env->step();
+    EXPECT_EQ(fps(), before);
 }
 
 TEST_F(StatsDisplayTest, SecondsPerFrameAreSmoothedFromTheFrameStart) {

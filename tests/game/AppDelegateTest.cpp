@@ -152,11 +152,25 @@ TEST_F(AppDelegateTest, EntryComesFromTheConfigurationOrTheCommandLine) {
     }
 }
 
-TEST_F(AppDelegateTest, BrokenOrMissingEntryScriptStillLaunches) {
+// A missing entry script launches (nothing to run); one that raises with its
+// own "__G__TRACKBACK__" launches too (the script reported it). One that
+// cannot load, or raises with nobody to report to, is logged with its
+// traceback and fails the launch, so the program exits non-zero.
+TEST_F(AppDelegateTest, EntryScriptFailuresEndTheLaunchUnlessTheScriptHandlesThem) {
     struct Case {
         const char* name;
         const char* text;  // null: no entry script
-    } cases[] = {{"missing", nullptr}, {"raises", "error('boom')"}, {"does not compile", "local = = ;"}};
+        bool launches;
+        const char* logged;  // a part of the log, or null
+    } cases[] = {
+        {"missing", nullptr, true, nullptr},
+        {"raises", "local function inner() error('boom') end\ninner()", false, "stack traceback:"},
+        {"raises a table", "error({})", false, "[LUA ERROR] table"},
+        {"does not compile", "local = = ;", false, "[LUA ERROR]"},
+        {"raises with its own handler",
+         "function __G__TRACKBACK__(m) release_print('handled: ' .. tostring(m)) end error('boom')", true,
+         "handled: "},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(folder.resources + "src/main.lua");
@@ -165,8 +179,22 @@ TEST_F(AppDelegateTest, BrokenOrMissingEntryScriptStillLaunches) {
         }
         AppDelegate application;
         AppController controller(&application, options);
-        ASSERT_TRUE(controller.didFinishLaunching());
-        EXPECT_EQ(FrameDriver::runLoop(1), 1);
+        // The log goes to standard output (the director's console takes the
+        // log forwarder while launching).
+        testing::internal::CaptureStdout();
+        const bool launched = controller.didFinishLaunching();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(launched, c.launches);
+        if (c.launches) {
+            EXPECT_EQ(FrameDriver::runLoop(1), 1);
+        }
+        if (c.logged) {
+            EXPECT_NE(out.find(c.logged), std::string::npos) << out;
+        }
+        if (!c.launches && c.text && std::string(c.text).find("boom") != std::string::npos) {
+            EXPECT_NE(out.find("boom"), std::string::npos) << out;
+            EXPECT_NE(out.find("in function 'inner'"), std::string::npos) << out;
+        }
         controller.shutdown();
         ScriptEngineManager::destroyInstance();
     }

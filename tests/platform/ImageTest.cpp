@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ImageFixtures.h"
@@ -163,6 +164,43 @@ TEST(ImageTest, JpegGreyAndColour) {
     }
 }
 
+// The TIFF file with the value of its first directory's tag `tag` (a SHORT
+// or LONG) replaced.
+Bytes withTiffTag(Bytes file, uint16_t tag, uint32_t value) {
+    auto u16 = [&](size_t at) { return static_cast<uint32_t>(file[at] | (file[at + 1] << 8)); };
+    const size_t ifd = u16(4) | (u16(6) << 16);
+    const uint32_t entries = u16(ifd);
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t entry = ifd + 2 + 12 * i;
+        if (u16(entry) == tag) {
+            const bool isShort = u16(entry + 2) == 3;
+            for (size_t b = 0; b < (isShort ? 2u : 4u); ++b) {
+                file[entry + 8 + b] = static_cast<unsigned char>(value >> (8 * b));
+            }
+            return file;
+        }
+    }
+    ADD_FAILURE() << "no tag " << tag;
+    return file;
+}
+
+// A header that declares more pixels than its strips hold once loaded as a
+// texture of whatever the raster held: now refused.
+TEST(ImageTest, TiffWiderOrTallerThanItsDataIsRefused) {
+    const Bytes pixels(2 * 2 * 4, 0x7F);
+    const Bytes good = encodeTiff(2, 2, pixels);
+    for (const auto& [tag, value] : {std::pair<uint16_t, uint32_t>{256, 1000}, {257, 1000}, {256, 3}}) {
+        SCOPED_TRACE(testing::Message() << "tag " << tag << " = " << value);
+        const Bytes file = withTiffTag(good, tag, value);
+        LogCapture log;
+        ImageHolder img;
+        EXPECT_FALSE(img->initWithImageData(file.data(), static_cast<ssize_t>(file.size())));
+        EXPECT_FALSE(log.lines().empty());
+    }
+    ImageHolder img;
+    EXPECT_TRUE(img->initWithImageData(good.data(), static_cast<ssize_t>(good.size())));
+}
+
 TEST(ImageTest, TiffAndWebpDecodeToPremultipliedRgba) {
     const Bytes pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 200, 100, 50, 128};
     const struct Case {
@@ -189,6 +227,15 @@ TEST(ImageTest, TiffAndWebpDecodeToPremultipliedRgba) {
         EXPECT_NEAR(d[14], 25, 1);
         EXPECT_EQ(d[15], 128);
     }
+}
+
+// `count` run-length packets of 128 copies of one 32-bit pixel.
+Bytes rlePackets(int count) {
+    Bytes body;
+    for (int i = 0; i < count; ++i) {
+        body.insert(body.end(), {0xFF, 1, 2, 3, 4});
+    }
+    return body;
 }
 
 TEST(ImageTest, TgaKindsAndOrientation) {
@@ -218,6 +265,10 @@ TEST(ImageTest, TgaKindsAndOrientation) {
         {"short pixel data", makeTga(2, 32, 2, 2, 0, {1, 2, 3, 4}), false, PixelFormat::NONE, {}},
         {"short run-length data", makeTga(10, 24, 4, 1, 0, {0x81, 1, 2, 3}), false, PixelFormat::NONE, {}},
         {"zero width", makeTga(2, 32, 0, 1, 0, {}), false, PixelFormat::NONE, {}},
+        // The side limit of every decoder, before any allocation: the data
+        // here would fill the image.
+        {"one side over 16384", makeTga(10, 32, 16385, 1, 0, rlePackets(129)), false, PixelFormat::NONE, {}},
+        {"32767 square", makeTga(10, 32, 32767, 32767, 0, rlePackets(4)), false, PixelFormat::NONE, {}},
     };
     for (const Case& c : cases) {
         LogCapture log;

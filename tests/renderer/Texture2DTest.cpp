@@ -89,7 +89,9 @@ TEST_F(Texture2DTest, PixelFormatTableHoldsTheUploadableFormatsOnly) {
         {PF::NONE, false, 0, 0, 0, false, false},
         {PF::AUTO, false, 0, 0, 0, false, false},
         {PF::ETC, false, 0, 0, 0, false, false},
-        {PF::S3TC_DXT1, false, 0, 0, 0, false, false},
+        {PF::S3TC_DXT1, true, 0x83F1, 0xFFFFFFFF, 4, true, true},
+        {PF::S3TC_DXT3, true, 0x83F2, 0xFFFFFFFF, 8, true, true},
+        {PF::S3TC_DXT5, true, 0x83F3, 0xFFFFFFFF, 8, true, true},
         {PF::ATC_INTERPOLATED_ALPHA, false, 0, 0, 0, false, false},
     };
     const auto& table = Texture2D::getPixelFormatInfoMap();
@@ -347,6 +349,73 @@ TEST_F(Texture2DTest, ConvertedPixelsDrawWithTheirColours) {
         EXPECT_TRUE(test::pixelNear(test::readPixel(720, 480), {0, 255, 0, 255}, 2));
         EXPECT_TRUE(test::pixelNear(test::readPixel(240, 160), {0, 0, 255, 255}, 2));
         EXPECT_TRUE(test::pixelNear(test::readPixel(720, 160), {255, 255, 255, 255}, 2));
+    }
+}
+
+// A DDS file of `levels` mipmap levels: the 128-byte header, then `payload`.
+Bytes makeDdsFile(const char* fourCC, uint32_t width, uint32_t height, uint32_t levels, const Bytes& payload) {
+    Bytes file(128, 0);
+    auto put = [&file](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            file[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        }
+    };
+    std::memcpy(file.data(), "DDS ", 4);
+    put(4, 124);
+    put(12, height);
+    put(16, width);
+    put(28, levels);
+    put(76, 32);
+    put(80, 4);  // the pixel format carries a four-character code
+    std::memcpy(file.data() + 84, fourCC, 4);
+    file.insert(file.end(), payload.begin(), payload.end());
+    return file;
+}
+
+// Valid DDS files were all refused where the context offers S3TC (no row
+// for the compressed formats). They upload compressed there, decoded in
+// software elsewhere, and draw their colours either way; a single level is
+// uploaded with its own size even when the file holds more after it.
+TEST_F(Texture2DTest, DdsFilesDrawWhetherOrNotTheContextOffersS3tc) {
+    // DXT1 block: both colours pure red (RGB565 0xF800), every index 0.
+    const Bytes redDxt1 = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    // DXT5 block: alpha 255 everywhere, colours pure green (0x07E0), index 0.
+    const Bytes greenDxt5 = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xE0, 0x07, 0xE0, 0x07, 0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        Bytes file;
+        PF compressed;
+        test::Pixel colour;
+    };
+    auto blocks = [](const Bytes& block, int count, size_t extra) {
+        Bytes payload;
+        for (int i = 0; i < count; ++i) {
+            payload.insert(payload.end(), block.begin(), block.end());
+        }
+        payload.insert(payload.end(), extra, 0xAB);
+        return payload;
+    };
+    const Case cases[] = {
+        {"DXT1, one level", makeDdsFile("DXT1", 8, 8, 1, blocks(redDxt1, 4, 0)), PF::S3TC_DXT1, {255, 0, 0, 255}},
+        {"DXT1, bytes after the level", makeDdsFile("DXT1", 8, 8, 1, blocks(redDxt1, 4, 24)), PF::S3TC_DXT1,
+         {255, 0, 0, 255}},
+        {"DXT1, every level down to 1x1", makeDdsFile("DXT1", 8, 8, 4, blocks(redDxt1, 7, 0)), PF::S3TC_DXT1,
+         {255, 0, 0, 255}},
+        {"DXT5", makeDdsFile("DXT5", 8, 8, 1, blocks(greenDxt5, 4, 0)), PF::S3TC_DXT5, {0, 255, 0, 255}},
+    };
+    const bool offered = Configuration::getInstance()->supportsS3TC();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::prepareClipSpaceDrawing());
+        auto* image = new Image();
+        ASSERT_TRUE(image->initWithImageData(c.file.data(), static_cast<ssize_t>(c.file.size())));
+        EXPECT_EQ(image->getRenderFormat(), offered ? c.compressed : PF::RGBA8888);
+        Texture2D texture;
+        ASSERT_TRUE(texture.initWithImage(image));
+        image->release();
+        drawFullScreen(&texture);
+        EXPECT_TRUE(test::pixelNear(test::readPixel(240, 480), c.colour, 8));
+        EXPECT_TRUE(test::pixelNear(test::readPixel(720, 160), c.colour, 8));
     }
 }
 

@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "SpecialNodeFixture.h"
+#include "core/Configuration.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
@@ -269,13 +272,25 @@ TEST_F(RenderTextureTest, UnsafeNamesAreRefusedAndFailedSavesReportedWithoutCall
     EXPECT_EQ(callbacks, 0);
     EXPECT_FALSE(lines.empty());
 
-    // A folder that does not exist: the save fails at draw time and is logged.
-    lines.clear();
-    EXPECT_TRUE(rt->saveToFile("missing/folder/shot.png", true, count));
+    // A folder that does not exist once answered true and failed later; a
+    // link inside the writable folder once led the save out of it.
+    const std::string outside = folder + "../kiln-rt-outside-" + std::to_string(::getpid());
+    ASSERT_EQ(::mkdir(outside.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(outside.c_str(), (folder + "link").c_str()), 0);
+    ASSERT_EQ(::symlink((outside + "/target.png").c_str(), (folder + "linked.png").c_str()), 0);
+    for (const char* name : {"missing/folder/shot.png", "missing/shot.png", "link/shot.png", "linked.png"}) {
+        SCOPED_TRACE(name);
+        lines.clear();
+        EXPECT_FALSE(rt->saveToFile(name, true, count));
+        EXPECT_FALSE(lines.empty());
+    }
     director->getRenderer()->render();
     EXPECT_EQ(callbacks, 0);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.back().find("could not save"), std::string::npos);
+    EXPECT_FALSE(std::ifstream(outside + "/shot.png").good());
+    EXPECT_FALSE(std::ifstream(outside + "/target.png").good());
+    std::remove((folder + "link").c_str());
+    std::remove((folder + "linked.png").c_str());
+    ::rmdir(outside.c_str());
 
     // Relative sub-folders inside the writable folder are fine.
     ASSERT_EQ(::mkdir((folder + "shots").c_str(), 0700), 0);
@@ -283,6 +298,45 @@ TEST_F(RenderTextureTest, UnsafeNamesAreRefusedAndFailedSavesReportedWithoutCall
     director->getRenderer()->render();
     EXPECT_EQ(callbacks, 1);
     EXPECT_TRUE(std::ifstream(folder + "shots/ok.png").good());
+}
+
+// Every save of a frame is served (two once shared one command, and only
+// the last file was written), each with its own callback.
+TEST_F(RenderTextureTest, SeveralSavesInOneFrameAreAllWritten) {
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    std::vector<std::string> saved;
+    for (const char* name : {"one.png", "two.png", "three.jpg"}) {
+        ASSERT_TRUE(rt->saveToFile(name, true, [&saved, name](RenderTexture*, const std::string& path) {
+            EXPECT_EQ(path.substr(path.size() - std::strlen(name)), name);
+            saved.push_back(name);
+        }));
+    }
+    director->getRenderer()->render();
+    EXPECT_EQ(saved, (std::vector<std::string>{"one.png", "two.png", "three.jpg"}));
+    for (const std::string& name : saved) {
+        EXPECT_TRUE(std::ifstream(folder + name).good()) << name;
+    }
+    // The next frame's save still works once the done ones are dropped.
+    ASSERT_TRUE(rt->saveToFile("four.png", true, nullptr));
+    director->getRenderer()->render();
+    EXPECT_TRUE(std::ifstream(folder + "four.png").good());
+}
+
+// Sizes past the context's largest texture side are refused before any
+// allocation (100000 square once asked for 40 GB).
+TEST_F(RenderTextureTest, SizesBeyondTheLargestTextureAreRefused) {
+    std::vector<std::string> lines;
+    setLogForwarder(collectLog, &lines);
+    const int largest = Configuration::getInstance()->getMaxTextureSize();
+    ASSERT_GT(largest, 0);
+    for (const auto& [w, h] : {std::pair<int, int>{100000, 100000}, {largest + 1, 1}, {1, largest + 1},
+                               {0, 4}, {4, -1}, {2147483647, 2147483647}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        lines.clear();
+        EXPECT_EQ(RenderTexture::create(w, h), nullptr);
+        EXPECT_FALSE(lines.empty());
+    }
+    EXPECT_NE(RenderTexture::create(4, 4), nullptr);
 }
 
 }  // namespace

@@ -233,6 +233,17 @@ TEST_F(SpriteFrameCacheTest, BadListsAddNothingAndSayWhy) {
          "outside"},
         {"negative size", test::plistDocument(metadata(0, "sheet.png") + frames(frame0("ok.png", 8, 8, -4, 4))),
          "outside"},
+        // Sizes read with range checks: the plist integer 2147483648 reads as
+        // INT_MIN, whose magnitude once overflowed an int.
+        {"untrimmed width of 2^31", test::plistDocument(metadata(0, "sheet.png") +
+             frames(key("ok.png") + dict(key("x") + real(0) + key("y") + real(0) + key("width") + real(4) +
+                                         key("height") + real(4) + key("originalWidth") +
+                                         "<integer>2147483648</integer>" + key("originalHeight") + integer(4)))),
+         "out of range"},
+        {"untrimmed size not finite", test::plistDocument(metadata(1, "sheet.png") +
+             frames(key("ok.png") + dict(key("frame") + str("{{0,0},{4,4}}") + key("offset") + str("{0,0}") +
+                                         key("sourceSize") + str("{1e40,4}")))),
+         "out of range"},
         {"frame entry not a dictionary", test::plistDocument(metadata(0, "sheet.png") + frames(key("ok.png") + str("x"))),
          "not a dictionary"},
     };

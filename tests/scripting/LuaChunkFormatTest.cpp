@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -181,6 +182,63 @@ TEST_F(LuaChunkFormatTest, NestingDeeperThanTheLimitFails) {
     message.clear();
     load(nestedChunk(200), "=deep", &message);
     EXPECT_EQ(std::string::npos, message.find("too deep"));
+}
+
+// A one-function chunk: its code, one string constant, one local name and one
+// upvalue name (each text with its trailing NUL; empty means size 0).
+std::string flatChunk(const std::vector<uint32_t>& code, const std::string& constant, const std::string& local,
+                      const std::string& upvalue) {
+    auto int32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto text = [&](const std::string& t) { return t.empty() ? int32(0) : int32(uint32_t(t.size() + 1)) + t + '\0'; };
+    unsigned char header[LuaChunkFormat::kHeaderSize];
+    LuaChunkFormat::header(header);
+    std::string chunk(reinterpret_cast<char*>(header), sizeof(header));
+    chunk += int32(0) + int32(0) + int32(0) + std::string("\1\0\2\4", 4);  // one upvalue
+    chunk += int32(uint32_t(code.size()));
+    for (uint32_t op : code) {
+        chunk += int32(op);
+    }
+    chunk += int32(1) + std::string(1, '\4') + text(constant);
+    chunk += int32(0);                                    // no nested functions
+    chunk += int32(0);                                    // no line numbers
+    chunk += int32(1) + text(local) + int32(0) + int32(1);  // one local
+    chunk += int32(1) + text(upvalue);                    // one upvalue name
+    return chunk;
+}
+
+// NEWTABLE A B C: B and C are the sizes in the VM's floating point byte form.
+uint32_t newTable(uint32_t b, uint32_t c) { return 10u | (b << 23) | (c << 14); }
+constexpr uint32_t kReturn = 30u | (1u << 23);
+
+// Strings of size 0 read as null strings in the VM (a crash where it names
+// them); NEWTABLE sizes up to 2^62 allocate before a step runs. Both are
+// refused by the converter; the same chunk with sane values loads.
+TEST_F(LuaChunkFormatTest, EmptyNamesAndHugeTablesAreRefused) {
+    struct Case {
+        const char* name;
+        std::string chunk;
+        const char* message;  // null: loads
+    } cases[] = {
+        {"sane", flatChunk({newTable(8, 8), kReturn}, "k", "x", "u"), nullptr},
+        {"empty local name", flatChunk({kReturn}, "k", "", "u"), "c: bad string in precompiled chunk"},
+        {"empty upvalue name", flatChunk({kReturn}, "k", "x", ""), "c: bad string in precompiled chunk"},
+        {"empty string constant", flatChunk({kReturn}, "", "x", "u"), "c: bad string in precompiled chunk"},
+        {"array part of 2^62", flatChunk({newTable(0x1FF, 0), kReturn}, "k", "x", "u"),
+         "c: table too large in precompiled chunk"},
+        {"hash part of 3 * 2^32", flatChunk({newTable(0, 0xFC), kReturn}, "k", "x", "u"),
+         "c: table too large in precompiled chunk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message;
+        const int status = load(c.chunk, "=c", &message);
+        if (c.message) {
+            EXPECT_EQ(LUA_ERRSYNTAX, status);
+            EXPECT_EQ(c.message, message);
+        } else {
+            EXPECT_EQ(0, status) << message;
+        }
+    }
 }
 
 } // namespace

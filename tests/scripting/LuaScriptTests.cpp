@@ -28,6 +28,7 @@ extern "C" {
 #include "scene/EventDispatcher.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaMetamethodGuards.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "support/DirectorTestEnv.h"
 #include "LuaModelFixtures.h"
@@ -231,6 +232,9 @@ TEST_P(LuaScriptTest, Runs) {
     // As the game's launch does; the helpers give the scripts servers to talk to.
     register_network_module(L);
     test::registerNetworkTestHelpers(L);
+    // What the script host does before it runs a script file, once every
+    // module is registered.
+    bind::guardClassTables(L);
 
     std::string prelude = runFile(L, scriptDir() + "/harness/prelude.lua");
     ASSERT_TRUE(prelude.empty()) << prelude;

@@ -99,8 +99,13 @@ private:
     std::vector<size_t> _blockEnds;
 };
 
-void copyString(Reader& in, Emitter& out, bool drop) {
+// The VM reads a string of size 0 as a null string: only the source name
+// may be one (no name); constants and debug names must not.
+void copyString(Reader& in, Emitter& out, bool drop, bool mayBeEmpty = true) {
     uint64_t s = in.sizeValue();
+    if (s == 0 && !mayBeEmpty) {
+        throw ChunkError{"bad string"};
+    }
     const unsigned char* p = s ? in.take(static_cast<size_t>(s)) : nullptr;
     if (drop || s == 0) {
         out.sizeValue(0);
@@ -108,6 +113,36 @@ void copyString(Reader& in, Emitter& out, bool drop) {
     }
     out.sizeValue(s);
     out.block(p, static_cast<size_t>(s));
+}
+
+// The table sizes a NEWTABLE instruction asks for (its B and C operands, in
+// the VM's "floating point byte" form) reach far beyond any real table; the
+// VM would allocate them before the script runs a step.
+constexpr unsigned kOpNewTable = 10;
+constexpr uint64_t kMaxTableSize = 1u << 24;
+
+uint64_t floatingByte(unsigned x) {
+    if (x < 8) {
+        return x;
+    }
+    const unsigned shift = (x >> 3) - 1;
+    return shift > 40 ? UINT64_MAX : static_cast<uint64_t>((x & 7) + 8) << shift;
+}
+
+void checkTableSizes(const unsigned char* code, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const unsigned char* p = code + 4 * static_cast<size_t>(i);
+        const uint32_t op = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+        if ((op & 0x3F) != kOpNewTable) {
+            continue;
+        }
+        const unsigned b = (op >> 23) & 0x1FF;
+        const unsigned c = (op >> 14) & 0x1FF;
+        if (floatingByte(b) > kMaxTableSize || floatingByte(c) > kMaxTableSize) {
+            throw ChunkError{"table too large"};
+        }
+    }
 }
 
 // Counts are checked against the bytes left before anything is copied, so a
@@ -124,7 +159,9 @@ void copyFunction(Reader& in, Emitter& out, int depth, bool dropSource, bool str
     }
     int32_t n = in.intValue();
     out.intValue(n);
-    out.block(in.take(static_cast<size_t>(n) * 4), static_cast<size_t>(n) * 4);
+    const unsigned char* code = in.take(static_cast<size_t>(n) * 4);
+    checkTableSizes(code, n);
+    out.block(code, static_cast<size_t>(n) * 4);
 
     n = in.intValue();
     out.intValue(n);
@@ -141,7 +178,7 @@ void copyFunction(Reader& in, Emitter& out, int depth, bool dropSource, bool str
             out.block(in.take(8), 8);
             break;
         case kString:
-            copyString(in, out, false);
+            copyString(in, out, false, false);
             break;
         default:
             throw ChunkError{"bad constant"};
@@ -175,7 +212,7 @@ void copyFunction(Reader& in, Emitter& out, int depth, bool dropSource, bool str
     Emitter& locals = strip ? discard : out;
     locals.intValue(n);
     for (int32_t i = 0; i < n; ++i) {
-        copyString(in, locals, false);
+        copyString(in, locals, false, false);
         locals.intValue(in.intValue());
         locals.intValue(in.intValue());
     }
@@ -187,7 +224,7 @@ void copyFunction(Reader& in, Emitter& out, int depth, bool dropSource, bool str
     Emitter& upvalues = strip ? discard : out;
     upvalues.intValue(n);
     for (int32_t i = 0; i < n; ++i) {
-        copyString(in, upvalues, false);
+        copyString(in, upvalues, false, false);
     }
     if (strip) {
         out.intValue(0);

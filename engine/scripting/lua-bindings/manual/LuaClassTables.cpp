@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "scripting/lua-bindings/manual/LuaMetamethodGuards.h"
 #include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
 
 extern "C" {
@@ -214,6 +215,8 @@ void prepare(lua_State* L, int classTable) {
     }
     lua_pushstring(L, "__index");
     lua_rawget(L, classTable);
+    // Twins and classes that keep tolua++'s lookup get it guarded.
+    wrapIndexFunction(L);
     rawSetKey(L, LUA_REGISTRYINDEX, &kToluaIndexKey);
     lua_pushstring(L, "__newindex");
     lua_rawget(L, classTable);

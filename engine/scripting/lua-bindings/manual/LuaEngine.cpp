@@ -14,6 +14,7 @@ extern "C" {
 #include "director/Director.h"
 #include "scene/Node.h"
 #include "scripting/lua-bindings/manual/LuaNodeManager.h"
+#include "scripting/lua-bindings/manual/LuaScriptReferences.h"
 
 namespace kiln {
 
@@ -95,6 +96,7 @@ bool LuaEngine::init() {
 }
 
 LuaEngine::~LuaEngine() {
+    bind::forgetAllScriptReferences();
     KILN_SAFE_RELEASE(_stack);
     _stack = nullptr;
     if (_defaultEngine == this) {
@@ -105,6 +107,7 @@ LuaEngine::~LuaEngine() {
 void LuaEngine::removeScriptObjectByObject(Ref* object) {
     // Touch event nodes do not retain their nodes: drop a dying node's entry.
     LuaNodeManager::objectDestroyed(object);
+    bind::forgetScriptReferences(object);
     _stack->removeScriptObjectByObject(object);
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
 }

@@ -21,6 +21,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaChunkFormat.h"
 #include "scripting/lua-bindings/manual/LuaLoader.h"
+#include "scripting/lua-bindings/manual/LuaMetamethodGuards.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
@@ -32,6 +33,41 @@ namespace kiln {
 namespace {
 
 int lua_print(lua_State*) { return 0; }
+
+// The error object that says the script's own "__G__TRACKBACK__" took an error.
+char kHandledByScript;
+
+// Message handler of the entry script. The script usually defines its
+// "__G__TRACKBACK__" while it runs, so the handler is looked up when the
+// error comes: it takes the message when it is there; otherwise the answer
+// is the message followed by the stack traceback.
+int entryScriptMessageHandler(lua_State* L) {
+    lua_settop(L, 1);
+    lua_getglobal(L, "__G__TRACKBACK__");
+    if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 1);
+        lua_pcall(L, 1, 0, 0);
+        lua_pushlightuserdata(L, &kHandledByScript);
+        return 1;
+    }
+    lua_pop(L, 1);
+    const char* message = lua_tostring(L, 1);
+    if (!message) {
+        message = lua_isnoneornil(L, 1) ? "nil" : luaL_typename(L, 1);
+    }
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "traceback");
+        if (lua_isfunction(L, -1)) {
+            lua_pushstring(L, message);
+            lua_pushinteger(L, 2);
+            lua_call(L, 2, 1);
+            return 1;
+        }
+    }
+    lua_pushstring(L, message);
+    return 1;
+}
 
 int lua_release_print(lua_State* L) {
     int nargs = lua_gettop(L);
@@ -127,6 +163,7 @@ bool LuaStack::init() {
     register_all_kiln_manual_deprecated(_state);
     tolua_script_handler_mgr_open(_state);
     lua_settop(_state, 0);
+    bind::guardClassTables(_state);
 
     addLuaLoader(kiln_lua_loader);
     return true;
@@ -188,6 +225,7 @@ int LuaStack::reallocateScriptHandler(int handler) {
 }
 
 int LuaStack::executeString(const char* codes) {
+    bind::guardClassTables(_state);
     if (luaL_loadstring(_state, codes) != 0) {
         // A compile error must not pass silently: it is logged, then dropped as before.
         log("[LUA ERROR] %s", lua_tostring(_state, -1) ? lua_tostring(_state, -1) : "compile error");
@@ -196,6 +234,7 @@ int LuaStack::executeString(const char* codes) {
 }
 
 int LuaStack::executeScriptFile(const char* filename) {
+    bind::guardClassTables(_state);
     FileUtils* utils = FileUtils::getInstance();
     std::string fullPath = utils->fullPathForFilename(filename);
     Data data = utils->getDataFromFile(fullPath);
@@ -209,6 +248,34 @@ int LuaStack::executeScriptFile(const char* filename) {
         return 0;
     }
     return executeFunction(0);
+}
+
+bool LuaStack::executeEntryScript(const char* filename) {
+    bind::guardClassTables(_state);
+    FileUtils* utils = FileUtils::getInstance();
+    const std::string fullPath = utils->fullPathForFilename(filename ? filename : "");
+    Data data = utils->getDataFromFile(fullPath);
+    if (data.isNull()) {
+        return true;
+    }
+    const int top = lua_gettop(_state);
+    if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
+                      fullPath.c_str()) != 0) {
+        log("[LUA ERROR] %s", lua_tostring(_state, -1) ? lua_tostring(_state, -1) : "cannot load the entry script");
+        lua_settop(_state, top);
+        return false;
+    }
+    lua_pushcfunction(_state, entryScriptMessageHandler);
+    lua_insert(_state, -2);
+    const int error = callProtected(0, 0, top + 1);
+    bool ok = error == 0;
+    if (!ok && lua_touserdata(_state, -1) == &kHandledByScript) {
+        ok = true;  // the script's handler reported it; the launch goes on
+    } else if (!ok) {
+        log("[LUA ERROR] %s", lua_tostring(_state, -1) ? lua_tostring(_state, -1) : "error without a message");
+    }
+    lua_settop(_state, top);
+    return ok;
 }
 
 int LuaStack::executeGlobalFunction(const char* functionName) {

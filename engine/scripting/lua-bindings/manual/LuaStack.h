@@ -34,6 +34,12 @@ public:
     virtual int reallocateScriptHandler(int handler);
     virtual int executeString(const char* codes);
     virtual int executeScriptFile(const char* filename);
+    // Runs the program's entry script as executeScriptFile does, with one
+    // difference: a script that cannot load, or raises an error that no
+    // "__G__TRACKBACK__" takes (the one the script defines while it runs
+    // counts), is logged with its traceback and answers false (the launch
+    // fails). A missing file answers true, as executeScriptFile answers it.
+    bool executeEntryScript(const char* filename);
     virtual int executeGlobalFunction(const char* functionName);
     virtual void clean();
     virtual void pushInt(int intValue);

@@ -13,33 +13,34 @@ using kiln::luaconv::absIndex;
 namespace {
 
 // Nesting beyond this is refused so that a table that contains itself cannot
-// recurse without end.
+// recurse without end. The depth travels with each call: a Lua error raised
+// midway (a metamethod of a table being read) leaves nothing behind.
 const int kMaxDepth = 64;
-int s_depth = 0;
+
+bool toVector(lua_State* L, int index, ValueVector* out, int depth);
+bool toMap(lua_State* L, int index, ValueMap* out, int depth);
 
 // Converts the value at the absolute position `index`; false when its kind
 // has no Value (nil, function, userdata, thread).
-bool convertValue(lua_State* L, int index, Value* out) {
+bool convertValue(lua_State* L, int index, Value* out, int depth) {
     switch (lua_type(L, index)) {
     case LUA_TTABLE: {
-        if (s_depth >= kMaxDepth || !lua_checkstack(L, 8)) {
+        if (depth >= kMaxDepth || !lua_checkstack(L, 8)) {
             kiln::log("lua: table nested deeper than %d levels left out of a Value", kMaxDepth);
             return false;
         }
-        ++s_depth;
         lua_rawgeti(L, index, 1);
         bool isArray = !lua_isnil(L, -1);
         lua_pop(L, 1);
         if (isArray) {
             ValueVector vector;
-            luaval_to_ccvaluevector(L, index, &vector);
+            toVector(L, index, &vector, depth + 1);
             *out = Value(std::move(vector));
         } else {
             ValueMap map;
-            luaval_to_ccvaluemap(L, index, &map);
+            toMap(L, index, &map, depth + 1);
             *out = Value(std::move(map));
         }
-        --s_depth;
         return true;
     }
     case LUA_TSTRING: {
@@ -94,30 +95,18 @@ bool pushable(const Value& value) {
     return value.getType() != Value::Type::NONE && value.getType() != Value::Type::BYTE;
 }
 
-} // namespace
-
-bool luaval_to_ccvalue(lua_State* L, int index, Value* out, const char*) {
-    if (!L || !out) {
-        return false;
-    }
-    Value value;
-    if (convertValue(L, absIndex(L, index), &value)) {
-        *out = std::move(value);
-    }
-    return true;
-}
-
-bool luaval_to_ccvaluevector(lua_State* L, int index, ValueVector* out, const char*) {
-    if (!L || !out || !lua_istable(L, index)) {
+bool toVector(lua_State* L, int index, ValueVector* out, int depth) {
+    if (!lua_istable(L, index)) {
         return false;
     }
     int table = absIndex(L, index);
     size_t n = lua_objlen(L, table);
     for (size_t i = 1; i <= n; ++i) {
-        lua_pushinteger(L, static_cast<lua_Integer>(i));
-        lua_gettable(L, table);
+        // Read raw, as maps are: a metamethod could raise a Lua error, which
+        // would jump past the C++ objects under construction here.
+        lua_rawgeti(L, table, static_cast<int>(i));
         Value value;
-        if (!lua_isnil(L, -1) && convertValue(L, lua_gettop(L), &value)) {
+        if (!lua_isnil(L, -1) && convertValue(L, lua_gettop(L), &value, depth)) {
             out->push_back(std::move(value));
         }
         lua_pop(L, 1);
@@ -125,16 +114,40 @@ bool luaval_to_ccvaluevector(lua_State* L, int index, ValueVector* out, const ch
     return true;
 }
 
+bool toMap(lua_State* L, int index, ValueMap* out, int depth) {
+    return walkTable(L, index, [&](const std::string& key, int valueIndex) {
+        Value value;
+        if (convertValue(L, valueIndex, &value, depth)) {
+            (*out)[key] = std::move(value);
+        }
+    });
+}
+
+} // namespace
+
+bool luaval_to_ccvalue(lua_State* L, int index, Value* out, const char*) {
+    if (!L || !out) {
+        return false;
+    }
+    Value value;
+    if (convertValue(L, absIndex(L, index), &value, 0)) {
+        *out = std::move(value);
+    }
+    return true;
+}
+
+bool luaval_to_ccvaluevector(lua_State* L, int index, ValueVector* out, const char*) {
+    if (!L || !out) {
+        return false;
+    }
+    return toVector(L, index, out, 0);
+}
+
 bool luaval_to_ccvaluemap(lua_State* L, int index, ValueMap* out, const char*) {
     if (!L || !out) {
         return false;
     }
-    return walkTable(L, index, [&](const std::string& key, int valueIndex) {
-        Value value;
-        if (convertValue(L, valueIndex, &value)) {
-            (*out)[key] = std::move(value);
-        }
-    });
+    return toMap(L, index, out, 0);
 }
 
 bool luaval_to_ccvaluemapintkey(lua_State* L, int index, ValueMapIntKey* out, const char*) {
@@ -143,7 +156,7 @@ bool luaval_to_ccvaluemapintkey(lua_State* L, int index, ValueMapIntKey* out, co
     }
     return walkTable(L, index, [&](const std::string& key, int valueIndex) {
         Value value;
-        if (convertValue(L, valueIndex, &value)) {
+        if (convertValue(L, valueIndex, &value, 0)) {
             (*out)[std::atoi(key.c_str())] = std::move(value);
         }
     });
@@ -151,7 +164,7 @@ bool luaval_to_ccvaluemapintkey(lua_State* L, int index, ValueMapIntKey* out, co
 
 bool luaval_append_ccvalue(lua_State* L, int index, ValueVector* out) {
     Value value;
-    if (convertValue(L, index, &value)) {
+    if (convertValue(L, index, &value, 0)) {
         out->push_back(std::move(value));
     }
     return true;
