@@ -129,7 +129,10 @@ int textureCacheAddImageAsync(lua_State* L) {
                                                                  "%s function of TextureCache has wrong number of "
                                                                  "arguments: %d, was expecting %d\n");
                                             }
-                                            const std::string path = tolua_tostring(L, 2, "");
+                                            if (!lua_isstring(L, 2) || !lua_isfunction(L, 3)) {
+                                                return err.invalid("lua_kiln_TextureCache_addImageAsync");
+                                            }
+                                            const std::string path = lua_tostring(L, 2);
                                             const int handler = toluafix_ref_function(L, 3, 0);
                                             cache->addImageAsync(path, [handler](kiln::Texture2D* texture) {
                                                 kiln::LuaStack* stack = kiln::LuaEngine::getInstance()->getLuaStack();
