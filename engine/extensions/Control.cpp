@@ -82,16 +82,16 @@ void Control::sendActionsForControlEvents(EventType controlEvents) {
                 invocation->invoke(this);
             }
         }
-        if (getScriptType() == kScriptTypeLua) {
-            // One event per bit, carrying that bit alone: each script handler
-            // hears of its own event once, whatever else the mask holds.
-            ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
-            if (engine) {
-                int value = bit;
-                ObjectScriptData data(this, &value);
-                ScriptEvent event(kControlEvent, &data);
-                engine->sendEvent(&event);
-            }
+    }
+    // One script event for the whole mask: the script host calls the handler
+    // of each bit in it once, with the mask. (An event per bit, each with the
+    // whole mask, reached every handler once per bit of the mask.)
+    int mask = static_cast<int>(controlEvents) & ((1 << kControlEventTotalNumber) - 1);
+    if (mask != 0 && getScriptType() == kScriptTypeLua) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+            ObjectScriptData data(this, &mask);
+            ScriptEvent event(kControlEvent, &data);
+            engine->sendEvent(&event);
         }
     }
     release();

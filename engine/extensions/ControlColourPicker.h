@@ -16,6 +16,9 @@ class ControlSaturationBrightnessPicker;
 // colour is kept as HSV and shown as the node colour.
 class ControlColourPicker : public Control {
 public:
+    // Scripts construct with `new` and initialise themselves.
+    ControlColourPicker() = default;
+
     static ControlColourPicker* create();
     bool init() override;
 
@@ -39,7 +42,6 @@ public:
     static constexpr const char* kSpriteSheetImage = "extensions/CCControlColourPickerSpriteSheet.png";
 
 protected:
-    ControlColourPicker() = default;
     ~ControlColourPicker() override;
 
     void updateControlPicker();

@@ -11,6 +11,9 @@ namespace kiln::extension {
 // A ring on which a marker chooses the hue.
 class ControlHuePicker : public Control {
 public:
+    // Scripts construct with `new` and initialise themselves.
+    ControlHuePicker() = default;
+
     static ControlHuePicker* create(Node* target, Vec2 pos);
     virtual bool initWithTargetAndPos(Node* target, Vec2 pos);
 
@@ -29,7 +32,6 @@ public:
     void onTouchMoved(Touch* touch, Event* event) override;
 
 protected:
-    ControlHuePicker() = default;
     ~ControlHuePicker() override;
 
     void updateSliderPosition(Vec2 location);

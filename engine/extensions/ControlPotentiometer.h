@@ -13,6 +13,9 @@ namespace kiln::extension {
 // turning with it; one full turn of the finger covers the whole range.
 class ControlPotentiometer : public Control {
 public:
+    // Scripts construct with `new` and initialise themselves.
+    ControlPotentiometer() = default;
+
     static ControlPotentiometer* create(const char* backgroundFile, const char* progressFile,
                                         const char* thumbFile);
     bool initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite* trackSprite, ProgressTimer* progressTimer,
@@ -33,6 +36,9 @@ public:
     // A cancelled turn ends as a lift does.
     void onTouchCancelled(Touch* touch, Event* event) override;
 
+    void potentiometerBegan(Vec2 location);
+    void potentiometerMoved(Vec2 location);
+    void potentiometerEnded(Vec2 location);
     float distanceBetweenPointAndPoint(Vec2 point1, Vec2 point2);
     float angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint(Vec2 beginLineA, Vec2 endLineA,
                                                                             Vec2 beginLineB, Vec2 endLineB);
@@ -45,12 +51,8 @@ public:
     virtual void setPreviousLocation(const Vec2& location) { _previousLocation = location; }
 
 protected:
-    ControlPotentiometer() = default;
     ~ControlPotentiometer() override;
 
-    void potentiometerBegan(Vec2 location);
-    void potentiometerMoved(Vec2 location);
-    void potentiometerEnded(Vec2 location);
     // Places the timer and the thumb for the value, without an event.
     void showValue();
 

@@ -13,6 +13,9 @@ namespace kiln::extension {
 // right: high to low) and brightness (bottom to top: low to high).
 class ControlSaturationBrightnessPicker : public Control {
 public:
+    // Scripts construct with `new` and initialise themselves.
+    ControlSaturationBrightnessPicker() = default;
+
     static ControlSaturationBrightnessPicker* create(Node* target, Vec2 pos);
 
     virtual float getSaturation() const { return _saturation; }
@@ -31,7 +34,6 @@ public:
     void onTouchMoved(Touch* touch, Event* event) override;
 
 protected:
-    ControlSaturationBrightnessPicker() = default;
     ~ControlSaturationBrightnessPicker() override;
 
     void updateSliderPosition(Vec2 sliderPosition);

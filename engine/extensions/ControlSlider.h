@@ -14,6 +14,9 @@ namespace kiln::extension {
 // a thumb and a second thumb shown while dragging.
 class ControlSlider : public Control {
 public:
+    // Scripts construct with `new` and initialise themselves.
+    ControlSlider() = default;
+
     static ControlSlider* create(const char* bgFile, const char* progressFile, const char* thumbFile);
     static ControlSlider* create(const char* bgFile, const char* progressFile, const char* thumbFile,
                                  const char* selectedThumbSpriteFile);
@@ -57,7 +60,6 @@ public:
     void onTouchCancelled(Touch* touch, Event* event) override;
 
 protected:
-    ControlSlider() = default;
     ~ControlSlider() override;
 
     void sliderBegan(Vec2 location);

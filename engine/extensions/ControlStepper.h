@@ -13,6 +13,9 @@ namespace kiln::extension {
 // holding a half repeats the step, slowly at first and faster after a while.
 class ControlStepper : public Control {
 public:
+    // Scripts construct with `new` and initialise themselves.
+    ControlStepper() = default;
+
     enum class Part { MINUS, PLUS, NONE };
 
     static ControlStepper* create(Sprite* minusSprite, Sprite* plusSprite);
@@ -57,7 +60,6 @@ public:
     static const Color3B kDisabledLabelColor;
 
 protected:
-    ControlStepper() = default;
     ~ControlStepper() override;
 
     double _value = 0;

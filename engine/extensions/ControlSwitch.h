@@ -15,6 +15,9 @@ class ControlSwitchSprite;
 // the side where the finger was lifted.
 class ControlSwitch : public Control {
 public:
+    // Scripts construct with `new` and initialise themselves.
+    ControlSwitch() = default;
+
     static ControlSwitch* create(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite, Sprite* thumbSprite);
     static ControlSwitch* create(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite, Sprite* thumbSprite,
                                  Label* onLabel, Label* offLabel);
@@ -36,7 +39,6 @@ public:
     void onTouchCancelled(Touch* touch, Event* event) override;
 
 protected:
-    ControlSwitch() = default;
     ~ControlSwitch() override;
 
     void touchFinished(Touch* touch);

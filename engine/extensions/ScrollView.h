@@ -27,6 +27,9 @@ public:
 // zoom it. Drawing is clipped to the window with the scissor test.
 class ScrollView : public Layer, public ActionTweenDelegate {
 public:
+    // Scripts construct with `new` and initialise themselves.
+    ScrollView();
+
     enum class Direction { NONE = -1, HORIZONTAL = 0, VERTICAL, BOTH };
 
     static ScrollView* create(Size size, Node* container = nullptr);
@@ -47,8 +50,11 @@ public:
     Vec2 minContainerOffset();
     Vec2 maxContainerOffset();
     bool isNodeVisible(Node* node);
+    // Pause or resume the container and its direct children (scripts pass a sender).
     void pause(Ref* sender);
     void resume(Ref* sender);
+    using Layer::pause;
+    using Layer::resume;
 
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return _touchListener != nullptr; }
@@ -93,7 +99,6 @@ public:
     const Vec2& getScrollDistance() const { return _scrollDistance; }
 
 protected:
-    ScrollView();
     ~ScrollView() override;
 
     void deaccelerateScrolling(float dt);

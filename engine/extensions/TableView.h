@@ -34,6 +34,9 @@ public:
 // window are alive, the others wait in a queue of free cells.
 class TableView : public ScrollView, public ScrollViewDelegate {
 public:
+    // Scripts construct with `new` and initialise themselves.
+    TableView();
+
     enum class VerticalFillOrder { TOP_DOWN, BOTTOM_UP };
 
     static TableView* create(TableViewDataSource* dataSource, Size size);
@@ -73,7 +76,6 @@ public:
     Vec2 _offsetFromIndex(ssize_t index);
 
 protected:
-    TableView();
     ~TableView() override;
 
     long __indexFromOffset(Vec2 offset);

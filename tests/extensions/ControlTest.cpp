@@ -142,11 +142,11 @@ TEST_F(ControlTest, ActionsThatChangeTheListDuringDispatchAreSafe) {
     EXPECT_EQ(remover->events.size(), 1u);
 }
 
-TEST_F(ControlTest, ScriptsHearEachBitOnceWithThatBit) {
+TEST_F(ControlTest, ScriptsHearOneEventWithTheWholeMask) {
     ScopedScriptLog scripts;
     Control* control = Control::create();  // made while a Lua engine is set
     control->sendActionsForControlEvents(ET::VALUE_CHANGED | ET::TOUCH_UP_INSIDE | ET::TOUCH_DOWN);
-    EXPECT_EQ(scripts.log->controlMasks, (std::vector<int>{1, 32, 256}));
+    EXPECT_EQ(scripts.log->controlMasks, (std::vector<int>{1 | 32 | 256}));
     scripts.log->controlMasks.clear();
     control->sendActionsForControlEvents(static_cast<ET>(0));
     EXPECT_TRUE(scripts.log->controlMasks.empty());
