@@ -214,9 +214,11 @@ TEST_F(TableViewTest, SourceAndDelegateAreHeldUntilCleanup) {
     TableView* table = makeTable(feed);
     frame();  // drains the pool
     EXPECT_EQ(feed->getReferenceCount(), 3u);  // this test, data source, delegate
-    table->removeFromParent();                 // with cleanup
+    table->retain();
+    table->removeFromParent();  // with cleanup
     EXPECT_EQ(feed->getReferenceCount(), 1u);
     EXPECT_EQ(table->getDataSource(), nullptr);
+    table->release();
     feed->release();
 }
 
