@@ -96,4 +96,4 @@ inline Control::EventType operator|(Control::EventType a, Control::EventType b) 
 } // namespace kiln::extension
 
 // Turns a member function taking (Ref*, Control::EventType) into a Handler.
-#define cccontrol_selector(_SELECTOR) static_cast<kiln::extension::Control::Handler>(&_SELECTOR)
+#define KILN_CONTROL_SELECTOR(_SELECTOR) static_cast<kiln::extension::Control::Handler>(&_SELECTOR)

@@ -75,9 +75,9 @@ bool ControlColourPicker::init() {
         return false;
     }
     _huePicker->addOwnerActionForControlEvents(
-        this, cccontrol_selector(ControlColourPicker::hueSliderValueChanged), EventType::VALUE_CHANGED);
+        this, KILN_CONTROL_SELECTOR(ControlColourPicker::hueSliderValueChanged), EventType::VALUE_CHANGED);
     _colourPicker->addOwnerActionForControlEvents(
-        this, cccontrol_selector(ControlColourPicker::colourSliderValueChanged), EventType::VALUE_CHANGED);
+        this, KILN_CONTROL_SELECTOR(ControlColourPicker::colourSliderValueChanged), EventType::VALUE_CHANGED);
 
     updateHueAndControlPicker();
     addChild(_huePicker);

@@ -79,11 +79,11 @@ TEST_F(ControlTest, RemovalMatchesTargetActionOrBoth) {
         first->autorelease();
         EventRecorder* second = EventRecorder::create();
         first->listen(control, ET::TOUCH_DOWN | ET::DRAG_EXIT);
-        control->addTargetWithActionForControlEvents(first, cccontrol_selector(Other::other), ET::TOUCH_DOWN);
+        control->addTargetWithActionForControlEvents(first, KILN_CONTROL_SELECTOR(Other::other), ET::TOUCH_DOWN);
         second->listen(control, ET::TOUCH_DOWN);
 
         control->removeTargetWithActionForControlEvents(c.byTarget ? first : nullptr,
-                                                        c.byAction ? cccontrol_selector(EventRecorder::onEvent)
+                                                        c.byAction ? KILN_CONTROL_SELECTOR(EventRecorder::onEvent)
                                                                    : nullptr,
                                                         ET::TOUCH_DOWN);
         int firstLeft = 0, secondLeft = 0;

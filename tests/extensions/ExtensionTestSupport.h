@@ -30,7 +30,7 @@ public:
         }
     }
     void listen(extension::Control* control, extension::Control::EventType mask) {
-        control->addTargetWithActionForControlEvents(this, cccontrol_selector(EventRecorder::onEvent), mask);
+        control->addTargetWithActionForControlEvents(this, KILN_CONTROL_SELECTOR(EventRecorder::onEvent), mask);
     }
     int count(extension::Control::EventType event) const {
         int n = 0;
