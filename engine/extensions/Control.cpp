@@ -1,12 +1,14 @@
 #include "extensions/Control.h"
 
 #include <algorithm>
+#include <new>
 
-#include "scene/EventDispatcher.h"
+#include "core/CreateAutoreleased.h"
 #include "core/EventListenerTouchOneByOne.h"
 #include "core/ScriptEngineManager.h"
 #include "core/Touch.h"
 #include "extensions/Invocation.h"
+#include "scene/EventDispatcher.h"
 
 namespace kiln::extension {
 
@@ -19,13 +21,7 @@ Control::~Control() {
 }
 
 Control* Control::create() {
-    auto* control = new Control();
-    if (control->init()) {
-        control->autorelease();
-        return control;
-    }
-    delete control;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) Control(), [&](Control* control) { return control->init(); });
 }
 
 bool Control::init() {

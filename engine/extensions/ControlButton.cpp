@@ -1,6 +1,9 @@
 #include "extensions/ControlButton.h"
 
+#include <new>
+
 #include "actions/ScaleTo.h"
+#include "core/CreateAutoreleased.h"
 #include "extensions/ControlUtils.h"
 #include "text/Label.h"
 #include "text/LabelProtocol.h"
@@ -23,32 +26,27 @@ ControlButton::~ControlButton() {
 
 template <typename Init>
 ControlButton* ControlButton::finish(ControlButton* button, Init init) {
-    if (init(button)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return createAutoreleased(button, init);
 }
 
 ControlButton* ControlButton::create() {
-    return finish(new ControlButton(), [](ControlButton* b) { return b->init(); });
+    return finish(new (std::nothrow) ControlButton(), [](ControlButton* b) { return b->init(); });
 }
 
 ControlButton* ControlButton::create(Node* label, ui::Scale9Sprite* backgroundSprite) {
-    return finish(new ControlButton(), [&](ControlButton* b) {
+    return finish(new (std::nothrow) ControlButton(), [&](ControlButton* b) {
         return b->initWithLabelAndBackgroundSprite(label, backgroundSprite);
     });
 }
 
 ControlButton* ControlButton::create(const std::string& title, const std::string& fontName, float fontSize) {
-    return finish(new ControlButton(), [&](ControlButton* b) {
+    return finish(new (std::nothrow) ControlButton(), [&](ControlButton* b) {
         return b->initWithTitleAndFontNameAndFontSize(title, fontName, fontSize);
     });
 }
 
 ControlButton* ControlButton::create(ui::Scale9Sprite* sprite) {
-    return finish(new ControlButton(), [&](ControlButton* b) { return b->initWithBackgroundSprite(sprite); });
+    return finish(new (std::nothrow) ControlButton(), [&](ControlButton* b) { return b->initWithBackgroundSprite(sprite); });
 }
 
 bool ControlButton::init() {

@@ -1,9 +1,11 @@
 #include "extensions/ControlColourPicker.h"
 
-#include "extensions/ControlUtils.h"
+#include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "extensions/ControlHuePicker.h"
 #include "extensions/ControlSaturationBrightnessPicker.h"
+#include "extensions/ControlUtils.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteBatchNode.h"
 #include "scene/SpriteFrameCache.h"
@@ -24,13 +26,7 @@ ControlColourPicker::~ControlColourPicker() {
 }
 
 ControlColourPicker* ControlColourPicker::create() {
-    auto* picker = new ControlColourPicker();
-    if (picker->init()) {
-        picker->autorelease();
-        return picker;
-    }
-    delete picker;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ControlColourPicker(), [&](ControlColourPicker* picker) { return picker->init(); });
 }
 
 bool ControlColourPicker::init() {

@@ -1,7 +1,9 @@
 #include "extensions/ControlHuePicker.h"
 
 #include <cmath>
+#include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Touch.h"
 #include "extensions/ControlUtils.h"
 #include "scene/Sprite.h"
@@ -15,13 +17,7 @@ ControlHuePicker::~ControlHuePicker() {
 }
 
 ControlHuePicker* ControlHuePicker::create(Node* target, Vec2 pos) {
-    auto* picker = new ControlHuePicker();
-    if (picker->initWithTargetAndPos(target, pos)) {
-        picker->autorelease();
-        return picker;
-    }
-    delete picker;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ControlHuePicker(), [&](ControlHuePicker* picker) { return picker->initWithTargetAndPos(target, pos); });
 }
 
 bool ControlHuePicker::initWithTargetAndPos(Node* target, Vec2 pos) {

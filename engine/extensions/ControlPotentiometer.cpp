@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Touch.h"
 #include "scene/ProgressTimer.h"
 #include "scene/Sprite.h"
@@ -20,13 +22,7 @@ ControlPotentiometer* ControlPotentiometer::create(const char* backgroundFile, c
     Sprite* thumb = Sprite::create(thumbFile);
     Sprite* progress = Sprite::create(progressFile);
     ProgressTimer* timer = progress ? ProgressTimer::create(progress) : nullptr;
-    auto* knob = new ControlPotentiometer();
-    if (knob->initWithTrackSprite_ProgressTimer_ThumbSprite(track, timer, thumb)) {
-        knob->autorelease();
-        return knob;
-    }
-    delete knob;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ControlPotentiometer(), [&](ControlPotentiometer* knob) { return knob->initWithTrackSprite_ProgressTimer_ThumbSprite(track, timer, thumb); });
 }
 
 bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite* trackSprite,

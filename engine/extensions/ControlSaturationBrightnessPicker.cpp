@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Touch.h"
 #include "scene/Sprite.h"
 
@@ -17,13 +19,7 @@ ControlSaturationBrightnessPicker::~ControlSaturationBrightnessPicker() {
 }
 
 ControlSaturationBrightnessPicker* ControlSaturationBrightnessPicker::create(Node* target, Vec2 pos) {
-    auto* picker = new ControlSaturationBrightnessPicker();
-    if (picker->initWithTargetAndPos(target, pos)) {
-        picker->autorelease();
-        return picker;
-    }
-    delete picker;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ControlSaturationBrightnessPicker(), [&](ControlSaturationBrightnessPicker* picker) { return picker->initWithTargetAndPos(target, pos); });
 }
 
 bool ControlSaturationBrightnessPicker::initWithTargetAndPos(Node* target, Vec2 pos) {

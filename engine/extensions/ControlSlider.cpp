@@ -1,13 +1,14 @@
 #include "extensions/ControlSlider.h"
 
 #include <algorithm>
+#include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Touch.h"
 #include "extensions/ControlUtils.h"
 #include "scene/Sprite.h"
 
 namespace kiln::extension {
-
 
 ControlSlider::~ControlSlider() {
     KILN_SAFE_RELEASE(_thumbSprite);
@@ -27,24 +28,12 @@ ControlSlider* ControlSlider::create(const char* bgFile, const char* progressFil
 }
 
 ControlSlider* ControlSlider::create(Sprite* backgroundSprite, Sprite* progressSprite, Sprite* thumbSprite) {
-    auto* slider = new ControlSlider();
-    if (slider->initWithSprites(backgroundSprite, progressSprite, thumbSprite)) {
-        slider->autorelease();
-        return slider;
-    }
-    delete slider;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ControlSlider(), [&](ControlSlider* slider) { return slider->initWithSprites(backgroundSprite, progressSprite, thumbSprite); });
 }
 
 ControlSlider* ControlSlider::create(Sprite* backgroundSprite, Sprite* progressSprite, Sprite* thumbSprite,
                                      Sprite* selectedThumbSprite) {
-    auto* slider = new ControlSlider();
-    if (slider->initWithSprites(backgroundSprite, progressSprite, thumbSprite, selectedThumbSprite)) {
-        slider->autorelease();
-        return slider;
-    }
-    delete slider;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ControlSlider(), [&](ControlSlider* slider) { return slider->initWithSprites(backgroundSprite, progressSprite, thumbSprite, selectedThumbSprite); });
 }
 
 bool ControlSlider::initWithSprites(Sprite* backgroundSprite, Sprite* progressSprite, Sprite* thumbSprite) {

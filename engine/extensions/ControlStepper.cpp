@@ -1,5 +1,8 @@
 #include "extensions/ControlStepper.h"
 
+#include <new>
+
+#include "core/CreateAutoreleased.h"
 #include "core/Scheduler.h"
 #include "core/Touch.h"
 #include "extensions/ControlUtils.h"
@@ -27,13 +30,7 @@ ControlStepper::~ControlStepper() {
 }
 
 ControlStepper* ControlStepper::create(Sprite* minusSprite, Sprite* plusSprite) {
-    auto* stepper = new ControlStepper();
-    if (stepper->initWithMinusSpriteAndPlusSprite(minusSprite, plusSprite)) {
-        stepper->autorelease();
-        return stepper;
-    }
-    delete stepper;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ControlStepper(), [&](ControlStepper* stepper) { return stepper->initWithMinusSpriteAndPlusSprite(minusSprite, plusSprite); });
 }
 
 bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprite* plusSprite) {

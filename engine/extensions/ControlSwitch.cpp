@@ -1,6 +1,9 @@
 #include "extensions/ControlSwitch.h"
 
+#include <new>
+
 #include "actions/ActionTween.h"
+#include "core/CreateAutoreleased.h"
 #include "core/Touch.h"
 #include "extensions/ControlSwitchSprite.h"
 #include "text/Label.h"
@@ -16,13 +19,7 @@ ControlSwitch* ControlSwitch::create(Sprite* maskSprite, Sprite* onSprite, Sprit
 
 ControlSwitch* ControlSwitch::create(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite,
                                      Sprite* thumbSprite, Label* onLabel, Label* offLabel) {
-    auto* control = new ControlSwitch();
-    if (control->initWithMaskSprite(maskSprite, onSprite, offSprite, thumbSprite, onLabel, offLabel)) {
-        control->autorelease();
-        return control;
-    }
-    delete control;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ControlSwitch(), [&](ControlSwitch* control) { return control->initWithMaskSprite(maskSprite, onSprite, offSprite, thumbSprite, onLabel, offLabel); });
 }
 
 bool ControlSwitch::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite,

@@ -1,13 +1,14 @@
 #include "extensions/ControlSwitchSprite.h"
 
-#include "extensions/ControlUtils.h"
+#include <new>
 
+#include "core/CreateAutoreleased.h"
+#include "extensions/ControlUtils.h"
 #include "renderer/Texture2D.h"
 #include "scene/ClippingNode.h"
 #include "text/Label.h"
 
 namespace kiln::extension {
-
 
 ControlSwitchSprite::~ControlSwitchSprite() {
     KILN_SAFE_RELEASE(_onSprite);
@@ -21,13 +22,7 @@ ControlSwitchSprite::~ControlSwitchSprite() {
 
 ControlSwitchSprite* ControlSwitchSprite::create(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite,
                                                  Sprite* thumbSprite, Label* onLabel, Label* offLabel) {
-    auto* sprite = new ControlSwitchSprite();
-    if (sprite->initWithMaskSprite(maskSprite, onSprite, offSprite, thumbSprite, onLabel, offLabel)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ControlSwitchSprite(), [&](ControlSwitchSprite* sprite) { return sprite->initWithMaskSprite(maskSprite, onSprite, offSprite, thumbSprite, onLabel, offLabel); });
 }
 
 bool ControlSwitchSprite::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite,

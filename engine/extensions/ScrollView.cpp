@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "actions/CallFuncN.h"
 #include "actions/MoveTo.h"
 #include "actions/Sequence.h"
-#include "scene/EventDispatcher.h"
+#include "core/CreateAutoreleased.h"
 #include "core/EventListenerTouchOneByOne.h"
 #include "core/Scheduler.h"
 #include "core/Touch.h"
@@ -15,6 +16,7 @@
 #include "renderer/GLFrame.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "scene/EventDispatcher.h"
 #include "scene/SceneServices.h"
 
 namespace kiln::extension {
@@ -39,23 +41,11 @@ ScrollView::ScrollView() = default;
 ScrollView::~ScrollView() { releaseDelegate(); }
 
 ScrollView* ScrollView::create(Size size, Node* container) {
-    auto* view = new ScrollView();
-    if (view->initWithViewSize(size, container)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ScrollView(), [&](ScrollView* view) { return view->initWithViewSize(size, container); });
 }
 
 ScrollView* ScrollView::create() {
-    auto* view = new ScrollView();
-    if (view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) ScrollView(), [&](ScrollView* view) { return view->init(); });
 }
 
 bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }

@@ -1,7 +1,9 @@
 #include "extensions/TableView.h"
 
 #include <algorithm>
+#include <new>
 
+#include "core/CreateAutoreleased.h"
 #include "core/Touch.h"
 
 namespace kiln::extension {
@@ -18,12 +20,11 @@ TableView* TableView::create(TableViewDataSource* dataSource, Size size) {
 }
 
 TableView* TableView::create(TableViewDataSource* dataSource, Size size, Node* container) {
-    auto* table = new TableView();
-    if (!table->initWithViewSize(size, container)) {
-        delete table;
+    auto* table = createAutoreleased(new (std::nothrow) TableView(),
+                                     [&](TableView* t) { return t->initWithViewSize(size, container); });
+    if (!table) {
         return nullptr;
     }
-    table->autorelease();
     table->setDataSource(dataSource);
     table->_updateCellPositions();
     table->_updateContentSize();

@@ -1,15 +1,13 @@
 #include "extensions/TableViewCell.h"
 
+#include <new>
+
+#include "core/CreateAutoreleased.h"
+
 namespace kiln::extension {
 
 TableViewCell* TableViewCell::create() {
-    auto* cell = new TableViewCell();
-    if (cell->init()) {
-        cell->autorelease();
-        return cell;
-    }
-    delete cell;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) TableViewCell(), [&](TableViewCell* cell) { return cell->init(); });
 }
 
 } // namespace kiln::extension

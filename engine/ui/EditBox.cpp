@@ -1,6 +1,9 @@
 #include "ui/EditBox.h"
 
+#include <new>
+
 #include "core/AffineTransform.h"
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "ui/EditBoxImpl.h"
@@ -23,23 +26,11 @@ EditBox::~EditBox() {
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite, Scale9Sprite* /*pressedSprite*/,
                          Scale9Sprite* /*disabledSprite*/) {
-    auto* box = new EditBox();
-    if (box->initWithSizeAndBackgroundSprite(size, normalSprite)) {
-        box->autorelease();
-        return box;
-    }
-    delete box;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) EditBox(), [&](EditBox* box) { return box->initWithSizeAndBackgroundSprite(size, normalSprite); });
 }
 
 EditBox* EditBox::create(const Size& size, const std::string& normal9SpriteBg, TextureResType texType) {
-    auto* box = new EditBox();
-    if (box->initWithSizeAndBackgroundSprite(size, normal9SpriteBg, texType)) {
-        box->autorelease();
-        return box;
-    }
-    delete box;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) EditBox(), [&](EditBox* box) { return box->initWithSizeAndBackgroundSprite(size, normal9SpriteBg, texType); });
 }
 
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, const std::string& normal9SpriteBg,

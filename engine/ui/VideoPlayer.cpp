@@ -1,5 +1,8 @@
 #include "ui/VideoPlayer.h"
 
+#include <new>
+
+#include "core/CreateAutoreleased.h"
 #include "platform/NativeView.h"
 #include "ui/UIVideoViewWrapperIos.h"
 
@@ -13,13 +16,7 @@ VideoPlayer::~VideoPlayer() {
 }
 
 VideoPlayer* VideoPlayer::create() {
-    auto* player = new VideoPlayer();
-    if (player->init()) {
-        player->autorelease();
-        return player;
-    }
-    delete player;
-    return nullptr;
+    return createAutoreleased(new (std::nothrow) VideoPlayer(), [&](VideoPlayer* player) { return player->init(); });
 }
 
 void VideoPlayer::setFileName(const std::string& fileName) {

@@ -200,6 +200,12 @@ TEST_P(LuaScriptTest, Runs) {
     register_all_dragonbones(L);
     register_spine_module(L);
     register_kiln3d_module(L);
+    register_extension_module(L);
+    // The video module, as the widget module's registration runs it.
+    lua_getglobal(L, "_G");
+    register_all_kiln_experimental_video(L);
+    register_all_kiln_experimental_video_manual(L);
+    lua_pop(L, 1);
 
     ScriptTempDir tmp;
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
@@ -218,6 +224,9 @@ TEST_P(LuaScriptTest, Runs) {
     luaL_register(L, "kiln_test", helpers);
     lua_pushstring(L, tmp.path.c_str());
     lua_setfield(L, -2, "tmp_dir");
+    // The engine's own resources (the colour picker's sprite sheet).
+    lua_pushstring(L, (std::string(KILN_TEST_SOURCE_DIR) + "/../../resources/").c_str());
+    lua_setfield(L, -2, "resources_dir");
     lua_pop(L, 1);
     // As the game's launch does; the helpers give the scripts servers to talk to.
     register_network_module(L);

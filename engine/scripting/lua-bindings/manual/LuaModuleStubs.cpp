@@ -16,7 +16,7 @@ int register_kilnaudio_module(lua_State* L) { return kiln::bind::moduleMissing(L
 int register_kilnbuilder_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnbuilder_module"); }
 int register_kilnstudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnstudio_module"); }
 int register_ui_moudle(lua_State* L) { return kiln::bind::moduleMissing(L, "register_ui_moudle"); }
-int register_extension_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_extension_module"); }
+int register_all_kiln_assetsmanager(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_assetsmanager"); }
 int register_audioengine_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_audioengine_module"); }
 int luaopen_lua_extensions_more(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_lua_extensions_more"); }
 int register_all_quick_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_quick_manual"); }

@@ -43,5 +43,16 @@ int register_all_kiln_extension_nanovg_manual(lua_State* L);
 int luaopen_HelperFunc_luabinding(lua_State* L);
 int luaopen_kiln_extra_ios_iap_luabinding(lua_State* L);
 
+// The generated extension and asset-manager modules and the extension's
+// hand-written additions (called by register_extension_module).
+int register_all_kiln_extension(lua_State* L);
+int register_all_kiln_assetsmanager(lua_State* L);
+int register_all_kiln_extension_manual(lua_State* L);
+// The generated video module and its addition, and the edit box's handler
+// entries in "ccui.EditBox" (for the widget module's registration to call).
+int register_all_kiln_experimental_video(lua_State* L);
+int register_all_kiln_experimental_video_manual(lua_State* L);
+int register_all_kiln_ui_editbox_manual(lua_State* L);
+
 // The socket library's modules in package.preload (called by register_network_module).
 int luaopen_lua_extensions(lua_State* L);
