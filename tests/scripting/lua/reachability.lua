@@ -58,3 +58,7 @@ T.eq(counts.experimental and counts.experimental.entries, 37, "experimental entr
 T.eq(counts.experimental and counts.experimental.classes, 2, "experimental classes")
 T.eq(counts.spine and counts.spine.entries, 25, "spine entries")
 T.eq(counts.spine and counts.spine.classes, 2, "spine classes")
+T.eq(counts.extension and counts.extension.entries, 226, "extension entries")
+T.eq(counts.extension and counts.extension.classes, 12, "extension classes")
+T.eq(counts.experimental_video and counts.experimental_video.entries, 16, "video entries")
+T.eq(counts.experimental_video and counts.experimental_video.classes, 1, "video classes")
