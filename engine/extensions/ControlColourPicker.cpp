@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/CreateAutoreleased.h"
+#include "core/Log.h"
 #include "extensions/ControlHuePicker.h"
 #include "extensions/ControlSaturationBrightnessPicker.h"
 #include "extensions/ControlUtils.h"
@@ -121,15 +122,25 @@ void ControlColourPicker::updateHueAndControlPicker() {
     _colourPicker->updateDraggerWithHSV(_hsv);
 }
 
+// Scripts call these two with any sender: only a picker of the right kind counts.
 void ControlColourPicker::hueSliderValueChanged(Ref* sender, Control::EventType) {
-    _hsv.h = static_cast<ControlHuePicker*>(sender)->getHue();
+    auto* picker = dynamic_cast<ControlHuePicker*>(sender);
+    if (!picker) {
+        kiln::log("ControlColourPicker::hueSliderValueChanged: the sender is not a hue picker");
+        return;
+    }
+    _hsv.h = picker->getHue();
     Control::setColor(toColor3B(ControlUtils::RGBfromHSV(_hsv)));
     sendActionsForControlEvents(EventType::VALUE_CHANGED);
     updateControlPicker();
 }
 
 void ControlColourPicker::colourSliderValueChanged(Ref* sender, Control::EventType) {
-    auto* picker = static_cast<ControlSaturationBrightnessPicker*>(sender);
+    auto* picker = dynamic_cast<ControlSaturationBrightnessPicker*>(sender);
+    if (!picker) {
+        kiln::log("ControlColourPicker::colourSliderValueChanged: the sender is not a saturation-brightness picker");
+        return;
+    }
     _hsv.s = picker->getSaturation();
     _hsv.v = picker->getBrightness();
     Control::setColor(toColor3B(ControlUtils::RGBfromHSV(_hsv)));

@@ -9,6 +9,7 @@
 #include "extensions/ControlSaturationBrightnessPicker.h"
 #include "extensions/ControlUtils.h"
 #include "platform/FileUtils.h"
+#include "scene/Node.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteFrameCache.h"
 
@@ -170,6 +171,25 @@ TEST_F(ColourPickerTest, SettingTheColourMovesTheMarkersSilently) {
     EXPECT_EQ(picker->getHuePicker()->getSlider()->getOpacity(), 128);
     tap(cx - 70, cy);
     EXPECT_TRUE(rec->events.empty());
+}
+
+// Scripts may hand the slider callbacks any sender: only a picker of the
+// right kind changes the colour.
+TEST_F(ColourPickerTest, SliderCallbacksIgnoreSendersOfAnotherKind) {
+    ControlColourPicker* picker = makePicker();
+    ASSERT_NE(picker, nullptr);
+    picker->setColor(Color3B(0, 255, 0));
+    const double hue = picker->getHSV().h;
+    const double saturation = picker->getHSV().s;
+    Node* stranger = Node::create();
+    picker->hueSliderValueChanged(stranger, ET::VALUE_CHANGED);
+    picker->colourSliderValueChanged(stranger, ET::VALUE_CHANGED);
+    picker->hueSliderValueChanged(picker->getcolourPicker(), ET::VALUE_CHANGED);
+    EXPECT_DOUBLE_EQ(hue, picker->getHSV().h);
+    EXPECT_DOUBLE_EQ(saturation, picker->getHSV().s);
+    picker->getHuePicker()->setHue(240);
+    picker->hueSliderValueChanged(picker->getHuePicker(), ET::VALUE_CHANGED);
+    EXPECT_NEAR(picker->getHSV().h, 240, 1e-3);
 }
 
 TEST_F(ColourPickerTest, DrawsTheRingFromTheSheet) {
