@@ -33,6 +33,11 @@ bool ControlSwitch::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprite, Spr
         return false;
     }
     _on = true;
+    // A second init (scripts can call it) replaces the strip it made before.
+    if (_switchSprite) {
+        _switchSprite->removeFromParent();
+        KILN_SAFE_RELEASE_NULL(_switchSprite);
+    }
     _switchSprite = ControlSwitchSprite::create(maskSprite, onSprite, offSprite, thumbSprite, onLabel, offLabel);
     if (!_switchSprite) {
         return false;

@@ -94,6 +94,23 @@ TEST_F(ControlSwitchTest, DragMovesTheStripWithinItsLimits) {
     up(600, 320);
 }
 
+// Scripts can init a made switch again: the first strip goes, not leaks.
+TEST_F(ControlSwitchTest, ASecondInitReplacesTheStrip) {
+    ControlSwitch* control = makeSwitch();
+    extension::ControlSwitchSprite* first = control->getSwitchSprite();
+    first->retain();
+    ASSERT_TRUE(control->initWithMaskSprite(solidSprite(40, 20, Color4B(255, 255, 255, 255)),
+                                            solidSprite(40, 20, Color4B(255, 0, 0, 255)),
+                                            solidSprite(40, 20, Color4B(0, 0, 255, 255)),
+                                            solidSprite(20, 20, Color4B(0, 255, 0, 255))));
+    frame();  // the pool lets go of what the two inits made
+    EXPECT_NE(control->getSwitchSprite(), first);
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_EQ(first->getReferenceCount(), 1u);  // only this test's hold
+    EXPECT_EQ(control->getSwitchSprite()->getParent(), control);
+    first->release();
+}
+
 TEST_F(ControlSwitchTest, DisabledSwitchIsDimAndKeepsItsState) {
     ControlSwitch* control = makeSwitch();
     control->setEnabled(false);
