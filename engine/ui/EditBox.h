@@ -86,8 +86,10 @@ public:
     // Sends a script event of the edit box ("began", "changed", "ended", "return").
     void sendScriptEvent(const char* name);
 
-protected:
+    // Public for the script binding's "new"; code uses create.
     EditBox();
+
+protected:
     ~EditBox() override;
 
     void adaptRenderers() override;

@@ -1,10 +1,9 @@
-// The edit box's script handler entries, on a "ccui.EditBox" class table
-// registered here as the widget module registers it: typing and return reach
-// the script as began, changed, ended, return; counts raise their texts.
+// The edit box's script handler entries, as the widget module's registration
+// leaves them: typing and return reach the script as began, changed, ended,
+// return; counts raise their texts.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <typeinfo>
 
 extern "C" {
 #include <lauxlib.h>
@@ -17,7 +16,6 @@ extern "C" {
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
-#include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
 #include "support/LuaTestState.h"
 #include "support/UiTestSupport.h"
 #include "ui/EditBox.h"
@@ -37,19 +35,11 @@ protected:
         LuaEngine* engine = LuaEngine::getInstance();
         ScriptEngineManager::getInstance()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();
-        lua_pushvalue(L, LUA_GLOBALSINDEX);
-        tolua_module(L, "ccui", 0);
-        tolua_beginmodule(L, "ccui");
-        static const luaL_Reg none[] = {{nullptr, nullptr}};
-        bind::registerClass(L, "EditBox", "ccui.EditBox", "cc.Node", none, typeid(EditBox).name());
-        tolua_endmodule(L);
-        lua_settop(L, 0);
-        register_all_kiln_ui_editbox_manual(L);
+        register_ui_moudle(L);
     }
     ~LuaEditBoxManualTest() override {
         scene->removeAllChildren();
         ScriptEngineManager::getInstance()->removeScriptEngine();
-        g_luaType.erase(typeid(EditBox).name());
     }
 
     std::string lua(const std::string& expression) {
@@ -83,6 +73,9 @@ TEST_F(LuaEditBoxManualTest, TypingAndReturnReachTheScriptInOrder) {
     field(box)->pressReturn();
     EXPECT_EQ("began:ccui.EditBox,changed:ccui.EditBox,changed:ccui.EditBox,ended:ccui.EditBox,return:ccui.EditBox",
               lua("table.concat(heard, ',')"));
+    // The generated getter answers the id the hand-written entry stored.
+    EXPECT_NE(0, box->getScriptEditBoxHandler());
+    EXPECT_EQ(std::to_string(box->getScriptEditBoxHandler()), lua("tostring(box:getScriptEditBoxHandler())"));
 
     // A new function replaces the old one; unregistering silences the box.
     runLua(L, "heard = {} box:registerScriptEditBoxHandler(function(name) heard[#heard + 1] = 'new ' .. name end)");

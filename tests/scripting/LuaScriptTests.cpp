@@ -197,15 +197,13 @@ TEST_P(LuaScriptTest, Runs) {
     lua_State* L = engine->getLuaStack()->getLuaState();
     ASSERT_NE(L, nullptr);
     // The optional modules the game registers at launch.
+    register_kilnaudio_module(L);
+    register_ui_moudle(L);
+    register_extension_module(L);
     register_all_dragonbones(L);
     register_spine_module(L);
     register_kiln3d_module(L);
-    register_extension_module(L);
-    // The video module, as the widget module's registration runs it.
-    lua_getglobal(L, "_G");
-    register_all_kiln_experimental_video(L);
-    register_all_kiln_experimental_video_manual(L);
-    lua_pop(L, 1);
+    register_audioengine_module(L);
 
     ScriptTempDir tmp;
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";

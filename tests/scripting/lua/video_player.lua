@@ -9,6 +9,10 @@ T.eq(rawget(ccexp.VideoPlayer, "new"), nil, "no constructor")
 local player = ccexp.VideoPlayer:create()
 T.eq(tolua.type(player), "ccexp.VideoPlayer", "create")
 T.raises(function() ccexp.VideoPlayer:create(1) end, T.countStatic("ccexp.VideoPlayer:create", 1, 0), "create count")
+-- Its base is the widget module's widget, registered just before it.
+T.eq(rawget(ccexp.VideoPlayer, "addTouchEventListener"), nil, "not copied into the player's table")
+player:setTouchEnabled(false)
+T.eq(player:isTouchEnabled(), false, "the widget's entries reach the player through its base")
 
 player:setFileName("movie.mp4")
 T.eq(player:getFileName() ~= nil, true, "file name read back")

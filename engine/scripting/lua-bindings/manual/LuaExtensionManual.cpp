@@ -14,6 +14,7 @@ extern "C" {
 #include "extensions/ScrollView.h"
 #include "extensions/TableView.h"
 #include "platform/LegacyDictionary.h"
+#include "scripting/lua-bindings/manual/LuaAssetsManagerManual.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
@@ -401,6 +402,7 @@ int register_all_kiln_extension_manual(lua_State* L) {
     kiln::bind::addFunctions(L, "cc.Control", control);
     kiln::bind::addFunctions(L, "cc.ScrollView", scrollView);
     kiln::bind::addFunctions(L, "cc.TableView", tableView);
+    register_all_kiln_assetsmanager_manual(L);
     return 0;
 }
 

@@ -28,6 +28,9 @@ int register_network_module(lua_State* L);
 int register_kilnbuilder_module(lua_State* L);
 int register_kilnstudio_module(lua_State* L);
 int register_ui_moudle(lua_State* L);
+// Called by register_ui_moudle: the generated widget kit, then the video player.
+int register_all_kiln_ui(lua_State* L);
+int register_all_kiln_experimental_video(lua_State* L);
 int register_extension_module(lua_State* L);
 int register_spine_module(lua_State* L);
 int register_kiln3d_module(lua_State* L);
@@ -48,9 +51,8 @@ int luaopen_kiln_extra_ios_iap_luabinding(lua_State* L);
 int register_all_kiln_extension(lua_State* L);
 int register_all_kiln_assetsmanager(lua_State* L);
 int register_all_kiln_extension_manual(lua_State* L);
-// The generated video module and its addition, and the edit box's handler
-// entries in "ccui.EditBox" (for the widget module's registration to call).
-int register_all_kiln_experimental_video(lua_State* L);
+// The video module's addition, and the edit box's handler entries in
+// "ccui.EditBox" (run by the widget module's hand-written registration).
 int register_all_kiln_experimental_video_manual(lua_State* L);
 int register_all_kiln_ui_editbox_manual(lua_State* L);
 
