@@ -45,6 +45,8 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* pN
     if (!Widget::init()) {
         return false;
     }
+    // Scripts can init a box again: the new native field replaces the old one.
+    delete _editBoxImpl;
     _editBoxImpl = __createSystemEditBox(this);
     // A box whose native field could not be made cannot take text: fail
     // rather than show a box that ignores every tap.
@@ -53,17 +55,23 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* pN
         return false;
     }
     _editBoxImpl->setInputMode(static_cast<int>(InputMode::ANY));
-    _backgroundSprite = pNormal9SpriteBg;
-    if (!_backgroundSprite) {
-        _backgroundSprite = Scale9Sprite::create();
+    Scale9Sprite* background = pNormal9SpriteBg ? pNormal9SpriteBg : Scale9Sprite::create();
+    if (_backgroundSprite && _backgroundSprite != background) {
+        removeProtectedChild(_backgroundSprite);
     }
+    _backgroundSprite = background;
     setContentSize(size);
     setPosition(Vec2(0, 0));
     _backgroundSprite->setPosition(Vec2(_contentSize.width / 2, _contentSize.height / 2));
     _backgroundSprite->setContentSize(size);
-    addProtectedChild(_backgroundSprite);
+    if (_backgroundSprite->getParent() != this) {
+        addProtectedChild(_backgroundSprite);
+    }
     setTouchEnabled(true);
     addTouchEventListener([this](Ref* sender, TouchEventType type) { touchDownAction(sender, type); });
+    if (isRunning()) {
+        _editBoxImpl->onEnter();  // a box already on screen shows its new field now
+    }
     return true;
 }
 

@@ -57,7 +57,14 @@ EditBoxImpl* __createSystemEditBox(EditBox* editBox) { return new EditBoxImplIOS
 
 EditBoxImplIOS::EditBoxImplIOS(EditBox* editBox) : EditBoxImpl(editBox) {}
 
-EditBoxImplIOS::~EditBoxImplIOS() = default;
+EditBoxImplIOS::~EditBoxImplIOS() {
+    // A box inited again gets a new field: this one's labels leave with it.
+    for (Label* label : {_label, _labelPlaceHolder}) {
+        if (label && label->getParent()) {
+            label->removeFromParent();
+        }
+    }
+}
 
 bool EditBoxImplIOS::initWithSize(const Size& size) {
     Scales s = viewScales();

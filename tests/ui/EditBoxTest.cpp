@@ -193,6 +193,36 @@ TEST_F(EditBoxTest, TheKeyboardShiftsTheViewForACoveredBox) {
     EXPECT_EQ(view->getFrame(), original);
 }
 
+TEST_F(EditBoxTest, ASecondInitReplacesTheFieldAndTheBackground) {
+    const size_t viewsBefore = NativeViewLayer::getInstance()->getSubviews().size();
+    EditBox* box = makeBox(Vec2(480, 500), 1);
+    ui::Scale9Sprite* first = box->getBackground();
+    first->retain();
+    ui::Scale9Sprite* second = ui::Scale9Sprite::create();
+    ASSERT_TRUE(box->initWithSizeAndBackgroundSprite(Size(100, 30), second));
+    EXPECT_EQ(box->getBackground(), second);
+    EXPECT_EQ(first->getParent(), nullptr) << "the old background leaves the box";
+    first->release();
+    // The same background again stays a single child.
+    ASSERT_TRUE(box->initWithSizeAndBackgroundSprite(Size(100, 30), second));
+    int backgrounds = 0;
+    for (Node* child : box->getProtectedChildren()) {
+        backgrounds += dynamic_cast<ui::Scale9Sprite*>(child) ? 1 : 0;
+    }
+    EXPECT_EQ(backgrounds, 1);
+    int labels = 0;
+    for (Node* child : box->getChildren()) {
+        labels += dynamic_cast<Label*>(child) ? 1 : 0;
+    }
+    EXPECT_EQ(labels, 2) << "the text and placeholder labels of the new field only";
+    // The new field takes typing; the old one is gone from the native layer.
+    box->setPosition(Vec2(480, 500));
+    tap(480, 500);
+    field(box)->typeText("z");
+    EXPECT_STREQ(box->getText(), "z");
+    EXPECT_EQ(NativeViewLayer::getInstance()->getSubviews().size(), viewsBefore + 1) << "one native field per box";
+}
+
 TEST_F(EditBoxTest, AFailedNativeFieldFailsTheBox) {
     NativeViewLayer::getInstance()->setRefusingViews(true);
     EditBox* box = EditBox::create(Size(200, 40), ui::Scale9Sprite::create());
