@@ -14,8 +14,10 @@
 #include "core/math/Vec4.h"
 #include "director/DisplayLinkDirector.h"
 #include "director/GLView.h"
+#include "director/NativeViewHosting.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
+#include "platform/NativeView.h"
 #include "platform/UserDefault.h"
 #include "renderer/GLCapabilities.h"
 #include "renderer/GLFrame.h"
@@ -89,6 +91,8 @@ namespace {
 // wherever the director is linked into a program, it can be made.
 CoreServices* makeDirector() { return Director::getInstance(); }
 const bool s_factoryRegistered = (CoreServices::setFactory(&makeDirector), true);
+// The native views over the GL surface read the director's view the same way.
+const bool s_nativeHostInstalled = (NativeViewLayer::getInstance()->setHost(directorNativeViewHost()), true);
 
 } // namespace
 

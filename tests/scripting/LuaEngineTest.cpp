@@ -208,6 +208,16 @@ TEST_F(LuaEngineTest, ControlMasksCallEachSetBitsHandler) {
         EXPECT_EQ(c.answer, engine->sendEvent(&event)) << c.mask;
         EXPECT_EQ(c.calls, takeCalls()) << c.mask;
     }
+    // One function registered for several bits hears an event once, with the
+    // whole mask.
+    int shared = handler("both", "7");
+    ScriptHandlerMgr::getInstance()->addObjectHandler(control, shared, HandlerType::CONTROL_EVENT_BIT1);
+    ScriptHandlerMgr::getInstance()->addObjectHandler(control, shared, HandlerType::CONTROL_EVENT_BIT3);
+    int mask = (1 << 1) | (1 << 3) | (1 << 5);
+    ObjectScriptData data(control, &mask);
+    ScriptEvent event(kControlEvent, &data);
+    EXPECT_EQ(9, engine->sendEvent(&event));
+    EXPECT_EQ("both(ud,42);bit5(ud,42)", takeCalls());
     control->release();
 }
 

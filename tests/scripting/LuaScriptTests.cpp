@@ -200,12 +200,12 @@ TEST_P(LuaScriptTest, Runs) {
     ASSERT_NE(L, nullptr);
     // The optional modules the game registers at launch.
     register_kilnaudio_module(L);
+    register_kilnstudio_module(L);
+    register_ui_moudle(L);
     register_extension_module(L);
     register_all_dragonbones(L);
     register_spine_module(L);
     register_kiln3d_module(L);
-    register_kilnstudio_module(L);
-    register_ui_moudle(L);
     register_audioengine_module(L);
 
     ScriptTempDir tmp;
@@ -228,6 +228,9 @@ TEST_P(LuaScriptTest, Runs) {
     register_all_quick_manual(L);
     lua_pushstring(L, tmp.path.c_str());
     lua_setfield(L, -2, "tmp_dir");
+    // The engine's own resources (the colour picker's sprite sheet).
+    lua_pushstring(L, (std::string(KILN_TEST_SOURCE_DIR) + "/../../resources/").c_str());
+    lua_setfield(L, -2, "resources_dir");
     lua_pop(L, 1);
     // As the game's launch does; the helpers give the scripts servers to talk to.
     register_network_module(L);

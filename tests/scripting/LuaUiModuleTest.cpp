@@ -26,6 +26,7 @@ extern "C" {
 #include "support/DirectorTestEnv.h"
 #include "text/Label.h"
 #include "ui/CheckBox.h"
+#include "ui/EditBox.h"
 #include "ui/Scale9Sprite.h"
 #include "ui/ScrollView.h"
 #include "ui/Text.h"
@@ -82,13 +83,13 @@ TEST(LuaUiModuleTest, ShortNamesMapToTheWidgetTypes) {
         {typeid(ui::Scale9Sprite).name(), "Scale9Sprite", "ccui.Scale9Sprite"},
         {typeid(ui::ScrollView).name(), "ScrollView", "ccui.ScrollView"},
         {typeid(ui::CheckBox).name(), "CheckBox", "ccui.CheckBox"},
+        {typeid(ui::EditBox).name(), "EditBox", "ccui.EditBox"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(g_luaType[row.typeidName], row.luaType) << row.className;
         EXPECT_EQ(g_typeCast[row.className], row.luaType) << row.className;
     }
     EXPECT_EQ(state.eval("return tostring(ccui.Helper.new)"), "nil");
-    EXPECT_EQ(state.eval("return tostring(ccui.EditBox)"), "nil") << "the edit box is registered by hand elsewhere";
 }
 
 TEST(LuaUiModuleTest, GeneratedListenersTakeAnyValueAndInstallEmptyCallbacks) {
@@ -133,6 +134,43 @@ TEST(LuaUiModuleTest, GeneratedListenersTakeAnyValueAndInstallEmptyCallbacks) {
     box->setSelected(true);
     box->setSelected(false);
     EXPECT_EQ(calls, 0);
+}
+
+TEST(LuaUiModuleTest, EditBoxEntriesTakeTheirOverloadsAndRefuseKeyboardNotices) {
+    test::DirectorTestEnv env(false);
+    GeneratedState state;
+    state.eval("size = { width = 40, height = 30 }; box = ccui.EditBox:create(size, ccui.Scale9Sprite:create())");
+    auto* box = state.global<ui::EditBox>("box");
+    ASSERT_NE(box, nullptr) << "a size and a nine-slice background make an edit box";
+    struct Case {
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"return tolua.type(box)", "ccui.EditBox"},
+        {"return tolua.type(ccui.EditBox:create(size, ccui.Scale9Sprite:create(), ccui.Scale9Sprite:create()))",
+         "ccui.EditBox"},
+        {"return tostring(box:initWithSizeAndBackgroundSprite(size, ccui.Scale9Sprite:create()))", "true"},
+        {"box:setText('abc'); return box:getText()", "abc"},
+        {"box:setPlaceHolder('name'); return box:getPlaceHolder()", "name"},
+        {"box:setMaxLength(5); return tostring(box:getMaxLength())", "5"},
+        {"return tostring(box:getScriptEditBoxHandler())", "0"},
+        {"ccui.EditBox:create(size)", "error: ccui.EditBox:create has wrong number of arguments: 1, was expecting 2"},
+        {"box:keyboardWillShow({})", "error: invalid arguments in function 'lua_kiln_ui_EditBox_keyboardWillShow'"},
+        {"box:keyboardDidHide()",
+         "error: ccui.EditBox:keyboardDidHide has wrong number of arguments: 0, was expecting 1 \n"},
+        {"box:setInputMode()", "error: ccui.EditBox:setInputMode has wrong number of arguments: 0, was expecting 1 \n"},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = state.eval(c.code);
+        const std::string expected = c.expected;
+        if (expected.rfind("error: ", 0) == 0) {
+            EXPECT_NE(answer.find(expected.substr(7)), std::string::npos) << c.code << " answered " << answer;
+        } else {
+            EXPECT_EQ(answer, expected) << c.code;
+        }
+    }
+    EXPECT_STREQ(box->getText(), "abc") << "a refused keyboard notice leaves the box as it was";
 }
 
 TEST(LuaUiModuleTest, DefaultsReachTheEngine) {

@@ -67,6 +67,32 @@ TEST_F(ScriptHandlerMgrTest, OneHandlerPerKindAndTheReplacedOneIsReleased) {
     EXPECT_EQ(0, mgr->getObjectHandler(&object, HandlerType::NODE_EVENT));
 }
 
+// One function stored under several kinds (a control's event bits) lives as
+// long as any of them names it.
+TEST_F(ScriptHandlerMgrTest, AFunctionSharedByKindsGoesWithTheLastOfThem) {
+    int shared = newFunction();
+    mgr->addObjectHandler(&object, shared, HandlerType::CONTROL_EVENT_BIT0);
+    mgr->addObjectHandler(&object, shared, HandlerType::CONTROL_EVENT_BIT5);
+
+    // Replacing bit 0 keeps the function bit 5 still uses.
+    int other = newFunction();
+    mgr->addObjectHandler(&object, other, HandlerType::CONTROL_EVENT_BIT0);
+    EXPECT_TRUE(functionAlive(shared));
+    EXPECT_EQ(shared, mgr->getObjectHandler(&object, HandlerType::CONTROL_EVENT_BIT5));
+
+    mgr->removeObjectHandler(&object, HandlerType::CONTROL_EVENT_BIT5);
+    EXPECT_FALSE(functionAlive(shared));
+    EXPECT_TRUE(functionAlive(other));
+
+    // Dropping every handler of the object releases a shared function once.
+    int both = newFunction();
+    mgr->addObjectHandler(&object, both, HandlerType::CONTROL_EVENT_BIT1);
+    mgr->addObjectHandler(&object, both, HandlerType::CONTROL_EVENT_BIT2);
+    mgr->removeObjectAllHandlers(&object);
+    EXPECT_FALSE(functionAlive(both));
+    EXPECT_FALSE(functionAlive(other));
+}
+
 TEST_F(ScriptHandlerMgrTest, CustomKindsCountFromTenThousandAndNeverHitBuiltInKinds) {
     EXPECT_EQ(HandlerType::CUSTOM_FIRST, mgr->addCustomHandler(&object, newFunction()));
     EXPECT_EQ(static_cast<HandlerType>(10001), mgr->addCustomHandler(&object, newFunction()));

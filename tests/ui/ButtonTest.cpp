@@ -1,6 +1,6 @@
 #include <string>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "renderer/TextureCache.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"

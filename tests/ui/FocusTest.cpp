@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "core/EventKeyboard.h"
 #include "core/EventListenerFocus.h"
 #include "scene/EventDispatcher.h"

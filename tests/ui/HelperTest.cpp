@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "core/ObjectFactory.h"
 #include "ui/Helper.h"
 #include "ui/Layout.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "scene/Sprite.h"
 #include "ui/ImageView.h"
 #include "ui/LoadingBar.h"

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "scene/ClippingNode.h"
 #include "scene/DrawNode.h"
 #include "scene/LayerColor.h"

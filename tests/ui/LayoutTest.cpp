@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "scene/Node.h"
 #include "ui/Layout.h"
 #include "ui/LayoutBoxes.h"

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "text/Label.h"
 #include "ui/RichText.h"
 

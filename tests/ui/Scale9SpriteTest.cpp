@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "renderer/TextureCache.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteFrame.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "scene/Sprite.h"
 #include "ui/Scale9Sprite.h"
 #include "ui/Slider.h"

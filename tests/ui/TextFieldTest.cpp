@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "core/IMEDispatcher.h"
 #include "director/KeyboardTextField.h"
 #include "director/RenderView.h"

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "text/Label.h"
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"

@@ -72,6 +72,7 @@ local makers = {
     ["ccui.LayoutParameter"] = function() return ccui.LayoutParameter:create() end,
     ["ccui.LinearLayoutParameter"] = function() return ccui.LinearLayoutParameter:create() end,
     ["ccui.RelativeLayoutParameter"] = function() return ccui.RelativeLayoutParameter:create() end,
+    ["ccui.EditBox"] = function() return ccui.EditBox:create(size, png) end,
 }
 
 local texKind = { png, 0 }
@@ -104,6 +105,16 @@ local args = {
         addEventListener = { noop }, loadTextureFrontCross = texKind, loadTextures = { png, png, png, png, png, 0 },
         loadTextureBackGround = texKind, loadTextureFrontCrossDisabled = texKind,
         create = { png, png, png, png, png },
+    },
+    ["ccui.EditBox"] = {
+        setPlaceholderFontName = { "Arial" }, setFontName = { "Arial" }, registerScriptEditBoxHandler = { noop },
+        setPlaceholderFontSize = { 12 }, setInputMode = { 1 }, setPlaceholderFontColor = { white },
+        setFontColor = { white }, touchDownAction = { cc.Node:create(), 0 }, setPlaceholderFont = { "Arial", 12 },
+        setFontSize = { 12 }, initWithSizeAndBackgroundSprite = { size, png }, setPlaceHolder = { "p" },
+        setReturnType = { 1 }, setInputFlag = { 0 }, setText = { "t" }, setMaxLength = { 5 }, setFont = { "Arial", 12 },
+        create = { size, png },
+        -- The keyboard notices have no script form: any argument is refused.
+        keyboardWillShow = { {} }, keyboardDidShow = { {} }, keyboardWillHide = { {} }, keyboardDidHide = { {} },
     },
     ["ccui.TextAtlas"] = {
         setString = { "34" }, setProperty = { "56", png, 8, 16, "0" }, create = { "1", png, 8, 16, "0" },
@@ -211,6 +222,12 @@ local statics = {
     createWithSpriteFrameName = true, createWithSpriteFrame = true,
 }
 
+-- Entries that refuse every argument (no script form of their parameter).
+local refused = {
+    ["ccui.EditBox:keyboardWillShow"] = true, ["ccui.EditBox:keyboardDidShow"] = true,
+    ["ccui.EditBox:keyboardWillHide"] = true, ["ccui.EditBox:keyboardDidHide"] = true,
+}
+
 local manifest = kiln_test.manifest("ui")
 T.truthy(manifest and #manifest > 0, "the ui manifest")
 local classes, entries = 0, 0
@@ -235,14 +252,17 @@ for _, item in ipairs(manifest or {}) do
         local n = list.n or #list
         local ok, err = pcall(class[name], receiver, unpack(list, 1, n))
         T.checks = T.checks + 1
-        if not ok then
+        if refused[luaType .. ":" .. name] then
+            if ok or not tostring(err):find("invalid arguments in function 'lua_kiln_ui_EditBox_" .. name .. "'", 1, true) then
+                T.fail(luaType .. ":" .. name .. " answered " .. tostring(err))
+            end
+        elseif not ok then
             T.fail(luaType .. ":" .. name .. " raised " .. tostring(err))
         end
     end
 end
--- The edit box is registered by hand with the extension controls.
-T.eq(classes, 27, "classes the generated module registers")
-T.eq(entries, 463 - 28, "entries the generated module registers")
+T.eq(classes, 28, "classes the generated module registers")
+T.eq(entries, 463, "entries the generated module registers")
 kiln_test.step()
 scene:removeAllChildren()
 kiln_test.step()

@@ -4,12 +4,12 @@
 
 local scene = T.runningScene()
 
--- The module's class tables (the edit box is added by hand elsewhere).
+-- The module's class tables.
 local expected = {
     "Widget", "Layout", "RelativeBox", "CheckBox", "TextAtlas", "TextBMFont", "LoadingBar", "TextField",
     "Scale9Sprite", "VBox", "RichElement", "RichElementCustomNode", "Slider", "ScrollView", "ListView", "Button",
     "LayoutParameter", "LinearLayoutParameter", "ImageView", "HBox", "RichElementText", "PageView", "Helper", "Text",
-    "RichText", "RichElementImage", "RelativeLayoutParameter",
+    "RichText", "RichElementImage", "RelativeLayoutParameter", "EditBox",
 }
 local count = 0
 for _ in pairs(ccui) do

@@ -179,7 +179,7 @@ int createListener(lua_State* L) {
 
 } // namespace
 
-int register_all_kiln_extension_manual(lua_State* L) {
+int register_all_kiln_assetsmanager_manual(lua_State* L) {
     static const luaL_Reg managerFunctions[] = {
         {"setDelegate", setDelegate},
         {nullptr, nullptr},
@@ -191,16 +191,4 @@ int register_all_kiln_extension_manual(lua_State* L) {
     };
     kiln::bind::addFunctions(L, "cc.EventListenerAssetsManagerEx", listenerFunctions);
     return 0;
-}
-
-// The extension controls and views are not built here: of the extension
-// module only the asset updaters register.
-int register_extension_module(lua_State* L) {
-    lua_getglobal(L, "_G");
-    if (lua_istable(L, -1)) {
-        register_all_kiln_assetsmanager(L);
-        register_all_kiln_extension_manual(L);
-    }
-    lua_pop(L, 1);
-    return 1;
 }

@@ -10,8 +10,9 @@ struct lua_State;
 // and the hand-written additions through which scripts hear the updaters.
 int register_all_kiln_assetsmanager(lua_State* L);
 // The additions: "setDelegate" of "cc.AssetsManager" and "create" of
-// "cc.EventListenerAssetsManagerEx", set on the class tables that exist.
-int register_all_kiln_extension_manual(lua_State* L);
+// "cc.EventListenerAssetsManagerEx", set on the class tables that exist
+// (register_all_kiln_extension_manual runs them with the controls' rows).
+int register_all_kiln_assetsmanager_manual(lua_State* L);
 
 namespace kiln {
 

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
+#include <algorithm>
 #include <new>
 
 extern "C" {
@@ -339,15 +340,19 @@ int LuaEngine::handleControlEvent(void* data) {
     }
     int mask = *static_cast<int*>(basic->value);
     int ret = 0;
+    // A function registered for several bits of the mask is called once.
+    int called[9] = {};
+    int calls = 0;
     for (int i = 0; i <= 8; ++i) {
         if (!(mask & (1 << i))) {
             continue;
         }
         auto type = static_cast<HandlerType>(static_cast<int>(HandlerType::CONTROL_EVENT_BIT0) + i);
         int handler = handlerOf(basic->nativeObject, type);
-        if (!handler) {
+        if (!handler || std::find(called, called + calls, handler) != called + calls) {
             continue;
         }
+        called[calls++] = handler;
         _stack->pushObject(static_cast<Ref*>(basic->nativeObject), "cc.Ref");
         _stack->pushInt(mask);
         ret = callAndClean(_stack, handler, 2);

@@ -8,9 +8,6 @@ int register_all_kiln_deprecated(lua_State* L) { return kiln::bind::moduleMissin
 int register_all_kiln_manual_deprecated(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_manual_deprecated"); }
 
 // Modules of the game's launch whose bindings are not built yet.
-// The video player's module, which the widget module's registration calls.
-int register_all_kiln_experimental_video(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental_video"); }
-int register_all_kiln_experimental_video_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental_video_manual"); }
 int register_kilnbuilder_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnbuilder_module"); }
 int luaopen_lua_extensions_more(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_lua_extensions_more"); }
 int luaopen_kiln_extra_luabinding(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_kiln_extra_luabinding"); }

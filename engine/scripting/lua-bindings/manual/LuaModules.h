@@ -31,7 +31,6 @@ int register_ui_moudle(lua_State* L);
 // Called by register_ui_moudle: the generated widget kit, then the video player.
 int register_all_kiln_ui(lua_State* L);
 int register_all_kiln_experimental_video(lua_State* L);
-int register_all_kiln_experimental_video_manual(lua_State* L);
 int register_extension_module(lua_State* L);
 int register_spine_module(lua_State* L);
 int register_kiln3d_module(lua_State* L);
@@ -53,6 +52,15 @@ int luaopen_kiln_extra_ios_iap_luabinding(lua_State* L);
 // generated armature classes and their hand-written additions.
 int register_all_kiln_studio(lua_State* L);
 int register_all_kiln_editor_studio_manual(lua_State* L);
+// The generated extension and asset-manager modules and the extension's
+// hand-written additions (called by register_extension_module).
+int register_all_kiln_extension(lua_State* L);
+int register_all_kiln_assetsmanager(lua_State* L);
+int register_all_kiln_extension_manual(lua_State* L);
+// The video module's addition, and the edit box's handler entries in
+// "ccui.EditBox" (run by the widget module's hand-written registration).
+int register_all_kiln_experimental_video_manual(lua_State* L);
+int register_all_kiln_ui_editbox_manual(lua_State* L);
 
 // The socket library's modules in package.preload (called by register_network_module).
 int luaopen_lua_extensions(lua_State* L);

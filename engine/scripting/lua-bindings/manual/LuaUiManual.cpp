@@ -2,7 +2,8 @@
 // functions, layout-parameter margins as tables, and the focus listener's
 // creation, script handler and cloning. Each Lua function becomes a handler
 // id; the widget keeps a native callback holding only that id, so a released
-// id calls nothing.
+// id calls nothing. The edit box's handler entries come from
+// LuaEditBoxManual.cpp; the video module registers right after this one.
 #include "scripting/lua-bindings/manual/LuaUiManual.h"
 
 extern "C" {
@@ -331,6 +332,7 @@ int register_all_kiln_ui_manual(lua_State* L) {
     bind::addFunctions(L, "ccui.ScrollView", scrollView);
     bind::addFunctions(L, "ccui.ListView", listView);
     bind::addFunctions(L, "ccui.LayoutParameter", layoutParameter);
+    register_all_kiln_ui_editbox_manual(L);
     return 0;
 }
 

@@ -27,6 +27,15 @@ void releaseHandler(int id) {
         engine->removeScriptHandler(id);
     }
 }
+
+bool holdsHandler(const std::vector<std::pair<ScriptHandlerMgr::HandlerType, int>>& pairs, int id) {
+    for (const auto& pair : pairs) {
+        if (pair.second == id) {
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
 ScriptHandlerMgr* ScriptHandlerMgr::getInstance() {
@@ -78,7 +87,11 @@ void ScriptHandlerMgr::removeObjectHandler(void* object, HandlerType type) {
         if (p->first == type) {
             int id = p->second;
             pairs.erase(p);
-            releaseHandler(id);
+            // One function may serve several kinds (a control's event bits):
+            // it goes only with the last kind that names it.
+            if (!holdsHandler(pairs, id)) {
+                releaseHandler(id);
+            }
             return;
         }
     }
@@ -94,8 +107,15 @@ void ScriptHandlerMgr::removeObjectAllHandlers(void* object) {
     }
     VecHandlerPairs pairs = std::move(it->second);
     _mapObjectHandlers.erase(it);
-    for (const HandlerPair& pair : pairs) {
-        releaseHandler(pair.second);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        int id = pairs[i].second;
+        bool releasedBefore = false;
+        for (size_t j = 0; j < i && !releasedBefore; ++j) {
+            releasedBefore = pairs[j].second == id;
+        }
+        if (!releasedBefore) {
+            releaseHandler(id);
+        }
     }
 }
 

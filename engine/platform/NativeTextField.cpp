@@ -1,0 +1,134 @@
+#include "platform/NativeTextField.h"
+
+namespace kiln {
+
+namespace {
+NativeTextField* s_firstResponder = nullptr;
+
+size_t utf16Length(const std::string& utf8) {
+    size_t units = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        size_t bytes = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        units += bytes == 4 ? 2 : 1;
+        i += bytes;
+    }
+    return units;
+}
+
+size_t lastCharacterStart(const std::string& utf8) {
+    size_t end = utf8.size();
+    while (end > 0 && (static_cast<unsigned char>(utf8[end - 1]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return end > 0 ? end - 1 : 0;
+}
+
+void postKeyboard(bool show) {
+    if (NativeViewHost* host = NativeViewLayer::getInstance()->getSurface()) {
+        host->postKeyboardNotices(show);
+    }
+}
+}
+
+std::unique_ptr<NativeTextField> NativeTextField::create(const Rect& frame) {
+    if (NativeViewLayer::getInstance()->isRefusingViews()) {
+        return nullptr;
+    }
+    return std::unique_ptr<NativeTextField>(new NativeTextField(frame));
+}
+
+NativeTextField::NativeTextField(const Rect& frame) { setFrame(frame); }
+
+NativeTextField::~NativeTextField() {
+    if (s_firstResponder == this) {
+        s_firstResponder = nullptr;
+        postKeyboard(false);
+    }
+}
+
+NativeTextField* NativeTextField::currentFirstResponder() { return s_firstResponder; }
+
+bool NativeTextField::becomeFirstResponder() {
+    if (_firstResponder) {
+        return true;
+    }
+    if (_delegate && !_delegate->textFieldShouldBeginEditing(this)) {
+        return false;
+    }
+    NativeTextField* previous = s_firstResponder;
+    if (previous && !previous->endEditing(true)) {
+        return false;
+    }
+    _firstResponder = true;
+    s_firstResponder = this;
+    if (!previous) {
+        postKeyboard(true);
+    }
+    return true;
+}
+
+bool NativeTextField::resignFirstResponder() { return endEditing(false); }
+
+bool NativeTextField::endEditing(bool keyboardStays) {
+    if (!_firstResponder) {
+        return true;
+    }
+    if (_delegate && !_delegate->textFieldShouldEndEditing(this)) {
+        return false;
+    }
+    _firstResponder = false;
+    if (s_firstResponder == this) {
+        s_firstResponder = nullptr;
+    }
+    if (!keyboardStays) {
+        postKeyboard(false);
+    }
+    return true;
+}
+
+bool NativeTextField::tap() {
+    if (!hasSuperview() || isHidden()) {
+        return false;
+    }
+    return becomeFirstResponder();
+}
+
+bool NativeTextField::typeText(const std::string& text) {
+    if (!_firstResponder) {
+        return false;
+    }
+    if (_delegate && !_delegate->textFieldShouldChangeCharacters(this, utf16Length(_text), 0, text)) {
+        return false;
+    }
+    _text += text;
+    if (_delegate) {
+        _delegate->textFieldEditingChanged(this);
+    }
+    return true;
+}
+
+bool NativeTextField::deleteBackward() {
+    if (!_firstResponder || _text.empty()) {
+        return false;
+    }
+    size_t start = lastCharacterStart(_text);
+    std::string removed = _text.substr(start);
+    if (_delegate &&
+        !_delegate->textFieldShouldChangeCharacters(this, utf16Length(_text.substr(0, start)), utf16Length(removed), "")) {
+        return false;
+    }
+    _text.erase(start);
+    if (_delegate) {
+        _delegate->textFieldEditingChanged(this);
+    }
+    return true;
+}
+
+void NativeTextField::pressReturn() {
+    if (_firstResponder && _delegate) {
+        _delegate->textFieldShouldReturn(this);
+    }
+}
+
+} // namespace kiln

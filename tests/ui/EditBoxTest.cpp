@@ -1,0 +1,234 @@
+#include <string>
+#include <vector>
+
+#include "support/UiTestSupport.h"
+#include "core/ScriptEngineManager.h"
+#include "platform/NativeTextField.h"
+#include "director/RenderView.h"
+#include "support/RecordingScriptEngine.h"
+#include "text/Label.h"
+#include "ui/EditBox.h"
+#include "ui/EditBoxImplIOS.h"
+#include "ui/Scale9Sprite.h"
+#include "ui/UIEditBoxImplIOS_objc.h"
+
+namespace kiln::test {
+namespace {
+
+using ui::EditBox;
+
+class EditBoxScripts : public RecordingScriptEngine {
+public:
+    int sendEvent(ScriptEvent* evt) override {
+        if (evt->type == kCommonEvent) {
+            auto* data = static_cast<CommonScriptData*>(evt->data);
+            events.push_back(std::to_string(data->handler) + " " + data->eventName);
+        }
+        return RecordingScriptEngine::sendEvent(evt);
+    }
+    std::vector<std::string> events;
+};
+
+class Observer : public ui::EditBoxDelegate {
+public:
+    void editBoxEditingDidBegin(EditBox*) override { calls.push_back("begin"); }
+    void editBoxTextChanged(EditBox*, const std::string& text) override { calls.push_back("text " + text); }
+    void editBoxEditingDidEnd(EditBox*) override { calls.push_back("end"); }
+    void editBoxReturn(EditBox*) override { calls.push_back("return"); }
+    std::vector<std::string> calls;
+};
+
+// Edit boxes of 200 x 40 centred where the test puts them.
+class EditBoxTest : public UiFixture {
+protected:
+    EditBoxTest() : scripts(new EditBoxScripts()) { ScriptEngineManager::getInstance()->setScriptEngine(scripts); }
+    ~EditBoxTest() override {
+        scene->removeAllChildren();
+        ScriptEngineManager::getInstance()->removeScriptEngine();
+    }
+    EditBox* makeBox(Vec2 centre, int handler) {
+        EditBox* box = EditBox::create(Size(200, 40), ui::Scale9Sprite::create());
+        box->setPosition(centre);
+        box->registerScriptEditBoxHandler(handler);
+        scene->addChild(box);
+        return box;
+    }
+    static ui::EditBoxImplIOS* impl(EditBox* box) {
+        return static_cast<ui::EditBoxImplIOS*>(box->getImplementation());
+    }
+    static NativeTextField* field(EditBox* box) { return impl(box)->getController()->getTextField(); }
+    EditBoxScripts* scripts;
+};
+
+TEST_F(EditBoxTest, TypingAndReturnGiveTheEventsInOrder) {
+    EditBox* box = makeBox(Vec2(480, 500), 7);
+    Observer observer;
+    box->setDelegate(&observer);
+    box->setPlaceHolder("name");
+    EXPECT_TRUE(impl(box)->getPlaceholderLabel()->isVisible());
+    EXPECT_TRUE(field(box)->isHidden());
+
+    tap(480, 500);
+    EXPECT_TRUE(field(box)->isFirstResponder());
+    EXPECT_FALSE(field(box)->isHidden());
+    EXPECT_TRUE(field(box)->hasSuperview());
+    EXPECT_FALSE(impl(box)->getPlaceholderLabel()->isVisible());
+    EXPECT_TRUE(box->getImplementation()->isEditing());
+    field(box)->typeText("a");
+    field(box)->typeText("b");
+    field(box)->pressReturn();
+    EXPECT_EQ(scripts->events, (std::vector<std::string>{"7 began", "7 changed", "7 changed", "7 ended",
+                                                          "7 return"}));
+    EXPECT_EQ(observer.calls,
+              (std::vector<std::string>{"begin", "text a", "text ab", "end", "return"}));
+    EXPECT_STREQ(box->getText(), "ab");
+    EXPECT_TRUE(field(box)->isHidden());
+    EXPECT_TRUE(impl(box)->getTextLabel()->isVisible());
+    EXPECT_EQ(impl(box)->getTextLabel()->getString(), "ab");
+    EXPECT_FALSE(impl(box)->getPlaceholderLabel()->isVisible());
+    EXPECT_EQ(field(box)->getText(), "ab");  // no line break from the return key
+}
+
+TEST_F(EditBoxTest, OnlyTheReturnKeyReportsReturn) {
+    EditBox* first = makeBox(Vec2(480, 500), 1);
+    EditBox* second = makeBox(Vec2(480, 400), 2);
+    tap(480, 500);
+    tap(480, 400);  // another box: the first one ends, without "return"
+    EXPECT_FALSE(field(first)->isFirstResponder());
+    EXPECT_TRUE(field(second)->isFirstResponder());
+    second->removeFromParent();  // leaving the scene closes the keyboard
+    EXPECT_FALSE(field(second)->isFirstResponder());
+    EXPECT_FALSE(field(second)->hasSuperview());
+    EXPECT_EQ(scripts->events, (std::vector<std::string>{"1 began", "2 began", "1 ended", "2 ended"}));
+    first->unregisterScriptEditBoxHandler();
+    EXPECT_EQ(scripts->removedHandlers, std::vector<int>{1});
+}
+
+TEST_F(EditBoxTest, MaximumLength) {
+    EditBox* box = makeBox(Vec2(480, 500), 1);
+    EXPECT_EQ(box->getMaxLength(), 0);
+    tap(480, 500);
+    EXPECT_TRUE(field(box)->typeText("a long text, well past five"));  // unlimited until set
+    field(box)->setText("");
+    box->setMaxLength(5);
+    EXPECT_TRUE(field(box)->typeText("abcd"));
+    EXPECT_TRUE(field(box)->typeText("\xC3\xA9"));  // one unit in UTF-16
+    EXPECT_FALSE(field(box)->typeText("f"));
+    EXPECT_TRUE(field(box)->deleteBackward());
+    EXPECT_TRUE(field(box)->deleteBackward());
+    EXPECT_FALSE(field(box)->typeText("xyz"));  // three into three of five
+    EXPECT_TRUE(field(box)->typeText("xy"));
+    EXPECT_EQ(field(box)->getText(), "abcxy");
+}
+
+TEST_F(EditBoxTest, FontsAndPasswords) {
+    EditBox* box = makeBox(Vec2(480, 500), 1);
+    Label* placeholder = impl(box)->getPlaceholderLabel();
+    Label* text = impl(box)->getTextLabel();
+    EXPECT_FLOAT_EQ(text->getSystemFontSize(), 26);  // two thirds of the height
+
+    box->setPlaceholderFontName("DejaVu Serif");  // no size yet: stored only
+    EXPECT_EQ(placeholder->getSystemFontName(), ui::EditBoxImplIOS::kSystemFontName);
+    box->setPlaceholderFontSize(20);
+    EXPECT_EQ(placeholder->getSystemFontName(), "DejaVu Serif");
+    EXPECT_FLOAT_EQ(placeholder->getSystemFontSize(), 20);
+    box->setFontSize(30);  // no font name yet: nothing changes
+    EXPECT_FLOAT_EQ(text->getSystemFontSize(), 26);
+    box->setFont("DejaVu Sans", 18);
+    EXPECT_FLOAT_EQ(text->getSystemFontSize(), 18);
+    EXPECT_FLOAT_EQ(field(box)->getFontSize(), 18);
+
+    box->setInputFlag(EditBox::InputFlag::PASSWORD);
+    box->setPlaceHolder("secret");
+    box->setText("abc");
+    EXPECT_EQ(text->getString(), "\xE2\x97\x8F\xE2\x97\x8F\xE2\x97\x8F");
+    EXPECT_TRUE(text->isVisible());
+    box->setText("");
+    EXPECT_FALSE(text->isVisible());
+    EXPECT_TRUE(placeholder->isVisible());
+
+    // Keyboards and return keys follow the tables of the platform.
+    box->setInputMode(EditBox::InputMode::EMAIL_ADDRESS);
+    EXPECT_EQ(field(box)->getKeyboardType(), 7);
+    box->setInputMode(EditBox::InputMode::SINGLE_LINE);
+    EXPECT_EQ(field(box)->getKeyboardType(), 0);
+    box->setReturnType(EditBox::KeyboardReturnType::DONE);
+    EXPECT_EQ(field(box)->getReturnKeyType(), 9);
+    box->setInputFlag(EditBox::InputFlag::INITIAL_CAPS_SENTENCE);
+    EXPECT_EQ(field(box)->getAutocapitalizationType(), 2);
+    EXPECT_TRUE(field(box)->isSecureTextEntry());  // flags are not cumulative
+
+    field(box)->setText(std::string("a") + "\xEF\xBF\xBC" + "b");
+    EXPECT_STREQ(box->getText(), "ab");
+}
+
+TEST_F(EditBoxTest, TheFieldLiesOverTheWidgetAndFollowsIt) {
+    Node* holder = Node::create();
+    scene->addChild(holder);
+    EditBox* box = EditBox::create(Size(200, 40), ui::Scale9Sprite::create());
+    box->setPosition(Vec2(480, 100));  // x 380..580, y 80..120
+    holder->addChild(box);
+    frame();
+    EXPECT_EQ(field(box)->getFrame(), Rect(380, 520, 200, 40));
+    holder->setPosition(Vec2(10, 20));
+    for (int i = 0; i < 8; ++i) {
+        frame();  // the widget's timer places it every 0.1 s
+    }
+    EXPECT_EQ(field(box)->getFrame().origin, Vec2(390, 500));
+}
+
+TEST_F(EditBoxTest, TheKeyboardShiftsTheViewForACoveredBox) {
+    RenderView* view = env.glView()->getEAGLView();
+    const Rect original = view->getFrame();
+    EditBox* low = makeBox(Vec2(480, 100), 1);  // y 80..120, under the 216-point keyboard
+    EditBox* high = makeBox(Vec2(480, 500), 2);
+    tap(480, 500);
+    EXPECT_EQ(view->getFrame(), original);
+    field(high)->pressReturn();
+
+    tap(480, 100);
+    EXPECT_FLOAT_EQ(low->getAdjustHeight(), 216 - 76);
+    EXPECT_FLOAT_EQ(view->getFrame().origin.y, original.origin.y - 140);
+    field(low)->pressReturn();
+    EXPECT_EQ(view->getFrame(), original);
+}
+
+TEST_F(EditBoxTest, ASecondInitReplacesTheFieldAndTheBackground) {
+    const size_t viewsBefore = NativeViewLayer::getInstance()->getSubviews().size();
+    EditBox* box = makeBox(Vec2(480, 500), 1);
+    ui::Scale9Sprite* first = box->getBackground();
+    first->retain();
+    ui::Scale9Sprite* second = ui::Scale9Sprite::create();
+    ASSERT_TRUE(box->initWithSizeAndBackgroundSprite(Size(100, 30), second));
+    EXPECT_EQ(box->getBackground(), second);
+    EXPECT_EQ(first->getParent(), nullptr) << "the old background leaves the box";
+    first->release();
+    // The same background again stays a single child.
+    ASSERT_TRUE(box->initWithSizeAndBackgroundSprite(Size(100, 30), second));
+    int backgrounds = 0;
+    for (Node* child : box->getProtectedChildren()) {
+        backgrounds += dynamic_cast<ui::Scale9Sprite*>(child) ? 1 : 0;
+    }
+    EXPECT_EQ(backgrounds, 1);
+    int labels = 0;
+    for (Node* child : box->getChildren()) {
+        labels += dynamic_cast<Label*>(child) ? 1 : 0;
+    }
+    EXPECT_EQ(labels, 2) << "the text and placeholder labels of the new field only";
+    // The new field takes typing; the old one is gone from the native layer.
+    box->setPosition(Vec2(480, 500));
+    tap(480, 500);
+    field(box)->typeText("z");
+    EXPECT_STREQ(box->getText(), "z");
+    EXPECT_EQ(NativeViewLayer::getInstance()->getSubviews().size(), viewsBefore + 1) << "one native field per box";
+}
+
+TEST_F(EditBoxTest, AFailedNativeFieldFailsTheBox) {
+    NativeViewLayer::getInstance()->setRefusingViews(true);
+    EditBox* box = EditBox::create(Size(200, 40), ui::Scale9Sprite::create());
+    NativeViewLayer::getInstance()->setRefusingViews(false);
+    EXPECT_EQ(box, nullptr);
+}
+
+} // namespace
+} // namespace kiln::test
