@@ -70,8 +70,13 @@ void ControlPotentiometer::setEnabled(bool enabled) {
 void ControlPotentiometer::showValue() {
     float range = _maximumValue - _minimumValue;
     float percent = range != 0 ? (_value - _minimumValue) / range : 0.0f;
-    _progressTimer->setPercentage(percent * 100.0f);
-    _thumbSprite->setRotation(percent * 360.0f);
+    // An object made without its sprites (a script's "new") has nothing to show.
+    if (_progressTimer) {
+        _progressTimer->setPercentage(percent * 100.0f);
+    }
+    if (_thumbSprite) {
+        _thumbSprite->setRotation(percent * 360.0f);
+    }
 }
 
 void ControlPotentiometer::setValue(float value) {
@@ -100,6 +105,9 @@ void ControlPotentiometer::setMaximumValue(float maximumValue) {
 
 bool ControlPotentiometer::isTouchInside(Touch* touch) {
     Vec2 touchLocation = getTouchLocation(touch);
+    if (!_progressTimer) {
+        return false;
+    }
     float distance = distanceBetweenPointAndPoint(_progressTimer->getPosition(), touchLocation);
     return distance < std::min(getContentSize().width / 2, getContentSize().height / 2);
 }
@@ -144,10 +152,15 @@ float ControlPotentiometer::angleInDegreesBetweenLineFromPoint_toPoint_toLineFro
 
 void ControlPotentiometer::potentiometerBegan(Vec2 /*location*/) {
     setSelected(true);
-    _thumbSprite->setColor(Color3B::GRAY);
+    if (_thumbSprite) {
+        _thumbSprite->setColor(Color3B::GRAY);
+    }
 }
 
 void ControlPotentiometer::potentiometerMoved(Vec2 location) {
+    if (!_progressTimer) {
+        return;
+    }
     float angle = angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint(
         _progressTimer->getPosition(), location, _progressTimer->getPosition(), _previousLocation);
     if (angle > 180) {
@@ -160,7 +173,9 @@ void ControlPotentiometer::potentiometerMoved(Vec2 location) {
 }
 
 void ControlPotentiometer::potentiometerEnded(Vec2 /*location*/) {
-    _thumbSprite->setColor(Color3B::WHITE);
+    if (_thumbSprite) {
+        _thumbSprite->setColor(Color3B::WHITE);
+    }
     setSelected(false);
 }
 

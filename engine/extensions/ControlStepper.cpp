@@ -11,6 +11,20 @@
 
 namespace kiln::extension {
 
+namespace {
+
+// A stepper made without its parts (a script's "new") has nothing to tint.
+void tint(Node* node, const Color3B& color) {
+    if (node) {
+        node->setColor(color);
+    }
+}
+
+
+float widthOf(Node* node) { return node ? node->getContentSize().width : 0.0f; }
+
+} // namespace
+
 const Color3B ControlStepper::kEnabledLabelColor(55, 55, 55);
 const Color3B ControlStepper::kDisabledLabelColor(147, 147, 147);
 
@@ -52,7 +66,7 @@ bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprit
     addChild(_minusSprite);
 
     setMinusLabel(Label::createWithSystemFont("-", kFontName, kFontSize));
-    _minusLabel->setColor(kDisabledLabelColor);
+    tint(_minusLabel, kDisabledLabelColor);
     _minusLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
     _minusLabel->setPosition(Vec2(minusSize.width / 2, minusSize.height / 2));
     _minusSprite->addChild(_minusLabel);
@@ -63,7 +77,7 @@ bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprit
     addChild(_plusSprite);
 
     setPlusLabel(Label::createWithSystemFont("+", kFontName, kFontSize));
-    _plusLabel->setColor(kEnabledLabelColor);
+    tint(_plusLabel, kEnabledLabelColor);
     _plusLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
     _plusLabel->setPosition(Vec2(plusSize.width / 2, plusSize.height / 2));
     _plusSprite->addChild(_plusLabel);
@@ -81,8 +95,8 @@ void ControlStepper::setPlusLabel(Label* label) { assignRetained(_plusLabel, lab
 void ControlStepper::setWraps(bool wraps) {
     _wraps = wraps;
     if (_wraps) {
-        _minusLabel->setColor(kEnabledLabelColor);
-        _plusLabel->setColor(kEnabledLabelColor);
+        tint(_minusLabel, kEnabledLabelColor);
+        tint(_plusLabel, kEnabledLabelColor);
     }
     setValue(_value);
 }
@@ -107,8 +121,8 @@ void ControlStepper::setValueWithSendingEvent(double value, bool send) {
     }
     _value = value;
     if (!_wraps) {
-        _minusLabel->setColor(value == _minimumValue ? kDisabledLabelColor : kEnabledLabelColor);
-        _plusLabel->setColor(value == _maximumValue ? kDisabledLabelColor : kEnabledLabelColor);
+        tint(_minusLabel, value == _minimumValue ? kDisabledLabelColor : kEnabledLabelColor);
+        tint(_plusLabel, value == _maximumValue ? kDisabledLabelColor : kEnabledLabelColor);
     }
     if (send) {
         sendActionsForControlEvents(EventType::VALUE_CHANGED);
@@ -136,19 +150,19 @@ void ControlStepper::update(float /*dt*/) {
 }
 
 void ControlStepper::updateLayoutUsingTouchLocation(Vec2 location) {
-    float minusWidth = _minusSprite->getContentSize().width;
+    float minusWidth = widthOf(_minusSprite);
     if (location.x < minusWidth && _value > _minimumValue) {
         _touchedPart = Part::MINUS;
-        _minusSprite->setColor(Color3B::GRAY);
-        _plusSprite->setColor(Color3B::WHITE);
+        tint(_minusSprite, Color3B::GRAY);
+        tint(_plusSprite, Color3B::WHITE);
     } else if (location.x >= minusWidth && _value < _maximumValue) {
         _touchedPart = Part::PLUS;
-        _minusSprite->setColor(Color3B::WHITE);
-        _plusSprite->setColor(Color3B::GRAY);
+        tint(_minusSprite, Color3B::WHITE);
+        tint(_plusSprite, Color3B::GRAY);
     } else {
         _touchedPart = Part::NONE;
-        _minusSprite->setColor(Color3B::WHITE);
-        _plusSprite->setColor(Color3B::WHITE);
+        tint(_minusSprite, Color3B::WHITE);
+        tint(_plusSprite, Color3B::WHITE);
     }
 }
 
@@ -176,8 +190,8 @@ void ControlStepper::onTouchMoved(Touch* touch, Event* event) {
     } else {
         _touchInsideFlag = false;
         _touchedPart = Part::NONE;
-        _minusSprite->setColor(Color3B::WHITE);
-        _plusSprite->setColor(Color3B::WHITE);
+        tint(_minusSprite, Color3B::WHITE);
+        tint(_plusSprite, Color3B::WHITE);
         if (_autorepeat) {
             stopAutorepeat();
         }
@@ -185,14 +199,14 @@ void ControlStepper::onTouchMoved(Touch* touch, Event* event) {
 }
 
 void ControlStepper::onTouchEnded(Touch* touch, Event* event) {
-    _minusSprite->setColor(Color3B::WHITE);
-    _plusSprite->setColor(Color3B::WHITE);
+    tint(_minusSprite, Color3B::WHITE);
+    tint(_plusSprite, Color3B::WHITE);
     if (_autorepeat) {
         stopAutorepeat();
     }
     if (isTouchInside(touch)) {
         Vec2 location = getTouchLocation(touch);
-        setValue(_value + ((location.x < _minusSprite->getContentSize().width) ? (0.0 - _stepValue)
+        setValue(_value + ((location.x < widthOf(_minusSprite)) ? (0.0 - _stepValue)
                                                                                 : _stepValue));
     }
 }
@@ -200,8 +214,8 @@ void ControlStepper::onTouchEnded(Touch* touch, Event* event) {
 void ControlStepper::onTouchCancelled(Touch* touch, Event* event) {
     _touchInsideFlag = false;
     _touchedPart = Part::NONE;
-    _minusSprite->setColor(Color3B::WHITE);
-    _plusSprite->setColor(Color3B::WHITE);
+    tint(_minusSprite, Color3B::WHITE);
+    tint(_plusSprite, Color3B::WHITE);
     stopAutorepeat();
 }
 

@@ -56,6 +56,11 @@ void ControlSwitch::setOn(bool isOn) { setOn(isOn, false); }
 
 void ControlSwitch::setOn(bool isOn, bool animated) {
     _on = isOn;
+    // A switch made without its sprite (a script's "new") only keeps its state.
+    if (!_switchSprite) {
+        sendActionsForControlEvents(EventType::VALUE_CHANGED);
+        return;
+    }
     float target = _on ? _switchSprite->getOnPosition() : _switchSprite->getOffPosition();
     if (animated) {
         _switchSprite->runAction(
@@ -76,7 +81,7 @@ void ControlSwitch::setEnabled(bool enabled) {
 Vec2 ControlSwitch::locationFromTouch(Touch* touch) { return convertToNodeSpace(touch->getLocation()); }
 
 bool ControlSwitch::onTouchBegan(Touch* touch, Event* event) {
-    if (!isTouchInside(touch) || !isEnabled() || !isVisible()) {
+    if (!_switchSprite || !isTouchInside(touch) || !isEnabled() || !isVisible()) {
         return false;
     }
     _moved = false;
@@ -90,10 +95,16 @@ bool ControlSwitch::onTouchBegan(Touch* touch, Event* event) {
 void ControlSwitch::onTouchMoved(Touch* touch, Event* event) {
     Vec2 location = locationFromTouch(touch);
     _moved = true;
+    if (!_switchSprite) {
+        return;
+    }
     _switchSprite->setSliderXPosition(location.x - _initialTouchXPosition);
 }
 
 void ControlSwitch::touchFinished(Touch* touch) {
+    if (!_switchSprite) {
+        return;
+    }
     Vec2 location = locationFromTouch(touch);
     _switchSprite->getThumbSprite()->setColor(Color3B::WHITE);
     if (hasMoved()) {

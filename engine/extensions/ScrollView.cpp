@@ -36,7 +36,13 @@ float convertDistanceFromPointToInch(float pointDis) {
 }
 }
 
-ScrollView::ScrollView() = default;
+// A bare container from the start, so that a view made without its
+// initialisation (a script's "new") answers every call.
+ScrollView::ScrollView() {
+    _container = Node::create();
+    _container->setAnchorPoint(Vec2(0.0f, 0.0f));
+    Layer::addChild(_container);
+}
 
 ScrollView::~ScrollView() { releaseDelegate(); }
 
@@ -53,6 +59,9 @@ bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }
 bool ScrollView::initWithViewSize(Size size, Node* container) {
     if (!Layer::init()) {
         return false;
+    }
+    if (_container && _container != container) {
+        removeChild(_container, true);
     }
     _container = container;
     if (!_container) {

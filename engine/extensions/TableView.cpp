@@ -35,8 +35,7 @@ bool TableView::initWithViewSize(Size size, Node* container) {
     if (!ScrollView::initWithViewSize(size, container)) {
         return false;
     }
-    delete _indices;
-    _indices = new std::set<ssize_t>();
+    _indices->clear();
     _vordering = VerticalFillOrder::BOTTOM_UP;
     setDirection(Direction::VERTICAL);
     ScrollView::setDelegate(this);

@@ -88,7 +88,8 @@ protected:
 
     TableViewCell* _touchedCell = nullptr;
     VerticalFillOrder _vordering = VerticalFillOrder::BOTTOM_UP;
-    std::set<ssize_t>* _indices = nullptr;
+    // Made with the view, so that a view made without its initialisation answers.
+    std::set<ssize_t>* _indices = new std::set<ssize_t>();
     std::vector<float> _vCellsPositions;
     Vector<TableViewCell*> _cellsUsed;
     Vector<TableViewCell*> _cellsFreed;
