@@ -33,10 +33,11 @@ extern "C" {
 namespace kiln {
 namespace {
 
-// The Lua files live beside this source file.
+// The Lua files live in tests/scripting/lua/, found from the data folder's
+// parent (__FILE__ may be relative to the compiler's folder under ccache).
 std::string scriptDir() {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/lua";
+    std::string data = KILN_TEST_DATA_DIR;
+    return data.substr(0, data.find_last_of('/')) + "/scripting/lua";
 }
 
 std::vector<std::string> luaTestFiles() {

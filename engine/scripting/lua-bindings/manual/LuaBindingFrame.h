@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <typeinfo>
 #include <utility>
@@ -38,9 +39,9 @@ inline constexpr const char* kCountOverloaded = "%s has wrong number of argument
 // Hand-written additions use these besides the three above.
 inline constexpr const char* kCountManual = "%s has wrong number of arguments: %d, was expecting %d\n";
 
-// A pending Lua error: only string literals, so nothing to destroy.
+// A pending Lua error: string literals and a fixed buffer, so nothing to destroy.
 struct BindError {
-    enum Kind { None, Count, Invalid, BadSelf, Message };
+    enum Kind { None, Count, Invalid, BadSelf, Message, Argument, Rethrow };
     Kind kind = None;
     const char* format = nullptr;
     const char* text = nullptr;  // the label or the binding function's name
@@ -71,6 +72,20 @@ struct BindError {
         text = function;
         return -1;
     }
+    // Lua's argument error, "bad argument #position to 'function' (text)";
+    // the text is copied (cut at 95 bytes).
+    int argument(int position, const char* message) {
+        kind = Argument;
+        argc = position;
+        std::snprintf(detail, sizeof(detail), "%s", message);
+        return -1;
+    }
+    // Raises again the error value a protected call left on top of the stack.
+    int rethrow() {
+        kind = Rethrow;
+        return -1;
+    }
+    char detail[96] = {};
 };
 
 // Raises the recorded error; does not return.
