@@ -1,13 +1,143 @@
 #include "extra/ExtrasTestHooks.h"
 
+#include <chrono>
+#include <map>
+#include <thread>
+
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 
+#include "extra/network/HTTPRequest.h"
+#include "extra/network/Reachability.h"
+#include "extra/support/TestCertificateAuthority.h"
+#include "extra/support/TestHttpServer.h"
+#include "extra/support/TestRoutes.h"
+#include "platform/FileUtils.h"
+
 namespace kiln::test {
+namespace {
 
-ExtrasTestHooks::ExtrasTestHooks(lua_State*, const std::string&) {}
+ExtrasTestHooks* s_hooks = nullptr;
+TestHttpServer* s_plain = nullptr;
+TestHttpServer* s_secure = nullptr;
 
-ExtrasTestHooks::~ExtrasTestHooks() = default;
+int httpUrl(lua_State* L) {
+    lua_pushstring(L, s_plain->url(luaL_checkstring(L, 1)).c_str());
+    return 1;
+}
+
+int httpsUrl(lua_State* L) {
+    lua_pushstring(L, s_secure->url(luaL_checkstring(L, 1)).c_str());
+    return 1;
+}
+
+void pushRecords(lua_State* L, TestHttpServer* server, int* index) {
+    for (const HttpRequestRecord& r : server->requests()) {
+        lua_newtable(L);
+        lua_pushstring(L, r.method.c_str());
+        lua_setfield(L, -2, "method");
+        lua_pushstring(L, r.target.c_str());
+        lua_setfield(L, -2, "target");
+        lua_pushlstring(L, r.body.data(), r.body.size());
+        lua_setfield(L, -2, "body");
+        lua_pushstring(L, r.header("Content-Type").c_str());
+        lua_setfield(L, -2, "contentType");
+        lua_rawseti(L, -2, (*index)++);
+    }
+}
+
+int serverRequests(lua_State* L) {
+    lua_newtable(L);
+    int index = 1;
+    pushRecords(L, s_plain, &index);
+    pushRecords(L, s_secure, &index);
+    return 1;
+}
+
+int sleepMs(lua_State* L) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(luaL_checkinteger(L, 1)));
+    return 0;
+}
+
+int now(lua_State* L) {
+    using namespace std::chrono;
+    lua_pushnumber(L, duration<double>(steady_clock::now().time_since_epoch()).count());
+    return 1;
+}
+
+extra::Reachability::Status statusOf(lua_State* L, int index) {
+    switch (lua_tointeger(L, index)) {
+    case 1:
+        return extra::Reachability::Status::ReachableViaWiFi;
+    case 2:
+        return extra::Reachability::Status::ReachableViaWWAN;
+    default:
+        return extra::Reachability::Status::NotReachable;
+    }
+}
+
+// {wifi = 0|1|2, internet = 0|1|2, hosts = {name = 0|1|2}}: the answers of
+// the reachability layer (0 not reachable, 1 Wi-Fi, 2 WWAN).
+int setReachability(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_getfield(L, 1, "wifi");
+    auto wifi = statusOf(L, -1);
+    lua_getfield(L, 1, "internet");
+    auto internet = statusOf(L, -1);
+    std::map<std::string, extra::Reachability::Status> hosts;
+    lua_getfield(L, 1, "hosts");
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            hosts[lua_tostring(L, -2)] = statusOf(L, -1);
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 3);
+    extra::Reachability::Hooks hooks;
+    hooks.localWiFi = [wifi] { return wifi; };
+    hooks.internet = [internet] { return internet; };
+    hooks.host = [hosts](const std::string& name) {
+        auto it = hosts.find(name);
+        return it == hosts.end() ? extra::Reachability::Status::NotReachable : it->second;
+    };
+    extra::Reachability::setHooks(hooks);
+    return 0;
+}
+
+} // namespace
+
+ExtrasTestHooks::ExtrasTestHooks(lua_State* L, const std::string& tmpDir) {
+    s_hooks = this;
+    _oldWritable = FileUtils::getInstance()->getWritablePath();
+    FileUtils::getInstance()->setWritablePath((tmpDir + "/").c_str());
+    _authority = std::make_unique<TestCertificateAuthority>(tmpDir + "/test-ca.pem");
+    _plain = std::make_unique<TestHttpServer>(testRoute);
+    _secure = std::make_unique<TestHttpServer>(testRoute, _authority->serverContext());
+    s_plain = _plain.get();
+    s_secure = _secure.get();
+    extra::HTTPRequest::setCABundlePath(_authority->caFile());
+
+    static const luaL_Reg helpers[] = {
+        {"http_url", httpUrl},       {"https_url", httpsUrl}, {"server_requests", serverRequests},
+        {"sleep", sleepMs},          {"now", now},            {"set_reachability", setReachability},
+        {nullptr, nullptr},
+    };
+    luaL_register(L, "kiln_test", helpers);
+    lua_pop(L, 1);
+}
+
+ExtrasTestHooks::~ExtrasTestHooks() {
+    extra::HTTPRequest::stopAll();
+    extra::HTTPRequest::setCABundlePath("");
+    extra::Reachability::resetHooks();
+    _secure->stop();
+    _plain->stop();
+    s_plain = s_secure = nullptr;
+    FileUtils::getInstance()->setWritablePath(_oldWritable.c_str());
+    s_hooks = nullptr;
+}
 
 } // namespace kiln::test

@@ -30,7 +30,12 @@ int luaopen_kiln_extra_luabinding(lua_State* L) {
     if (!L) {
         return 0;
     }
-    kiln::extra::inModuleCC(L, [](lua_State* state) { kiln::extra::registerCryptoClass(state); });
+    kiln::extra::inModuleCC(L, [](lua_State* state) {
+        kiln::extra::registerCryptoClass(state);
+        kiln::extra::registerNetworkConstants(state);
+        kiln::extra::registerHTTPRequestClass(state);
+        kiln::extra::registerNetworkClass(state);
+    });
     return 1;
 }
 

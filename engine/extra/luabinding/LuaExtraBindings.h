@@ -8,6 +8,9 @@ namespace kiln::extra {
 
 void registerCryptoClass(lua_State* L);
 void registerHelperFuncClass(lua_State* L);
+void registerNetworkConstants(lua_State* L);
+void registerHTTPRequestClass(lua_State* L);
+void registerNetworkClass(lua_State* L);
 
 // Opens the module "cc" in the table on top of the stack (the globals when
 // there is none), runs `body` and restores the stack.
