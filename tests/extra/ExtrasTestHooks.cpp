@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <map>
+#include <string>
+#include <vector>
 #include <thread>
 
 extern "C" {
@@ -11,6 +13,7 @@ extern "C" {
 
 #include "extra/network/HTTPRequest.h"
 #include "extra/network/Reachability.h"
+#include "extra/platform/NativeHost.h"
 #include "extra/support/TestCertificateAuthority.h"
 #include "extra/support/TestHttpServer.h"
 #include "extra/support/TestRoutes.h"
@@ -107,6 +110,99 @@ int setReachability(lua_State* L) {
     return 0;
 }
 
+// What the native layer's hooks saw.
+struct NativeLog {
+    std::vector<std::string> opened;
+    int vibrations = 0;
+    std::vector<std::string> asked;
+};
+NativeLog s_native;
+
+// {device_id=, device_name=, input=text or false (no dialog)}: the device
+// services' answers; opened URLs and vibrations are recorded.
+int setNative(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_getfield(L, 1, "device_id");
+    std::string id = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_getfield(L, 1, "device_name");
+    std::string name = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_getfield(L, 1, "input");
+    bool dialog = lua_isstring(L, -1);
+    std::string input = dialog ? lua_tostring(L, -1) : "";
+    lua_pop(L, 3);
+    extra::NativeHost::Hooks hooks;
+    hooks.openURL = [](const std::string& url) {
+        s_native.opened.push_back(url);
+        return true;
+    };
+    hooks.vibrate = [] { ++s_native.vibrations; };
+    if (!id.empty()) {
+        hooks.deviceIdentifier = [id] { return id; };
+    }
+    if (!name.empty()) {
+        hooks.deviceName = [name] { return name; };
+    }
+    hooks.inputText = [dialog, input](const std::string& title, const std::string& message,
+                                      const std::string& defaultValue, std::string* text) {
+        s_native.asked.push_back(title + "|" + message + "|" + defaultValue);
+        if (dialog) {
+            *text = input;
+        }
+        return dialog;
+    };
+    extra::NativeHost::setHooks(hooks);
+    return 0;
+}
+
+void pushStrings(lua_State* L, const std::vector<std::string>& strings) {
+    lua_newtable(L);
+    for (size_t i = 0; i < strings.size(); ++i) {
+        lua_pushstring(L, strings[i].c_str());
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+}
+
+int nativeLog(lua_State* L) {
+    lua_newtable(L);
+    pushStrings(L, s_native.opened);
+    lua_setfield(L, -2, "opened");
+    lua_pushinteger(L, s_native.vibrations);
+    lua_setfield(L, -2, "vibrations");
+    pushStrings(L, s_native.asked);
+    lua_setfield(L, -2, "asked");
+    return 1;
+}
+
+// The alert on screen as {title, message, buttons, shown}, or nil.
+int alert(lua_State* L) {
+    const extra::NativeHost::Alert* a = extra::NativeHost::sharedInstance()->currentAlert();
+    if (!a) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_newtable(L);
+    lua_pushstring(L, a->title.c_str());
+    lua_setfield(L, -2, "title");
+    lua_pushstring(L, a->message.c_str());
+    lua_setfield(L, -2, "message");
+    pushStrings(L, a->buttons);
+    lua_setfield(L, -2, "buttons");
+    lua_pushboolean(L, a->shown);
+    lua_setfield(L, -2, "shown");
+    return 1;
+}
+
+// Presses the button of that 0-based platform index.
+int click(lua_State* L) {
+    lua_pushboolean(L, extra::NativeHost::sharedInstance()->clickButton(static_cast<int>(luaL_checkinteger(L, 1))));
+    return 1;
+}
+
+int indicator(lua_State* L) {
+    lua_pushboolean(L, extra::NativeHost::sharedInstance()->isActivityIndicatorShown());
+    return 1;
+}
+
 } // namespace
 
 ExtrasTestHooks::ExtrasTestHooks(lua_State* L, const std::string& tmpDir) {
@@ -123,6 +219,8 @@ ExtrasTestHooks::ExtrasTestHooks(lua_State* L, const std::string& tmpDir) {
     static const luaL_Reg helpers[] = {
         {"http_url", httpUrl},       {"https_url", httpsUrl}, {"server_requests", serverRequests},
         {"sleep", sleepMs},          {"now", now},            {"set_reachability", setReachability},
+        {"set_native", setNative},   {"native_log", nativeLog}, {"alert", alert},
+        {"click", click},            {"indicator", indicator},
         {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
@@ -133,6 +231,9 @@ ExtrasTestHooks::~ExtrasTestHooks() {
     extra::HTTPRequest::stopAll();
     extra::HTTPRequest::setCABundlePath("");
     extra::Reachability::resetHooks();
+    extra::NativeHost::resetHooks();
+    extra::NativeHost::purgeSharedInstance();
+    s_native = NativeLog();
     _secure->stop();
     _plain->stop();
     s_plain = s_secure = nullptr;

@@ -32,6 +32,7 @@ int luaopen_kiln_extra_luabinding(lua_State* L) {
     }
     kiln::extra::inModuleCC(L, [](lua_State* state) {
         kiln::extra::registerCryptoClass(state);
+        kiln::extra::registerNativeClass(state);
         kiln::extra::registerNetworkConstants(state);
         kiln::extra::registerHTTPRequestClass(state);
         kiln::extra::registerNetworkClass(state);

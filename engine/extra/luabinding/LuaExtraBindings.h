@@ -8,6 +8,7 @@ namespace kiln::extra {
 
 void registerCryptoClass(lua_State* L);
 void registerHelperFuncClass(lua_State* L);
+void registerNativeClass(lua_State* L);
 void registerNetworkConstants(lua_State* L);
 void registerHTTPRequestClass(lua_State* L);
 void registerNetworkClass(lua_State* L);
