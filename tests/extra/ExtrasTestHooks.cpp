@@ -14,6 +14,9 @@ extern "C" {
 #include "extra/network/HTTPRequest.h"
 #include "extra/network/Reachability.h"
 #include "extra/platform/NativeHost.h"
+#include "extra/store/PaymentQueue.h"
+#include "extra/store/Store.h"
+#include "extra/store/StorePlatform.h"
 #include "extra/support/TestCertificateAuthority.h"
 #include "extra/support/TestHttpServer.h"
 #include "extra/support/TestRoutes.h"
@@ -203,6 +206,100 @@ int indicator(lua_State* L) {
     return 1;
 }
 
+std::string fieldString(lua_State* L, int table, const char* key) {
+    lua_getfield(L, table, key);
+    std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return value;
+}
+
+// The platform store's side:
+// {products = {{id, title, description, price, locale}, ...},
+//  payments = {[productId] = {state = "purchased"|"failed", receipt = KIND, code =, text =}},
+//  can_pay = bool, products_error = {code, text}}
+// A purchased payment's receipt is "KIND|TRANSACTION|PRODUCT" with a zero
+// byte after it (receipts are bytes); the clock stands at 1700000000.25.
+int storeSetup(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    extra::PaymentQueue* queue = extra::PaymentQueue::defaultQueue();
+    queue->setClock([] { return 1700000000.25; });
+    std::vector<extra::PlatformProduct> products;
+    lua_getfield(L, 1, "products");
+    if (lua_istable(L, -1)) {
+        for (int i = 1;; ++i) {
+            lua_rawgeti(L, -1, i);
+            if (!lua_istable(L, -1)) {
+                lua_pop(L, 1);
+                break;
+            }
+            int t = lua_gettop(L);
+            extra::PlatformProduct p;
+            lua_rawgeti(L, t, 1);
+            p.identifier = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+            lua_rawgeti(L, t, 2);
+            p.localizedTitle = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+            lua_rawgeti(L, t, 3);
+            p.localizedDescription = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+            lua_rawgeti(L, t, 4);
+            p.price = static_cast<float>(lua_tonumber(L, -1));
+            lua_rawgeti(L, t, 5);
+            p.priceLocale = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+            lua_settop(L, t - 1);
+            products.push_back(p);
+        }
+    }
+    lua_pop(L, 1);
+    queue->setCatalog(products);
+    std::map<std::string, extra::PaymentQueue::PaymentOutcome> payments;
+    std::map<std::string, std::string> receiptKinds;
+    lua_getfield(L, 1, "payments");
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            int t = lua_gettop(L);
+            std::string product = lua_tostring(L, -2);
+            extra::PaymentQueue::PaymentOutcome outcome;
+            outcome.state = fieldString(L, t, "state") == "purchased" ? extra::PlatformTransactionState::Purchased
+                                                                      : extra::PlatformTransactionState::Failed;
+            lua_getfield(L, t, "code");
+            outcome.errorCode = static_cast<int>(lua_tointeger(L, -1));
+            lua_pop(L, 1);
+            outcome.errorDescription = fieldString(L, t, "text");
+            receiptKinds[product] = fieldString(L, t, "receipt");
+            payments[product] = outcome;
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    queue->setPaymentHandler([payments, receiptKinds](const std::string& product, int,
+                                                      const std::string& transaction) {
+        extra::PaymentQueue::PaymentOutcome outcome;
+        auto it = payments.find(product);
+        if (it != payments.end()) {
+            outcome = it->second;
+        }
+        auto kind = receiptKinds.find(product);
+        if (kind != receiptKinds.end() && !kind->second.empty()) {
+            outcome.receipt = kind->second + "|" + transaction + "|" + product + std::string(1, '\0');
+        }
+        return outcome;
+    });
+    lua_getfield(L, 1, "can_pay");
+    queue->setCanMakePayments(lua_isnil(L, -1) || lua_toboolean(L, -1));
+    lua_pop(L, 1);
+    lua_getfield(L, 1, "products_error");
+    if (lua_istable(L, -1)) {
+        lua_rawgeti(L, -1, 1);
+        lua_rawgeti(L, -2, 2);
+        queue->setProductsRequestError(static_cast<int>(lua_tointeger(L, -2)), lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
+        lua_pop(L, 2);
+    } else {
+        queue->setProductsRequestError(0, "");
+    }
+    lua_pop(L, 1);
+    return 0;
+}
+
 } // namespace
 
 ExtrasTestHooks::ExtrasTestHooks(lua_State* L, const std::string& tmpDir) {
@@ -215,12 +312,16 @@ ExtrasTestHooks::ExtrasTestHooks(lua_State* L, const std::string& tmpDir) {
     s_plain = _plain.get();
     s_secure = _secure.get();
     extra::HTTPRequest::setCABundlePath(_authority->caFile());
+    // The platform's verification endpoints: production answers as 127.0.0.1,
+    // the sandbox as localhost (the same TLS server).
+    extra::StorePlatform::setVerificationHosts("127.0.0.1:" + std::to_string(_secure->port()),
+                                               "localhost:" + std::to_string(_secure->port()));
 
     static const luaL_Reg helpers[] = {
         {"http_url", httpUrl},       {"https_url", httpsUrl}, {"server_requests", serverRequests},
         {"sleep", sleepMs},          {"now", now},            {"set_reachability", setReachability},
         {"set_native", setNative},   {"native_log", nativeLog}, {"alert", alert},
-        {"click", click},            {"indicator", indicator},
+        {"click", click},            {"indicator", indicator}, {"store_setup", storeSetup},
         {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
@@ -228,6 +329,9 @@ ExtrasTestHooks::ExtrasTestHooks(lua_State* L, const std::string& tmpDir) {
 }
 
 ExtrasTestHooks::~ExtrasTestHooks() {
+    extra::Store::purgeSharedStore();
+    extra::PaymentQueue::purgeDefaultQueue();
+    extra::StorePlatform::setVerificationHosts("buy.itunes.apple.com", "sandbox.itunes.apple.com");
     extra::HTTPRequest::stopAll();
     extra::HTTPRequest::setCABundlePath("");
     extra::Reachability::resetHooks();

@@ -47,3 +47,14 @@ int luaopen_HelperFunc_luabinding(lua_State* L) {
     kiln::extra::inModuleCC(L, [](lua_State* state) { kiln::extra::registerHelperFuncClass(state); });
     return 1;
 }
+
+int luaopen_kiln_extra_ios_iap_luabinding(lua_State* L) {
+    if (!L) {
+        return 0;
+    }
+    kiln::extra::inModuleCC(L, [](lua_State* state) {
+        kiln::extra::registerStoreConstants(state);
+        kiln::extra::registerStoreClass(state);
+    });
+    return 1;
+}

@@ -12,6 +12,8 @@ void registerNativeClass(lua_State* L);
 void registerNetworkConstants(lua_State* L);
 void registerHTTPRequestClass(lua_State* L);
 void registerNetworkClass(lua_State* L);
+void registerStoreConstants(lua_State* L);
+void registerStoreClass(lua_State* L);
 
 // Opens the module "cc" in the table on top of the stack (the globals when
 // there is none), runs `body` and restores the stack.

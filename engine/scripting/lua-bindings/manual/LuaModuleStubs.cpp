@@ -25,4 +25,3 @@ int register_all_quick_manual(lua_State*) { return 0; }
 int register_all_kiln_extension_filter(lua_State*) { return 0; }
 int register_all_kiln_extension_nanovg(lua_State*) { return 0; }
 int register_all_kiln_extension_nanovg_manual(lua_State*) { return 0; }
-int luaopen_kiln_extra_ios_iap_luabinding(lua_State*) { return 0; }
