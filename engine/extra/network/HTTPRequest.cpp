@@ -181,6 +181,9 @@ void HTTPRequest::setDelegate(HTTPRequestDelegate* delegate) {
 }
 
 void HTTPRequest::setRequestUrl(const char* url) {
+    if (!configurable()) {
+        return;
+    }
     _url = url ? url : "";
     _transferUrl = _url;
     if (_curl) {
@@ -189,19 +192,22 @@ void HTTPRequest::setRequestUrl(const char* url) {
 }
 
 void HTTPRequest::addRequestHeader(const char* header) {
-    if (header) {
+    if (header && configurable()) {
         _headers.emplace_back(header);
     }
 }
 
 void HTTPRequest::addPOSTValue(const char* key, const char* value) {
-    if (!key) {
+    if (!key || !configurable()) {
         return;
     }
     _postFields[key] = value ? value : "";
 }
 
 void HTTPRequest::setPOSTData(const char* data, size_t length) {
+    if (!configurable()) {
+        return;
+    }
     _postFields.clear();
     if (!data) {
         return;
@@ -209,7 +215,7 @@ void HTTPRequest::setPOSTData(const char* data, size_t length) {
     if (length == 0) {
         length = std::strlen(data);
     }
-    if (length == 0 || !_curl) {
+    if (length == 0) {
         return;
     }
     _postData.assign(data, data + length);
@@ -219,7 +225,7 @@ void HTTPRequest::setPOSTData(const char* data, size_t length) {
 }
 
 void HTTPRequest::addFormFile(const char* name, const char* filePath, const char* contentType) {
-    if (!name || !filePath || !_curl) {
+    if (!name || !filePath || !configurable()) {
         return;
     }
     if (!_form) {
@@ -232,7 +238,7 @@ void HTTPRequest::addFormFile(const char* name, const char* filePath, const char
 }
 
 void HTTPRequest::addFormContents(const char* name, const char* value) {
-    if (!name || !_curl) {
+    if (!name || !configurable()) {
         return;
     }
     if (!_form) {
@@ -244,13 +250,13 @@ void HTTPRequest::addFormContents(const char* name, const char* value) {
 }
 
 void HTTPRequest::setCookieString(const char* cookie) {
-    if (_curl) {
+    if (configurable()) {
         curl_easy_setopt(_curl, CURLOPT_COOKIE, cookie ? cookie : "");
     }
 }
 
 void HTTPRequest::setAcceptEncoding(int code) {
-    if (!_curl) {
+    if (!configurable()) {
         return;
     }
     const char* encoding = code == kCCHTTPRequestAcceptEncodingGzip      ? "gzip"
@@ -260,16 +266,19 @@ void HTTPRequest::setAcceptEncoding(int code) {
 }
 
 void HTTPRequest::setTimeout(int seconds) {
-    if (_curl) {
+    if (configurable()) {
         curl_easy_setopt(_curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(seconds));
         curl_easy_setopt(_curl, CURLOPT_TIMEOUT, static_cast<long>(seconds));
     }
 }
 
 bool HTTPRequest::start() {
-    if (_workerState.load() != 0 || !_curl) {
-        log("HTTPRequest: %s", _curl ? "the request was started before; a request runs once"
-                                     : "the request has no transfer handle");
+    if (_workerState.load() != 0) {
+        log("HTTPRequest: the request was started before; a request runs once");
+        return false;
+    }
+    if (!_curl) {
+        log("HTTPRequest: the request has no transfer handle");
         return false;
     }
     _state = kCCHTTPRequestStateInProgress;

@@ -41,6 +41,8 @@ enum {
 // a worker thread, watched by the main thread every frame, which reports
 // progress and the outcome to a Lua listener or a native delegate.
 //
+// Set-up calls after start change nothing.
+//
 // Safety: only http and https are spoken; redirects are followed among those
 // and never from https down to http; the peer is verified against the CA
 // bundle setting; the response body is capped; saved files stay inside the
@@ -67,7 +69,11 @@ public:
     void setAcceptEncoding(int code);
     void setTimeout(int seconds);
     // Largest body kept; a longer response fails the transfer.
-    void setMaxResponseSize(size_t bytes) { _maxResponseSize = bytes; }
+    void setMaxResponseSize(size_t bytes) {
+        if (configurable()) {
+            _maxResponseSize = bytes;
+        }
+    }
 
     // Starts the worker; false (with a log line) when the request was
     // started before: a transfer handle serves one worker only.
@@ -111,6 +117,8 @@ private:
     HTTPRequest() = default;
 
     bool resultsReady() const { return _workerState.load() != 1; }
+    // Set-up belongs to the time before start: the worker reads it unlocked.
+    bool configurable() const { return _workerState.load() == 0 && _curl; }
     void setDelegate(HTTPRequestDelegate* delegate);
     void onRequest();
     void checkCURLState(float dt);

@@ -93,10 +93,11 @@ protected:
 
     // Creates, sets up, starts and runs one request.
     Outcome run(const std::string& url, int method, const std::function<void(HTTPRequest*)>& setUp = nullptr) {
+        // The test keeps its own hold: the request lets go of its delegate
+        // once the outcome is reported.
         auto* delegate = new RecordingDelegate();
         HTTPRequest* request = HTTPRequest::createWithUrl(delegate, url.c_str(), method);
         request->retain();
-        delegate->release();  // the request holds it now
         if (setUp) {
             setUp(request);
         }
@@ -106,6 +107,7 @@ protected:
                   request->getErrorCode(), request->getResponseData()};
         last = request->getErrorMessage();
         request->release();
+        delegate->release();
         return o;
     }
 
@@ -122,7 +124,7 @@ TEST_F(HTTPRequestTest, GetCompletesWithBodyHeadersCookiesAndOneOutcome) {
     auto* delegate = new RecordingDelegate();
     HTTPRequest* request = HTTPRequest::createWithUrl(delegate, plain.url("/hello").c_str());
     request->retain();
-    delegate->release();
+    EXPECT_EQ(2u, delegate->getReferenceCount()) << "the request holds its delegate";
     EXPECT_EQ("", request->getRequestUrl()) << "the creation URL is not stored";
     EXPECT_EQ(kCCHTTPRequestStateIdle, request->getState());
     ASSERT_TRUE(request->start());
@@ -142,7 +144,12 @@ TEST_F(HTTPRequestTest, GetCompletesWithBodyHeadersCookiesAndOneOutcome) {
     EXPECT_NE(std::string::npos, request->getResponseHeadersString().find("Content-Length: 5\r\n"));
     EXPECT_NE(std::string::npos, request->getCookieString().find("session\tabc"));
     EXPECT_EQ(1u, request->getReferenceCount()) << "the worker's hold is released after the outcome";
+    EXPECT_EQ(1u, delegate->getReferenceCount()) << "the delegate is let go after its outcome";
+    request->addRequestHeader("X-Late: 1");
+    request->setRequestUrl("http://127.0.0.1:1/");
+    EXPECT_EQ("", request->getRequestUrl()) << "set-up after start changes nothing";
     request->release();
+    delegate->release();
 }
 
 TEST_F(HTTPRequestTest, PostBodiesFollowTheirEncoding) {
@@ -268,13 +275,13 @@ TEST_F(HTTPRequestTest, BodiesKeepEveryByte) {
     auto* delegate = new RecordingDelegate();
     HTTPRequest* request = HTTPRequest::createWithUrl(delegate, plain.url("/zero").c_str());
     request->retain();
-    delegate->release();
     request->start();
     runUntilDone(request, delegate);
     EXPECT_EQ("ab", request->getResponseString());
     EXPECT_EQ(5, request->getResponseDataLength());
     EXPECT_EQ(std::string("ab\0cd", 5), request->getResponseData());
     request->release();
+    delegate->release();
     EXPECT_EQ(100000u, run(plain.url("/big"), 0).body.size());
 }
 
@@ -282,14 +289,12 @@ TEST_F(HTTPRequestTest, SavedFilesStayInsideTheWritableFolder) {
     auto* delegate = new RecordingDelegate();
     HTTPRequest* request = HTTPRequest::createWithUrl(delegate, plain.url("/zero").c_str());
     request->retain();
-    delegate->release();
     request->start();
     runUntilDone(request, delegate);
     EXPECT_EQ(5, request->saveResponseData("saved.bin"));
     std::ifstream in(tmp.path + "/saved.bin", std::ios::binary);
     EXPECT_EQ(std::string("ab\0cd", 5), std::string(std::istreambuf_iterator<char>(in), {}));
     EXPECT_EQ(5, request->saveResponseData((tmp.path + "/elsewhere/abs.bin").c_str()));
-    struct Refused { const char* path; };
     for (const std::string& path : {std::string("../escape.bin"), std::string("elsewhere/../../escape.bin"),
                                     std::string("/tmp/kiln-escape.bin"), std::string(""),
                                     std::string("missing-folder/x.bin"), tmp.path}) {
@@ -301,14 +306,13 @@ TEST_F(HTTPRequestTest, SavedFilesStayInsideTheWritableFolder) {
     std::filesystem::create_directory_symlink("/tmp", tmp.path + "/link");
     EXPECT_EQ(-1, request->saveResponseData("link/kiln-escape.bin"));
     request->release();
+    delegate->release();
 }
 
 TEST_F(HTTPRequestTest, CancelReportsCancelledOnceAndAbortsTheTransfer) {
     auto* delegate = new RecordingDelegate();
     HTTPRequest* request = HTTPRequest::createWithUrl(delegate, plain.url("/slow").c_str());
     request->retain();
-    delegate->retain();
-    delegate->release();
     request->start();
     for (int i = 0; i < 20 && request->getDownloaded() == 0; ++i) {
         env.step();
