@@ -20,7 +20,10 @@ extern "C" {
 #include "extra/support/TestCertificateAuthority.h"
 #include "extra/support/TestHttpServer.h"
 #include "extra/support/TestRoutes.h"
+#include "core/Director.h"
 #include "platform/FileUtils.h"
+#include "platform/Image.h"
+#include "support/GLTestContext.h"
 
 namespace kiln::test {
 namespace {
@@ -300,10 +303,50 @@ int storeSetup(lua_State* L) {
     return 0;
 }
 
+// kiln_test.write_png(path, width, height, paint): paint(x, y) gives r, g, b, a (0..255).
+int writePng(lua_State* L) {
+    const char* path = luaL_checkstring(L, 1);
+    int width = static_cast<int>(luaL_checkinteger(L, 2));
+    int height = static_cast<int>(luaL_checkinteger(L, 3));
+    luaL_checktype(L, 4, LUA_TFUNCTION);
+    std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 4));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            lua_pushvalue(L, 4);
+            lua_pushinteger(L, x);
+            lua_pushinteger(L, y);
+            lua_call(L, 2, 4);
+            for (int c = 0; c < 4; ++c) {
+                pixels[static_cast<size_t>((y * width + x) * 4 + c)] =
+                    static_cast<unsigned char>(lua_tointeger(L, c - 4));
+            }
+            lua_pop(L, 4);
+        }
+    }
+    auto* image = new Image();
+    bool ok = image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8, false) &&
+              image->saveToFile(path, false);
+    image->release();
+    lua_pushboolean(L, ok);
+    return 1;
+}
+
+// kiln_test.pixel(x, y): r, g, b, a of the frame (origin bottom-left).
+int pixel(lua_State* L) {
+    Pixel p = readPixel(static_cast<int>(luaL_checkinteger(L, 1)), static_cast<int>(luaL_checkinteger(L, 2)));
+    lua_pushinteger(L, p.r);
+    lua_pushinteger(L, p.g);
+    lua_pushinteger(L, p.b);
+    lua_pushinteger(L, p.a);
+    return 4;
+}
+
 } // namespace
 
 ExtrasTestHooks::ExtrasTestHooks(lua_State* L, const std::string& tmpDir) {
     s_hooks = this;
+    // One point is one pixel, origin bottom-left, as drawing checks expect.
+    Director::getInstance()->setProjection(Director::Projection::_2D);
     _oldWritable = FileUtils::getInstance()->getWritablePath();
     FileUtils::getInstance()->setWritablePath((tmpDir + "/").c_str());
     _authority = std::make_unique<TestCertificateAuthority>(tmpDir + "/test-ca.pem");
@@ -322,6 +365,7 @@ ExtrasTestHooks::ExtrasTestHooks(lua_State* L, const std::string& tmpDir) {
         {"sleep", sleepMs},          {"now", now},            {"set_reachability", setReachability},
         {"set_native", setNative},   {"native_log", nativeLog}, {"alert", alert},
         {"click", click},            {"indicator", indicator}, {"store_setup", storeSetup},
+        {"write_png", writePng},     {"pixel", pixel},
         {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);

@@ -398,9 +398,10 @@ int spriteSetFilters(lua_State* L) {
     const int n = static_cast<int>(lua_objlen(L, 2));
     for (int i = 1; i <= n; ++i) {
         lua_rawgeti(L, 2, i);
+        const int entry = lua_gettop(L);  // tolua++ wants an absolute position
         tolua_Error err;
-        if (lua_isuserdata(L, -1) && tolua_isusertype(L, -1, "cc.Filter", 0, &err)) {
-            if (auto* filter = luaconv::toNative<Filter>(tolua_tousertype(L, -1, nullptr))) {
+        if (lua_isuserdata(L, entry) && tolua_isusertype(L, entry, "cc.Filter", 0, &err)) {
+            if (auto* filter = luaconv::toNative<Filter>(tolua_tousertype(L, entry, nullptr))) {
                 list.pushBack(filter);
             }
         }
