@@ -280,6 +280,9 @@ def emit_module_file(module):
                   "    return 1;", "}", ""]
     lines += ["// Every emitted class and entry as (Lua type, Lua name) pairs, a class alone",
               "// with an empty name; ends with a null. Tests walk it to reach every entry.",
+              "namespace kiln::bind {",
+              "const char* const* %sBindingManifest();" % module.name,
+              "}",
               "const char* const* kiln::bind::%sBindingManifest()" % module.name, "{",
               "    static const char* const kManifest[] = {"]
     for c in emitted:
@@ -297,8 +300,9 @@ def emit_module_file(module):
               "    tolua_open(L);"]
     for b in module.bare:
         lines.append("    tolua_usertype(L, %s);" % cpp_string(b))
-    lines += ["    tolua_module(L, %s, 0);" % cpp_string(module.name),
-              "    tolua_beginmodule(L, %s);" % cpp_string(module.name)]
+    table = module.table or module.name
+    lines += ["    tolua_module(L, %s, 0);" % cpp_string(table),
+              "    tolua_beginmodule(L, %s);" % cpp_string(table)]
     for c in module.order:
         if c.status == "pending":
             lines.append("    // %s: pending" % c.lua)

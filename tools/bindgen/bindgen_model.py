@@ -125,6 +125,7 @@ class BindFile:
 class Module:
     def __init__(self):
         self.name = None
+        self.table = None    # the Lua table it writes into (default: the name)
         self.word = None     # module word in function names (lua_kiln_<word>_<Class>_<member>)
         self.register = None
         self.total_classes = None
@@ -234,6 +235,8 @@ def load_module(module_path, bind_paths):
                 mod.name = words[1]
             elif key == "register":
                 mod.register = words[1]
+            elif key == "table":
+                mod.table = words[1]
             elif key == "word":
                 mod.word = words[1]
             elif key == "include":
@@ -269,7 +272,8 @@ def load_module(module_path, bind_paths):
                               status, native, header)
                 if lua in mod.by_lua:
                     raise DescriptionError("%s: class %s listed twice" % (where, lua))
-                if c.base and c.base not in mod.by_lua:
+                # A base from another module is named by a type line first.
+                if c.base and c.base not in mod.by_lua and c.base not in mod.types:
                     raise DescriptionError("%s: %s is listed before its base %s" % (where, lua, c.base))
                 mod.order.append(c)
                 mod.by_lua[lua] = c

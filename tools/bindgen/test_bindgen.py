@@ -97,6 +97,18 @@ class EmitTest(unittest.TestCase):
         self.assertIn("int lua_register_kiln_ui_Node(lua_State* L)", text)
         self.assertIn("int register_all_kiln_ui(lua_State* L)", reg)
 
+    def test_a_module_may_write_into_another_table_over_a_typed_base(self):
+        module = ("module extra\ntable cc\nregister register_all_extra\ntotals classes=1 entries=1\n"
+                  "type cc.Node kiln::Node scene/Node.h\nclass cc.Extra cc.Node 1\n")
+        classes = "class cc.Extra kiln::Extra extra/Extra.h\n  s create() -> cc.Extra\n"
+        d = Descriptions(module, classes)
+        mod = d.load()
+        _, reg = emit_module_file(mod)
+        self.assertIn('tolua_module(L, "cc", 0);', reg)
+        self.assertIn("const char* const* extraBindingManifest();", reg)
+        with self.assertRaises(DescriptionError):
+            Descriptions(module.replace("type cc.Node kiln::Node scene/Node.h\n", ""), classes).load()
+
 
 if __name__ == "__main__":
     unittest.main()

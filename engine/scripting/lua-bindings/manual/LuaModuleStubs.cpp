@@ -22,5 +22,3 @@ int register_kiln3d_module(lua_State*) { return 0; }
 int register_audioengine_module(lua_State*) { return 0; }
 int register_all_dragonbones(lua_State*) { return 0; }
 int register_all_quick_manual(lua_State*) { return 0; }
-int register_all_kiln_extension_nanovg(lua_State*) { return 0; }
-int register_all_kiln_extension_nanovg_manual(lua_State*) { return 0; }
