@@ -7,8 +7,6 @@ int register_all_kiln_experimental_manual(lua_State*) { return 0; }
 int register_glnode_manual(lua_State*) { return 0; }
 int register_all_kiln_physics(lua_State*) { return 0; }
 int register_all_kiln_physics_manual(lua_State*) { return 0; }
-int register_all_kiln_deprecated(lua_State*) { return 0; }
-int register_all_kiln_manual_deprecated(lua_State*) { return 0; }
 
 // Modules of the game's launch whose bindings are not built yet.
 int register_kilnaudio_module(lua_State*) { return 0; }
