@@ -179,3 +179,16 @@ T.raises(function() string.unpack("abc", "b", 0) end,
 T.raises(function() string.unpack("abc", "b", -7) end,
     "bad argument #3 to 'unpack' (initial position out of string)", "negative init")
 T.eq(string.unpack("abc", "b", 10), 4, "init past the end reads nothing")
+
+-- Truncated and damaged packed data never reads past the string.
+local blob = string.pack(">P>a z>l d bI", "first", "second", "third", -5, 2.5, 7, 9)
+local format = ">P>a z>l d bI"
+for cut = 0, #blob do
+    local ok = pcall(string.unpack, blob:sub(1, cut), format)
+    T.truthy(ok, "truncated at " .. cut)
+end
+for i = 1, #blob do
+    local flipped = blob:sub(1, i - 1) .. string.char((blob:byte(i) + 128) % 256) .. blob:sub(i + 1)
+    local ok = pcall(string.unpack, flipped, format)
+    T.truthy(ok, "byte " .. i .. " flipped")
+end
