@@ -9,8 +9,6 @@ int register_all_kiln_experimental(lua_State* L) { return kiln::bind::moduleMiss
 int register_glnode_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_glnode_manual"); }
 int register_all_kiln_physics(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_physics"); }
 int register_all_kiln_physics_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_physics_manual"); }
-int register_all_kiln_deprecated(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_deprecated"); }
-int register_all_kiln_manual_deprecated(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_manual_deprecated"); }
 
 // Modules of the game's launch whose bindings are not built yet.
 int register_kilnaudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnaudio_module"); }
@@ -20,11 +18,4 @@ int register_kilnstudio_module(lua_State* L) { return kiln::bind::moduleMissing(
 int register_ui_moudle(lua_State* L) { return kiln::bind::moduleMissing(L, "register_ui_moudle"); }
 int register_extension_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_extension_module"); }
 int register_audioengine_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_audioengine_module"); }
-int luaopen_lua_extensions_more(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_lua_extensions_more"); }
 int register_all_quick_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_quick_manual"); }
-int luaopen_kiln_extra_luabinding(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_kiln_extra_luabinding"); }
-int register_all_kiln_extension_filter(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_extension_filter"); }
-int register_all_kiln_extension_nanovg(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_extension_nanovg"); }
-int register_all_kiln_extension_nanovg_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_extension_nanovg_manual"); }
-int luaopen_HelperFunc_luabinding(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_HelperFunc_luabinding"); }
-int luaopen_kiln_extra_ios_iap_luabinding(lua_State* L) { return kiln::bind::moduleMissing(L, "luaopen_kiln_extra_ios_iap_luabinding"); }
