@@ -7,11 +7,12 @@ find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(TIFF REQUIRED)
+find_package(OpenSSL REQUIRED)
 
 # kiln::<name> for each pkg-config module.
 foreach(_pair egl:egl glesv2:gles libwebp:webp minizip:minizip tinyxml2:tinyxml2 libxxhash:xxhash
               lua5.1:lua freetype2:freetype fontconfig:fontconfig sdl2:sdl2
-              libcurl:curl sqlite3:sqlite3
+              openal:openal sndfile:sndfile libcurl:curl libwebsockets:websockets sqlite3:sqlite3
               lua5.1-cjson:lua_cjson lua5.1-filesystem:lua_lfs lua5.1-zlib:lua_zlib)
   string(REPLACE ":" ";" _pair "${_pair}")
   list(GET _pair 0 _module)
@@ -31,3 +32,13 @@ find_library(KILN_CHIPMUNK_LIB NAMES chipmunk REQUIRED)
 add_library(kiln_chipmunk INTERFACE)
 target_link_libraries(kiln_chipmunk INTERFACE ${KILN_CHIPMUNK_LIB})
 add_library(kiln::chipmunk ALIAS kiln_chipmunk)
+
+# LuaSocket's C modules ("socket.core", "mime.core"), preloaded into the Lua
+# state; Debian ships them only under their versioned names. Its Lua modules
+# are compiled into the scripting area from KILN_LUASOCKET_SCRIPTS.
+find_library(KILN_LUASOCKET_LIB NAMES liblua5.1-socket.so.2 REQUIRED)
+find_library(KILN_LUAMIME_LIB NAMES liblua5.1-mime.so.2 REQUIRED)
+find_path(KILN_LUASOCKET_SCRIPTS NAMES socket.lua PATHS /usr/share/lua/5.1 REQUIRED NO_DEFAULT_PATH)
+add_library(kiln_luasocket INTERFACE)
+target_link_libraries(kiln_luasocket INTERFACE ${KILN_LUASOCKET_LIB} ${KILN_LUAMIME_LIB} kiln::lua)
+add_library(kiln::luasocket ALIAS kiln_luasocket)

@@ -6,6 +6,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "audio/SimpleAudioEngine.h"
 #include "core/ScriptEngineManager.h"
 #include "director/Director.h"
 #include "director/GLView.h"
@@ -34,7 +35,7 @@ namespace kiln {
 namespace {
 
 AppDelegate::SimpleAudioHooks& audioHooks() {
-    static AppDelegate::SimpleAudioHooks s_hooks;
+    static AppDelegate::SimpleAudioHooks s_hooks = AppDelegate::engineAudioHooks();
     return s_hooks;
 }
 
@@ -85,6 +86,17 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::setSimpleAudioHooks(const SimpleAudioHooks& hooks) {
     audioHooks() = hooks;
+}
+
+AppDelegate::SimpleAudioHooks AppDelegate::engineAudioHooks() {
+    using KilnAudio::SimpleAudioEngine;
+    SimpleAudioHooks hooks;
+    hooks.pauseBackgroundMusic = [] { SimpleAudioEngine::getInstance()->pauseBackgroundMusic(); };
+    hooks.pauseAllEffects = [] { SimpleAudioEngine::getInstance()->pauseAllEffects(); };
+    hooks.resumeBackgroundMusic = [] { SimpleAudioEngine::getInstance()->resumeBackgroundMusic(); };
+    hooks.resumeAllEffects = [] { SimpleAudioEngine::getInstance()->resumeAllEffects(); };
+    hooks.end = [] { SimpleAudioEngine::end(); };
+    return hooks;
 }
 
 void AppDelegate::setEntryOverride(const std::string& entry) {

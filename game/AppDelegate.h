@@ -14,8 +14,8 @@ namespace kiln {
 // the application leaves for the background and comes back.
 class AppDelegate : public Application {
 public:
-    // Where the simple audio engine plugs in once it exists: each is called at
-    // its place in the life cycle; unset ones are skipped.
+    // Where the simple audio engine plugs in: each is called at its place in
+    // the life cycle; unset ones are skipped. They start as `engineAudioHooks`.
     struct SimpleAudioHooks {
         std::function<void()> pauseBackgroundMusic;
         std::function<void()> pauseAllEffects;
@@ -33,6 +33,8 @@ public:
     void applicationWillEnterForeground() override;
 
     static void setSimpleAudioHooks(const SimpleAudioHooks& hooks);
+    // Hooks that reach the engine's simple audio engine.
+    static SimpleAudioHooks engineAudioHooks();
 
     // An entry script named on the command line replaces the one of the
     // launch configuration; empty restores it.

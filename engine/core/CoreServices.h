@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Geometry.h"
 #include "core/math/Vec2.h"
 
 namespace kiln {
@@ -34,6 +35,13 @@ public:
     // Opens or closes the on-screen keyboard through the GL view; nothing when
     // there is no GL view.
     virtual void setIMEKeyboardState(bool open) = 0;
+    // The kind of on-screen keyboard (0 plain, 1 password), the rectangle of
+    // the text field being edited (world points), and the view's slide when
+    // the keyboard would cover that field: through the GL view; nothing when
+    // there is no GL view.
+    virtual void setIMEKeyboardType(int type) = 0;
+    virtual void setTextFieldRect(const Rect& rect) = 0;
+    virtual void doAnimationWhenKeyboardMove(float duration, float distance) = 0;
 
 protected:
     virtual ~CoreServices() = default;

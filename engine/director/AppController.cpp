@@ -18,6 +18,7 @@
 #include "director/SpriteCacheHooks.h"
 #include "director/StatsDisplay.h"
 #include "platform/FileUtils.h"
+#include "ui/WidgetFactory.h"
 
 namespace kiln {
 
@@ -142,6 +143,8 @@ bool AppController::didFinishLaunching() {
     // The director makes its debug console through this hook; nothing listens
     // until a script asks it to.
     Console::installDirectorHooks();
+    // Editor readers make widgets by class name through the object factory.
+    ui::registerWidgetClasses();
     GLViewImpl* glView = GLViewImpl::createWithEAGLView(_view.get());
     Director* director = Director::getInstance();
     director->setOpenGLView(glView);

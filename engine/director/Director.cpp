@@ -326,6 +326,10 @@ void Director::setScissorInPoints(float x, float y, float width, float height) {
     }
 }
 
+Rect Director::getScissorRect() const {
+    return _openGLView ? _openGLView->getScissorRect() : Rect::ZERO;
+}
+
 Vec2 Director::convertViewPointToGL(const Vec2& point) {
     // Without a GL view there is no projection to convert through (tools and
     // tests run without one); the view point is the best answer then.
@@ -335,6 +339,24 @@ Vec2 Director::convertViewPointToGL(const Vec2& point) {
 void Director::setIMEKeyboardState(bool open) {
     if (_openGLView) {
         _openGLView->setIMEKeyboardState(open);
+    }
+}
+
+void Director::setIMEKeyboardType(int type) {
+    if (_openGLView) {
+        _openGLView->setIMEKeyboardType(type);
+    }
+}
+
+void Director::setTextFieldRect(const Rect& rect) {
+    if (_openGLView) {
+        _openGLView->setTextFieldRect(rect);
+    }
+}
+
+void Director::doAnimationWhenKeyboardMove(float duration, float distance) {
+    if (_openGLView) {
+        _openGLView->doAnimationWhenKeyboardMove(duration, distance);
     }
 }
 
@@ -662,6 +684,9 @@ void Director::purgeCachedData() {
 
 void Director::purgeDirector() {
     _scheduler->unscheduleAll();
+    if (hooks().stopWorkers) {
+        hooks().stopWorkers(this);
+    }
 
     if (_eventDispatcher) {
         _eventDispatcher->setEnabled(false);

@@ -76,10 +76,14 @@ public:
     // The GL view writes the window size directly when its design resolution changes.
     void setWinSizeInPoints(const Size& size) { _winSizeInPoints = size; }
     void setScissorInPoints(float x, float y, float width, float height) override;
+    Rect getScissorRect() const override;
     // The view's conversion when there is a GL view; the point itself otherwise.
     Vec2 convertViewPointToGL(const Vec2& point) override;
     // Through the GL view; nothing without one.
     void setIMEKeyboardState(bool open) override;
+    void setIMEKeyboardType(int type) override;
+    void setTextFieldRect(const Rect& rect) override;
+    void doAnimationWhenKeyboardMove(float duration, float distance) override;
     // Through the event dispatcher; false when there is none.
     bool dispatchEvent(Event* event) override;
     bool isCullingEnabled() const override;
@@ -160,6 +164,9 @@ public:
     struct Hooks {
         void (*purgeCachedData)(Director*) = nullptr;   // fonts, sprite frames
         void (*purgeDirector)(Director*) = nullptr;     // caches destroyed with the director
+        // Stops and joins the worker threads that post to this director's
+        // scheduler (network transfers), before anything they use goes.
+        void (*stopWorkers)(Director*) = nullptr;
         void (*createStatsLabel)(Director*) = nullptr;
         void (*showStats)(Director*) = nullptr;
         void (*calculateMPF)(Director*) = nullptr;

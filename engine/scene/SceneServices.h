@@ -41,6 +41,9 @@ public:
     virtual void setViewport() = 0;
     // The scissor box in points, through the GL view; nothing without one.
     virtual void setScissorInPoints(float x, float y, float width, float height) = 0;
+    // The current scissor box in points, through the GL view; Rect::ZERO
+    // without one.
+    virtual Rect getScissorRect() const = 0;
 
 protected:
     ~SceneServices() override = default;

@@ -26,6 +26,8 @@ TEST(ObjectFactoryTest, FirstRegistrationWinsAndUnknownNamesGiveNull) {
     const std::string lateName = "FactoryTestLateName" + suffix;
     ObjectFactory* factory = ObjectFactory::getInstance();
     EXPECT_EQ(factory->createObject(lateName), nullptr);
+    // The failed lookup leaves no record that would block the registration below.
+    EXPECT_FALSE(factory->isRegistered(lateName));
 
     ObjectFactory::TInfo first(widgetName, &createFirst);
     ObjectFactory::TInfo second(widgetName, &createSecond);

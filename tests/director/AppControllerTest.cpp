@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/EventCustom.h"
+#include "core/ObjectFactory.h"
 #include "director/AppController.h"
 #include "director/BuiltinApplication.h"
 #include "director/Director.h"
@@ -125,6 +126,16 @@ TEST_F(AppControllerTest, StatisticsCanBeSwitchedOnAfterLaunch) {
     director->setDisplayStats(true);
     EXPECT_EQ(FrameDriver::runLoop(12), 12);
     EXPECT_GT(director->getFrameRate(), 0.0f);
+    controller.shutdown();
+}
+
+TEST_F(AppControllerTest, LaunchRegistersTheWidgetClasses) {
+    AppController controller(&application, options);
+    ASSERT_TRUE(controller.didFinishLaunching());
+    // Editor readers make widgets by these names.
+    for (const char* name : {"Layout", "ListView", "Button", "TextField"}) {
+        EXPECT_TRUE(ObjectFactory::getInstance()->isRegistered(name)) << name;
+    }
     controller.shutdown();
 }
 

@@ -17,8 +17,8 @@ extern "C" {
 #include "extra/store/PaymentQueue.h"
 #include "extra/store/Store.h"
 #include "extra/store/StorePlatform.h"
-#include "extra/support/TestCertificateAuthority.h"
-#include "extra/support/TestHttpServer.h"
+#include "extra/support/ExtrasCertificateAuthority.h"
+#include "extra/support/ExtrasHttpServer.h"
 #include "extra/support/TestRoutes.h"
 #include "director/Director.h"
 #include "platform/FileUtils.h"
@@ -29,8 +29,8 @@ namespace kiln::test {
 namespace {
 
 ExtrasTestHooks* s_hooks = nullptr;
-TestHttpServer* s_plain = nullptr;
-TestHttpServer* s_secure = nullptr;
+ExtrasHttpServer* s_plain = nullptr;
+ExtrasHttpServer* s_secure = nullptr;
 
 int httpUrl(lua_State* L) {
     lua_pushstring(L, s_plain->url(luaL_checkstring(L, 1)).c_str());
@@ -42,7 +42,7 @@ int httpsUrl(lua_State* L) {
     return 1;
 }
 
-void pushRecords(lua_State* L, TestHttpServer* server, int* index) {
+void pushRecords(lua_State* L, ExtrasHttpServer* server, int* index) {
     for (const HttpRequestRecord& r : server->requests()) {
         lua_newtable(L);
         lua_pushstring(L, r.method.c_str());
@@ -349,9 +349,9 @@ ExtrasTestHooks::ExtrasTestHooks(lua_State* L, const std::string& tmpDir) {
     Director::getInstance()->setProjection(Director::Projection::_2D);
     _oldWritable = FileUtils::getInstance()->getWritablePath();
     FileUtils::getInstance()->setWritablePath((tmpDir + "/").c_str());
-    _authority = std::make_unique<TestCertificateAuthority>(tmpDir + "/test-ca.pem");
-    _plain = std::make_unique<TestHttpServer>(testRoute);
-    _secure = std::make_unique<TestHttpServer>(testRoute, _authority->serverContext());
+    _authority = std::make_unique<ExtrasCertificateAuthority>(tmpDir + "/test-ca.pem");
+    _plain = std::make_unique<ExtrasHttpServer>(testRoute);
+    _secure = std::make_unique<ExtrasHttpServer>(testRoute, _authority->serverContext());
     s_plain = _plain.get();
     s_secure = _secure.get();
     extra::HTTPRequest::setCABundlePath(_authority->caFile());

@@ -7,8 +7,8 @@ struct lua_State;
 
 namespace kiln::test {
 
-class TestCertificateAuthority;
-class TestHttpServer;
+class ExtrasCertificateAuthority;
+class ExtrasHttpServer;
 
 // What the extras' Lua tests reach through kiln_test besides frames: the
 // servers they talk to and the in-house platform layers they drive. Alive
@@ -26,9 +26,9 @@ public:
 
 private:
     std::string _oldWritable;
-    std::unique_ptr<TestCertificateAuthority> _authority;
-    std::unique_ptr<TestHttpServer> _plain;
-    std::unique_ptr<TestHttpServer> _secure;
+    std::unique_ptr<ExtrasCertificateAuthority> _authority;
+    std::unique_ptr<ExtrasHttpServer> _plain;
+    std::unique_ptr<ExtrasHttpServer> _secure;
 };
 
 } // namespace kiln::test

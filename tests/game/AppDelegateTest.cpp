@@ -1,3 +1,4 @@
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include "GameTestFolder.h"
+#include "audio/CDAudioManager.h"
+#include "audio/SimpleAudioEngine.h"
 #include "core/EventCustom.h"
 #include "core/ScriptEngineManager.h"
 #include "director/AppController.h"
@@ -207,6 +210,48 @@ TEST_F(AppDelegateTest, BackgroundPausesBeforeTellingTheScripts) {
     EXPECT_EQ(steps, (std::vector<std::string>{"pauseMusic", "pauseEffects", "APP_ENTER_BACKGROUND_EVENT paused",
                                                "resumeMusic", "resumeEffects", "APP_ENTER_FOREGROUND_EVENT running",
                                                "end"}));
+}
+
+TEST_F(AppDelegateTest, BackgroundAndForegroundReachTheAudioEngine) {
+    test::GameTestFolder::write(folder.resources + "src/main.lua", "");
+    // Five seconds of silence as 16-bit mono WAV.
+    std::string wav = "RIFF....WAVEfmt ";
+    auto put = [&wav](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            wav.push_back(static_cast<char>(value >> (8 * i)));
+        }
+    };
+    put(16, 4), put(1, 2), put(1, 2), put(44100, 4), put(88200, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(441000, 4);
+    wav.append(441000, '\0');
+    std::string music = folder.resources + "music.wav";
+    test::GameTestFolder::write(music, wav);
+    AppDelegate::setSimpleAudioHooks(AppDelegate::engineAudioHooks());
+    {
+        AppDelegate application;
+        AppController controller(&application, options);
+        ASSERT_TRUE(controller.didFinishLaunching());
+        KilnAudio::SimpleAudioEngine* audio = KilnAudio::SimpleAudioEngine::getInstance();
+        audio->playBackgroundMusic(music.c_str(), true);
+        unsigned int effect = audio->playEffect(music.c_str(), true);
+        auto effectState = [effect] {
+            ALint state = 0;
+            alGetSourcei(effect, AL_SOURCE_STATE, &state);
+            return state;
+        };
+        ASSERT_TRUE(audio->isBackgroundMusicPlaying());
+        ASSERT_EQ(effectState(), AL_PLAYING);
+        controller.applicationDidEnterBackground();
+        EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+        EXPECT_EQ(effectState(), AL_PAUSED);
+        controller.applicationWillEnterForeground();
+        EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+        EXPECT_EQ(effectState(), AL_PLAYING);
+        controller.shutdown();
+    }
+    // The application's end ends the audio engine.
+    EXPECT_EQ(KilnAudio::CDAudioManager::peekSharedManager(), nullptr);
 }
 
 TEST_F(AppDelegateTest, OrientationsFollowTheLandscapeFlag) {

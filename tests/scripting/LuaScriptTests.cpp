@@ -30,6 +30,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "support/DirectorTestEnv.h"
+#include "support/LuaNetworkTestHelpers.h"
 
 namespace kiln {
 namespace {
@@ -128,6 +129,17 @@ int manifest(lua_State* L) {
     return 1;
 }
 
+// kiln_test.modules(): the names of every generated module, in their order.
+int modules(lua_State* L) {
+    lua_newtable(L);
+    int i = 1;
+    for (const bind::BindingModule* m = bind::bindingModules(); m->name; ++m) {
+        lua_pushstring(L, m->name);
+        lua_rawseti(L, -2, i++);
+    }
+    return 1;
+}
+
 int traceback(lua_State* L) {
     lua_getglobal(L, "debug");
     lua_getfield(L, -1, "traceback");
@@ -186,7 +198,9 @@ TEST_P(LuaScriptTest, Runs) {
     ASSERT_NE(L, nullptr);
     // The optional modules the game registers at launch.
     register_all_dragonbones(L);
+    register_spine_module(L);
     register_kiln3d_module(L);
+    register_all_kiln_extension_nanovg(L);
 
     ScriptTempDir tmp;
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";
@@ -199,12 +213,16 @@ TEST_P(LuaScriptTest, Runs) {
 
     static const luaL_Reg helpers[] = {
         {"step", stepFrame}, {"touch", touch}, {"key", key},
-        {"accelerate", accelerate}, {"mouse", mouse}, {"manifest", manifest}, {nullptr, nullptr},
+        {"accelerate", accelerate}, {"mouse", mouse}, {"manifest", manifest},
+        {"modules", modules}, {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
     lua_pushstring(L, tmp.path.c_str());
     lua_setfield(L, -2, "tmp_dir");
     lua_pop(L, 1);
+    // As the game's launch does; the helpers give the scripts servers to talk to.
+    register_network_module(L);
+    test::registerNetworkTestHelpers(L);
 
     std::string prelude = runFile(L, scriptDir() + "/harness/prelude.lua");
     ASSERT_TRUE(prelude.empty()) << prelude;
@@ -227,6 +245,7 @@ TEST_P(LuaScriptTest, Runs) {
     EXPECT_GT(lua_tointeger(L, -1), 0) << "the script checked nothing";
     lua_settop(L, 0);
     s_env = nullptr;
+    test::stopNetworkTestServers();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LuaScriptTest, ::testing::ValuesIn(luaTestFiles()),

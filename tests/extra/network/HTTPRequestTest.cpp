@@ -13,8 +13,8 @@
 #include "core/Ref.h"
 #include "extra/network/HTTPRequest.h"
 #include "extra/network/HTTPRequestDelegate.h"
-#include "extra/support/TestCertificateAuthority.h"
-#include "extra/support/TestHttpServer.h"
+#include "extra/support/ExtrasCertificateAuthority.h"
+#include "extra/support/ExtrasHttpServer.h"
 #include "extra/support/TestRoutes.h"
 #include "platform/FileUtils.h"
 #include "support/DirectorTestEnv.h"
@@ -24,7 +24,7 @@ namespace {
 
 using test::HttpReply;
 using test::HttpRequestRecord;
-using test::TestHttpServer;
+using test::ExtrasHttpServer;
 
 struct TempDir {
     std::string path;
@@ -112,10 +112,10 @@ protected:
     }
 
     TempDir tmp;
-    test::TestCertificateAuthority authority{tmp.path + "/ca.pem"};
+    test::ExtrasCertificateAuthority authority{tmp.path + "/ca.pem"};
     test::DirectorTestEnv env{false};
-    TestHttpServer plain{test::testRoute};
-    TestHttpServer secure{test::testRoute, authority.serverContext()};
+    ExtrasHttpServer plain{test::testRoute};
+    ExtrasHttpServer secure{test::testRoute, authority.serverContext()};
     std::string oldWritable;
     std::string last;
 };
@@ -264,7 +264,7 @@ TEST_F(HTTPRequestTest, PeersOutsideTheTrustedAuthoritiesAreRefused) {
     EXPECT_EQ(kCCHTTPRequestStateFailed, o.state);
     EXPECT_EQ(77, o.error) << last;  // the CA file cannot be read
     std::ofstream(tmp.path + "/other-ca.pem") << "";
-    test::TestCertificateAuthority stranger(tmp.path + "/stranger.pem");
+    test::ExtrasCertificateAuthority stranger(tmp.path + "/stranger.pem");
     HTTPRequest::setCABundlePath(stranger.caFile());
     o = run(secure.url("/hello"), kCCHTTPRequestMethodGET);
     EXPECT_EQ(kCCHTTPRequestStateFailed, o.state);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extra/support/TestHttpServer.h"
+#include "extra/support/ExtrasHttpServer.h"
 
 namespace kiln::test {
 

@@ -1,38 +1,62 @@
--- Every generated class table exists and holds every entry its description
--- lists; every entry raises a Lua error (never crashes) for a nil object or a
--- count no signature takes.
-
-local manifest = kiln_test.manifest()
-T.truthy(#manifest > 0, "the manifest lists the generated entries")
+-- Every generated class table of every module exists and holds every entry
+-- its description lists; every entry raises a Lua error (never crashes) for
+-- a nil object or a count no signature takes.
 
 local extra = {}
 for i = 1, 25 do
     extra[i] = i
 end
 
-local classes, entries = 0, 0
-for _, item in ipairs(manifest) do
-    local luaType, name = item[1], item[2]
-    local class = cc[luaType:sub(4)]
-    if name == "" then
-        classes = classes + 1
-        if type(class) ~= "table" then
-            T.fail("class table missing: " .. luaType)
-        end
-    else
-        entries = entries + 1
-        local fn = class and rawget(class, name)
-        if type(fn) ~= "function" then
-            T.fail("entry missing: " .. luaType .. ":" .. name)
+-- The class table of a Lua type: the part before the dot names the module's
+-- table ("ccexp.TMXLayer" lives in ccexp).
+local function classTable(luaType)
+    local tableName, className = luaType:match("^([^.]+)%.(.+)$")
+    local module = tableName and rawget(_G, tableName)
+    return type(module) == "table" and module[className] or nil
+end
+
+-- Walks one module's manifest; answers its class and entry counts.
+local function walk(moduleName)
+    local manifest = kiln_test.manifest(moduleName)
+    T.truthy(manifest and #manifest > 0, "the manifest of " .. moduleName .. " lists its entries")
+    local classes, entries = 0, 0
+    for _, item in ipairs(manifest or {}) do
+        local luaType, name = item[1], item[2]
+        local class = classTable(luaType)
+        if name == "" then
+            classes = classes + 1
+            if type(class) ~= "table" then
+                T.fail("class table missing: " .. luaType)
+            end
         else
-            local message = T.errorOf(fn, nil, unpack(extra))
-            local ok = message ~= nil and (message:find("^invalid 'self' in function '") ~= nil
-                or message:find("has wrong number of arguments: 25, was expecting") ~= nil)
-            if not ok then
-                T.fail("entry " .. luaType .. ":" .. name .. " answered " .. tostring(message))
+            entries = entries + 1
+            local fn = class and rawget(class, name)
+            if type(fn) ~= "function" then
+                T.fail("entry missing: " .. luaType .. ":" .. name)
+            else
+                local message = T.errorOf(fn, nil, unpack(extra))
+                local ok = message ~= nil and (message:find("^invalid 'self' in function '") ~= nil
+                    or message:find("has wrong number of arguments: 25, was expecting") ~= nil)
+                if not ok then
+                    T.fail("entry " .. luaType .. ":" .. name .. " answered " .. tostring(message))
+                end
             end
         end
     end
+    T.checks = T.checks + entries
+    return classes, entries
 end
-T.checks = T.checks + entries
-T.truthy(classes >= 40, "described and type-only classes registered")
+
+local counts = {}
+for _, name in ipairs(kiln_test.modules()) do
+    local classes, entries = walk(name)
+    counts[name] = { classes = classes, entries = entries }
+end
+T.truthy(counts.cc and counts.cc.classes >= 40, "described and type-only classes of cc registered")
+-- The modules whose every class is described list exactly their totals.
+T.eq(counts.experimental and counts.experimental.entries, 37, "experimental entries")
+T.eq(counts.experimental and counts.experimental.classes, 2, "experimental classes")
+T.eq(counts.spine and counts.spine.entries, 25, "spine entries")
+T.eq(counts.spine and counts.spine.classes, 2, "spine classes")
+T.eq(counts.nanovg and counts.nanovg.entries, 20, "nanovg entries")
+T.eq(counts.nanovg and counts.nanovg.classes, 2, "nanovg classes")

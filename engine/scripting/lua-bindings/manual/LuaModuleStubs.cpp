@@ -5,14 +5,12 @@
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
 int tolua_opengl_open(lua_State* L) { return kiln::bind::moduleMissing(L, "tolua_opengl_open"); }
-int register_all_kiln_experimental(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental"); }
 int register_glnode_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_glnode_manual"); }
 int register_all_kiln_physics(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_physics"); }
 int register_all_kiln_physics_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_physics_manual"); }
 
 // Modules of the game's launch whose bindings are not built yet.
 int register_kilnaudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnaudio_module"); }
-int register_network_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_network_module"); }
 int register_kilnbuilder_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnbuilder_module"); }
 int register_kilnstudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnstudio_module"); }
 int register_ui_moudle(lua_State* L) { return kiln::bind::moduleMissing(L, "register_ui_moudle"); }

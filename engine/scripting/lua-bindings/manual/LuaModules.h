@@ -42,3 +42,6 @@ int register_all_kiln_extension_nanovg(lua_State* L);
 int register_all_kiln_extension_nanovg_manual(lua_State* L);
 int luaopen_HelperFunc_luabinding(lua_State* L);
 int luaopen_kiln_extra_ios_iap_luabinding(lua_State* L);
+
+// The socket library's modules in package.preload (called by register_network_module).
+int luaopen_lua_extensions(lua_State* L);

@@ -1,0 +1,21 @@
+# Writes OUT, a C++ source holding Lua scripts as byte arrays, from the
+# module names in MODULES and the matching files in FILES (both '|'-lists).
+# Run with cmake -P; used for the Lua parts of the socket library.
+string(REPLACE "|" ";" MODULES "${MODULES}")
+string(REPLACE "|" ";" FILES "${FILES}")
+list(LENGTH MODULES _count)
+set(_out "// Generated from the socket library's Lua modules; do not edit.\n#include <cstddef>\n\nnamespace kiln::luasocket {\n\nstruct Script {\n    const char* name;\n    const unsigned char* bytes;\n    size_t size;\n};\n\n")
+set(_table "")
+math(EXPR _last "${_count} - 1")
+foreach(_i RANGE ${_last})
+  list(GET MODULES ${_i} _module)
+  list(GET FILES ${_i} _file)
+  file(READ ${_file} _hex HEX)
+  string(LENGTH "${_hex}" _hexlen)
+  math(EXPR _size "${_hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+  string(APPEND _out "static const unsigned char kScript${_i}[] = {${_bytes}};\n")
+  string(APPEND _table "    {\"${_module}\", kScript${_i}, ${_size}},\n")
+endforeach()
+string(APPEND _out "\nextern const Script kScripts[] = {\n${_table}};\nextern const size_t kScriptCount = ${_count};\n\n} // namespace kiln::luasocket\n")
+file(WRITE ${OUT} "${_out}")

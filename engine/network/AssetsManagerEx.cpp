@@ -1,0 +1,659 @@
+#include "network/AssetsManagerEx.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
+#include "core/Log.h"
+#include "network/AssetPaths.h"
+#include "network/EventListenerAssetsManagerEx.h"
+#include "network/ZipExtractor.h"
+#include "platform/FileUtils.h"
+
+namespace kiln::extension {
+
+namespace fs = std::filesystem;
+using Code = EventAssetsManagerEx::EventCode;
+
+const std::string AssetsManagerEx::VERSION_ID = "@version";
+const std::string AssetsManagerEx::MANIFEST_ID = "@manifest";
+const std::string AssetsManagerEx::BATCH_UPDATE_ID = "@batch_update";
+const std::string AssetsManagerEx::STAGING_FOLDER = ".kiln-staging/";
+
+namespace {
+
+const char* const VERSION_FILENAME = "version.manifest";
+const char* const MANIFEST_FILENAME = "project.manifest";
+const char* const TEMP_MANIFEST_FILENAME = "project.manifest.temp";
+const char* const UNPACK_FOLDER = ".kiln-unpack/";
+
+bool sameAssetDigest(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+AssetsManagerEx* AssetsManagerEx::create(const std::string& manifestUrl, const std::string& storagePath) {
+    auto* manager = new (std::nothrow) AssetsManagerEx(manifestUrl, storagePath);
+    if (manager) {
+        manager->autorelease();
+    }
+    return manager;
+}
+
+AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath)
+    : _manifestUrl(manifestUrl) {
+    _eventName = EventListenerAssetsManagerEx::idFor(this);
+    _eventDispatcher = Director::getInstance()->getEventDispatcher();
+    _fileUtils = FileUtils::getInstance();
+
+    _downloader = std::make_shared<Downloader>();
+    _downloader->setConnectionTimeout(8);
+    _downloader->setErrorCallback([this](const Downloader::Error& error) { onError(error); });
+    _downloader->setProgressCallback(
+        [this](double total, double downloaded, const std::string& url, const std::string& customId) {
+            onProgress(total, downloaded, url, customId);
+        });
+    _downloader->setSuccessCallback(
+        [this](const std::string& srcUrl, const std::string& storagePath, const std::string& customId) {
+            onSuccess(srcUrl, storagePath, customId);
+        });
+
+    setStoragePath(storagePath);
+    _cacheVersionPath = _storagePath + VERSION_FILENAME;
+    _cacheManifestPath = _storagePath + MANIFEST_FILENAME;
+    _tempManifestPath = _storagePath + TEMP_MANIFEST_FILENAME;
+    _stagingPath = _storagePath + STAGING_FOLDER;
+    _unpackPath = _storagePath + UNPACK_FOLDER;
+    initManifests(manifestUrl);
+}
+
+AssetsManagerEx::~AssetsManagerEx() {
+    // Transfers still running report to nobody.
+    _downloader->setErrorCallback(nullptr);
+    _downloader->setProgressCallback(nullptr);
+    _downloader->setSuccessCallback(nullptr);
+    KILN_SAFE_RELEASE(_localManifest);
+    KILN_SAFE_RELEASE(_tempManifest);
+    KILN_SAFE_RELEASE(_remoteManifest);
+}
+
+std::string AssetsManagerEx::basename(const std::string& path) const {
+    size_t found = path.find_last_of("/\\");
+    return found == std::string::npos ? path : path.substr(0, found);
+}
+
+void AssetsManagerEx::adjustPath(std::string& path) {
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+}
+
+void AssetsManagerEx::setStoragePath(const std::string& storagePath) {
+    _storagePath = storagePath;
+    adjustPath(_storagePath);
+    _fileUtils->createDirectory(_storagePath);
+}
+
+void AssetsManagerEx::initManifests(const std::string& manifestUrl) {
+    _inited = true;
+    _localManifest = new Manifest();
+    loadLocalManifest(manifestUrl);
+    _tempManifest = new Manifest();
+    _tempManifest->parse(_tempManifestPath);
+    if (!_tempManifest->isLoaded()) {
+        std::remove(_tempManifestPath.c_str());
+    }
+    _remoteManifest = new Manifest();
+}
+
+void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl) {
+    Manifest* cached = nullptr;
+    if (fs::exists(_cacheManifestPath)) {
+        cached = new Manifest();
+        cached->parse(_cacheManifestPath);
+        if (!cached->isLoaded()) {
+            kiln::log("AssetsManagerEx: the cached manifest %s is unreadable; removed", _cacheManifestPath.c_str());
+            std::remove(_cacheManifestPath.c_str());
+            KILN_SAFE_RELEASE_NULL(cached);
+        }
+    }
+    _localManifest->parse(manifestUrl);
+    if (_localManifest->isLoaded()) {
+        if (cached) {
+            // Versions compare part by part, as numbers where they are numbers.
+            if (compareVersions(_localManifest->getVersion(), cached->getVersion()) <= 0) {
+                _localManifest->release();
+                _localManifest = cached;
+                cached = nullptr;
+            } else {
+                // The shipped resources are newer than the downloaded ones.
+                removeTree(_storagePath);
+                _fileUtils->createDirectory(_storagePath);
+            }
+        }
+        _assets = &_localManifest->getAssets();
+        _localManifest->prependSearchPaths();
+    } else {
+        dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
+    }
+    KILN_SAFE_RELEASE(cached);
+}
+
+void AssetsManagerEx::dispatchUpdateEvent(EventAssetsManagerEx::EventCode code, const std::string& assetId,
+                                          const std::string& message, int curle_code, int curlm_code) {
+    EventAssetsManagerEx event(_eventName, this, code, _percent, _percentByFile, assetId, message, curle_code,
+                               curlm_code);
+    // The director in use now: one made after this updater has another dispatcher.
+    _eventDispatcher = Director::getInstance()->getEventDispatcher();
+    _eventDispatcher->dispatchEvent(&event);
+}
+
+void AssetsManagerEx::checkUpdate() {
+    if (!_inited || !_localManifest->isLoaded()) {
+        dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
+        return;
+    }
+    switch (_updateState) {
+    case State::UNCHECKED:
+    case State::PREDOWNLOAD_VERSION:
+        downloadVersion();
+        break;
+    case State::NEED_UPDATE:
+    case State::FAIL_TO_UPDATE:
+        dispatchUpdateEvent(Code::NEW_VERSION_FOUND);
+        break;
+    case State::UP_TO_DATE:
+        dispatchUpdateEvent(Code::ALREADY_UP_TO_DATE);
+        break;
+    default:
+        break;
+    }
+}
+
+void AssetsManagerEx::update() {
+    if (!_inited || !_localManifest->isLoaded()) {
+        dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
+        return;
+    }
+    _waitToUpdate = true;
+    switch (_updateState) {
+    case State::UNCHECKED:
+        _updateState = State::PREDOWNLOAD_VERSION;
+        [[fallthrough]];
+    case State::PREDOWNLOAD_VERSION:
+        downloadVersion();
+        break;
+    case State::VERSION_LOADED:
+        parseVersion();
+        break;
+    case State::PREDOWNLOAD_MANIFEST:
+        downloadManifest();
+        break;
+    case State::MANIFEST_LOADED:
+        parseManifest();
+        break;
+    case State::NEED_UPDATE:
+    case State::FAIL_TO_UPDATE:
+        if (_remoteManifest->isLoaded()) {
+            startUpdate();
+        } else {
+            _updateState = State::PREDOWNLOAD_MANIFEST;
+            downloadManifest();
+        }
+        break;
+    case State::UP_TO_DATE:
+    case State::UPDATING:
+        _waitToUpdate = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void AssetsManagerEx::downloadVersion() {
+    if (_updateState != State::UNCHECKED && _updateState != State::PREDOWNLOAD_VERSION) {
+        return;
+    }
+    const std::string& url = _localManifest->getVersionFileUrl();
+    if (!url.empty()) {
+        _updateState = State::DOWNLOADING_VERSION;
+        _downloader->downloadAsync(url, _cacheVersionPath, VERSION_ID);
+    } else {
+        _updateState = State::PREDOWNLOAD_MANIFEST;
+        downloadManifest();
+    }
+}
+
+void AssetsManagerEx::parseVersion() {
+    if (_updateState != State::VERSION_LOADED) {
+        return;
+    }
+    _remoteManifest->parseVersion(_cacheVersionPath);
+    if (!_remoteManifest->isVersionLoaded()) {
+        _updateState = State::PREDOWNLOAD_MANIFEST;
+        downloadManifest();
+    } else if (_localManifest->versionEquals(_remoteManifest)) {
+        _updateState = State::UP_TO_DATE;
+        dispatchUpdateEvent(Code::ALREADY_UP_TO_DATE);
+    } else {
+        _updateState = State::NEED_UPDATE;
+        dispatchUpdateEvent(Code::NEW_VERSION_FOUND);
+        if (_waitToUpdate) {
+            _updateState = State::PREDOWNLOAD_MANIFEST;
+            downloadManifest();
+        }
+    }
+}
+
+void AssetsManagerEx::downloadManifest() {
+    if (_updateState != State::PREDOWNLOAD_MANIFEST) {
+        return;
+    }
+    const std::string& url = _localManifest->getManifestFileUrl();
+    if (!url.empty()) {
+        _updateState = State::DOWNLOADING_MANIFEST;
+        _downloader->downloadAsync(url, _tempManifestPath, MANIFEST_ID);
+    } else {
+        dispatchUpdateEvent(Code::ERROR_DOWNLOAD_MANIFEST);
+        _updateState = State::UNCHECKED;
+    }
+}
+
+void AssetsManagerEx::parseManifest() {
+    if (_updateState != State::MANIFEST_LOADED) {
+        return;
+    }
+    _remoteManifest->parse(_tempManifestPath);
+    if (!_remoteManifest->isLoaded()) {
+        dispatchUpdateEvent(Code::ERROR_PARSE_MANIFEST);
+        _updateState = State::UNCHECKED;
+    } else if (_localManifest->versionEquals(_remoteManifest)) {
+        _updateState = State::UP_TO_DATE;
+        dispatchUpdateEvent(Code::ALREADY_UP_TO_DATE);
+    } else {
+        _updateState = State::NEED_UPDATE;
+        dispatchUpdateEvent(Code::NEW_VERSION_FOUND);
+        if (_waitToUpdate) {
+            startUpdate();
+        }
+    }
+}
+
+Downloader::DownloadUnit AssetsManagerEx::unitFor(const std::string& key, const Manifest::Asset& asset) const {
+    Downloader::DownloadUnit unit;
+    unit.customId = key;
+    unit.srcUrl = _remoteManifest->getPackageUrl() + asset.path;
+    unit.storagePath = _stagingPath + asset.path;
+    unit.resumeDownload = asset.downloadState == Manifest::DownloadState::DOWNLOADING;
+    return unit;
+}
+
+void AssetsManagerEx::stageUnits(const std::vector<std::string>& keys) {
+    const auto& remoteAssets = _remoteManifest->getAssets();
+    for (const std::string& key : keys) {
+        auto found = remoteAssets.find(key);
+        if (found == remoteAssets.end()) {
+            continue;
+        }
+        const Manifest::Asset& asset = found->second;
+        std::string first = asset.path.substr(0, asset.path.find_first_of("/\\")) + "/";
+        if (!isConfinedRelativePath(asset.path) || first == STAGING_FOLDER || first == UNPACK_FOLDER) {
+            // Never fetched: it could only land outside the storage folder.
+            _tempManifest->setAssetDownloadState(key, Manifest::DownloadState::UNSTARTED);
+            dispatchUpdateEvent(Code::ERROR_UPDATING, key, "The asset's path leaves the storage folder: " + asset.path);
+            continue;
+        }
+        Downloader::DownloadUnit unit = unitFor(key, _tempManifest->getAssets().count(key)
+                                                         ? _tempManifest->getAssets().at(key)
+                                                         : asset);
+        _fileUtils->createDirectory(folderOf(unit.storagePath));
+        _downloadUnits.emplace(key, unit);
+    }
+}
+
+void AssetsManagerEx::startUpdate() {
+    if (_updateState != State::NEED_UPDATE && _updateState != State::FAIL_TO_UPDATE) {
+        return;
+    }
+    _updateState = State::UPDATING;
+    _downloadUnits.clear();
+    _failedUnits.clear();
+    _totalToDownload = 0;
+    _totalWaitToDownload = 0;
+    _sizeCollected = 0;
+    _totalEnabled = false;
+    _totalSize = 0;
+    _percent = 0;
+    _percentByFile = 0;
+    _downloadedSize.clear();
+
+    std::vector<std::string> keys;
+    if (_tempManifest->isLoaded() && _tempManifest->versionEquals(_remoteManifest)) {
+        // An update of this same version was cut short: finish it.
+        for (const auto& entry : _tempManifest->getAssets()) {
+            if (entry.second.downloadState != Manifest::DownloadState::SUCCESSED) {
+                keys.push_back(entry.first);
+            }
+        }
+        _fileUtils->createDirectory(_stagingPath);
+        stageUnits(keys);
+        _totalToDownload = _totalWaitToDownload = static_cast<int>(keys.size());
+        _downloader->batchDownloadAsync(_downloadUnits, BATCH_UPDATE_ID);
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "Resuming from previous unfinished update, %d files remains to be finished.", _totalToDownload);
+        dispatchUpdateEvent(Code::UPDATE_PROGRESSION, "", message);
+    } else {
+        if (_tempManifest != _remoteManifest) {
+            _tempManifest->release();
+            _tempManifest = _remoteManifest;
+            _tempManifest->retain();
+        }
+        // A fresh update starts from an empty staging folder.
+        removeTree(_stagingPath);
+        auto diff = _localManifest->genDiff(_remoteManifest);
+        if (diff.empty()) {
+            updateSucceed();
+        } else {
+            for (const auto& entry : diff) {
+                if (entry.second.type != Manifest::DiffType::DELETED) {
+                    keys.push_back(entry.first);
+                }
+            }
+            for (const auto& entry : _remoteManifest->getAssets()) {
+                if (diff.find(entry.first) == diff.end()) {
+                    _tempManifest->setAssetDownloadState(entry.first, Manifest::DownloadState::SUCCESSED);
+                }
+            }
+            _fileUtils->createDirectory(_stagingPath);
+            stageUnits(keys);
+            _totalToDownload = _totalWaitToDownload = static_cast<int>(keys.size());
+            _downloader->batchDownloadAsync(_downloadUnits, BATCH_UPDATE_ID);
+            char message[256];
+            std::snprintf(message, sizeof(message), "Start to update %d files from remote package.",
+                          _totalToDownload);
+            dispatchUpdateEvent(Code::UPDATE_PROGRESSION, "", message);
+        }
+    }
+    _waitToUpdate = false;
+}
+
+void AssetsManagerEx::markFailed(const std::string& key, const std::string& message, bool report) {
+    _tempManifest->setAssetDownloadState(key, Manifest::DownloadState::UNSTARTED);
+    auto unit = _downloadUnits.find(key);
+    if (unit != _downloadUnits.end()) {
+        _failedUnits.emplace(key, unit->second);
+    } else {
+        auto asset = _remoteManifest->getAssets().find(key);
+        if (asset != _remoteManifest->getAssets().end()) {
+            Downloader::DownloadUnit fresh = unitFor(key, asset->second);
+            fresh.resumeDownload = false;
+            _failedUnits.emplace(key, fresh);
+        }
+    }
+    if (report) {
+        dispatchUpdateEvent(Code::ERROR_UPDATING, key, message);
+    }
+}
+
+void AssetsManagerEx::checkDigests() {
+    const auto& tempAssets = _tempManifest->getAssets();
+    const auto& remoteAssets = _remoteManifest->getAssets();
+    for (const auto& entry : _downloadUnits) {
+        auto temp = tempAssets.find(entry.first);
+        auto remote = remoteAssets.find(entry.first);
+        if (temp == tempAssets.end() || remote == remoteAssets.end() ||
+            temp->second.downloadState != Manifest::DownloadState::SUCCESSED) {
+            continue;
+        }
+        const std::string& expected = remote->second.md5;
+        std::string message;
+        if (expected.empty()) {
+            message = "The manifest gives no md5 digest for the asset";
+        } else if (!sameAssetDigest(md5OfFile(entry.second.storagePath), expected)) {
+            message = "The downloaded asset does not match its md5 digest";
+        } else {
+            continue;
+        }
+        std::remove(entry.second.storagePath.c_str());
+        ++_totalWaitToDownload;
+        markFailed(entry.first, message);
+    }
+}
+
+void AssetsManagerEx::failUpdate() {
+    _tempManifest->saveToFile(_tempManifestPath);
+    _updateState = State::FAIL_TO_UPDATE;
+    dispatchUpdateEvent(Code::UPDATE_FAILED);
+}
+
+bool AssetsManagerEx::decompress(const std::string& zip) {
+    std::string folder = folderOf(zip);
+    if (folder.empty()) {
+        return false;
+    }
+    std::string error;
+    if (!ZipExtractor::extractAll(zip, folder, &error)) {
+        kiln::log("AssetsManagerEx: cannot unpack %s: %s", zip.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool AssetsManagerEx::unpackStaged(const std::string& zip, std::string* error) {
+    // Unpacked apart first, so that a broken archive leaves nothing behind.
+    removeTree(_unpackPath);
+    _fileUtils->createDirectory(_unpackPath);
+    std::string scratch = _unpackPath + "archive.zip";
+    std::error_code code;
+    fs::rename(zip, scratch, code);
+    bool ok = !code && decompress(scratch);
+    std::remove(scratch.c_str());
+    if (ok) {
+        ok = moveTreeInto(_unpackPath, folderOf(zip));
+    } else if (code) {
+        *error = code.message();
+    }
+    removeTree(_unpackPath);
+    return ok;
+}
+
+bool AssetsManagerEx::moveStagedFiles() {
+    bool ok = moveTreeInto(_stagingPath, _storagePath);
+    removeTree(_stagingPath);
+    return ok;
+}
+
+void AssetsManagerEx::updateSucceed() {
+    auto diff = _localManifest->genDiff(_remoteManifest);
+    std::vector<std::string> archives;
+    bool failed = false;
+    for (const auto& entry : diff) {
+        if (entry.second.type == Manifest::DiffType::DELETED) {
+            continue;
+        }
+        const Manifest::Asset& asset = entry.second.asset;
+        if (!isConfinedRelativePath(asset.path)) {
+            failed = true;
+            continue;
+        }
+        std::string staged = _stagingPath + asset.path;
+        // Files of this batch were checked as it ended; earlier ones are checked now.
+        if (_downloadUnits.find(entry.first) == _downloadUnits.end() &&
+            (asset.md5.empty() || !sameAssetDigest(md5OfFile(staged), asset.md5))) {
+            std::remove(staged.c_str());
+            markFailed(entry.first, "The staged asset is missing or does not match its md5 digest");
+            failed = true;
+            continue;
+        }
+        if (asset.compressed) {
+            archives.push_back(entry.first);
+        }
+    }
+    if (failed) {
+        failUpdate();
+        return;
+    }
+    for (const std::string& key : archives) {
+        std::string zip = _stagingPath + _remoteManifest->getAssets().at(key).path;
+        std::string error;
+        if (!unpackStaged(zip, &error)) {
+            std::remove(zip.c_str());
+            dispatchUpdateEvent(Code::ERROR_DECOMPRESS, "", "Unable to decompress file " + zip);
+            markFailed(key, "Unable to decompress file " + zip, false);
+            failed = true;
+        }
+    }
+    if (failed) {
+        failUpdate();
+        return;
+    }
+
+    // Everything arrived whole: switch the storage folder to the new version.
+    moveStagedFiles();
+    for (const auto& entry : diff) {
+        if (entry.second.type == Manifest::DiffType::DELETED && isConfinedRelativePath(entry.second.asset.path)) {
+            std::remove((_storagePath + entry.second.asset.path).c_str());
+        }
+    }
+    std::error_code code;
+    fs::rename(_tempManifestPath, _cacheManifestPath, code);
+    if (code) {
+        kiln::log("AssetsManagerEx: cannot record the new manifest %s: %s", _cacheManifestPath.c_str(),
+                  code.message().c_str());
+    }
+    _localManifest->release();
+    _localManifest = _remoteManifest;
+    _remoteManifest = new Manifest();
+    _tempManifest->release();
+    _tempManifest = new Manifest();
+    _assets = &_localManifest->getAssets();
+    _localManifest->prependSearchPaths();
+    _fileUtils->purgeCachedEntries();
+
+    _updateState = State::UP_TO_DATE;
+    dispatchUpdateEvent(Code::UPDATE_FINISHED);
+}
+
+void AssetsManagerEx::updateAssets(const Downloader::DownloadUnits& assets) {
+    if (!_inited) {
+        dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
+        return;
+    }
+    if (_updateState == State::UPDATING || !_localManifest->isLoaded() || !_remoteManifest->isLoaded()) {
+        return;
+    }
+    if (assets.empty()) {
+        if (_totalWaitToDownload == 0) {
+            updateSucceed();
+        }
+        return;
+    }
+    _updateState = State::UPDATING;
+    _downloadUnits = assets;
+    _downloader->batchDownloadAsync(_downloadUnits, BATCH_UPDATE_ID);
+}
+
+void AssetsManagerEx::downloadFailedAssets() {
+    updateAssets(Downloader::DownloadUnits(_failedUnits));
+}
+
+void AssetsManagerEx::onError(const Downloader::Error& error) {
+    retain();
+    if (error.customId == VERSION_ID) {
+        // No version file: the full manifest tells.
+        _updateState = State::PREDOWNLOAD_MANIFEST;
+        downloadManifest();
+    } else if (error.customId == MANIFEST_ID) {
+        dispatchUpdateEvent(Code::ERROR_DOWNLOAD_MANIFEST, error.customId, error.message, error.curle_code,
+                            error.curlm_code);
+        // A later checkUpdate or update starts again.
+        _updateState = State::UNCHECKED;
+    } else {
+        auto unit = _downloadUnits.find(error.customId);
+        if (unit != _downloadUnits.end()) {
+            _failedUnits.emplace(error.customId, unit->second);
+        }
+        dispatchUpdateEvent(Code::ERROR_UPDATING, error.customId, error.message, error.curle_code,
+                            error.curlm_code);
+    }
+    release();
+}
+
+void AssetsManagerEx::onProgress(double total, double downloaded, const std::string&, const std::string& customId) {
+    retain();
+    if (customId == VERSION_ID || customId == MANIFEST_ID) {
+        _percent = total > 0 ? static_cast<float>(100.0 * downloaded / total) : 0.0f;
+        dispatchUpdateEvent(Code::UPDATE_PROGRESSION, customId);
+    } else {
+        double sum = 0;
+        bool found = false;
+        for (auto& entry : _downloadedSize) {
+            if (entry.first == customId) {
+                entry.second = downloaded;
+                found = true;
+            }
+            sum += entry.second;
+        }
+        if (!found) {
+            _tempManifest->setAssetDownloadState(customId, Manifest::DownloadState::DOWNLOADING);
+            _downloadedSize.emplace(customId, downloaded);
+            _totalSize += total;
+            sum += downloaded;
+            ++_sizeCollected;
+            if (_sizeCollected >= _totalToDownload) {
+                _totalEnabled = true;
+            }
+        }
+        if (_totalEnabled && _updateState == State::UPDATING && _totalSize > 0) {
+            float current = static_cast<float>(100.0 * sum / _totalSize);
+            if (static_cast<int>(current) != static_cast<int>(_percent)) {
+                _percent = current;
+                dispatchUpdateEvent(Code::UPDATE_PROGRESSION);
+            }
+        }
+    }
+    release();
+}
+
+void AssetsManagerEx::onSuccess(const std::string&, const std::string&, const std::string& customId) {
+    retain();
+    if (customId == VERSION_ID) {
+        _updateState = State::VERSION_LOADED;
+        parseVersion();
+    } else if (customId == MANIFEST_ID) {
+        _updateState = State::MANIFEST_LOADED;
+        parseManifest();
+    } else if (customId == BATCH_UPDATE_ID) {
+        checkDigests();
+        if (_failedUnits.empty() && _totalWaitToDownload <= 0) {
+            updateSucceed();
+        } else {
+            failUpdate();
+        }
+    } else {
+        if (_remoteManifest->getAssets().count(customId)) {
+            _tempManifest->setAssetDownloadState(customId, Manifest::DownloadState::SUCCESSED);
+        }
+        if (_downloadUnits.count(customId)) {
+            --_totalWaitToDownload;
+            _percentByFile = _totalToDownload > 0
+                                 ? 100.0f * static_cast<float>(_totalToDownload - _totalWaitToDownload) /
+                                       static_cast<float>(_totalToDownload)
+                                 : 0.0f;
+            dispatchUpdateEvent(Code::UPDATE_PROGRESSION);
+        }
+        dispatchUpdateEvent(Code::ASSET_UPDATED, customId);
+        _failedUnits.erase(customId);
+    }
+    release();
+}
+
+} // namespace kiln::extension

@@ -1,0 +1,392 @@
+#include "network/Downloader.h"
+
+#include <curl/curl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "network/CurlSupport.h"
+#include "network/WorkerThreads.h"
+
+namespace kiln::extension {
+
+using network::WorkerThreads;
+
+namespace {
+
+// A transfer slower than 1 byte per second for 5 seconds is abandoned.
+constexpr long kLowSpeedLimit = 1;
+constexpr long kLowSpeedTime = 5;
+// Redirects a batch file follows.
+constexpr long kBatchRedirects = 2;
+
+// A transfer that ended without an error but not on a 2xx status (a redirect
+// that was not followed) brought no file.
+std::string statusProblem(CURL* curl) {
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && status <= 299) {
+        return std::string();
+    }
+    return "HTTP status " + std::to_string(status);
+}
+
+size_t writeToFile(char* data, size_t size, size_t count, void* file) {
+    return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
+}
+
+long long fileSize(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
+} // namespace
+
+// One file of a batch group in flight.
+struct Downloader::Transfer {
+    FileDescriptor fd;
+    ProgressData data;
+    bool finished = false;
+};
+
+Downloader::Downloader() {
+    network::initCurl();
+}
+
+Downloader::~Downloader() = default;
+
+void Downloader::setConnectionTimeout(int timeout) {
+    if (timeout >= 0) {
+        _connectionTimeout = timeout;
+    }
+}
+
+void Downloader::notifyError(ErrorCode code, const std::string& message, const std::string& customId, int curle,
+                             int curlm) {
+    std::weak_ptr<Downloader> weak = weak_from_this();
+    WorkerThreads::post([weak, code, message, customId, curle, curlm] {
+        std::shared_ptr<Downloader> self = weak.lock();
+        if (!self || !self->_onError) {
+            return;
+        }
+        Error error;
+        error.code = code;
+        error.message = message;
+        error.customId = customId;
+        error.curle_code = curle;
+        error.curlm_code = curlm;
+        self->_onError(error);
+    });
+}
+
+void Downloader::notifyProgress(double total, double downloaded, const std::string& url,
+                                const std::string& customId) {
+    std::weak_ptr<Downloader> weak = weak_from_this();
+    WorkerThreads::post([weak, total, downloaded, url, customId] {
+        std::shared_ptr<Downloader> self = weak.lock();
+        if (self && self->_onProgress) {
+            self->_onProgress(total, downloaded, url, customId);
+        }
+    });
+}
+
+void Downloader::notifySuccess(const std::string& url, const std::string& storagePath, const std::string& customId) {
+    std::weak_ptr<Downloader> weak = weak_from_this();
+    WorkerThreads::post([weak, url, storagePath, customId] {
+        std::shared_ptr<Downloader> self = weak.lock();
+        if (self && self->_onSuccess) {
+            self->_onSuccess(url, storagePath, customId);
+        }
+    });
+}
+
+bool Downloader::prepareDownload(const DownloadUnit& unit, bool resume, FileDescriptor* fd, ProgressData* data) {
+    data->downloader = weak_from_this();
+    data->customId = unit.customId;
+    data->url = unit.srcUrl;
+    data->downloaded = 0;
+    data->totalToDownload = 0;
+    fd->fp = nullptr;
+    fd->curl = nullptr;
+
+    size_t split = unit.storagePath.find_last_of("/\\");
+    if (split == std::string::npos) {
+        notifyError(ErrorCode::INVALID_URL, "Invalid url or filename not exist error: " + unit.srcUrl, unit.customId);
+        return false;
+    }
+    data->path = unit.storagePath.substr(0, split + 1);
+    data->name = unit.storagePath.substr(split + 1);
+
+    std::string temp = unit.storagePath + ".temp";
+    bool append = resume && _supportResuming && fileSize(temp) >= 0;
+    fd->fp = std::fopen(temp.c_str(), append ? "ab" : "wb");
+    if (!fd->fp) {
+        char message[1024];
+        std::snprintf(message, sizeof(message), "Can not create file %s: errno %d", temp.c_str(), errno);
+        notifyError(ErrorCode::CREATE_FILE, message, unit.customId);
+        return false;
+    }
+    return true;
+}
+
+bool Downloader::setCommonOptions(CURL* curl, const std::string& url, long maxRedirects, ProgressData* data,
+                                  FileDescriptor* fd, std::string* error) {
+    if (!network::setSafeTransfer(curl, url, maxRedirects, error)) {
+        return false;
+    }
+    curl_xferinfo_callback progress = [](void* p, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) -> int {
+        if (WorkerThreads::stopping()) {
+            return 1;
+        }
+        auto* d = static_cast<ProgressData*>(p);
+        if (d->totalToDownload == 0) {
+            d->totalToDownload = static_cast<double>(total);
+        }
+        if (static_cast<double>(now) != d->downloaded) {
+            d->downloaded = static_cast<double>(now);
+            if (std::shared_ptr<Downloader> self = d->downloader.lock()) {
+                self->notifyProgress(static_cast<double>(total), d->downloaded, d->url, d->customId);
+            }
+        }
+        return 0;
+    };
+    bool ok = curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeToFile) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_WRITEDATA, fd->fp) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_XFERINFODATA, data) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedTime) == CURLE_OK;
+    if (ok && _connectionTimeout > 0) {
+        ok = curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_connectionTimeout)) == CURLE_OK;
+    }
+    if (!ok) {
+        *error = "transfer set-up refused";
+    }
+    return ok;
+}
+
+void Downloader::finishFile(const ProgressData& data) {
+    std::string target = data.path + data.name;
+    std::string temp = target + ".temp";
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        char message[1024];
+        std::snprintf(message, sizeof(message), "Can not rename %s to %s: errno %d", temp.c_str(), target.c_str(),
+                      errno);
+        notifyError(ErrorCode::CREATE_FILE, message, data.customId);
+        return;
+    }
+    notifySuccess(data.url, target, data.customId);
+}
+
+void Downloader::downloadAsync(const std::string& srcUrl, const std::string& storagePath,
+                               const std::string& customId) {
+    WorkerThreads::attach();
+    FileDescriptor fd;
+    auto data = std::make_shared<ProgressData>();
+    DownloadUnit unit{srcUrl, storagePath, customId, false};
+    if (!prepareDownload(unit, false, &fd, data.get())) {
+        return;
+    }
+    std::shared_ptr<Downloader> self = shared_from_this();
+    WorkerThreads::start([self, srcUrl, customId, fd, data] { self->download(srcUrl, customId, fd, data); });
+}
+
+void Downloader::download(const std::string& srcUrl, const std::string& customId, FileDescriptor fd,
+                          std::shared_ptr<ProgressData> data) {
+    std::string temp = data->path + data->name + ".temp";
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        std::fclose(fd.fp);
+        std::remove(temp.c_str());
+        notifyError(ErrorCode::CURL_UNINIT, "Can not init curl with curl_easy_init", customId);
+        return;
+    }
+    std::string error;
+    CURLcode result = CURLE_FAILED_INIT;
+    // Single downloads follow no redirects.
+    if (setCommonOptions(curl, srcUrl, 0, data.get(), &fd, &error)) {
+        result = curl_easy_perform(curl);
+        error = curl_easy_strerror(result);
+    }
+    std::string status = result == CURLE_OK ? statusProblem(curl) : std::string();
+    if (!status.empty()) {
+        error = status;
+    }
+    bool closed = std::fclose(fd.fp) == 0;
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK || !status.empty() || !closed) {
+        std::remove(temp.c_str());
+        if (!WorkerThreads::stopping()) {
+            notifyError(ErrorCode::CURL_EASY_ERROR, "Unable to download file: [curl error]" + error, customId,
+                        static_cast<int>(result));
+        }
+        return;
+    }
+    finishFile(*data);
+}
+
+void Downloader::batchDownloadAsync(const DownloadUnits& units, const std::string& batchId) {
+    WorkerThreads::attach();
+    std::shared_ptr<Downloader> self = shared_from_this();
+    WorkerThreads::start([self, units, batchId] { self->batchDownloadSync(units, batchId); });
+}
+
+bool Downloader::probeResuming(const std::string& url) {
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        return false;
+    }
+    std::string error;
+    size_t received = 0;
+    // A real range request: only a server that answers it with 206 resumes.
+    curl_write_callback firstByteOnly = [](char*, size_t size, size_t count, void* p) -> size_t {
+        size_t* total = static_cast<size_t*>(p);
+        *total += size * count;
+        return *total <= 1 ? size * count : 0;
+    };
+    bool ok = network::setSafeTransfer(curl, url, kBatchRedirects, &error) &&
+              curl_easy_setopt(curl, CURLOPT_RANGE, "0-0") == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, firstByteOnly) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received) == CURLE_OK;
+    if (ok && _connectionTimeout > 0) {
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_connectionTimeout));
+    }
+    long status = 0;
+    if (ok) {
+        curl_easy_perform(curl);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    }
+    curl_easy_cleanup(curl);
+    return status == 206;
+}
+
+void Downloader::batchDownloadSync(const DownloadUnits& units, const std::string& batchId) {
+    if (!units.empty()) {
+        _supportResuming = probeResuming(units.begin()->second.srcUrl);
+        std::vector<const DownloadUnit*> group;
+        for (const auto& entry : units) {
+            if (WorkerThreads::stopping()) {
+                return;
+            }
+            group.push_back(&entry.second);
+            if (group.size() == kGroupSize) {
+                groupBatchDownload(group);
+                group.clear();
+            }
+        }
+        if (!group.empty()) {
+            groupBatchDownload(group);
+        }
+    }
+    if (WorkerThreads::stopping()) {
+        return;
+    }
+    notifySuccess("", "", batchId);
+    _supportResuming = false;
+}
+
+void Downloader::groupBatchDownload(const std::vector<const DownloadUnit*>& group) {
+    CURLM* multi = curl_multi_init();
+    if (!multi) {
+        notifyError(ErrorCode::CURL_MULTI_ERROR, "Unable to continue the download process: [curl error]" +
+                                                     std::string(curl_multi_strerror(CURLM_OUT_OF_MEMORY)));
+        return;
+    }
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    for (const DownloadUnit* unit : group) {
+        auto transfer = std::make_unique<Transfer>();
+        if (!prepareDownload(*unit, unit->resumeDownload, &transfer->fd, &transfer->data)) {
+            continue;
+        }
+        CURL* curl = curl_easy_init();
+        std::string error;
+        bool ok = curl && setCommonOptions(curl, unit->srcUrl, kBatchRedirects, &transfer->data, &transfer->fd,
+                                           &error) &&
+                  curl_easy_setopt(curl, CURLOPT_PRIVATE, transfer.get()) == CURLE_OK;
+        if (ok && _supportResuming && unit->resumeDownload) {
+            long long size = fileSize(unit->storagePath + ".temp");
+            if (size > 0) {
+                ok = curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(size)) == CURLE_OK;
+            }
+        }
+        CURLMcode added = CURLM_OK;
+        if (ok) {
+            added = curl_multi_add_handle(multi, curl);
+        }
+        if (!ok || added != CURLM_OK) {
+            std::fclose(transfer->fd.fp);
+            if (curl) {
+                curl_easy_cleanup(curl);
+            }
+            std::string reason = added != CURLM_OK ? curl_multi_strerror(added) : error;
+            notifyError(ErrorCode::CURL_MULTI_ERROR,
+                        "Unable to add curl handler for " + unit->customId + ": [curl error]" + reason,
+                        unit->customId, 0, static_cast<int>(added));
+            continue;
+        }
+        transfer->fd.curl = curl;
+        transfers.push_back(std::move(transfer));
+    }
+
+    int running = 0;
+    do {
+        CURLMcode code = curl_multi_perform(multi, &running);
+        if (code != CURLM_OK) {
+            notifyError(ErrorCode::CURL_MULTI_ERROR,
+                        std::string("Unable to continue the download process: [curl error]") +
+                            curl_multi_strerror(code), "", 0, static_cast<int>(code));
+            break;
+        }
+        // Files are judged as they end, in the order they end.
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) {
+                continue;
+            }
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
+            if (!transfer || transfer->finished) {
+                continue;
+            }
+            transfer->finished = true;
+            bool closed = std::fclose(transfer->fd.fp) == 0;
+            transfer->fd.fp = nullptr;
+            CURLcode result = message->data.result;
+            std::string status = result == CURLE_OK ? statusProblem(message->easy_handle) : std::string();
+            if (result == CURLE_OK && status.empty() && closed) {
+                finishFile(transfer->data);
+            } else if (!WorkerThreads::stopping()) {
+                // The ".temp" file stays for a later resume.
+                std::string reason = result != CURLE_OK ? curl_easy_strerror(result)
+                                     : !status.empty()  ? status
+                                                        : "file not written";
+                notifyError(ErrorCode::NETWORK, "Unable to download file: [curl error]" + reason,
+                            transfer->data.customId, static_cast<int>(result));
+            }
+        }
+        if (running == 0 || WorkerThreads::stopping()) {
+            break;
+        }
+        code = curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        if (code != CURLM_OK) {
+            break;
+        }
+    } while (true);
+
+    for (auto& transfer : transfers) {
+        if (!transfer->finished && !WorkerThreads::stopping()) {
+            notifyError(ErrorCode::NETWORK, "Unable to download file", transfer->data.customId);
+        }
+        if (transfer->fd.fp) {
+            std::fclose(transfer->fd.fp);
+        }
+        curl_multi_remove_handle(multi, transfer->fd.curl);
+        curl_easy_cleanup(transfer->fd.curl);
+    }
+    curl_multi_cleanup(multi);
+}
+
+} // namespace kiln::extension

@@ -1,0 +1,379 @@
+#include <algorithm>
+
+#include "core/Log.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "scene/DrawNode.h"
+#include "scene/SceneServices.h"
+#include "ui/Layout.h"
+
+namespace kiln::ui {
+
+namespace {
+
+// Stencil bits of the context, read on the first stencil-clipped draw.
+GLint stencilBits() {
+    static GLint bits = -1;
+    if (bits <= 0) {
+        GLint value = 0;
+        glGetIntegerv(GL_STENCIL_BITS, &value);
+        if (value > 0) {
+            bits = value;
+        }
+    }
+    return bits;
+}
+
+// The scissor box goes through the director and its GL view.
+SceneServices* director() { return SceneServices::get(); }
+
+} // namespace
+
+void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) {
+        return;
+    }
+    adaptRenderers();
+    doLayout();
+
+    if (_clippingEnabled) {
+        switch (_clippingType) {
+        case ClippingType::STENCIL:
+            stencilClippingVisit(renderer, parentTransform, parentFlags);
+            break;
+        case ClippingType::SCISSOR:
+            scissorClippingVisit(renderer, parentTransform, parentFlags);
+            break;
+        }
+    } else {
+        Widget::visit(renderer, parentTransform, parentFlags);
+    }
+}
+
+// --- switching ---
+
+void Layout::setClippingEnabled(bool enabled) {
+    if (enabled == _clippingEnabled) {
+        return;
+    }
+    _clippingEnabled = enabled;
+    if (_clippingType != ClippingType::STENCIL) {
+        return;
+    }
+    if (enabled) {
+        _clippingStencil = DrawNode::create();
+        if (!_clippingStencil) {
+            return;
+        }
+        if (_running) {
+            _clippingStencil->onEnter();
+        }
+        _clippingStencil->retain();
+        setStencilClippingSize(_contentSize);
+    } else if (_clippingStencil) {
+        if (_running) {
+            _clippingStencil->onExit();
+        }
+        _clippingStencil->release();
+        _clippingStencil = nullptr;
+    }
+}
+
+void Layout::setClippingType(ClippingType type) {
+    if (type == _clippingType) {
+        return;
+    }
+    const bool clippingEnabled = _clippingEnabled;
+    setClippingEnabled(false);
+    _clippingType = type;
+    setClippingEnabled(clippingEnabled);
+}
+
+void Layout::setStencilClippingSize(const Size& size) {
+    if (!_clippingEnabled || _clippingType != ClippingType::STENCIL || !_clippingStencil) {
+        return;
+    }
+    const Vec2 rect[4] = {Vec2::ZERO, Vec2(size.width, 0), Vec2(size.width, size.height), Vec2(0, size.height)};
+    const Color4F green(0, 1, 0, 1);
+    _clippingStencil->clear();
+    _clippingStencil->drawPolygon(rect, 4, green, 0, green);
+}
+
+// --- stencil ---
+
+void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    SceneServices* director = SceneServices::get();
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    _groupCommand.init(_globalZOrder);
+    renderer->addCommand(&_groupCommand);
+    renderer->pushGroup(_groupCommand.getRenderQueueID());
+
+    _beforeVisitCmdStencil.init(_globalZOrder);
+    _beforeVisitCmdStencil.func = [this]() { onBeforeVisitStencil(); };
+    renderer->addCommand(&_beforeVisitCmdStencil);
+
+    if (_clippingStencil) {
+        _clippingStencil->visit(renderer, _modelViewTransform, flags);
+    }
+
+    _afterDrawStencilCmd.init(_globalZOrder);
+    _afterDrawStencilCmd.func = [this]() { onAfterDrawStencil(); };
+    renderer->addCommand(&_afterDrawStencilCmd);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    ssize_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (child->getLocalZOrder() >= 0) {
+            break;
+        }
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    ssize_t j = 0;
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        if (child->getLocalZOrder() >= 0) {
+            break;
+        }
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    draw(renderer, _modelViewTransform, flags);
+    for (; j < _protectedChildren.size(); ++j) {
+        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    }
+    for (; i < _children.size(); ++i) {
+        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    }
+
+    _afterVisitCmdStencil.init(_globalZOrder);
+    _afterVisitCmdStencil.func = [this]() { onAfterVisitStencil(); };
+    renderer->addCommand(&_afterVisitCmdStencil);
+
+    renderer->popGroup();
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void Layout::onBeforeVisitStencil() {
+    ++s_layer;
+
+    _currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST);
+    GLint value = 0;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
+    _currentStencilWriteMask = static_cast<GLuint>(value);
+    glGetIntegerv(GL_STENCIL_FUNC, &value);
+    _currentStencilFunc = static_cast<GLenum>(value);
+    glGetIntegerv(GL_STENCIL_REF, &_currentStencilRef);
+    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
+    _currentStencilValueMask = static_cast<GLuint>(value);
+    glGetIntegerv(GL_STENCIL_FAIL, &value);
+    _currentStencilFail = static_cast<GLenum>(value);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
+    _currentStencilPassDepthFail = static_cast<GLenum>(value);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
+    _currentStencilPassDepthPass = static_cast<GLenum>(value);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &_currentDepthWriteMask);
+
+    glEnable(GL_STENCIL_TEST);
+    glDepthMask(GL_FALSE);
+
+    const GLint bits = stencilBits();
+    _stencilActive = bits > 0 && s_layer < bits && s_layer < 31;
+    if (!_stencilActive) {
+        // No bit left: the shape writes nothing and the content keeps the
+        // enclosing layouts' test, so the outer clip still holds.
+        static bool s_warned = false;
+        if (!s_warned) {
+            s_warned = true;
+            log("Layout: stencil clipping nested deeper than %d levels clips to the enclosing levels only",
+                static_cast<int>(bits));
+        }
+        glStencilMask(0);
+        glStencilFunc(GL_NEVER, 0, 0);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        return;
+    }
+
+    const GLint maskLayer = 1 << s_layer;
+    _mask_layer_le = maskLayer | (maskLayer - 1);
+    glStencilMask(static_cast<GLuint>(maskLayer));
+    glStencilFunc(GL_NEVER, maskLayer, static_cast<GLuint>(maskLayer));
+    glStencilOp(GL_ZERO, GL_KEEP, GL_KEEP);
+    drawFullScreenQuadClearStencil();
+
+    glStencilFunc(GL_NEVER, maskLayer, static_cast<GLuint>(maskLayer));
+    glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+}
+
+void Layout::onAfterDrawStencil() {
+    glDepthMask(_currentDepthWriteMask);
+    if (!_stencilActive) {
+        glStencilMask(_currentStencilWriteMask);
+        glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
+        glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
+        if (!_currentStencilEnabled) {
+            glDisable(GL_STENCIL_TEST);
+        }
+        return;
+    }
+    glStencilFunc(GL_EQUAL, _mask_layer_le, static_cast<GLuint>(_mask_layer_le));
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void Layout::onAfterVisitStencil() {
+    glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
+    glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
+    glStencilMask(_currentStencilWriteMask);
+    if (!_currentStencilEnabled) {
+        glDisable(GL_STENCIL_TEST);
+    }
+    --s_layer;
+}
+
+void Layout::drawFullScreenQuadClearStencil() {
+    SceneServices* director = SceneServices::get();
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR);
+    if (program) {
+        const GLint colorLocation = glGetUniformLocation(program->getProgram(), "u_color");
+        program->use();
+        program->setUniformsForBuiltins();
+        program->setUniformLocationWith4f(colorLocation, 1.0f, 1.0f, 1.0f, 1.0f);
+
+        static const GLfloat vertices[] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
+        GL::bindVAO(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+
+        if (Renderer* renderer = director->getRenderer()) {
+            renderer->addDrawnBatches(1);
+            renderer->addDrawnVertices(4);
+        }
+    }
+
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+// --- scissor ---
+
+void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    // The rectangle follows moves and scales of this layout and its ancestors.
+    _clippingRectDirty = true;
+
+    _beforeVisitCmdScissor.init(_globalZOrder);
+    _beforeVisitCmdScissor.func = [this]() { onBeforeVisitScissor(); };
+    renderer->addCommand(&_beforeVisitCmdScissor);
+
+    ProtectedNode::visit(renderer, parentTransform, parentFlags);
+
+    _afterVisitCmdScissor.init(_globalZOrder);
+    _afterVisitCmdScissor.func = [this]() { onAfterVisitScissor(); };
+    renderer->addCommand(&_afterVisitCmdScissor);
+}
+
+void Layout::onBeforeVisitScissor() {
+    SceneServices* services = director();
+    _scissorWasEnabled = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (_scissorWasEnabled && services) {
+        _outerScissorRect = services->getScissorRect();
+    }
+    _clippingRectDirty = true;
+    const Rect clippingRect = getClippingRect();
+    glEnable(GL_SCISSOR_TEST);
+    if (services) {
+        services->setScissorInPoints(clippingRect.origin.x, clippingRect.origin.y, clippingRect.size.width,
+                                     clippingRect.size.height);
+    }
+}
+
+void Layout::onAfterVisitScissor() {
+    // An enclosing scissor-clipped layout goes on clipping what it draws next.
+    if (_scissorWasEnabled) {
+        if (SceneServices* services = director()) {
+            services->setScissorInPoints(_outerScissorRect.origin.x, _outerScissorRect.origin.y,
+                                         _outerScissorRect.size.width, _outerScissorRect.size.height);
+        }
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+const Rect& Layout::getClippingRect() {
+    if (_clippingRectDirty) {
+        _clippingRect = computeClippingRect();
+        _clippingRectDirty = false;
+    }
+    return _clippingRect;
+}
+
+Rect Layout::computeClippingRect() {
+    const Vec2 worldPos = convertToWorldSpace(Vec2::ZERO);
+    const AffineTransform t = getNodeToWorldAffineTransform();
+    const float scissorWidth = _contentSize.width * t.a;
+    const float scissorHeight = _contentSize.height * t.d;
+
+    // The enclosing clipping layout is looked up afresh each time: a kept
+    // pointer would outlive a layout that has been moved or destroyed.
+    _clippingParent = nullptr;
+    for (Node* parent = _parent; parent; parent = parent->getParent()) {
+        auto* layout = dynamic_cast<Layout*>(parent);
+        if (!layout) {
+            break;
+        }
+        if (layout->isClippingEnabled()) {
+            _clippingParent = layout;
+            break;
+        }
+    }
+
+    // The node-space origin is already the lower-left corner: the anchor
+    // point must not be taken off again.
+    Rect result(worldPos.x, worldPos.y, scissorWidth, scissorHeight);
+    if (_clippingParent) {
+        Layout* clippingParent = _clippingParent;
+        clippingParent->_clippingRectDirty = true;
+        const Rect parentRect = clippingParent->getClippingRect();
+        float finalX = worldPos.x;
+        float finalY = worldPos.y;
+        float finalWidth = scissorWidth;
+        float finalHeight = scissorHeight;
+
+        const float leftOffset = worldPos.x - parentRect.origin.x;
+        if (leftOffset < 0.0f) {
+            finalX = parentRect.origin.x;
+            finalWidth += leftOffset;
+        }
+        const float rightOffset = (worldPos.x + scissorWidth) - (parentRect.origin.x + parentRect.size.width);
+        if (rightOffset > 0.0f) {
+            finalWidth -= rightOffset;
+        }
+        const float topOffset = (worldPos.y + scissorHeight) - (parentRect.origin.y + parentRect.size.height);
+        if (topOffset > 0.0f) {
+            finalHeight -= topOffset;
+        }
+        const float bottomOffset = worldPos.y - parentRect.origin.y;
+        if (bottomOffset < 0.0f) {
+            finalY = parentRect.origin.y;
+            finalHeight += bottomOffset;
+        }
+        result = Rect(finalX, finalY, std::max(0.0f, finalWidth), std::max(0.0f, finalHeight));
+        _clippingParent = nullptr;
+    }
+    return result;
+}
+
+} // namespace kiln::ui

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/EncodedFixtures.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureAnimation.h"
+#include "editor-support/studio/armature/ArmatureDataManager.h"
+#include "editor-support/studio/armature/Bone.h"
+#include "editor-support/studio/armature/DataReaderHelper.h"
+#include "editor-support/studio/armature/Datas.h"
+#include "editor-support/studio/support/ArmatureScene.h"
+
+namespace kiln {
+namespace {
+
+using namespace kilnstudio;
+
+enum class Format { Xml, Json, Binary };
+
+// Damaged armature files: every cut and flipped byte decodes to nothing
+// with a log line, or to records that an armature can be built from and
+// played, never to a crash or a read past the data (the sanitizer builds
+// run this walk).
+class ArmatureBadInputTest : public test::ArmatureSceneTest {
+protected:
+    void decode(Format format, const std::string& bytes) {
+        DataReaderHelper::_DataInfo info;
+        info.filePath = "walk";
+        switch (format) {
+        case Format::Xml: DataReaderHelper::addDataFromCache(bytes, &info); break;
+        case Format::Json: DataReaderHelper::addDataFromJsonCache(bytes, &info); break;
+        case Format::Binary: DataReaderHelper::addDataFromBinaryCache(bytes.data(), bytes.size(), &info); break;
+        }
+    }
+
+    // Builds and plays what a variant registered.
+    void exercise() {
+        ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+        if (!manager->getArmatureData("hero")) {
+            return;
+        }
+        Armature* armature = Armature::create("hero");
+        if (!armature) {
+            return;
+        }
+        ArmatureAnimation* animation = armature->getAnimation();
+        for (int i = 0; i < int(animation->getMovementCount()); ++i) {
+            animation->playWithIndex(i);
+            for (int frame = 0; frame < 12; ++frame) {
+                armature->update(1.0f / 60);
+            }
+            animation->gotoAndPlay(1);
+        }
+        armature->getBoundingBox();
+    }
+
+    void walk(Format format, const std::string& good, size_t step, size_t flipStep) {
+        int silentFailures = 0;
+        test::corruptionWalk(good, step, flipStep, [&](const std::string& variant, bool truncated) {
+            test::resetArmatureRegistry();
+            test::LogCapture logs;
+            decode(format, variant);
+            const bool loaded = ArmatureDataManager::getInstance()->getArmatureData("hero") != nullptr;
+            if (truncated && !variant.empty() && !loaded && logs.lines().empty()) {
+                ++silentFailures;
+            }
+            exercise();
+        });
+        EXPECT_EQ(silentFailures, 0);
+    }
+};
+
+TEST_F(ArmatureBadInputTest, BinaryFilesPlainAndCompressed) {
+    walk(Format::Binary, test::armatureCsb(test::heroArmature(), false), 1, 1);
+    walk(Format::Binary, test::armatureCsb(test::heroArmature(), true), 1, 1);
+}
+
+TEST_F(ArmatureBadInputTest, JsonFiles) {
+    walk(Format::Json, test::armatureJson(test::heroArmature()), 3, 2);
+}
+
+TEST_F(ArmatureBadInputTest, XmlFiles) {
+    walk(Format::Xml, test::armatureXml(test::heroArmature(), 1.9f), 3, 2);
+}
+
+TEST_F(ArmatureBadInputTest, HostileButWellFormedRecords) {
+    // Self-nesting displays, parent loops, frames out of order, huge lengths.
+    test::ArmatureSpec spec = test::heroArmature();
+    spec.version = 0.3;
+    spec.bones[0].parent = "arm";
+    spec.bones[1].displays.push_back(test::DisplaySpec{1, "hero"});
+    spec.bones[1].displays[1].name = "hero";
+    test::FrameSpec late;
+    late.frameIndex = 2000000000;
+    late.displayIndex = 40;
+    test::FrameSpec early;
+    early.frameIndex = -5;
+    early.easing = 99999;
+    spec.movements[0].tracks[0].frames = {late, early, late};
+    spec.movements[0].duration = 2147483647;
+    spec.movements[0].tweenDuration = -3;
+    test::LogCapture logs;
+    decode(Format::Json, test::armatureJson(spec));
+    Armature* armature = Armature::create("hero");
+    ASSERT_NE(armature, nullptr);
+    EXPECT_TRUE(logs.contains("parent loop"));
+    EXPECT_TRUE(logs.contains("inside itself"));
+    armature->getBone("arm")->changeDisplayWithIndex(1, false);
+    exercise();
+    decode(Format::Binary, test::armatureCsb(spec, false));
+    exercise();
+}
+
+} // namespace
+} // namespace kiln

@@ -1,0 +1,526 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include "NetworkTestSupport.h"
+#include "director/Director.h"
+#include "scene/EventDispatcher.h"
+#include "network/AssetsManagerEx.h"
+#include "network/EventListenerAssetsManagerEx.h"
+#include "platform/FileUtils.h"
+#include "support/TestHttpServer.h"
+
+namespace kiln::test {
+namespace {
+
+using extension::AssetsManagerEx;
+using extension::EventAssetsManagerEx;
+using extension::EventListenerAssetsManagerEx;
+using Code = EventAssetsManagerEx::EventCode;
+using State = AssetsManagerEx::State;
+
+struct SiteAsset {
+    std::string path;
+    std::string content;
+    bool compressed = false;
+    std::string md5 = "auto";  // "auto": the digest of the content
+};
+using Assets = std::map<std::string, SiteAsset>;
+
+struct Heard {
+    Code code;
+    std::string assetId;
+    std::string message;
+    float percent;
+    float percentByFile;
+};
+
+class AssetsManagerExTest : public NetworkTest {
+protected:
+    void SetUp() override {
+        NetworkTest::SetUp();
+        ASSERT_TRUE(_server.start());
+        _app = _tmp.path + "/app/";
+        _storage = _tmp.path + "/storage/";
+        _savedPaths = FileUtils::getInstance()->getSearchPaths();
+    }
+    void TearDown() override {
+        KILN_SAFE_RELEASE_NULL(_manager);
+        NetworkTest::TearDown();
+        _server.stop();
+        FileUtils::getInstance()->setSearchPaths(_savedPaths);
+    }
+
+    std::string json(const std::string& version, const Assets& assets, bool urls,
+                     const std::vector<std::string>& searchPaths = {}) {
+        std::string text = "{\n\"version\": \"" + version + "\",\n\"packageUrl\": \"" + _server.url("/assets") + "\",\n";
+        if (urls) {
+            text += "\"remoteManifestUrl\": \"" + _server.url("/project.manifest") + "\",\n";
+            text += "\"remoteVersionUrl\": \"" + _server.url("/version.manifest") + "\",\n";
+        }
+        text += "\"searchPaths\": [";
+        for (size_t i = 0; i < searchPaths.size(); ++i) {
+            text += (i ? ", \"" : "\"") + searchPaths[i] + "\"";
+        }
+        text += "],\n\"assets\": {";
+        bool first = true;
+        for (const auto& entry : assets) {
+            const SiteAsset& a = entry.second;
+            std::string md5 = a.md5 == "auto" ? md5Hex(a.content) : a.md5;
+            text += std::string(first ? "" : ",") + "\n  \"" + entry.first + "\": {\"path\": \"" + a.path +
+                    "\", \"md5\": \"" + md5 + "\"" + (a.compressed ? ", \"compressed\": true" : "") + "}";
+            first = false;
+        }
+        return text + "\n}\n}\n";
+    }
+
+    // The game ships `version` with `assets` (their files are not looked at).
+    void ship(const std::string& version, const Assets& assets, bool urls = true) {
+        writeWholeFile(_app + "project.manifest", json(version, assets, urls));
+    }
+
+    // The server offers `version` with `assets` and their files.
+    void serve(const std::string& version, const Assets& assets, const std::vector<std::string>& searchPaths = {}) {
+        _server.route("/version.manifest", [version](const TestHttpRequest&) {
+            return TestHttpReply::text(200, "OK", "{\"version\": \"" + version + "\"}");
+        });
+        std::string manifest = json(version, assets, true, searchPaths);
+        _server.route("/project.manifest",
+                      [manifest](const TestHttpRequest& r) { return TestHttpReply::file(r, manifest); });
+        for (const auto& entry : assets) {
+            _server.file("/assets/" + entry.second.path, entry.second.content);
+        }
+    }
+
+    AssetsManagerEx* makeManager() {
+        // A new updater may take the address, and so the event name, of the old one.
+        if (_listener) {
+            Director::getInstance()->getEventDispatcher()->removeEventListener(_listener);
+            _listener = nullptr;
+        }
+        KILN_SAFE_RELEASE_NULL(_manager);
+        _manager = AssetsManagerEx::create(_app + "project.manifest", _storage);
+        _manager->retain();
+        auto* listener = EventListenerAssetsManagerEx::create(_manager, [this](EventAssetsManagerEx* e) {
+            _heard.push_back({e->getEventCode(), e->getAssetId(), e->getMessage(), e->getPercent(),
+                              e->getPercentByFile()});
+            if (_onEvent) {
+                _onEvent(e);
+            }
+        });
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+        _listener = listener;
+        return _manager;
+    }
+
+    bool waitFor(Code code) {
+        return pumpUntil([&] {
+            for (const Heard& h : _heard) {
+                if (h.code == code) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    // The event codes heard, without progress reports.
+    std::vector<Code> codes() const {
+        std::vector<Code> found;
+        for (const Heard& h : _heard) {
+            if (h.code != Code::UPDATE_PROGRESSION) {
+                found.push_back(h.code);
+            }
+        }
+        return found;
+    }
+    std::vector<std::string> idsOf(Code code) const {
+        std::vector<std::string> found;
+        for (const Heard& h : _heard) {
+            if (h.code == code) {
+                found.push_back(h.assetId);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    std::string live(const std::string& path) const { return readWholeFile(_storage + path); }
+
+    TestHttpServer _server;
+    std::string _app;
+    std::string _storage;
+    std::vector<std::string> _savedPaths;
+    AssetsManagerEx* _manager = nullptr;
+    EventListenerAssetsManagerEx* _listener = nullptr;
+    std::vector<Heard> _heard;
+    std::function<void(EventAssetsManagerEx*)> _onEvent;
+};
+
+std::string zipOf(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& folder) {
+    std::string path = folder + "/made.zip";
+    EXPECT_TRUE(writeZip(path, entries));
+    std::string bytes = readWholeFile(path);
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+TEST_F(AssetsManagerExTest, AFullUpdateSwitchesTheStorageFolderOnlyAtTheEnd) {
+    Assets shipped = {
+        {"src/main.lua", {"src/main.lua", "print('v1')"}},
+        {"same.txt", {"same.txt", "same"}},
+        {"old.txt", {"old.txt", "going away"}},
+    };
+    std::string pack = zipOf({{"pack/a.txt", "packed a"}, {"pack/sub/b.txt", "packed b"}}, _tmp.path);
+    Assets remote = {
+        {"src/main.lua", {"src/main.lua", "print('v2')"}},
+        {"same.txt", {"same.txt", "same"}},
+        {"res/new.png", {"res/new.png", std::string("\x89PNG\0\1", 6)}},
+        {"pack.zip", {"pack.zip", pack, true}},
+    };
+    ship("1.0", shipped);
+    serve("1.1", remote, {"res"});
+    // A file of the old version in the storage folder, which the update removes.
+    writeWholeFile(_storage + "old.txt", "going away");
+
+    makeManager();
+    std::vector<std::string> liveAtEachAsset;
+    _onEvent = [&](EventAssetsManagerEx* e) {
+        if (e->getEventCode() == Code::ASSET_UPDATED) {
+            liveAtEachAsset.push_back(fileExists(_storage + "src/main.lua") ? live("src/main.lua") : "absent");
+        }
+    };
+    _manager->update();
+    ASSERT_TRUE(waitFor(Code::UPDATE_FINISHED));
+    EXPECT_EQ(_manager->getState(), State::UP_TO_DATE);
+    EXPECT_EQ(codes(), (std::vector<Code>{Code::NEW_VERSION_FOUND, Code::NEW_VERSION_FOUND, Code::ASSET_UPDATED,
+                                          Code::ASSET_UPDATED, Code::ASSET_UPDATED, Code::UPDATE_FINISHED}));
+    EXPECT_EQ(idsOf(Code::ASSET_UPDATED), (std::vector<std::string>{"pack.zip", "res/new.png", "src/main.lua"}));
+    // Nothing reached the live folder before the whole update was checked.
+    EXPECT_EQ(liveAtEachAsset, std::vector<std::string>(3, "absent"));
+
+    EXPECT_EQ(live("src/main.lua"), "print('v2')");
+    EXPECT_EQ(live("res/new.png"), std::string("\x89PNG\0\1", 6));
+    EXPECT_EQ(live("pack/a.txt"), "packed a");
+    EXPECT_EQ(live("pack/sub/b.txt"), "packed b");
+    for (const char* gone : {"old.txt", "pack.zip", "project.manifest.temp", ".kiln-staging", "same.txt"}) {
+        EXPECT_FALSE(fileExists(_storage + gone)) << gone;
+    }
+    EXPECT_TRUE(fileExists(_storage + "project.manifest"));
+    EXPECT_EQ(_manager->getLocalManifest()->getVersion(), "1.1");
+    EXPECT_FALSE(_manager->getRemoteManifest()->isLoaded());
+    std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_EQ(paths[0], _storage + "res/");
+    EXPECT_EQ(paths[1], _storage);
+
+    // Progress: the manifest's share received, then the files' share, up to 100.
+    float lastByFile = 0;
+    for (const Heard& h : _heard) {
+        if (h.code != Code::UPDATE_PROGRESSION) {
+            continue;
+        }
+        EXPECT_GE(h.percent, 0.0f);
+        EXPECT_LE(h.percent, 100.0f);
+        EXPECT_GE(h.percentByFile, lastByFile);
+        lastByFile = h.percentByFile;
+        if (h.assetId == "@manifest") {
+            EXPECT_GT(h.percent, 0.0f);
+        }
+    }
+    EXPECT_FLOAT_EQ(lastByFile, 100.0f);
+
+    // A later run finds the cached manifest and is up to date.
+    _heard.clear();
+    makeManager()->checkUpdate();
+    ASSERT_TRUE(waitFor(Code::ALREADY_UP_TO_DATE));
+    EXPECT_EQ(_manager->getLocalManifest()->getVersion(), "1.1");
+}
+
+TEST_F(AssetsManagerExTest, ChecksFindNewVersionsOrNone) {
+    Assets assets = {{"a.txt", {"a.txt", "a"}}};
+    struct Case {
+        const char* name;
+        std::string remoteVersion;
+        bool versionFile;
+        Code expected;
+        State state;
+    };
+    const Case cases[] = {
+        {"same version", "1.0", true, Code::ALREADY_UP_TO_DATE, State::UP_TO_DATE},
+        {"new version", "1.2", true, Code::NEW_VERSION_FOUND, State::NEED_UPDATE},
+        {"no version file: the manifest tells", "1.0", false, Code::ALREADY_UP_TO_DATE, State::UP_TO_DATE},
+        {"no version file, new manifest", "2.0", false, Code::NEW_VERSION_FOUND, State::NEED_UPDATE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _heard.clear();
+        _server.clearRequests();
+        ship("1.0", assets);
+        serve(c.remoteVersion, assets);
+        if (!c.versionFile) {
+            _server.route("/version.manifest",
+                          [](const TestHttpRequest&) { return TestHttpReply::text(404, "Not Found", "no"); });
+        }
+        makeManager()->checkUpdate();
+        ASSERT_TRUE(waitFor(c.expected));
+        EXPECT_EQ(_manager->getState(), c.state);
+        EXPECT_EQ(_server.requestsFor("/project.manifest").empty(), c.versionFile);
+        EXPECT_TRUE(_server.requestsFor("/assets/a.txt").empty());
+        // Asking again answers from the state.
+        _heard.clear();
+        _manager->checkUpdate();
+        EXPECT_EQ(codes(), std::vector<Code>{c.expected});
+    }
+}
+
+TEST_F(AssetsManagerExTest, FailedAssetsAreKeptOutOfTheLiveFolderAndRetried) {
+    Assets shipped = {{"a.txt", {"a.txt", "a1"}}};
+    Assets remote = {
+        {"a.txt", {"a.txt", "a2"}},
+        {"b.txt", {"b.txt", "b2"}},
+        {"c.txt", {"c.txt", "c2"}},
+    };
+    ship("1.0", shipped);
+    serve("2.0", remote);
+    _server.route("/assets/c.txt", [](const TestHttpRequest&) { return TestHttpReply::text(404, "Not Found", ""); });
+    makeManager()->update();
+    ASSERT_TRUE(waitFor(Code::UPDATE_FAILED));
+    EXPECT_EQ(_manager->getState(), State::FAIL_TO_UPDATE);
+    std::vector<Code> heard = codes();
+    ASSERT_EQ(heard.size(), 6u);
+    EXPECT_EQ(heard.back(), Code::UPDATE_FAILED);
+    EXPECT_EQ(idsOf(Code::ASSET_UPDATED), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(idsOf(Code::ERROR_UPDATING), std::vector<std::string>{"c.txt"});
+    EXPECT_FALSE(fileExists(_storage + "a.txt"));
+    EXPECT_FALSE(fileExists(_storage + "b.txt"));
+    // The record of the unfinished update.
+    auto* record = new extension::Manifest(_storage + "project.manifest.temp");
+    ASSERT_TRUE(record->isLoaded());
+    EXPECT_EQ(record->getAssets().at("a.txt").downloadState, extension::Manifest::DownloadState::SUCCESSED);
+    EXPECT_EQ(record->getAssets().at("b.txt").downloadState, extension::Manifest::DownloadState::SUCCESSED);
+    EXPECT_NE(record->getAssets().at("c.txt").downloadState, extension::Manifest::DownloadState::SUCCESSED);
+    record->release();
+
+    _heard.clear();
+    _server.clearRequests();
+    _server.file("/assets/c.txt", "c2");
+    _manager->downloadFailedAssets();
+    ASSERT_TRUE(waitFor(Code::UPDATE_FINISHED));
+    EXPECT_EQ(codes(), (std::vector<Code>{Code::ASSET_UPDATED, Code::UPDATE_FINISHED}));
+    EXPECT_EQ(_server.requests().size(), 2u);  // the probe and c.txt
+    EXPECT_EQ(live("a.txt"), "a2");
+    EXPECT_EQ(live("b.txt"), "b2");
+    EXPECT_EQ(live("c.txt"), "c2");
+}
+
+TEST_F(AssetsManagerExTest, OnlyAssetsMatchingTheirDigestGoLive) {
+    struct Case {
+        const char* name;
+        SiteAsset bad;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wrong digest", {"bad.txt", "tampered", false, md5Hex("genuine")},
+         "The downloaded asset does not match its md5 digest"},
+        {"no digest", {"bad.txt", "anything", false, ""}, "The manifest gives no md5 digest for the asset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        _heard.clear();
+        ship("1.0", {});
+        serve("2.0", {{"good.txt", {"good.txt", "good"}}, {"bad.txt", c.bad}});
+        makeManager()->update();
+        ASSERT_TRUE(waitFor(Code::UPDATE_FAILED));
+        // It arrives, then fails its check when the batch ends.
+        EXPECT_EQ(codes(), (std::vector<Code>{Code::NEW_VERSION_FOUND, Code::NEW_VERSION_FOUND, Code::ASSET_UPDATED,
+                                              Code::ASSET_UPDATED, Code::ERROR_UPDATING, Code::UPDATE_FAILED}));
+        for (const Heard& h : _heard) {
+            if (h.code == Code::ERROR_UPDATING) {
+                EXPECT_EQ(h.assetId, "bad.txt");
+                EXPECT_EQ(h.message, c.message);
+            }
+        }
+        EXPECT_EQ(_manager->getState(), State::FAIL_TO_UPDATE);
+        EXPECT_FALSE(fileExists(_storage + "bad.txt"));
+        EXPECT_FALSE(fileExists(_storage + "good.txt"));
+        EXPECT_FALSE(fileExists(_storage + ".kiln-staging/bad.txt"));
+    }
+}
+
+TEST_F(AssetsManagerExTest, PathsAndArchivesThatLeaveTheStorageFolderFail) {
+    std::string evil = zipOf({{"fine.txt", "fine"}, {"../escaped.txt", "out"}}, _tmp.path);
+    std::string corrupt = zipOf({{"x.txt", std::string(5000, 'x')}}, _tmp.path);
+    // A flipped byte in the compressed bytes of the one entry (after its 30-byte header and name).
+    corrupt[30 + 5 + 3] ^= 0x55;
+    struct Case {
+        const char* name;
+        Assets remote;
+        Code code;
+    };
+    const Case cases[] = {
+        {"asset path with ..", {{"esc", {"../escaped.txt", "out"}}, {"ok.txt", {"ok.txt", "ok"}}},
+         Code::ERROR_UPDATING},
+        {"absolute asset path", {{"abs", {_tmp.path + "/escaped.txt", "out"}}}, Code::ERROR_UPDATING},
+        {"archive entry with ..", {{"evil.zip", {"evil.zip", evil, true}}}, Code::ERROR_DECOMPRESS},
+        {"corrupt archive", {{"bad.zip", {"bad.zip", corrupt, true}}}, Code::ERROR_DECOMPRESS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        _heard.clear();
+        _server.clearRequests();
+        ship("1.0", {});
+        serve("2.0", c.remote);
+        makeManager()->update();
+        ASSERT_TRUE(waitFor(Code::UPDATE_FAILED)) << [&] {
+            std::string all;
+            for (const Heard& h : _heard) {
+                all += std::to_string(static_cast<int>(h.code)) + ":" + h.assetId + ":" + h.message + "\n";
+            }
+            return all + "state " + std::to_string(static_cast<int>(_manager->getState()));
+        }();
+        EXPECT_TRUE(waitFor(c.code));
+        EXPECT_EQ(_manager->getState(), State::FAIL_TO_UPDATE);
+        EXPECT_FALSE(fileExists(_tmp.path + "/escaped.txt"));
+        EXPECT_FALSE(fileExists(_storage + "fine.txt"));
+        EXPECT_FALSE(fileExists(_storage + "ok.txt"));
+        EXPECT_FALSE(fileExists(_storage + "x.txt"));
+        for (const TestHttpRequest& r : _server.requests()) {
+            EXPECT_EQ(r.target.find(".."), std::string::npos) << r.target;
+        }
+        if (c.code == Code::ERROR_DECOMPRESS) {
+            for (const Heard& h : _heard) {
+                if (h.code == Code::ERROR_DECOMPRESS) {
+                    EXPECT_EQ(h.message.rfind("Unable to decompress file " + _storage, 0), 0u) << h.message;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(AssetsManagerExTest, AnInterruptedUpdateResumesWithWhatIsLeft) {
+    ship("1.0", {});
+    Assets remote = {{"a.txt", {"a.txt", "a"}}, {"b.txt", {"b.txt", "b"}}, {"c.txt", {"c.txt", "c"}}};
+    serve("3.0", remote);
+    _server.route("/assets/b.txt", [](const TestHttpRequest&) { return TestHttpReply::text(500, "Oops", ""); });
+    makeManager()->update();
+    ASSERT_TRUE(waitFor(Code::UPDATE_FAILED));
+
+    // The game starts again.
+    KILN_SAFE_RELEASE_NULL(_manager);
+    _heard.clear();
+    _server.clearRequests();
+    _server.file("/assets/b.txt", "b");
+    makeManager()->update();
+    ASSERT_TRUE(waitFor(Code::UPDATE_FINISHED));
+    bool resumed = false;
+    for (const Heard& h : _heard) {
+        resumed = resumed || h.message == "Resuming from previous unfinished update, 1 files remains to be finished.";
+    }
+    EXPECT_TRUE(resumed);
+    EXPECT_TRUE(_server.requestsFor("/assets/a.txt").empty());
+    EXPECT_TRUE(_server.requestsFor("/assets/c.txt").empty());
+    EXPECT_EQ(live("a.txt"), "a");
+    EXPECT_EQ(live("b.txt"), "b");
+    EXPECT_EQ(live("c.txt"), "c");
+}
+
+TEST_F(AssetsManagerExTest, CachedManifestsCompareByVersionNumber) {
+    Assets assets = {{"a.txt", {"a.txt", "a"}}};
+    struct Case {
+        const char* name;
+        std::string shipped;
+        std::string cached;  // "corrupt" for a broken file
+        std::string local;
+        bool storageKept;
+    };
+    const Case cases[] = {
+        {"cached 1.10 is newer than shipped 1.9", "1.9", "1.10", "1.10", true},
+        {"shipped 1.10 is newer than cached 1.9", "1.10", "1.9", "1.10", false},
+        {"equal versions keep the cache", "2.0", "2.0", "2.0", true},
+        {"a corrupt cache is removed", "1.0", "corrupt", "1.0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        ship(c.shipped, assets);
+        writeWholeFile(_storage + "keep.me", "x");
+        writeWholeFile(_storage + "project.manifest",
+                       c.cached == "corrupt" ? std::string("{ broken") : json(c.cached, assets, true));
+        makeManager();
+        EXPECT_EQ(_manager->getLocalManifest()->getVersion(), c.local);
+        EXPECT_EQ(fileExists(_storage + "keep.me"), c.storageKept);
+        if (c.cached == "corrupt") {
+            EXPECT_FALSE(fileExists(_storage + "project.manifest"));
+        }
+    }
+    // Without a readable shipped manifest the cache is not used either.
+    std::filesystem::remove(_app + "project.manifest");
+    _heard.clear();
+    makeManager()->checkUpdate();
+    EXPECT_EQ(codes(), std::vector<Code>{Code::ERROR_NO_LOCAL_MANIFEST});
+    _manager->update();
+    EXPECT_EQ(codes(), (std::vector<Code>{Code::ERROR_NO_LOCAL_MANIFEST, Code::ERROR_NO_LOCAL_MANIFEST}));
+}
+
+TEST_F(AssetsManagerExTest, AFailedManifestDownloadCanBeRetried) {
+    ship("1.0", {});
+    _server.route("/project.manifest", [](const TestHttpRequest&) { return TestHttpReply::text(503, "Busy", ""); });
+    _server.route("/version.manifest",
+                  [](const TestHttpRequest&) { return TestHttpReply::text(200, "OK", "{\"version\": \"2.0\"}"); });
+    makeManager()->update();
+    ASSERT_TRUE(waitFor(Code::ERROR_DOWNLOAD_MANIFEST));
+    for (const Heard& h : _heard) {
+        if (h.code == Code::ERROR_DOWNLOAD_MANIFEST) {
+            EXPECT_EQ(h.assetId, "@manifest");
+            EXPECT_NE(h.message, "");
+        }
+    }
+    EXPECT_EQ(_manager->getState(), State::UNCHECKED);
+    serve("2.0", {{"n.txt", {"n.txt", "new"}}});
+    _manager->update();
+    ASSERT_TRUE(waitFor(Code::UPDATE_FINISHED));
+    EXPECT_EQ(live("n.txt"), "new");
+
+    // No manifest URL at all.
+    std::filesystem::remove_all(_storage);
+    ship("1.0", {}, false);
+    _heard.clear();
+    makeManager()->checkUpdate();
+    ASSERT_EQ(codes(), std::vector<Code>{Code::ERROR_DOWNLOAD_MANIFEST});
+    EXPECT_EQ(_heard.back().assetId, "");
+}
+
+TEST_F(AssetsManagerExTest, EachListenerHearsItsOwnUpdater) {
+    ship("1.0", {});
+    serve("1.0", {});
+    auto* other = AssetsManagerEx::create(_app + "project.manifest", _tmp.path + "/other");
+    EXPECT_NE(other->getEventName(), makeManager()->getEventName());
+    EXPECT_EQ(_manager->getEventName().rfind("__cc_assets_manager_", 0), 0u);
+    other->checkUpdate();
+    pumpFor(0.3);
+    EXPECT_TRUE(_heard.empty());
+    _manager->checkUpdate();
+    ASSERT_TRUE(waitFor(Code::ALREADY_UP_TO_DATE));
+}
+
+TEST_F(AssetsManagerExTest, EndingTheEngineMidUpdateStopsCleanly) {
+    ship("1.0", {});
+    serve("2.0", {{"slow.bin", {"slow.bin", std::string(400, 's')}}});
+    _server.route("/assets/slow.bin", [](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(200, "OK", std::string(400, 's'));
+        reply.trickleBytes = 1;
+        reply.trickleDelayMs = 20;
+        return reply;
+    });
+    makeManager()->update();
+    ASSERT_TRUE(pumpUntil([&] { return _manager->getState() == State::UPDATING && _heard.size() > 4; }));
+    pumpFor(0.1);
+    size_t before = _heard.size();
+    endEngine();
+    EXPECT_EQ(_heard.size(), before);
+    EXPECT_FALSE(fileExists(_storage + "slow.bin"));
+}
+
+} // namespace
+} // namespace kiln::test

@@ -1,0 +1,301 @@
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "NetworkTestSupport.h"
+#include "network/AssetsManager.h"
+#include "platform/FileUtils.h"
+#include "platform/UserDefault.h"
+#include "support/TestHttpServer.h"
+
+namespace kiln::test {
+namespace {
+
+using extension::AssetsManager;
+using extension::AssetsManagerDelegateProtocol;
+using ErrorCode = AssetsManager::ErrorCode;
+
+class Recorder : public AssetsManagerDelegateProtocol {
+public:
+    void onError(ErrorCode code) override { events.push_back("error:" + std::to_string(static_cast<int>(code))); }
+    void onProgress(int percent) override { percents.push_back(percent); }
+    void onSuccess() override { events.push_back("success"); }
+    bool ended() const {
+        return !events.empty() && (events.back() == "success" || events.back().rfind("error:", 0) == 0);
+    }
+    std::vector<std::string> events;
+    std::vector<int> percents;
+};
+
+class AssetsManagerTest : public NetworkTest {
+protected:
+    void SetUp() override {
+        NetworkTest::SetUp();
+        ASSERT_TRUE(_server.start());
+        _storage = _tmp.path + "/storage/";
+        UserDefault::destroyInstance();
+        FileUtils::getInstance()->setWritablePath((_tmp.path + "/writable/").c_str());
+        UserDefault::setXMLFilePath(_tmp.path + "/cache/UserDefault.xml");
+        _savedPaths = FileUtils::getInstance()->getSearchPaths();
+    }
+    void TearDown() override {
+        KILN_SAFE_RELEASE_NULL(_manager);
+        NetworkTest::TearDown();
+        _server.stop();
+        UserDefault::destroyInstance();
+        FileUtils::getInstance()->setSearchPaths(_savedPaths);
+    }
+
+    // The server offers `version` as the package made of `entries`.
+    std::string offer(const std::string& version, const std::vector<std::pair<std::string, std::string>>& entries,
+                      bool withDigest = true) {
+        std::string zip = _tmp.path + "/made.zip";
+        EXPECT_TRUE(writeZip(zip, entries));
+        std::string package = readWholeFile(zip);
+        std::filesystem::remove(zip);
+        std::string body = version + "\n" + (withDigest ? "md5:" + md5Hex(package) + "\n" : "");
+        _server.route("/version", [body](const TestHttpRequest&) { return TestHttpReply::text(200, "OK", body); });
+        _server.file("/package.zip", package);
+        return package;
+    }
+
+    AssetsManager* make(const std::string& packagePath = "/package.zip") {
+        KILN_SAFE_RELEASE_NULL(_manager);
+        std::string packageUrl = _server.url(packagePath);
+        std::string versionUrl = _server.url("/version");
+        _manager = new AssetsManager(packageUrl.c_str(), versionUrl.c_str(), _storage.c_str());
+        _manager->setDelegate(&_recorder);
+        return _manager;
+    }
+
+    bool runUpdate() {
+        _manager->update();
+        return pumpUntil([&] { return _recorder.ended() && !_manager->isDownloading(); });
+    }
+
+    size_t countInSearchPaths(const std::string& path) const {
+        const auto& paths = FileUtils::getInstance()->getSearchPaths();
+        return static_cast<size_t>(std::count(paths.begin(), paths.end(), path));
+    }
+
+    TestHttpServer _server;
+    std::string _storage;
+    std::vector<std::string> _savedPaths;
+    AssetsManager* _manager = nullptr;
+    Recorder _recorder;
+};
+
+TEST_F(AssetsManagerTest, APackageUpdateUnpacksIntoTheStorageFolder) {
+    std::string big(200000, 'p');
+    std::string zip = _tmp.path + "/v.zip";
+    ASSERT_TRUE(writeZip(zip, {{"a/b/c.txt", "deep"}, {"top.txt", "top"}, {"big.bin", big}}));
+    std::string package = readWholeFile(zip);
+    std::string body = "2.0\nmd5:" + md5Hex(package) + "\n";
+    _server.route("/version", [body](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(200, "OK", body);
+        reply.delayMs = 300;
+        return reply;
+    });
+    _server.route("/package.zip", [package](const TestHttpRequest& r) {
+        TestHttpReply reply = TestHttpReply::file(r, package);
+        reply.trickleBytes = package.size() / 8 + 1;
+        reply.trickleDelayMs = 20;
+        return reply;
+    });
+    make();
+    // The main thread does not wait for the network.
+    auto began = std::chrono::steady_clock::now();
+    _manager->update();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(150));
+    ASSERT_TRUE(pumpUntil([&] { return _recorder.ended() && !_manager->isDownloading(); }));
+    EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
+    ASSERT_FALSE(_recorder.percents.empty());
+    for (size_t i = 1; i < _recorder.percents.size(); ++i) {
+        EXPECT_NE(_recorder.percents[i], _recorder.percents[i - 1]);
+    }
+    EXPECT_EQ(_recorder.percents.back(), 100);
+    EXPECT_EQ(readWholeFile(_storage + "a/b/c.txt"), "deep");
+    EXPECT_EQ(readWholeFile(_storage + "top.txt"), "top");
+    EXPECT_EQ(readWholeFile(_storage + "big.bin"), big);
+    EXPECT_FALSE(fileExists(_storage + "kiln-update-temp-package.zip"));
+    EXPECT_FALSE(fileExists(_storage + ".kiln-package-staging"));
+    // The version is the body without its digest line, line break and all.
+    EXPECT_EQ(_manager->getVersion(), "2.0\n");
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey(_manager->keyOfDownloadedVersion().c_str()), "");
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths()[0], _storage);
+
+    // The same version again: error 2, and the search path is not repeated.
+    _recorder.events.clear();
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(_recorder.events, std::vector<std::string>{"error:2"});
+    EXPECT_FALSE(_manager->checkUpdate());
+    EXPECT_EQ(countInSearchPaths(_storage), 1u);
+    EXPECT_EQ(_server.requestsFor("/package.zip").size(), 1u);
+}
+
+TEST_F(AssetsManagerTest, BadPackagesNeverReachTheStorageFolder) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string event;
+        bool packageRequested;
+    };
+    const Case cases[] = {
+        {"error page", [&] {
+             offer("3.0", {{"x.txt", "x"}});
+             _server.route("/package.zip", [](const TestHttpRequest&) {
+                 return TestHttpReply::text(404, "Not Found", "<html>not here</html>");
+             });
+         }, "error:1", true},
+        {"wrong digest", [&] {
+             offer("3.0", {{"x.txt", "x"}});
+             std::string zip = _tmp.path + "/other.zip";
+             writeZip(zip, {{"x.txt", "tampered"}});
+             _server.file("/package.zip", readWholeFile(zip));
+         }, "error:1", true},
+        {"no digest", [&] { offer("3.0", {{"x.txt", "x"}}, false); }, "error:1", false},
+        {"entry leaving the folder", [&] { offer("3.0", {{"x.txt", "x"}, {"../../escaped.txt", "e"}}); },
+         "error:3", true},
+        {"version file unreachable", [&] {
+             _server.route("/version", [](const TestHttpRequest&) { return TestHttpReply::text(500, "No", ""); });
+         }, "error:1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _server.clearRequests();
+        _recorder.events.clear();
+        c.prepare();
+        make();
+        ASSERT_TRUE(runUpdate());
+        EXPECT_EQ(_recorder.events, std::vector<std::string>{c.event});
+        EXPECT_EQ(_server.requestsFor("/package.zip").empty(), !c.packageRequested);
+        EXPECT_FALSE(fileExists(_storage + "x.txt"));
+        EXPECT_FALSE(fileExists(_tmp.path + "/escaped.txt"));
+        EXPECT_FALSE(fileExists(_storage + ".kiln-package-staging"));
+        EXPECT_EQ(_manager->getVersion(), "");
+        EXPECT_EQ(UserDefault::getInstance()->getStringForKey(_manager->keyOfDownloadedVersion().c_str()), "");
+        EXPECT_EQ(countInSearchPaths(_storage), 0u);
+    }
+}
+
+TEST_F(AssetsManagerTest, ASavedPackageOfTheNewVersionIsUnpackedWithoutDownloading) {
+    std::string package = offer("4.0", {{"saved.txt", "from the saved package"}});
+    make();
+    writeWholeFile(_storage + "kiln-update-temp-package.zip", package);
+    UserDefault::getInstance()->setStringForKey(_manager->keyOfDownloadedVersion().c_str(), "4.0\n");
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
+    EXPECT_TRUE(_server.requestsFor("/package.zip").empty());
+    EXPECT_EQ(readWholeFile(_storage + "saved.txt"), "from the saved package");
+}
+
+TEST_F(AssetsManagerTest, UpdatesStartOnlyWithUsableUrlsAndOneAtATime) {
+    offer("5.0", {{"f.txt", "f"}});
+    struct Case {
+        const char* name;
+        std::string packageUrl;
+        std::string versionUrl;
+    };
+    const Case refused[] = {
+        {"no package URL", "", _server.url("/version")},
+        {"no version URL", _server.url("/package.zip"), ""},
+        {"not a zip", _server.url("/package.tar"), _server.url("/version")},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        AssetsManager manager(c.packageUrl.c_str(), c.versionUrl.c_str(), _storage.c_str());
+        manager.setDelegate(&_recorder);
+        manager.update();
+        EXPECT_FALSE(manager.isDownloading());
+        EXPECT_EQ(network::WorkerThreads::threadCount(), 0u);
+    }
+    pumpFor(0.1);
+    EXPECT_TRUE(_recorder.events.empty());
+
+    // ".zip" anywhere in the URL will do; a second update while one runs does nothing.
+    make("/package.zip?x=1");
+    _manager->update();
+    _manager->update();
+    EXPECT_EQ(network::WorkerThreads::threadCount(), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return _recorder.ended() && !_manager->isDownloading(); }));
+    EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
+    EXPECT_EQ(_server.requestsFor("/version").size(), 1u);
+    EXPECT_EQ(_server.requestsFor("/package.zip")[0].target, "/package.zip?x=1");
+}
+
+TEST_F(AssetsManagerTest, CheckUpdateAndTheVersionFile) {
+    offer("6.0", {{"f.txt", "f"}});
+    make();
+    EXPECT_TRUE(_manager->checkUpdate());
+    UserDefault::getInstance()->setStringForKey("current-version-code", "6.0\n");
+    EXPECT_FALSE(_manager->checkUpdate());
+    ASSERT_TRUE(pumpUntil([&] { return !_recorder.events.empty(); }));
+    EXPECT_EQ(_recorder.events, std::vector<std::string>{"error:2"});
+    _manager->deleteVersion();
+    EXPECT_EQ(_manager->getVersion(), "");
+
+    struct Case {
+        std::string body;
+        std::string version;
+        std::string md5;
+    };
+    const std::string digest(32, 'a');
+    const Case cases[] = {
+        {"1.0", "1.0", ""},
+        {"1.0\n", "1.0\n", ""},
+        {"1.0\nmd5:" + digest + "\n", "1.0\n", digest},
+        {"md5: " + digest + "\r\n1.0", "1.0", digest},
+        {"1.0\nmd5:short\n", "1.0\nmd5:short\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::string version;
+        std::string md5;
+        AssetsManager::readVersionFile(c.body, &version, &md5);
+        EXPECT_EQ(version, c.version) << c.body;
+        EXPECT_EQ(md5, c.md5) << c.body;
+    }
+}
+
+TEST_F(AssetsManagerTest, CreateForwardsToTheCallbacksItIsGiven) {
+    offer("7.0", {{"f.txt", "f"}});
+    std::vector<std::string> heard;
+    std::string packageUrl = _server.url("/package.zip");
+    std::string versionUrl = _server.url("/version");
+    AssetsManager* manager = AssetsManager::create(
+        packageUrl.c_str(), versionUrl.c_str(), _storage.c_str(),
+        [&](int code) { heard.push_back("error:" + std::to_string(code)); }, nullptr,
+        [&] { heard.push_back("success"); });
+    ASSERT_NE(manager, nullptr);
+    manager->retain();
+    manager->update();
+    ASSERT_TRUE(pumpUntil([&] { return !heard.empty() && !manager->isDownloading(); }));
+    EXPECT_EQ(heard, std::vector<std::string>{"success"});
+    manager->update();
+    ASSERT_TRUE(pumpUntil([&] { return heard.size() == 2 && !manager->isDownloading(); }));
+    EXPECT_EQ(heard.back(), "error:2");
+    EXPECT_EQ(manager->getReferenceCount(), 1u);
+    manager->release();
+}
+
+TEST_F(AssetsManagerTest, EndingTheEngineMidDownloadLetsTheUpdaterGo) {
+    std::string package = offer("8.0", {{"f.bin", std::string(5000, 'f')}});
+    _server.route("/package.zip", [package](const TestHttpRequest& r) {
+        TestHttpReply reply = TestHttpReply::file(r, package);
+        reply.trickleBytes = 10;
+        reply.trickleDelayMs = 50;
+        return reply;
+    });
+    make();
+    _manager->update();
+    ASSERT_TRUE(pumpUntil([&] { return !_recorder.percents.empty(); }));
+    EXPECT_EQ(_manager->getReferenceCount(), 2u);
+    size_t heard = _recorder.events.size();
+    endEngine();
+    EXPECT_EQ(_recorder.events.size(), heard);
+    EXPECT_EQ(_manager->getReferenceCount(), 1u);
+    EXPECT_FALSE(_manager->isDownloading());
+    EXPECT_FALSE(fileExists(_storage + "f.bin"));
+}
+
+} // namespace
+} // namespace kiln::test

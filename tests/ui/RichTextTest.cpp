@@ -1,0 +1,176 @@
+#include <string>
+#include <vector>
+
+#include "UiTestSupport.h"
+#include "text/Label.h"
+#include "ui/RichText.h"
+
+namespace kiln::test {
+namespace {
+
+using ui::RichElementCustomNode;
+using ui::RichElementImage;
+using ui::RichElementText;
+using ui::RichText;
+
+Node* block(float w, float h) {
+    Node* node = Node::create();
+    node->setContentSize(Size(w, h));
+    return node;
+}
+
+RichText* fixedWidth(float width) {
+    RichText* text = RichText::create();
+    text->ignoreContentAdaptWithSize(false);
+    text->setContentSize(Size(width, 10));
+    return text;
+}
+
+std::vector<std::string> labelStrings(RichText* text) {
+    std::vector<std::string> strings;
+    for (Node* node : text->getRenderersContainer()->getChildren()) {
+        if (auto* label = dynamic_cast<Label*>(node)) {
+            strings.push_back(label->getString());
+        }
+    }
+    return strings;
+}
+
+TEST(RichTextCountTest, CharactersThatFitAreEstimatedFromTheFontSize) {
+    struct Case {
+        std::string text;
+        float width;
+        float fontSize;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"abcdefghijkl", 100, 20, 10},
+        {"\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad", 50, 20, 2},
+        {"", 100, 20, 0},
+        {"a\xc3\xa9", 30, 20, 2},
+        {"\x80\x80\x80", 50, 20, 2},  // stray bytes count, one each
+        {"abc", 0, 20, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RichText::getContainStringCount(c.text, c.width, c.fontSize), c.expected) << c.text;
+    }
+}
+
+TEST(RichTextLayoutTest, RowsStackWithTheirVerticalSpaceAndGravity) {
+    struct Case {
+        int gravity;
+        float smallOffset;
+    };
+    for (const Case& c : std::vector<Case>{{1, 0}, {2, 10}, {0, 20}}) {
+        SCOPED_TRACE(c.gravity);
+        RichText* text = fixedWidth(100);
+        text->setVerticalSpace(5);
+        text->setGravity(c.gravity);
+        Node* tall = block(60, 30);
+        Node* small = block(30, 10);
+        Node* second = block(80, 20);
+        text->pushBackElement(RichElementCustomNode::create(1, Color3B::WHITE, 255, tall));
+        text->pushBackElement(RichElementCustomNode::create(2, Color3B::WHITE, 255, small));
+        text->pushBackElement(RichElementCustomNode::create(3, Color3B::WHITE, 255, second));
+        text->formatText();
+        EXPECT_FLOAT_EQ(text->getContentSize().height, 60);
+        EXPECT_EQ(tall->getPosition(), Vec2(0, 25));
+        EXPECT_EQ(small->getPosition(), Vec2(60, 25 + c.smallOffset));
+        EXPECT_EQ(second->getPosition(), Vec2(0, 0));
+    }
+}
+
+TEST(RichTextLayoutTest, TextRunsSplitAtBreaksAndWrapByCharacters) {
+    RichText* text = fixedWidth(400);
+    text->pushBackElement(
+        RichElementText::create(1, Color3B::WHITE, 255, "ab\r\n\r\ncd", "DejaVu Sans", 20));
+    text->formatText();
+    EXPECT_EQ(labelStrings(text), (std::vector<std::string>{"ab", "cd"}));
+
+    RichText* ttf = fixedWidth(400);
+    ttf->pushBackElement(RichElementText::create(1, Color3B::WHITE, 255, "ab\r\n\r\ncd", systemFontFile(), 20));
+    ttf->formatText();
+    EXPECT_EQ(labelStrings(ttf).size(), 1u);
+
+    // 100 points at size 20: ten one-byte characters fit a row.
+    RichText* wrapped = fixedWidth(100);
+    wrapped->pushBackElement(RichElementText::create(1, Color3B::WHITE, 255, "abcdefghijklmn", "DejaVu Sans", 20));
+    wrapped->formatText();
+    EXPECT_EQ(labelStrings(wrapped), (std::vector<std::string>{"abcdefghij", "klmn"}));
+}
+
+using RichTextImageTest = UiFixture;
+
+TEST_F(RichTextImageTest, AWideImageStartsANewRowEvenFromAnEmptyOne) {
+    TempFolder folder;
+    const std::string image = folder.file("wide.png");
+    ASSERT_TRUE(writeSolidPng(image, 150, 12, Color4B(255, 0, 0, 255)));
+    RichText* text = fixedWidth(100);
+    text->pushBackElement(RichElementImage::create(1, Color3B::WHITE, 255, image));
+    text->formatText();
+    // An empty first row of no height, then the image's row.
+    EXPECT_FLOAT_EQ(text->getContentSize().height, 12);
+    ASSERT_EQ(text->getRenderersContainer()->getChildrenCount(), 1);
+
+    LogCapture logs;
+    text->pushBackElement(RichElementImage::create(2, Color3B::WHITE, 255, folder.file("missing.png")));
+    text->formatText();
+    EXPECT_TRUE(logs.contains("RichText: the image"));
+    EXPECT_EQ(text->getRenderersContainer()->getChildrenCount(), 1);
+}
+
+TEST(RichTextLayoutTest, OnlyElementChangesRebuild) {
+    RichText* text = fixedWidth(100);
+    Node* node = block(20, 20);
+    text->pushBackElement(RichElementCustomNode::create(1, Color3B::WHITE, 255, node));
+    text->formatText();
+    EXPECT_FLOAT_EQ(text->getContentSize().height, 20);
+    text->setVerticalSpace(10);
+    text->formatText();
+    EXPECT_FLOAT_EQ(text->getContentSize().height, 20);
+    text->pushBackElement(RichElementCustomNode::create(2, Color3B::WHITE, 255, block(10, 10)));
+    text->formatText();
+    EXPECT_FLOAT_EQ(text->getContentSize().height, 30);
+}
+
+TEST(RichTextLayoutTest, DegenerateInputEndsWithALogLineOrOneCharacterPerRow) {
+    LogCapture logs;
+    RichText* text = fixedWidth(100);
+    text->pushBackElement(RichElementText::create(1, Color3B::WHITE, 255, "abc", "DejaVu Sans", 0));
+    text->formatText();
+    EXPECT_TRUE(logs.contains("RichText: a text of font size 0 is left out"));
+    EXPECT_TRUE(labelStrings(text).empty());
+
+    RichText* narrow = fixedWidth(0);
+    narrow->pushBackElement(RichElementText::create(1, Color3B::WHITE, 255, "abc", "DejaVu Sans", 20));
+    narrow->formatText();
+    EXPECT_EQ(labelStrings(narrow), (std::vector<std::string>{"a", "b", "c"}));
+
+    narrow->insertElement(RichElementText::create(2, Color3B::WHITE, 255, "x", "DejaVu Sans", 20), 5);
+    narrow->removeElement(3);
+    narrow->removeElement(-1);
+    EXPECT_TRUE(logs.contains("RichText: insert index 5"));
+    EXPECT_EQ(narrow->getElementCount(), 1);
+    narrow->insertElement(RichElementText::create(2, Color3B::WHITE, 255, "x", "DejaVu Sans", 20), 0);
+    EXPECT_EQ(narrow->getElementCount(), 2);
+    narrow->removeElement(0);
+    EXPECT_EQ(narrow->getElementCount(), 1);
+    EXPECT_EQ(RichElementCustomNode::create(1, Color3B::WHITE, 255, nullptr), nullptr);
+}
+
+TEST(RichTextLayoutTest, IgnoringTheSizeLaysOneRow) {
+    RichText* text = RichText::create();
+    Node* a = block(30, 10);
+    Node* b = block(20, 25);
+    text->pushBackElement(RichElementCustomNode::create(1, Color3B(10, 20, 30), 128, a));
+    text->pushBackElement(RichElementCustomNode::create(2, Color3B::WHITE, 255, b));
+    text->formatText();
+    EXPECT_EQ(text->getContentSize(), Size(50, 25));
+    EXPECT_EQ(b->getPosition(), Vec2(30, 0));
+    EXPECT_EQ(a->getColor(), Color3B(10, 20, 30));
+    EXPECT_EQ(a->getOpacity(), 128);
+    EXPECT_EQ(text->getDescription(), "RichText");
+}
+
+} // namespace
+} // namespace kiln::test

@@ -1,0 +1,275 @@
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "UiTestSupport.h"
+#include "renderer/TextureCache.h"
+#include "scene/Sprite.h"
+#include "scene/SpriteFrame.h"
+#include "scene/SpriteFrameCache.h"
+#include "ui/Scale9Sprite.h"
+
+namespace kiln::test {
+namespace {
+
+using ui::Scale9Sprite;
+
+// The 30 x 30 test image: nine 10 x 10 regions, each of its own colour.
+Color4B regionColor(int rx, int ry) {
+    return Color4B(static_cast<uint8_t>(40 + rx * 100), static_cast<uint8_t>(40 + ry * 100),
+                   static_cast<uint8_t>(200 - (rx + ry) * 30), 255);
+}
+Color4B imageTexel(int col, int row) { return regionColor(col / 10, row / 10); }
+Pixel asPixel(const Color4B& c) { return Pixel{c.r, c.g, c.b, c.a}; }
+
+// The same image inside a 40 x 36 canvas with transparent margins: left 4,
+// top 2, right 6, bottom 4.
+const int kMarginLeft = 4;
+const int kMarginTop = 2;
+Color4B paddedTexel(int col, int row) {
+    const int x = col - kMarginLeft;
+    const int y = row - kMarginTop;
+    if (x < 0 || y < 0 || x >= 30 || y >= 30) {
+        return Color4B(0, 0, 0, 0);
+    }
+    return imageTexel(x, y);
+}
+
+class Scale9SpriteTest : public UiFixture {
+public:
+    Scale9SpriteTest() {
+        EXPECT_TRUE(writePng(imageFile, 30, 30, imageTexel));
+        EXPECT_TRUE(writePng(paddedFile, 40, 36, paddedTexel));
+        // The atlas: the plain image at (2, 2); the trimmed image at (40, 2);
+        // the plain image turned clockwise at (80, 2); the trimmed image
+        // turned clockwise at (40, 50).
+        EXPECT_TRUE(writePng(atlasFile, 128, 128, [](int col, int row) {
+            if (col >= 2 && col < 32 && row >= 2 && row < 32) {
+                return imageTexel(col - 2, row - 2);
+            }
+            if (col >= 40 && col < 70 && row >= 2 && row < 32) {
+                return imageTexel(col - 40, row - 2);
+            }
+            // Clockwise: atlas (x, y) shows image (u, v) = (y, 29 - x).
+            if (col >= 80 && col < 110 && row >= 2 && row < 32) {
+                return imageTexel(row - 2, 29 - (col - 80));
+            }
+            if (col >= 40 && col < 70 && row >= 50 && row < 80) {
+                return imageTexel(row - 50, 29 - (col - 40));
+            }
+            return Color4B(0, 0, 0, 0);
+        }));
+        Texture2D* atlas = director->getTextureCache()->addImage(atlasFile);
+        EXPECT_NE(atlas, nullptr);
+        // A trimmed frame's offset is the trimmed centre less the untrimmed
+        // centre, pointing up: (-1, +1) for these margins.
+        auto* cache = SpriteFrameCache::getInstance();
+        cache->addSpriteFrame(SpriteFrame::createWithTexture(atlas, Rect(2, 2, 30, 30)), "plain");
+        cache->addSpriteFrame(
+            SpriteFrame::createWithTexture(atlas, Rect(40, 2, 30, 30), false, Vec2(-1, 1), Size(40, 36)), "trimmed");
+        cache->addSpriteFrame(
+            SpriteFrame::createWithTexture(atlas, Rect(80, 2, 30, 30), true, Vec2::ZERO, Size(30, 30)), "rotated");
+        cache->addSpriteFrame(
+            SpriteFrame::createWithTexture(atlas, Rect(40, 50, 30, 30), true, Vec2(-1, 1), Size(40, 36)),
+            "rotated-trimmed");
+    }
+    ~Scale9SpriteTest() override { SpriteFrameCache::getInstance()->removeSpriteFrames(); }
+
+    Scale9Sprite* place(Scale9Sprite* sprite, Vec2 position, Size size) {
+        sprite->setAnchorPoint(Vec2::ZERO);
+        sprite->setPosition(position);
+        sprite->setPreferredSize(size);
+        scene->addChild(sprite);
+        return sprite;
+    }
+
+    TempFolder folder;
+    std::string imageFile = folder.file("nine.png");
+    std::string paddedFile = folder.file("padded.png");
+    std::string atlasFile = folder.file("atlas.png");
+};
+
+TEST_F(Scale9SpriteTest, CornersKeepTheirSizeAtAnySize) {
+    const Rect insets(10, 10, 10, 10);
+    const std::vector<Size> sizes = {{30, 30}, {100, 50}, {200, 120}, {40, 300}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        Scale9Sprite* sprite = place(Scale9Sprite::create(imageFile, Rect::ZERO, insets), Vec2(100, 100), size);
+        frame();
+        const int x0 = 100;
+        const int y0 = 100;
+        const int x1 = 100 + static_cast<int>(size.width);
+        const int y1 = 100 + static_cast<int>(size.height);
+        const int cx = (x0 + x1) / 2;
+        const int cy = (y0 + y1) / 2;
+        struct Probe {
+            int x, y, rx, ry;
+        };
+        const Probe probes[] = {
+            {x0 + 5, y0 + 5, 0, 2}, {x1 - 5, y0 + 5, 2, 2}, {x0 + 5, y1 - 5, 0, 0}, {x1 - 5, y1 - 5, 2, 0},
+            {x0 + 5, cy, 0, 1},     {x1 - 5, cy, 2, 1},     {cx, y1 - 5, 1, 0},     {cx, y0 + 5, 1, 2},
+            {cx, cy, 1, 1},
+        };
+        for (const Probe& p : probes) {
+            EXPECT_TRUE(pixelIs(p.x, p.y, asPixel(regionColor(p.rx, p.ry)), 3));
+        }
+        // Nothing outside.
+        EXPECT_TRUE(pixelIs(x0 - 2, cy, rgb(0, 0, 0)));
+        EXPECT_TRUE(pixelIs(cx, y1 + 2, rgb(0, 0, 0)));
+        sprite->removeFromParent();
+    }
+}
+
+TEST_F(Scale9SpriteTest, FramesRotatedAndTrimmedDrawLikeTheirFiles) {
+    struct Case {
+        const char* frame;
+        std::string referenceFile;
+        Rect insets;
+    };
+    const std::vector<Case> cases = {
+        {"plain", imageFile, Rect(10, 10, 10, 10)},
+        {"rotated", imageFile, Rect(10, 10, 10, 10)},
+        {"trimmed", paddedFile, Rect(14, 12, 10, 10)},
+        {"rotated-trimmed", paddedFile, Rect(14, 12, 10, 10)},
+        {"trimmed", paddedFile, Rect::ZERO},  // thirds of the untrimmed size
+    };
+    const std::vector<Size> sizes = {{90, 60}, {40, 36}, {160, 100}};
+    for (const Case& c : cases) {
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(std::string(c.frame) + " at " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height));
+            Scale9Sprite* fromFile = place(Scale9Sprite::create(c.referenceFile, Rect::ZERO, c.insets),
+                                           Vec2(100, 100), size);
+            Scale9Sprite* fromFrame =
+                place(Scale9Sprite::createWithSpriteFrameName(c.frame, c.insets), Vec2(400, 100), size);
+            ASSERT_NE(fromFrame, nullptr);
+            EXPECT_EQ(fromFrame->getOriginalSize(), fromFile->getOriginalSize());
+            frame();
+            const std::vector<uint8_t> expected =
+                readPixels(100, 100, static_cast<int>(size.width), static_cast<int>(size.height));
+            const std::vector<uint8_t> actual =
+                readPixels(400, 100, static_cast<int>(size.width), static_cast<int>(size.height));
+            int differing = 0;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                if (std::abs(int(expected[i]) - int(actual[i])) > 3) {
+                    ++differing;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+            // And something was drawn.
+            EXPECT_TRUE(pixelIs(400 + static_cast<int>(size.width) / 2, 100 + static_cast<int>(size.height) / 2,
+                                asPixel(regionColor(1, 1)), 3));
+            fromFile->removeFromParent();
+            fromFrame->removeFromParent();
+        }
+    }
+}
+
+TEST_F(Scale9SpriteTest, PiecesArePlacedAndScaledAroundTheFixedCorners) {
+    Scale9Sprite* sprite = Scale9Sprite::create(imageFile, Rect::ZERO, Rect(10, 10, 10, 10));
+    place(sprite, Vec2(100, 100), Size(100, 50));
+    frame();
+    const auto& slices = sprite->getSlices();
+    ASSERT_EQ(slices.size(), 9);
+    Node* centre = slices.at(0);
+    Node* topRight = slices.at(6);
+    EXPECT_FLOAT_EQ(centre->getScaleX(), 8.0f);
+    EXPECT_FLOAT_EQ(centre->getScaleY(), 3.0f);
+    EXPECT_EQ(topRight->getAnchorPoint(), Vec2(0, 0));
+    EXPECT_EQ(topRight->getPosition(), Vec2(90, 40));
+    EXPECT_EQ(topRight->getContentSize(), Size(10, 10));
+}
+
+TEST_F(Scale9SpriteTest, ZeroInsetsCutIntoThirdsAndNarrowSizesOverlapCorners) {
+    Scale9Sprite* sprite = Scale9Sprite::create(imageFile);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(30, 30));
+    place(sprite, Vec2(100, 100), Size(90, 90));
+    frame();
+    EXPECT_FLOAT_EQ(sprite->getSlices().at(0)->getScaleX(), 7.0f);
+    // Narrower than both corners: the stretch turns negative, corners keep size.
+    sprite->setPreferredSize(Size(10, 90));
+    frame();
+    EXPECT_FLOAT_EQ(sprite->getSlices().at(0)->getScaleX(), -1.0f);
+    EXPECT_EQ(sprite->getSlices().at(5)->getContentSize(), Size(10, 10));
+}
+
+TEST_F(Scale9SpriteTest, ACentreOfNoWidthStretchesNothingAndStaysFinite) {
+    Scale9Sprite* sprite = Scale9Sprite::create(imageFile, Rect::ZERO, Rect(10, 10, 0, 10));
+    place(sprite, Vec2(100, 100), Size(80, 80));
+    frame();
+    for (ssize_t i = 0; i < sprite->getSlices().size(); ++i) {
+        Node* slice = sprite->getSlices().at(i);
+        EXPECT_TRUE(std::isfinite(slice->getPosition().x));
+        EXPECT_TRUE(std::isfinite(slice->getPosition().y));
+        EXPECT_TRUE(std::isfinite(slice->getScaleX()));
+    }
+    EXPECT_TRUE(pixelIs(105, 105, asPixel(regionColor(0, 2)), 3));
+}
+
+TEST_F(Scale9SpriteTest, TurningNineSlicingOffShowsTheImageAtItsOwnSize) {
+    Scale9Sprite* sprite = Scale9Sprite::create(imageFile, Rect::ZERO, Rect(10, 10, 10, 10));
+    place(sprite, Vec2(100, 100), Size(120, 120));
+    sprite->setScale9Enabled(false);
+    EXPECT_TRUE(sprite->getSlices().empty());
+    frame();
+    // The source sprite sits at content size x its own anchor (the centre):
+    // 30 x 30 around (160, 160).
+    EXPECT_TRUE(pixelIs(150, 150, asPixel(regionColor(0, 2)), 3));
+    EXPECT_TRUE(pixelIs(170, 170, asPixel(regionColor(2, 0)), 3));
+    EXPECT_TRUE(pixelIs(105, 105, rgb(0, 0, 0)));
+    sprite->setScale9Enabled(true);
+    EXPECT_EQ(sprite->getContentSize(), Size(30, 30));
+    EXPECT_EQ(sprite->getSlices().size(), 9);
+}
+
+TEST_F(Scale9SpriteTest, BadSourcesGiveNullOrAnEmptySprite) {
+    LogCapture logs;
+    EXPECT_EQ(Scale9Sprite::createWithSpriteFrameName("no such frame"), nullptr);
+    EXPECT_TRUE(logs.contains("Could not allocate Scale9Sprite()"));
+    EXPECT_EQ(Scale9Sprite::createWithSpriteFrame(nullptr), nullptr);
+
+    Scale9Sprite* missing = Scale9Sprite::create(folder.file("missing.png"));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->getSprite(), nullptr);
+    EXPECT_EQ(missing->getContentSize(), Size::ZERO);
+    scene->addChild(missing);
+    frame();
+
+    // A failed load keeps the earlier image.
+    Scale9Sprite* sprite = Scale9Sprite::create(imageFile);
+    Sprite* source = sprite->getSprite();
+    EXPECT_TRUE(sprite->initWithFile(folder.file("missing.png")));
+    EXPECT_EQ(sprite->getSprite(), source);
+    EXPECT_EQ(sprite->getContentSize(), Size(30, 30));
+}
+
+TEST(Scale9SpriteStateTest, FlippingKeepsTheScaleAndInsetsFormCapInsets) {
+    Scale9Sprite* sprite = Scale9Sprite::create();
+    sprite->setFlippedX(true);
+    sprite->setScaleX(2.0f);
+    EXPECT_FLOAT_EQ(sprite->getScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(sprite->Node::getScaleX(), -2.0f);
+    sprite->setFlippedX(false);
+    EXPECT_FLOAT_EQ(sprite->Node::getScaleX(), 2.0f);
+}
+
+TEST_F(Scale9SpriteTest, InsetSettersFormTheCapInsets) {
+    Scale9Sprite* sprite = Scale9Sprite::create(imageFile);
+    sprite->setInsetLeft(5);
+    sprite->setInsetTop(6);
+    sprite->setInsetRight(7);
+    sprite->setInsetBottom(8);
+    EXPECT_TRUE(sprite->getCapInsets().equals(Rect(5, 6, 18, 16)));
+    sprite->setCapInsets(Rect(10, 10, 10, 10));
+    EXPECT_FLOAT_EQ(sprite->getInsetRight(), 10.0f);
+    EXPECT_FLOAT_EQ(sprite->getInsetBottom(), 10.0f);
+    Scale9Sprite* copy = sprite->resizableSpriteWithCapInsets(Rect(1, 2, 3, 4));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getOriginalSize(), Size(30, 30));
+    EXPECT_TRUE(copy->getCapInsets().equals(Rect(1, 2, 3, 4)));
+}
+
+} // namespace
+} // namespace kiln::test
