@@ -1,12 +1,16 @@
 #include "physics/PhysicsJoint.h"
 
 #include "physics/PhysicsBody.h"
+#include "physics/PhysicsObjectWatch.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/chipmunk/PhysicsJointInfo.h"
 
 namespace kiln {
 
-PhysicsJoint::~PhysicsJoint() { delete _info; }
+PhysicsJoint::~PhysicsJoint() {
+    physicsObjectGone(this);
+    delete _info;
+}
 
 bool PhysicsJoint::init(PhysicsBody* a, PhysicsBody* b) {
     // Scripts can pass anything: a missing or repeated body makes no joint.

@@ -31,7 +31,7 @@ bool PhysicsShapePolygon::init(const Vec2* points, int count, const PhysicsMater
 }
 
 float PhysicsShapePolygon::calculateArea(const Vec2* points, int count) {
-    return PhysicsShapeInfo::areaForPolygon(points, count);
+    return PhysicsShapeInfo::signedAreaForPolygon(points, count);
 }
 
 float PhysicsShapePolygon::calculateMoment(float mass, const Vec2* points, int count, const Vec2& offset) {
@@ -39,7 +39,8 @@ float PhysicsShapePolygon::calculateMoment(float mass, const Vec2* points, int c
                                     : PhysicsShapeInfo::momentForPolygon(mass, points, count, offset);
 }
 
-float PhysicsShapePolygon::calculateArea() { return calculateArea(_points.data(), getPointsCount()); }
+// A shape's own area is that of its hull: positive in either order.
+float PhysicsShapePolygon::calculateArea() { return PhysicsShapeInfo::areaForPolygon(_points.data(), getPointsCount()); }
 
 float PhysicsShapePolygon::calculateDefaultMoment() {
     return calculateMoment(_mass, _points.data(), getPointsCount(), Vec2::ZERO);

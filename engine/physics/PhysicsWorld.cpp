@@ -7,6 +7,7 @@
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsDebugDraw.h"
 #include "physics/PhysicsJoint.h"
+#include "physics/PhysicsObjectWatch.h"
 #include "physics/PhysicsShape.h"
 #include "physics/chipmunk/PhysicsBodyInfo.h"
 #include "physics/chipmunk/PhysicsJointInfo.h"
@@ -53,6 +54,7 @@ bool PhysicsWorld::init(Scene& scene) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    physicsObjectGone(this);
     _destroying = true;
     if (_info) {
         removeAllJoints(true);
@@ -232,6 +234,7 @@ void PhysicsWorld::removeBody(PhysicsBody* body) {
         }
         if (contains(_delayRemoveJoints, joint)) {
             joint->_destroyMark = true;
+            physicsObjectGone(joint);
         } else {
             delete joint;
         }
@@ -405,6 +408,8 @@ void PhysicsWorld::destroyJoint(PhysicsJoint* joint) {
     }
     if (contains(_delayRemoveJoints, joint)) {
         joint->_destroyMark = true;
+        // Destroyed for its users now; the library lets go of it later.
+        physicsObjectGone(joint);
     } else {
         delete joint;
     }

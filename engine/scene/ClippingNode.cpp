@@ -15,23 +15,6 @@ namespace kiln {
 
 namespace {
 
-// Stencil bits of the GL context, read by the first initialisation.
-GLint g_sStencilBits = -1;
-// The stencil bit of the clipping node whose commands are running; -1 outside.
-GLint s_layer = -1;
-
-void readStencilBits() {
-    if (g_sStencilBits > 0) {
-        return;
-    }
-    GLint bits = -1;
-    glGetIntegerv(GL_STENCIL_BITS, &bits);
-    // Without a current context nothing is written; try again later.
-    if (bits > 0) {
-        g_sStencilBits = bits;
-    }
-}
-
 void setProgramRecursively(Node* node, GLProgram* program) {
     node->setGLProgram(program);
     for (Node* child : node->getChildren()) {
@@ -69,11 +52,11 @@ bool ClippingNode::init(Node* stencil) {
     _stencil = stencil;
     _alphaThreshold = 1.0f;
     _inverted = false;
-    readStencilBits();
+    StencilClip::stencilBits();
     return true;
 }
 
-GLint ClippingNode::getStencilBits() { return g_sStencilBits; }
+GLint ClippingNode::getStencilBits() { return StencilClip::stencilBits(); }
 
 bool ClippingNode::hasContent() const { return !_children.empty(); }
 
@@ -197,111 +180,10 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 // ---------------------------------------------------------------------------
 // Render time
 
-void ClippingNode::onBeforeVisit() {
-    ++s_layer;
-    readStencilBits();
+void ClippingNode::onBeforeVisit() { _stencilClip.beginMask(_inverted, "ClippingNode"); }
 
-    _currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST);
-    GLint value = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
-    _currentStencilWriteMask = static_cast<GLuint>(value);
-    glGetIntegerv(GL_STENCIL_FUNC, &value);
-    _currentStencilFunc = static_cast<GLenum>(value);
-    glGetIntegerv(GL_STENCIL_REF, &_currentStencilRef);
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
-    _currentStencilValueMask = static_cast<GLuint>(value);
-    glGetIntegerv(GL_STENCIL_FAIL, &value);
-    _currentStencilFail = static_cast<GLenum>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
-    _currentStencilPassDepthFail = static_cast<GLenum>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
-    _currentStencilPassDepthPass = static_cast<GLenum>(value);
+void ClippingNode::onAfterDrawStencil() { _stencilClip.beginContent(); }
 
-    glEnable(GL_STENCIL_TEST);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &_currentDepthWriteMask);
-    glDepthMask(GL_FALSE);
-
-    _clippingActive = g_sStencilBits <= 0 || s_layer < g_sStencilBits;
-    if (!_clippingActive) {
-        // No bit left: the stencil must still draw nothing, and the children
-        // stay clipped by the enclosing nodes only.
-        static bool s_warned = false;  // once, not every frame
-        if (!s_warned) {
-            s_warned = true;
-            log("ClippingNode: nesting deeper than the %d stencil bits; the deeper levels do not clip",
-                static_cast<int>(g_sStencilBits));
-        }
-        glStencilMask(0);
-        glStencilFunc(GL_NEVER, 0, 0);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        return;
-    }
-
-    const GLint maskLayer = 1 << s_layer;
-    _maskLayerLe = maskLayer | (maskLayer - 1);
-    glStencilMask(static_cast<GLuint>(maskLayer));
-
-    // Clear this node's bit (inverted: set it) over the whole screen.
-    glStencilFunc(GL_NEVER, maskLayer, static_cast<GLuint>(maskLayer));
-    glStencilOp(_inverted ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
-    drawFullScreenQuadClearStencil();
-
-    // Every stencil pixel sets (inverted: clears) the bit and colours nothing.
-    glStencilFunc(GL_NEVER, maskLayer, static_cast<GLuint>(maskLayer));
-    glStencilOp(_inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
-}
-
-void ClippingNode::onAfterDrawStencil() {
-    glDepthMask(_currentDepthWriteMask);
-    if (!_clippingActive) {
-        glStencilMask(_currentStencilWriteMask);
-        glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
-        glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
-        return;
-    }
-    glStencilFunc(GL_EQUAL, _maskLayerLe, static_cast<GLuint>(_maskLayerLe));
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-}
-
-void ClippingNode::onAfterVisit() {
-    glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
-    glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
-    glStencilMask(_currentStencilWriteMask);
-    if (!_currentStencilEnabled) {
-        glDisable(GL_STENCIL_TEST);
-    }
-    --s_layer;
-}
-
-void ClippingNode::drawFullScreenQuadClearStencil() {
-    SceneServices* director = SceneServices::get();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR);
-    if (program) {
-        GLint colorLocation = glGetUniformLocation(program->getProgram(), "u_color");
-        program->use();
-        program->setUniformsForBuiltins();
-        program->setUniformLocationWith4f(colorLocation, 1.0f, 1.0f, 1.0f, 1.0f);
-
-        static const GLfloat vertices[] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
-        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
-        GL::bindVAO(0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
-        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-
-        if (Renderer* renderer = director->getRenderer()) {
-            renderer->addDrawnBatches(1);
-            renderer->addDrawnVertices(4);
-        }
-    }
-
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-}
+void ClippingNode::onAfterVisit() { _stencilClip.end(); }
 
 } // namespace kiln

@@ -5,6 +5,7 @@
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "scene/Node.h"
+#include "scene/StencilClip.h"
 
 namespace kiln {
 
@@ -48,7 +49,6 @@ protected:
     void onBeforeVisit();
     void onAfterDrawStencil();
     void onAfterVisit();
-    void drawFullScreenQuadClearStencil();
     // The children, as Node::visit walks them.
     void visitChildren(Renderer* renderer, uint32_t flags);
 
@@ -56,22 +56,7 @@ protected:
     GLfloat _alphaThreshold = 0.0f;
     bool _inverted = false;
 
-    GLboolean _currentStencilEnabled = GL_FALSE;
-    GLuint _currentStencilWriteMask = ~0u;
-    GLenum _currentStencilFunc = GL_ALWAYS;
-    GLint _currentStencilRef = 0;
-    GLuint _currentStencilValueMask = ~0u;
-    GLenum _currentStencilFail = GL_KEEP;
-    GLenum _currentStencilPassDepthFail = GL_KEEP;
-    GLenum _currentStencilPassDepthPass = GL_KEEP;
-    GLboolean _currentDepthWriteMask = GL_TRUE;
-    GLboolean _currentAlphaTestEnabled = GL_FALSE;
-    GLenum _currentAlphaTestFunc = GL_ALWAYS;
-    GLclampf _currentAlphaTestRef = 1.0f;
-    GLint _maskLayerLe = 0;
-    // False while this node is nested deeper than the stencil buffer has bits:
-    // it then hides its stencil and leaves its children to the enclosing clip.
-    bool _clippingActive = false;
+    StencilClip _stencilClip;
 
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitCmd;

@@ -11,8 +11,6 @@
 
 namespace kiln::ui {
 
-int Layout::s_layer = -1;
-
 Layout::Layout() = default;
 
 Layout::~Layout() {

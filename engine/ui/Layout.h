@@ -7,6 +7,7 @@
 
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "scene/StencilClip.h"
 #include "ui/Widget.h"
 
 namespace kiln {
@@ -135,7 +136,6 @@ protected:
     void onAfterVisitStencil();
     void onBeforeVisitScissor();
     void onAfterVisitScissor();
-    void drawFullScreenQuadClearStencil();
     Rect computeClippingRect();
 
     // Focus searches.
@@ -182,17 +182,7 @@ protected:
     Layout* _clippingParent = nullptr;  // only valid during a rectangle computation
     bool _clippingRectDirty = true;
 
-    GLboolean _currentStencilEnabled = GL_FALSE;
-    GLuint _currentStencilWriteMask = ~0u;
-    GLenum _currentStencilFunc = GL_ALWAYS;
-    GLint _currentStencilRef = 0;
-    GLuint _currentStencilValueMask = ~0u;
-    GLenum _currentStencilFail = GL_KEEP;
-    GLenum _currentStencilPassDepthFail = GL_KEEP;
-    GLenum _currentStencilPassDepthPass = GL_KEEP;
-    GLboolean _currentDepthWriteMask = GL_TRUE;
-    GLint _mask_layer_le = 0;
-    bool _stencilActive = false;  // this level got a stencil bit
+    StencilClip _stencilClip;
 
     bool _scissorWasEnabled = false;  // scissor state saved before this layout's scissor
     Rect _outerScissorRect;
@@ -210,7 +200,6 @@ protected:
     bool _passFocusToChild = true;
     bool _isFocusPassing = false;
 
-    static int s_layer;
 
     friend class ScrollView;
     friend class PageView;

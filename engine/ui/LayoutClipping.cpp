@@ -13,19 +13,6 @@ namespace kiln::ui {
 
 namespace {
 
-// Stencil bits of the context, read on the first stencil-clipped draw.
-GLint stencilBits() {
-    static GLint bits = -1;
-    if (bits <= 0) {
-        GLint value = 0;
-        glGetIntegerv(GL_STENCIL_BITS, &value);
-        if (value > 0) {
-            bits = value;
-        }
-    }
-    return bits;
-}
-
 // The scissor box goes through the director and its GL view.
 SceneServices* director() { return SceneServices::get(); }
 
@@ -161,112 +148,11 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
-void Layout::onBeforeVisitStencil() {
-    ++s_layer;
+void Layout::onBeforeVisitStencil() { _stencilClip.beginMask(false, "Layout"); }
 
-    _currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST);
-    GLint value = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
-    _currentStencilWriteMask = static_cast<GLuint>(value);
-    glGetIntegerv(GL_STENCIL_FUNC, &value);
-    _currentStencilFunc = static_cast<GLenum>(value);
-    glGetIntegerv(GL_STENCIL_REF, &_currentStencilRef);
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
-    _currentStencilValueMask = static_cast<GLuint>(value);
-    glGetIntegerv(GL_STENCIL_FAIL, &value);
-    _currentStencilFail = static_cast<GLenum>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
-    _currentStencilPassDepthFail = static_cast<GLenum>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
-    _currentStencilPassDepthPass = static_cast<GLenum>(value);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &_currentDepthWriteMask);
+void Layout::onAfterDrawStencil() { _stencilClip.beginContent(); }
 
-    glEnable(GL_STENCIL_TEST);
-    glDepthMask(GL_FALSE);
-
-    const GLint bits = stencilBits();
-    _stencilActive = bits > 0 && s_layer < bits && s_layer < 31;
-    if (!_stencilActive) {
-        // No bit left: the shape writes nothing and the content keeps the
-        // enclosing layouts' test, so the outer clip still holds.
-        static bool s_warned = false;
-        if (!s_warned) {
-            s_warned = true;
-            log("Layout: stencil clipping nested deeper than %d levels clips to the enclosing levels only",
-                static_cast<int>(bits));
-        }
-        glStencilMask(0);
-        glStencilFunc(GL_NEVER, 0, 0);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        return;
-    }
-
-    const GLint maskLayer = 1 << s_layer;
-    _mask_layer_le = maskLayer | (maskLayer - 1);
-    glStencilMask(static_cast<GLuint>(maskLayer));
-    glStencilFunc(GL_NEVER, maskLayer, static_cast<GLuint>(maskLayer));
-    glStencilOp(GL_ZERO, GL_KEEP, GL_KEEP);
-    drawFullScreenQuadClearStencil();
-
-    glStencilFunc(GL_NEVER, maskLayer, static_cast<GLuint>(maskLayer));
-    glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
-}
-
-void Layout::onAfterDrawStencil() {
-    glDepthMask(_currentDepthWriteMask);
-    if (!_stencilActive) {
-        glStencilMask(_currentStencilWriteMask);
-        glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
-        glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
-        if (!_currentStencilEnabled) {
-            glDisable(GL_STENCIL_TEST);
-        }
-        return;
-    }
-    glStencilFunc(GL_EQUAL, _mask_layer_le, static_cast<GLuint>(_mask_layer_le));
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-}
-
-void Layout::onAfterVisitStencil() {
-    glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
-    glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
-    glStencilMask(_currentStencilWriteMask);
-    if (!_currentStencilEnabled) {
-        glDisable(GL_STENCIL_TEST);
-    }
-    --s_layer;
-}
-
-void Layout::drawFullScreenQuadClearStencil() {
-    SceneServices* director = SceneServices::get();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR);
-    if (program) {
-        const GLint colorLocation = glGetUniformLocation(program->getProgram(), "u_color");
-        program->use();
-        program->setUniformsForBuiltins();
-        program->setUniformLocationWith4f(colorLocation, 1.0f, 1.0f, 1.0f, 1.0f);
-
-        static const GLfloat vertices[] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
-        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
-        GL::bindVAO(0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
-        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-
-        if (Renderer* renderer = director->getRenderer()) {
-            renderer->addDrawnBatches(1);
-            renderer->addDrawnVertices(4);
-        }
-    }
-
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-}
+void Layout::onAfterVisitStencil() { _stencilClip.end(); }
 
 // --- scissor ---
 

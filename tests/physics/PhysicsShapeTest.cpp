@@ -95,10 +95,15 @@ TEST(PhysicsShapeTest, PolygonsKeepTheGivenPointOrderWhileTheLibraryHoldsTheHull
         EXPECT_EQ(box->getPoint(i), corners[i]);
         EXPECT_EQ(out[i], corners[i]);
     }
-    // Both windings give the same positive area and hit tests from outside.
+    // The static area is signed by the points' order (clockwise positive);
+    // a shape's own area is positive in either order.
     const Vec2 ccw[4] = {Vec2(1, -2), Vec2(1, 2), Vec2(-1, 2), Vec2(-1, -2)};
     EXPECT_FLOAT_EQ(PhysicsShapePolygon::calculateArea(corners, 4), 8);
-    EXPECT_FLOAT_EQ(PhysicsShapePolygon::calculateArea(ccw, 4), 8);
+    EXPECT_FLOAT_EQ(PhysicsShapePolygon::calculateArea(ccw, 4), -8);
+    PhysicsShapePolygon* reversed = PhysicsShapePolygon::create(ccw, 4, PhysicsMaterial(1, 0, 0));
+    ASSERT_NE(reversed, nullptr);
+    EXPECT_FLOAT_EQ(reversed->getArea(), 8);
+    EXPECT_FLOAT_EQ(reversed->getMass(), 8);
     EXPECT_TRUE(box->containsPoint(Vec2(0.5f, 1.5f)));
     EXPECT_FALSE(box->containsPoint(Vec2(1.5f, 0)));
 

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "scene/ClippingNode.h"
+#include "scene/DrawNode.h"
 #include "scene/LayerColor.h"
 #include "ui/Layout.h"
 
@@ -82,6 +84,43 @@ TEST_F(LayoutDrawTest, NestedClippingShowsTheIntersection) {
             EXPECT_TRUE(pixelIs(250, 350, BLACK));
             outer->removeFromParent();
         }
+    }
+}
+
+// Clipping nodes and stencil layouts take their bits from one counter: a
+// clipping node inside a layout must not clear the layout's bit, nor the
+// other way round.
+TEST_F(LayoutDrawTest, ClippingNodesAndStencilLayoutsNestBothWays) {
+    auto square = [](Vec2 from, Vec2 to) {
+        DrawNode* stencil = DrawNode::create();
+        stencil->drawSolidRect(from, to, Color4F(1, 1, 1, 1));
+        return stencil;
+    };
+    {
+        SCOPED_TRACE("clipping node in a layout");
+        Layout* outer = clipped(Layout::ClippingType::STENCIL, Vec2(100, 100), Size(200, 200));  // 100..300
+        ClippingNode* inner = ClippingNode::create(square(Vec2(100, 100), Vec2(300, 300)));   // 200..400
+        inner->addChild(redCover());
+        outer->addChild(inner);
+        scene->addChild(outer);
+        frame();
+        EXPECT_TRUE(pixelIs(250, 250, RED));
+        EXPECT_TRUE(pixelIs(150, 150, BLACK));
+        EXPECT_TRUE(pixelIs(350, 350, BLACK));
+        outer->removeFromParent();
+    }
+    {
+        SCOPED_TRACE("layout in a clipping node");
+        ClippingNode* outer = ClippingNode::create(square(Vec2(100, 100), Vec2(300, 300)));  // 100..300
+        Layout* inner = clipped(Layout::ClippingType::STENCIL, Vec2(200, 200), Size(200, 200));  // 200..400
+        inner->addChild(redCover());
+        outer->addChild(inner);
+        scene->addChild(outer);
+        frame();
+        EXPECT_TRUE(pixelIs(250, 250, RED));
+        EXPECT_TRUE(pixelIs(150, 150, BLACK));
+        EXPECT_TRUE(pixelIs(350, 350, BLACK));
+        outer->removeFromParent();
     }
 }
 

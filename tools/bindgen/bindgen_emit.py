@@ -189,6 +189,13 @@ class Emitter:
             return [ind + "auto* r = %s;" % call,
                     ind + "return kiln::bind::resultBy<%s>(L, err, [&](lua_State* s) { kiln::bind::pushObject<%s>(s, %s, r); });"
                     % (own, native, cpp_string(r))]
+        if VALUE_RE.fullmatch(r):
+            # The module's push overload is declared after the frame's
+            # templates, which would not see it: it is called here, where the
+            # module's headers are in view.
+            return [ind + "auto&& r = %s;" % call,
+                    ind + "return kiln::bind::resultBy<%s || !std::is_trivially_destructible_v<std::decay_t<decltype(r)>>>"
+                    "(L, err, [&](lua_State* s) { kiln::bind::push(s, r); });" % own]
         if r == "cstr":
             return [ind + "const char* r = %s;" % call,
                     ind + "return kiln::bind::resultBy<%s>(L, err, [&](lua_State* s) { kiln::bind::pushCString(s, r); });" % own]

@@ -239,7 +239,10 @@ class ModulesTest(unittest.TestCase):
             "kiln::bind::lastFrameCallback(L, a0)",           # handed to the frame helper
             "kiln::bind::result<false>(L, err, self->getShapes());",  # a string-keyed map of objects
             "kiln::Material a0{};",                           # value(T): the module's own reader
-            "kiln::bind::result<false>(L, err, self->getMaterial());",  # ... and writer
+            # ... and writer, called where the module's headers are in view (the
+            # frame's templates, declared before them, would not find it)
+            "auto&& r = self->getMaterial();",
+            "(L, err, [&](lua_State* s) { kiln::bind::push(s, r); });",
             "(void)self->getSkeleton();",                     # opaque: called, nil pushed
             "(void)self->getHidden();",                       # a type no module registers: nil
             "kiln::bind::result<false>(L, err, self->getBlend());",

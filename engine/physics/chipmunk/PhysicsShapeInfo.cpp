@@ -258,6 +258,16 @@ float PhysicsShapeInfo::areaForPolygon(const Vec2* points, int count) {
     return static_cast<float>(cpAreaForPoly(static_cast<int>(hull.size()), hull.data(), 0.0));
 }
 
+float PhysicsShapeInfo::signedAreaForPolygon(const Vec2* points, int count) {
+    if (!points || count < 3) {
+        return 0.0f;
+    }
+    std::vector<cpVect> verts(static_cast<size_t>(count));
+    PhysicsHelper::points2cpvs(points, verts.data(), count);
+    // The library counts counter-clockwise area as positive.
+    return -static_cast<float>(cpAreaForPoly(count, verts.data(), 0.0));
+}
+
 float PhysicsShapeInfo::momentForPolygon(float mass, const Vec2* points, int count, const Vec2& offset) {
     if (!points || count < 1) {
         return 0.0f;

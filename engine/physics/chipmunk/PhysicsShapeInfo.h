@@ -71,7 +71,11 @@ public:
     // Geometry helpers of the library.
     static float areaForCircle(float radius);
     static float momentForCircle(float mass, float radius, const Vec2& offset);
+    // The area of the points' hull: positive whatever their order.
     static float areaForPolygon(const Vec2* points, int count);
+    // The area of the points in their order: positive when clockwise,
+    // negative when counter-clockwise.
+    static float signedAreaForPolygon(const Vec2* points, int count);
     static float momentForPolygon(float mass, const Vec2* points, int count, const Vec2& offset);
     static Vec2 centroidForPolygon(const Vec2* points, int count);
     static void recenterPolygon(Vec2* points, int count);

@@ -237,49 +237,13 @@ void AnimationState::advanceTimelinesTime(float passedTime) {
     if (_isPlaying && !_pausePlayheadInFade) {
         _time += passedTime;
     }
-    int position = truncToInt(_time * 1000.f);
-    bool complete = false;
-    int playCount;
-    int newTime;
-    // A clip of no duration has nowhere to go: the divisions below would
-    // turn NaN into integers.
-    float total = static_cast<float>(_totalTime);
-    if (_playTimes != 0) {
-        int limit = truncToInt(static_cast<double>(_totalTime) * _playTimes);
-        if (position >= limit) {
-            complete = true;
-            position = limit;
-        } else if (position <= -limit) {
-            complete = true;
-            position = -limit;
-        }
-        if (position < 0) {
-            position += limit;
-        }
-        if (_totalTime == 0) {
-            playCount = 1;
-            newTime = 0;
-        } else {
-            playCount = truncToInt(std::ceil(static_cast<float>(position) / total));
-            newTime = complete ? _totalTime
-                               : position - truncToInt(std::floor(static_cast<float>(position) / total)) * _totalTime;
-        }
-    } else if (_totalTime == 0) {
-        playCount = 1;
-        newTime = 0;
-    } else {
-        playCount = truncToInt(std::ceil(std::fabs(static_cast<float>(position)) / total));
-        newTime = position % _totalTime;
-        if (newTime < 0) {
-            newTime += _totalTime;
-        }
-    }
-    if (playCount == 0) {
-        playCount = 1;
-    }
+    const PlayheadPosition at = locatePlayhead(truncToInt(_time * 1000.f), _totalTime, _playTimes);
+    const bool complete = at.complete;
+    const int playCount = at.playCount;
+    const int newTime = at.time;
 
     _isComplete = complete;
-    float progress = _totalTime == 0 ? 0.f : _time * 1000.f / total;
+    float progress = _totalTime == 0 ? 0.f : _time * 1000.f / static_cast<float>(_totalTime);
     for (size_t i = 0; i < _timelineStateList.size(); ++i) {
         TimelineState* timeline = _timelineStateList[i];
         timeline->update(progress);

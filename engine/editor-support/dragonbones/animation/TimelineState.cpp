@@ -128,47 +128,11 @@ void TimelineState::update(float progress) {
 }
 
 void TimelineState::updateMultipleFrame(float progress) {
-    int time = truncToInt((progress / _timeline->scale + _timeline->offset) * static_cast<float>(_totalTime));
-    int playTimes = _animationState->getPlayTimes();
-    bool complete = false;
-    int playCount;
-    int newTime;
-    // A timeline of no duration would turn NaN into integers below.
-    float total = static_cast<float>(_totalTime);
-    if (playTimes != 0) {
-        int limit = truncToInt(static_cast<double>(_totalTime) * playTimes);
-        if (time >= limit) {
-            complete = true;
-            time = limit;
-        } else if (time <= -limit) {
-            complete = true;
-            time = -limit;
-        }
-        if (time < 0) {
-            time += limit;
-        }
-        if (_totalTime == 0) {
-            playCount = 1;
-            newTime = 0;
-        } else {
-            playCount = truncToInt(std::ceil(static_cast<float>(time) / total));
-            newTime = complete ? _totalTime
-                               : time - truncToInt(std::floor(static_cast<float>(time) / total)) * _totalTime;
-        }
-    } else if (_totalTime == 0) {
-        playCount = 1;
-        newTime = 0;
-    } else {
-        playCount = truncToInt(std::ceil(std::fabs(static_cast<float>(time)) / total));
-        newTime = time % _totalTime;
-        if (newTime < 0) {
-            newTime += _totalTime;
-        }
-    }
-    _isComplete = complete;
-    if (playCount == 0) {
-        playCount = 1;
-    }
+    const int time = truncToInt((progress / _timeline->scale + _timeline->offset) * static_cast<float>(_totalTime));
+    const PlayheadPosition at = locatePlayhead(time, _totalTime, _animationState->getPlayTimes());
+    const int playCount = at.playCount;
+    const int newTime = at.time;
+    _isComplete = at.complete;
     if (newTime == _currentTime) {
         return;
     }

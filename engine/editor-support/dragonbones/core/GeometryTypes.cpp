@@ -31,6 +31,42 @@ int32_t truncToInt(double value) {
 
 int32_t truncToInt(float value) { return truncToInt(static_cast<double>(value)); }
 
+PlayheadPosition locatePlayhead(int position, int totalTime, int playTimes) {
+    PlayheadPosition at;
+    // A clip of no duration has nowhere to go: the divisions below would
+    // turn NaN into integers.
+    const float total = static_cast<float>(totalTime);
+    if (playTimes != 0) {
+        const int limit = truncToInt(static_cast<double>(totalTime) * playTimes);
+        if (position >= limit) {
+            at.complete = true;
+            position = limit;
+        } else if (position <= -limit) {
+            at.complete = true;
+            position = -limit;
+        }
+        if (position < 0) {
+            position += limit;
+        }
+        if (totalTime != 0) {
+            at.playCount = truncToInt(std::ceil(static_cast<float>(position) / total));
+            at.time = at.complete
+                          ? totalTime
+                          : position - truncToInt(std::floor(static_cast<float>(position) / total)) * totalTime;
+        }
+    } else if (totalTime != 0) {
+        at.playCount = truncToInt(std::ceil(std::fabs(static_cast<float>(position)) / total));
+        at.time = position % totalTime;
+        if (at.time < 0) {
+            at.time += totalTime;
+        }
+    }
+    if (at.playCount == 0) {
+        at.playCount = 1;
+    }
+    return at;
+}
+
 void Transform::toMatrix(Matrix& matrix, bool keepScale) const {
     matrix.a = std::cos(skewY);
     matrix.b = std::sin(skewY);

@@ -87,4 +87,14 @@ public:
 int32_t truncToInt(float value);
 int32_t truncToInt(double value);
 
+// Where a playhead `position` ms from the start stands in a clip of
+// `totalTime` ms played `playTimes` times (0: for ever): whether the plays
+// are over, which play it is in (from 1) and the time within that play.
+struct PlayheadPosition {
+    bool complete = false;
+    int playCount = 1;
+    int time = 0;
+};
+PlayheadPosition locatePlayhead(int position, int totalTime, int playTimes);
+
 } // namespace dragonBones

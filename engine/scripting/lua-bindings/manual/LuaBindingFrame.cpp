@@ -379,10 +379,6 @@ void drawNode(lua_State*, Node* node, Renderer* renderer, const Mat4& transform,
     }
 }
 
-namespace {
-// Empties the userdata a plain (not reference-counted) object was pushed as
-// and drops it from tolua's box, so that a later object at the same address
-// gets a userdata of its own.
 void forgetPlainObject(lua_State* L, void* object, const char* type) {
     if (!L || !object) {
         return;
@@ -411,7 +407,6 @@ void forgetPlainObject(lua_State* L, void* object, const char* type) {
     }
     lua_settop(L, top);
 }
-} // namespace
 
 void destroyFileUtils(lua_State* L) {
     forgetPlainObject(L, FileUtils::getInstance(), "cc.FileUtils");

@@ -431,6 +431,12 @@ void visitNode(lua_State* L, Node* node, Renderer* renderer, const Mat4& transfo
 void drawNode(lua_State* L, Node* node);
 void drawNode(lua_State* L, Node* node, Renderer* renderer, const Mat4& transform, uint32_t flags);
 
+// Empties the userdata a plain (not reference-counted) object was pushed as
+// under `type` (or a type sharing its box table) and drops it from tolua's
+// box, so that calls through it raise and a later object at the same address
+// gets a userdata of its own.
+void forgetPlainObject(lua_State* L, void* object, const char* type);
+
 // destroyInstance of the singletons that are not reference counted: the
 // object goes, and so does what its userdata held (later calls through it
 // raise instead of reaching freed memory).

@@ -6,8 +6,6 @@
 
 int tolua_opengl_open(lua_State* L) { return kiln::bind::moduleMissing(L, "tolua_opengl_open"); }
 int register_glnode_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_glnode_manual"); }
-int register_all_kiln_physics(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_physics"); }
-int register_all_kiln_physics_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_physics_manual"); }
 
 // Modules of the game's launch whose bindings are not built yet.
 int register_kilnaudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnaudio_module"); }

@@ -4,6 +4,7 @@
 #include "core/AffineTransform.h"
 #include "core/Geometry.h"
 #include "core/math/KilnMath.h"
+#include "physics/PhysicsBody.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
@@ -169,10 +170,16 @@ int enumerateChildren(lua_State* L) {
     });
 }
 
-// The physics engine is not part of this build: no body can be attached, so
-// the node never has one.
+// One argument that converts as a body (nil included: the node's body goes)
+// attaches it; anything else does nothing.
 int setPhysicsBody(lua_State* L) {
-    return withSelf<Node>(L, kNode, "lua_kiln_Node_setPhysicsBody", [&](Node*, int, BindError&) { return 0; });
+    return withSelf<Node>(L, kNode, "lua_kiln_Node_setPhysicsBody", [&](Node* node, int argc, BindError&) {
+        kiln::PhysicsBody* body = nullptr;
+        if (argc == 1 && luaval_to_object<kiln::PhysicsBody>(L, 2, "cc.PhysicsBody", &body)) {
+            node->setPhysicsBody(body);
+        }
+        return 0;
+    });
 }
 
 int removeFromPhysicsWorld(lua_State* L) {
@@ -200,7 +207,7 @@ int getPhysicsBody(lua_State* L) {
         if (argc != 0) {
             return 0;
         }
-        pushPlain(L, node->getPhysicsBody(), "cc.PhysicsBody");
+        kiln::bind::pushObject<kiln::PhysicsBody>(L, "cc.PhysicsBody", node->getPhysicsBody());
         return 1;
     });
 }
