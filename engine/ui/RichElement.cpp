@@ -66,8 +66,12 @@ bool RichElementCustomNode::init(int tag, const Color3B& color, GLubyte opacity,
     if (!customNode || !RichElement::init(tag, color, opacity)) {
         return false;
     }
+    // A script may init an element again: the node it held is let go.
+    customNode->retain();
+    if (_customNode) {
+        _customNode->release();
+    }
     _customNode = customNode;
-    _customNode->retain();
     return true;
 }
 

@@ -86,7 +86,12 @@ void RichText::formatText() {
         RichElement* element = _richElements.at(i);
         switch (element->_type) {
         case RichElement::Type::TEXT: {
-            auto* text = static_cast<RichElementText*>(element);
+            // A bare element (made by a script's "new") carries no text: its
+            // kind says TEXT but it is not one.
+            auto* text = dynamic_cast<RichElementText*>(element);
+            if (!text) {
+                break;
+            }
             if (!(text->_fontSize > 0.0f)) {
                 // No size to measure or wrap by.
                 log("RichText: a text of font size %g is left out", static_cast<double>(text->_fontSize));
@@ -105,13 +110,16 @@ void RichText::formatText() {
             break;
         }
         case RichElement::Type::IMAGE: {
-            auto* image = static_cast<RichElementImage*>(element);
+            auto* image = dynamic_cast<RichElementImage*>(element);
+            if (!image) {
+                break;
+            }
             handleImageRenderer(image->_filePath, image->_color, image->_opacity);
             break;
         }
         case RichElement::Type::CUSTOM: {
-            auto* custom = static_cast<RichElementCustomNode*>(element);
-            if (!custom->_customNode) {
+            auto* custom = dynamic_cast<RichElementCustomNode*>(element);
+            if (!custom || !custom->_customNode) {
                 break;
             }
             if (_ignoreSize) {

@@ -28,6 +28,8 @@ public:
     Size getVirtualRendererSize() const override;
     Node* getVirtualRenderer() override;
     std::string getDescription() const override;
+    // Public here: scripts may ask for a re-fit of the renderer.
+    void adaptRenderers() override;
 
 protected:
     TextAtlas();
@@ -35,7 +37,6 @@ protected:
 
     void initRenderer() override;
     void onSizeChanged() override;
-    void adaptRenderers() override;
     void labelAtlasScaleChangedWithSize();
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;

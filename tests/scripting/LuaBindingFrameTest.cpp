@@ -239,8 +239,10 @@ TEST(LuaModulesTest, AModuleNotBuiltYetSaysSoOnceAndMakesNothing) {
     EXPECT_EQ(lua_gettop(L), 1);
     // The stubs of this build go the same way (once per process: other tests
     // may have told it already).
-    EXPECT_EQ(register_ui_moudle(L), 0);
-    lua_getglobal(L, "ccui");
+    const int before = lua_gettop(L);
+    EXPECT_EQ(register_kilnstudio_module(L), 0);
+    EXPECT_EQ(lua_gettop(L), before);
+    lua_getglobal(L, "ccs");
     EXPECT_TRUE(lua_isnil(L, -1)) << "no table for a module that is not built";
     lua_close(L);
     int told = 0;

@@ -200,6 +200,7 @@ TEST_P(LuaScriptTest, Runs) {
     register_all_dragonbones(L);
     register_spine_module(L);
     register_kiln3d_module(L);
+    register_ui_moudle(L);
     register_all_kiln_extension_nanovg(L);
 
     ScriptTempDir tmp;

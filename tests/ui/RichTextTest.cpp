@@ -8,6 +8,7 @@
 namespace kiln::test {
 namespace {
 
+using ui::RichElement;
 using ui::RichElementCustomNode;
 using ui::RichElementImage;
 using ui::RichElementText;
@@ -78,6 +79,41 @@ TEST(RichTextLayoutTest, RowsStackWithTheirVerticalSpaceAndGravity) {
         EXPECT_EQ(small->getPosition(), Vec2(60, 25 + c.smallOffset));
         EXPECT_EQ(second->getPosition(), Vec2(0, 0));
     }
+}
+
+// Elements a script makes with "new" and never initialises: a bare element
+// has no kind of its own and a custom one no node. Neither is laid out, and
+// the bare one is never read as a text element.
+TEST(RichTextLayoutTest, ElementsWithoutContentAreLeftOut) {
+    RichText* text = fixedWidth(100);
+    auto* bare = new RichElement();
+    auto* empty = new RichElementCustomNode();
+    text->pushBackElement(bare);
+    text->pushBackElement(empty);
+    bare->release();
+    empty->release();
+    Node* node = block(20, 10);
+    text->pushBackElement(RichElementCustomNode::create(1, Color3B::WHITE, 255, node));
+    text->formatText();
+    EXPECT_EQ(text->getRenderersContainer()->getChildrenCount(), 1);
+    EXPECT_EQ(node->getPosition(), Vec2(0, 0));
+}
+
+TEST(RichTextLayoutTest, ACustomElementInitialisedAgainLetsItsFirstNodeGo) {
+    Node* first = block(1, 1);
+    Node* second = block(2, 2);
+    first->retain();
+    second->retain();
+    auto* element = RichElementCustomNode::create(1, Color3B::WHITE, 255, first);
+    ASSERT_NE(element, nullptr);
+    const unsigned int held = first->getReferenceCount();
+    ASSERT_TRUE(element->init(2, Color3B::WHITE, 255, second));
+    EXPECT_EQ(first->getReferenceCount(), held - 1);
+    const unsigned int secondHeld = second->getReferenceCount();
+    ASSERT_TRUE(element->init(3, Color3B::WHITE, 255, second));  // the same node again
+    EXPECT_EQ(second->getReferenceCount(), secondHeld);
+    first->release();
+    second->release();
 }
 
 TEST(RichTextLayoutTest, TextRunsSplitAtBreaksAndWrapByCharacters) {

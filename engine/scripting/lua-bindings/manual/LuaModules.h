@@ -28,6 +28,10 @@ int register_network_module(lua_State* L);
 int register_kilnbuilder_module(lua_State* L);
 int register_kilnstudio_module(lua_State* L);
 int register_ui_moudle(lua_State* L);
+// Called by register_ui_moudle: the generated widget kit, then the video player.
+int register_all_kiln_ui(lua_State* L);
+int register_all_kiln_experimental_video(lua_State* L);
+int register_all_kiln_experimental_video_manual(lua_State* L);
 int register_extension_module(lua_State* L);
 int register_spine_module(lua_State* L);
 int register_kiln3d_module(lua_State* L);
