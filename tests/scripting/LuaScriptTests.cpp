@@ -197,10 +197,13 @@ TEST_P(LuaScriptTest, Runs) {
     lua_State* L = engine->getLuaStack()->getLuaState();
     ASSERT_NE(L, nullptr);
     // The optional modules the game registers at launch.
+    register_kilnaudio_module(L);
+    register_extension_module(L);
     register_all_dragonbones(L);
     register_spine_module(L);
     register_kiln3d_module(L);
     register_ui_moudle(L);
+    register_audioengine_module(L);
     register_all_kiln_extension_nanovg(L);
 
     ScriptTempDir tmp;

@@ -4,10 +4,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
 }
+#include <minizip/zip.h>
+#include <openssl/evp.h>
 
 #include "support/TestHttpServer.h"
 #include "support/TestWebSocketServer.h"
@@ -154,6 +158,89 @@ int httpRequests(lua_State* L) {
     return 1;
 }
 
+// http_file(path, content): the server offers the bytes at path (with ranges).
+int httpFile(lua_State* L) {
+    size_t size = 0;
+    std::string path = luaL_checkstring(L, 1);
+    const char* content = luaL_checklstring(L, 2, &size);
+    TestHttpServer* server = httpServer();
+    if (!server) {
+        return luaL_error(L, "the test HTTP server did not start");
+    }
+    server->file(path, std::string(content, size));
+    return 0;
+}
+
+// http_reply(path, status, body): a fixed reply at path.
+int httpReply(lua_State* L) {
+    std::string path = luaL_checkstring(L, 1);
+    int status = static_cast<int>(luaL_checkinteger(L, 2));
+    size_t size = 0;
+    const char* body = luaL_checklstring(L, 3, &size);
+    std::string text(body, size);
+    TestHttpServer* server = httpServer();
+    if (!server) {
+        return luaL_error(L, "the test HTTP server did not start");
+    }
+    server->route(path, [status, text](const TestHttpRequest&) {
+        return TestHttpReply::text(status, status == 200 ? "OK" : "Not Found", text);
+    });
+    return 0;
+}
+
+// md5(bytes): the digest as lower-case hexadecimal.
+int md5Hex(lua_State* L) {
+    size_t size = 0;
+    const char* bytes = luaL_checklstring(L, 1, &size);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes, size, digest, &length, EVP_md5(), nullptr);
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    lua_pushstring(L, text.c_str());
+    return 1;
+}
+
+// zip(path, {{name, content}, ...}): writes a zip archive; true when written.
+int writeZip(lua_State* L) {
+    std::string path = luaL_checkstring(L, 1);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 1; i <= static_cast<int>(lua_objlen(L, 2)); ++i) {
+        lua_rawgeti(L, 2, i);
+        lua_rawgeti(L, -1, 1);
+        lua_rawgeti(L, -2, 2);
+        size_t nameSize = 0;
+        size_t size = 0;
+        const char* name = lua_tolstring(L, -2, &nameSize);
+        const char* content = lua_tolstring(L, -1, &size);
+        if (name) {
+            entries.emplace_back(std::string(name, nameSize), content ? std::string(content, size) : std::string());
+        }
+        lua_pop(L, 3);
+    }
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    bool ok = zip != nullptr;
+    for (const auto& entry : entries) {
+        if (!ok) {
+            break;
+        }
+        zip_fileinfo info{};
+        ok = zipOpenNewFileInZip(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                 Z_DEFAULT_COMPRESSION) == ZIP_OK;
+        ok = ok && (entry.second.empty() || zipWriteInFileInZip(zip, entry.second.data(),
+                                                                static_cast<unsigned>(entry.second.size())) == ZIP_OK);
+        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    ok = zip && zipClose(zip, nullptr) == ZIP_OK && ok;
+    lua_pushboolean(L, ok);
+    return 1;
+}
+
 int sleepMs(lua_State* L) {
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(luaL_checkinteger(L, 1))));
     return 0;
@@ -179,7 +266,8 @@ void registerNetworkTestHelpers(lua_State* L) {
     static const luaL_Reg helpers[] = {
         {"http_server", httpServerUrl}, {"ws_server", wsServerUrl},     {"ws_frames", wsFrames},
         {"ws_handshakes", wsHandshakes}, {"ws_sessions", wsSessions},   {"http_requests", httpRequests},
-        {"sleep", sleepMs},              {nullptr, nullptr},
+        {"sleep", sleepMs},              {"http_file", httpFile},       {"http_reply", httpReply},
+        {"md5", md5Hex},                 {"zip", writeZip},             {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
     lua_pop(L, 1);

@@ -11,9 +11,6 @@ int register_glnode_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "
 // The video player's module, which the widget module's registration calls.
 int register_all_kiln_experimental_video(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental_video"); }
 int register_all_kiln_experimental_video_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental_video_manual"); }
-int register_kilnaudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnaudio_module"); }
 int register_kilnbuilder_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnbuilder_module"); }
 int register_kilnstudio_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnstudio_module"); }
-int register_extension_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_extension_module"); }
-int register_audioengine_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_audioengine_module"); }
 int register_all_quick_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_quick_manual"); }
