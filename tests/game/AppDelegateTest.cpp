@@ -38,6 +38,7 @@ for _, name in ipairs({"AesHelper", "VelkNetDataSend", "VelkNetDataReceive", "cr
                        "deleteDownloadDir", "addSearchPath", "LuaObjcBridge", "Shake"}) do
     out:write(name, "=", type(_G[name]), "\n")
 end
+out:write("studio=", type(ccs) == "table" and type(ccs.Armature) or "none", "\n")
 out:write("downloads=", tostring(io.open(WRITABLE .. "tmpdir/old.txt") ~= nil), "\n")
 local ok, version = LuaObjcBridge.callStaticMethod("CommonApiForLua", "getCurVersion", nil)
 out:write("version=", tostring(version), "\n")
@@ -122,7 +123,7 @@ TEST_F(AppDelegateTest, LaunchPreparesEverythingBeforeTheEnciphererdEntryScript)
         {"AesHelper", "table"},     {"VelkNetDataSend", "table"},   {"VelkNetDataReceive", "table"},
         {"createDownloadDir", "function"}, {"deleteDownloadDir", "function"}, {"addSearchPath", "function"},
         {"LuaObjcBridge", "table"}, {"Shake", "table"},            {"downloads", "false"},         {"version", "3.1.0"},
-        {"cipher", "5464"},
+        {"cipher", "5464"},         {"studio", "table"},
     };
     EXPECT_EQ(record, expected);
 }

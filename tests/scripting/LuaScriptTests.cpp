@@ -30,6 +30,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "support/DirectorTestEnv.h"
+#include "LuaModelFixtures.h"
 #include "support/LuaNetworkTestHelpers.h"
 
 namespace kiln {
@@ -202,6 +203,7 @@ TEST_P(LuaScriptTest, Runs) {
     register_all_dragonbones(L);
     register_spine_module(L);
     register_kiln3d_module(L);
+    register_kilnstudio_module(L);
     register_ui_moudle(L);
     register_audioengine_module(L);
     register_all_kiln_extension_nanovg(L);
@@ -221,6 +223,7 @@ TEST_P(LuaScriptTest, Runs) {
         {"modules", modules}, {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
+    test::addModelHelpers(L);
     lua_pushstring(L, tmp.path.c_str());
     lua_setfield(L, -2, "tmp_dir");
     lua_pop(L, 1);

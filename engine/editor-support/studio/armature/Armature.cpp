@@ -302,6 +302,15 @@ void Armature::setAnchorPoint(const kiln::Vec2& point) {
     markTransformDirty();
 }
 
+void Armature::setAnimation(ArmatureAnimation* animation) {
+    if (animation == _animation) {
+        return;
+    }
+    KILN_SAFE_RETAIN(animation);
+    KILN_SAFE_RELEASE(_animation);
+    _animation = animation;
+}
+
 void Armature::update(float dt) {
     if (_animation) {
         _animation->update(dt);

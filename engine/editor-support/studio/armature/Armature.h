@@ -51,7 +51,8 @@ public:
     void setAnchorPoint(const kiln::Vec2& point) override;
     const kiln::Vec2& getAnchorPointInPoints() const override { return _realAnchorPointInPoints; }
 
-    virtual void setAnimation(ArmatureAnimation* animation) { _animation = animation; }
+    // The armature holds a reference to its animation (it releases it on init and at its end).
+    virtual void setAnimation(ArmatureAnimation* animation);
     virtual ArmatureAnimation* getAnimation() const { return _animation; }
     virtual bool getArmatureTransformDirty() const { return _armatureTransformDirty; }
 

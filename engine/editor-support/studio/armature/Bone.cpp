@@ -88,7 +88,9 @@ void Bone::setBoneData(BoneData* boneData) {
     }
     setName(_boneData->name);
     _localZOrder = _boneData->zOrder;
-    _displayManager->initDisplayList(boneData);
+    if (_displayManager) {
+        _displayManager->initDisplayList(boneData);
+    }
 }
 
 BoneData* Bone::getBoneData() const { return _boneData; }
@@ -195,7 +197,11 @@ void Bone::updateColor() {
 }
 
 void Bone::updateZOrder() {
-    if (_dataVersion >= VERSION_COMBINED) {
+    // A bone made without init has no tween record (scripts can make one).
+    if (!_tweenData) {
+        return;
+    }
+    if (_dataVersion >= VERSION_COMBINED && _boneData) {
         setLocalZOrder(_tweenData->zOrder + _boneData->zOrder);
     } else {
         setLocalZOrder(_tweenData->zOrder);
@@ -280,27 +286,50 @@ kiln::Mat4 Bone::getNodeToWorldTransform() const {
     return kiln::TransformConcat(_armature->getNodeToWorldTransform(), _worldTransform);
 }
 
-kiln::Node* Bone::getDisplayRenderNode() { return _displayManager->getDisplayRenderNode(); }
-
-int Bone::getDisplayRenderNodeType() { return _displayManager->getDisplayRenderNodeType(); }
-
-void Bone::addDisplay(DisplayData* displayData, int index) {
-    _displayManager->addDisplay(displayData, index);
+// The display calls below find no display manager on a bone made without
+// init: they do nothing and answer no display.
+kiln::Node* Bone::getDisplayRenderNode() {
+    return _displayManager ? _displayManager->getDisplayRenderNode() : nullptr;
 }
 
-void Bone::addDisplay(kiln::Node* display, int index) { _displayManager->addDisplay(display, index); }
+int Bone::getDisplayRenderNodeType() {
+    return _displayManager ? _displayManager->getDisplayRenderNodeType() : CS_DISPLAY_MAX;
+}
 
-void Bone::removeDisplay(int index) { _displayManager->removeDisplay(index); }
+void Bone::addDisplay(DisplayData* displayData, int index) {
+    if (_displayManager) {
+        _displayManager->addDisplay(displayData, index);
+    }
+}
+
+void Bone::addDisplay(kiln::Node* display, int index) {
+    if (_displayManager) {
+        _displayManager->addDisplay(display, index);
+    }
+}
+
+void Bone::removeDisplay(int index) {
+    if (_displayManager) {
+        _displayManager->removeDisplay(index);
+    }
+}
 
 void Bone::changeDisplayWithIndex(int index, bool force) {
-    _displayManager->changeDisplayWithIndex(index, force);
+    if (_displayManager) {
+        _displayManager->changeDisplayWithIndex(index, force);
+    }
 }
 
 void Bone::changeDisplayWithName(const std::string& name, bool force) {
-    _displayManager->changeDisplayWithName(name, force);
+    if (_displayManager) {
+        _displayManager->changeDisplayWithName(name, force);
+    }
 }
 
 ColliderDetector* Bone::getColliderDetector() const {
+    if (!_displayManager) {
+        return nullptr;
+    }
     DecorativeDisplay* current = _displayManager->getCurrentDecorativeDisplay();
     return current ? current->getColliderDetector() : nullptr;
 }

@@ -424,8 +424,9 @@ int register_all_kiln3d_manual_class(lua_State* L) {
 int register_kiln3d_module(lua_State* L) {
     lua_getglobal(L, "_G");
     if (lua_istable(L, -1)) {
-        // The generated 3D classes (Sprite3D and the rest) join here once
-        // described; the additions below wait for their class table.
+        // The generated classes first: the additions go into their
+        // "cc.Sprite3D" table, and the value classes come last.
+        register_all_kiln_3d(L);
         static const luaL_Reg spriteAdditions[] = {
             {"setBlendFunc", kiln::spriteSetBlendFunc},
             {"getAABB", kiln::spriteGetAABB},

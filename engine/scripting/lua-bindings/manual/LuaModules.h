@@ -35,6 +35,8 @@ int register_all_kiln_experimental_video_manual(lua_State* L);
 int register_extension_module(lua_State* L);
 int register_spine_module(lua_State* L);
 int register_kiln3d_module(lua_State* L);
+// The generated 3D classes; register_kiln3d_module calls it first.
+int register_all_kiln_3d(lua_State* L);
 int register_audioengine_module(lua_State* L);
 int register_all_dragonbones(lua_State* L);
 int register_all_Shake(lua_State* L);
@@ -46,6 +48,11 @@ int register_all_kiln_extension_nanovg(lua_State* L);
 int register_all_kiln_extension_nanovg_manual(lua_State* L);
 int luaopen_HelperFunc_luabinding(lua_State* L);
 int luaopen_kiln_extra_ios_iap_luabinding(lua_State* L);
+
+// The studio module's parts (register_kilnstudio_module calls them): the
+// generated armature classes and their hand-written additions.
+int register_all_kiln_studio(lua_State* L);
+int register_all_kiln_editor_studio_manual(lua_State* L);
 
 // The socket library's modules in package.preload (called by register_network_module).
 int luaopen_lua_extensions(lua_State* L);

@@ -74,6 +74,26 @@ TEST_F(ArmatureTest, UnloadedNamesGiveNullAndEmptyNamesANewArmature) {
     EXPECT_EQ(first->name, "new_armature");
 }
 
+// An armature handed another's animation holds it: its own re-init or end
+// lets go of that reference only, and the other armature keeps a live one.
+TEST_F(ArmatureTest, AHandedAnimationIsHeldNotStolen) {
+    Armature* owner = Armature::create();
+    Armature* borrower = Armature::create();
+    ArmatureAnimation* shared = owner->getAnimation();
+    const unsigned base = shared->getReferenceCount();
+    borrower->setAnimation(shared);
+    EXPECT_EQ(shared->getReferenceCount(), base + 1);
+    borrower->setAnimation(shared);
+    EXPECT_EQ(shared->getReferenceCount(), base + 1) << "the same animation again changes nothing";
+    ASSERT_TRUE(borrower->init(""));
+    EXPECT_EQ(shared->getReferenceCount(), base);
+    EXPECT_NE(borrower->getAnimation(), shared);
+    borrower->setAnimation(nullptr);
+    borrower->update(1.0f / 60);
+    owner->update(1.0f / 60);
+    EXPECT_EQ(owner->getAnimation(), shared);
+}
+
 TEST_F(ArmatureTest, DrawsItsSkinsInOneBatchPerTexture) {
     loadSheet("rig", test::rigFrames());
     loadSheet("extra", {{"hat.png", 255, 255, 0}});

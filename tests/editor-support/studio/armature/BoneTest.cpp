@@ -8,6 +8,7 @@
 #include "editor-support/studio/armature/ColliderDetector.h"
 #include "editor-support/studio/armature/Datas.h"
 #include "editor-support/studio/armature/DisplayManager.h"
+#include "editor-support/studio/armature/Skin.h"
 #include "editor-support/studio/support/ArmatureScene.h"
 
 namespace kiln {
@@ -57,6 +58,28 @@ TEST_F(BoneTest, ANewBoneIsEmpty) {
     EXPECT_EQ(bone->getDisplayRenderNode(), nullptr);
     EXPECT_EQ(bone->getTweenData()->displayIndex, -1);
     EXPECT_EQ(Bone::create("named")->getName(), "named");
+}
+
+// Scripts can make a bone without init (the constructor alone): its display
+// and order calls do nothing and answer no display.
+TEST_F(BoneTest, ABoneWithoutInitAnswersItsDisplayCallsWithNothing) {
+    auto* bone = new Bone();
+    BoneData* data = BoneData::create();
+    data->name = "late";
+    Skin* skin = Skin::create();
+    bone->addDisplay(skin, 0);
+    bone->addDisplay(SpriteDisplayData::create(), 1);
+    bone->changeDisplayWithIndex(0, true);
+    bone->changeDisplayWithName("x", true);
+    bone->removeDisplay(0);
+    bone->updateZOrder();
+    bone->setBoneData(data);
+    EXPECT_EQ(bone->getBoneData(), data);
+    EXPECT_EQ(bone->getName(), "late");
+    EXPECT_EQ(bone->getDisplayRenderNode(), nullptr);
+    EXPECT_EQ(bone->getDisplayRenderNodeType(), CS_DISPLAY_MAX);
+    EXPECT_EQ(bone->getColliderDetector(), nullptr);
+    bone->release();
 }
 
 TEST_F(BoneTest, DataFromTheCombinedVersionOnAddsTheSetupTransform) {

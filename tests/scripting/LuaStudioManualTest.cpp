@@ -1,0 +1,139 @@
+// The studio module's entry point on bare Lua states and on the script
+// engine: the armature classes land in "ccs" with their type names, the
+// hand-written additions join them, the entry point wants a global table, and
+// the armature wrapper calls its function with the load progress and lets the
+// function go when it dies.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+#include <tolua++.h>
+
+#include "core/ScriptEngineManager.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureAnimation.h"
+#include "editor-support/studio/armature/ArmatureDataManager.h"
+#include "editor-support/studio/armature/Bone.h"
+#include "editor-support/studio/armature/Datas.h"
+#include "editor-support/studio/armature/Skin.h"
+#include "editor-support/studio/armature/Tween.h"
+#include "scripting/lua-bindings/manual/LuaArmatureWrapper.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaModules.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
+#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+namespace kiln {
+namespace {
+
+std::string eval(lua_State* L, const std::string& code) {
+    if (luaL_dostring(L, code.c_str()) != 0) {
+        std::string message = std::string("error: ") + lua_tostring(L, -1);
+        lua_settop(L, 0);
+        return message;
+    }
+    std::string result = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(not a string)";
+    lua_settop(L, 0);
+    return result;
+}
+
+lua_State* coreState() {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    toluafix_open(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    register_all_kiln(L);
+    lua_settop(L, 0);
+    return L;
+}
+
+TEST(LuaStudioManualTest, TheEntryPointRegistersTheClassesAndTheirAdditions) {
+    lua_State* L = coreState();
+    EXPECT_EQ(register_kilnstudio_module(L), 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+    struct Row {
+        const char* typeidName;
+        const char* className;
+        const char* luaType;
+    };
+    const Row rows[] = {
+        {typeid(kilnstudio::Armature).name(), "Armature", "ccs.Armature"},
+        {typeid(kilnstudio::ArmatureAnimation).name(), "ArmatureAnimation", "ccs.ArmatureAnimation"},
+        {typeid(kilnstudio::ArmatureDataManager).name(), "ArmatureDataManager", "ccs.ArmatureDataManager"},
+        {typeid(kilnstudio::Bone).name(), "Bone", "ccs.Bone"},
+        {typeid(kilnstudio::Skin).name(), "Skin", "ccs.Skin"},
+        {typeid(kilnstudio::Tween).name(), "Tween", "ccs.Tween"},
+        {typeid(kilnstudio::FrameData).name(), "FrameData", "ccs.FrameData"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(g_luaType[row.typeidName], row.luaType) << row.className;
+        EXPECT_EQ(g_typeCast[row.className], row.luaType) << row.className;
+    }
+    EXPECT_EQ(eval(L, "local n = 0 for _ in pairs(ccs) do n = n + 1 end return tostring(n)"), "21");
+    EXPECT_EQ(eval(L, "return table.concat({type(ccs.ArmatureAnimation.setMovementEventCallFunc),"
+                      "type(ccs.ArmatureAnimation.setFrameEventCallFunc),"
+                      "type(ccs.ArmatureDataManager.addArmatureFileInfoAsync),"
+                      "type(ccs.Bone.setIgnoreMovementBoneData), type(ccs.Bone.getIgnoreMovementBoneData)}, ' ')"),
+              "function function function function function");
+    EXPECT_EQ(register_kilnstudio_module(nullptr), 0);
+    EXPECT_EQ(register_all_kiln_editor_studio_manual(nullptr), 0);
+    lua_close(L);
+}
+
+TEST(LuaStudioManualTest, NothingIsRegisteredWithoutTheGlobalTable) {
+    lua_State* L = coreState();
+    ASSERT_EQ(luaL_dostring(L, "_G = nil"), 0);
+    EXPECT_EQ(register_kilnstudio_module(L), 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+    lua_getfield(L, LUA_GLOBALSINDEX, "ccs");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_close(L);
+
+    // The additions alone make no class tables.
+    L = coreState();
+    EXPECT_EQ(register_all_kiln_editor_studio_manual(L), 0);
+    EXPECT_EQ(eval(L, "return type(ccs)"), "nil");
+    lua_close(L);
+}
+
+TEST(LuaStudioManualTest, TheWrapperReportsProgressAndLetsItsFunctionGo) {
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+    LuaEngine* engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    lua_State* L = engine->getLuaStack()->getLuaState();
+
+    ASSERT_EQ(luaL_dostring(L, "heard = {} return function(p) heard[#heard + 1] = string.format('%.2f', p) end"), 0);
+    const int handler = toluafix_ref_function(L, -1, 0);
+    lua_settop(L, 0);
+    ASSERT_NE(handler, 0);
+
+    auto* wrapper = new LuaArmatureWrapper();
+    wrapper->addArmatureFileInfoAsyncCallback(0.5f);  // no function yet: nothing
+    ScriptHandlerMgr::getInstance()->addObjectHandler(wrapper, handler, ScriptHandlerMgr::HandlerType::ARMATURE_EVENT);
+    wrapper->addArmatureFileInfoAsyncCallback(0.25f);
+    wrapper->addArmatureFileInfoAsyncCallback(1.0f);
+    EXPECT_EQ(eval(L, "return table.concat(heard, ' ')"), "0.25 1.00");
+
+    auto functionKept = [&]() {
+        lua_getfield(L, LUA_REGISTRYINDEX, "toluafix_refid_function_mapping");
+        lua_rawgeti(L, -1, handler);
+        const bool kept = lua_isfunction(L, -1);
+        lua_settop(L, 0);
+        return kept;
+    };
+    EXPECT_TRUE(functionKept());
+    wrapper->release();
+    EXPECT_FALSE(functionKept()) << "the wrapper's end releases its function";
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+}
+
+} // namespace
+} // namespace kiln
