@@ -352,6 +352,16 @@ void Console::addCommand(const Command& command) {
     _commands[command.name] = command;
 }
 
+bool Console::sendToClient(int fd, const std::string& text) {
+    // Under the shared lock, so the descriptor cannot be closed (and handed
+    // out again) between the check and the write.
+    std::lock_guard<std::mutex> lock(_shared->mutex);
+    if (_shared->clients.count(fd) == 0) {
+        return false;
+    }
+    return console_detail::sendBytes(fd, text.data(), text.size());
+}
+
 void Console::log(const char* line) {
     // Only a serving console queues: a stopped one has nobody to send to.
     if (!line || !_sendDebugStrings.load() || !_active.load()) {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/Ref.h"
@@ -52,6 +53,12 @@ public:
     // Ends the server loop and joins its thread; the console can listen again.
     void stop();
     void addCommand(const Command& command);
+    // Writes `text` to one of this console's own client connections; false,
+    // with nothing written, for any other descriptor.
+    bool sendToClient(int fd, const std::string& text);
+    // Hands work to the main thread through the scheduler the console keeps
+    // (command callbacks run on the console's own thread).
+    void runOnMainThread(std::function<void()> work) { post(std::move(work)); }
     // Queues a log line (newline included) for the clients while forwarding is
     // on and the server is serving (a stopped console has nobody to send to).
     // Any thread.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/CreateAutoreleased.h"
+#include "core/Log.h"
 #include "core/math/Mat4.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLStateCache.h"
@@ -206,6 +207,12 @@ bool GLProgram::initWithFilenames(const std::string& vShaderFilename,
         fileUtils->getStringFromFile(fileUtils->fullPathForFilename(vShaderFilename));
     const std::string fragmentSource =
         fileUtils->getStringFromFile(fileUtils->fullPathForFilename(fShaderFilename));
+    if (vertexSource.empty() || fragmentSource.empty()) {
+        // An unreadable file is no shader: without this the driver may accept
+        // the empty text and the program would look made.
+        log("GLProgram: can't read the shader files '%s' and '%s'", vShaderFilename.c_str(), fShaderFilename.c_str());
+        return false;
+    }
     return initWithByteArrays(vertexSource.c_str(), fragmentSource.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/CreateAutoreleased.h"
 #include "core/math/Mat4.h"
@@ -162,13 +163,36 @@ void VertexAttribValue::setPointer(GLint size, GLenum type, GLboolean normalized
     _value.stride = stride;
     _value.pointer = pointer;
     _enabled = true;
+    _source = Source::POINTER;
+    _ownedData.clear();
+}
+
+void VertexAttribValue::setData(GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                std::vector<GLfloat> values) {
+    _ownedData = std::move(values);
+    setPointer(size, type, normalized, stride, nullptr);
+    _source = Source::OWNED;
+}
+
+void VertexAttribValue::setBufferOffset(GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                        GLuint buffer, uintptr_t offset) {
+    setPointer(size, type, normalized, stride, reinterpret_cast<GLvoid*>(offset));
+    _buffer = buffer;
+    _source = Source::BUFFER;
 }
 
 void VertexAttribValue::apply() {
-    if (_enabled && _vertexAttrib) {
-        glVertexAttribPointer(_vertexAttrib->index, _value.size, _value.type, _value.normalized,
-                              _value.stride, _value.pointer);
+    if (!_enabled || !_vertexAttrib) {
+        return;
     }
+    const GLvoid* pointer = _value.pointer;
+    if (_source == Source::OWNED) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        pointer = _ownedData.data();
+    } else if (_source == Source::BUFFER) {
+        glBindBuffer(GL_ARRAY_BUFFER, _buffer);
+    }
+    glVertexAttribPointer(_vertexAttrib->index, _value.size, _value.type, _value.normalized, _value.stride, pointer);
 }
 
 // ---- GLProgramState ----
@@ -285,6 +309,33 @@ void GLProgramState::applyUniforms() {
     for (auto& entry : _uniforms) {
         entry.second.apply();
     }
+}
+
+void GLProgramState::setVertexAttribData(const std::string& name, GLint size, GLenum type, GLboolean normalized,
+                                         GLsizei stride, std::vector<GLfloat> values) {
+    auto it = _attributes.find(name);
+    if (it == _attributes.end()) {
+        return;
+    }
+    it->second.setData(size, type, normalized, stride, std::move(values));
+    if (it->second._vertexAttrib) {
+        _vertexAttribsFlags |= 1u << it->second._vertexAttrib->index;
+    }
+}
+
+bool GLProgramState::setVertexAttribBufferOffset(const std::string& name, GLint size, GLenum type,
+                                                 GLboolean normalized, GLsizei stride, uintptr_t offset) {
+    GLint buffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+    auto it = _attributes.find(name);
+    if (buffer == 0 || it == _attributes.end()) {
+        return false;
+    }
+    it->second.setBufferOffset(size, type, normalized, stride, static_cast<GLuint>(buffer), offset);
+    if (it->second._vertexAttrib) {
+        _vertexAttribsFlags |= 1u << it->second._vertexAttrib->index;
+    }
+    return true;
 }
 
 void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size, GLenum type,

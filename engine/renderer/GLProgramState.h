@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/Ref.h"
 
@@ -80,6 +81,13 @@ public:
     explicit VertexAttribValue(VertexAttrib* vertexAttrib = nullptr);
 
     void setPointer(GLint size, GLenum type, GLboolean normalized, GLsizei stride, GLvoid* pointer);
+    // The attribute reads a copy of `values` that this value owns (client
+    // memory: no buffer is bound to GL_ARRAY_BUFFER when it is applied).
+    void setData(GLint size, GLenum type, GLboolean normalized, GLsizei stride, std::vector<GLfloat> values);
+    // The attribute reads `buffer` from the byte `offset` on (the buffer is
+    // bound to GL_ARRAY_BUFFER when it is applied).
+    void setBufferOffset(GLint size, GLenum type, GLboolean normalized, GLsizei stride, GLuint buffer,
+                         uintptr_t offset);
     // glVertexAttribPointer when enabled; nothing otherwise.
     void apply();
 
@@ -90,6 +98,10 @@ protected:
     VertexAttrib* _vertexAttrib;
     bool _useCallback;
     bool _enabled;
+    // Where setData and setBufferOffset put the attribute's data.
+    std::vector<GLfloat> _ownedData;
+    GLuint _buffer = 0;
+    enum class Source { POINTER, OWNED, BUFFER } _source = Source::POINTER;
 
     struct {
         GLint size;
@@ -126,6 +138,15 @@ public:
     ssize_t getVertexAttribCount() const { return static_cast<ssize_t>(_attributes.size()); }
     void setVertexAttribPointer(const std::string& name, GLint size, GLenum type,
                                 GLboolean normalized, GLsizei stride, GLvoid* pointer);
+    // The attribute reads a copy of `values` the state keeps (scripts hand
+    // over values that do not outlive their call).
+    void setVertexAttribData(const std::string& name, GLint size, GLenum type, GLboolean normalized,
+                             GLsizei stride, std::vector<GLfloat> values);
+    // The attribute reads the buffer bound to GL_ARRAY_BUFFER now, from the
+    // byte `offset` on; false (nothing set) when no buffer is bound, as the
+    // offset would otherwise be taken for a pointer.
+    bool setVertexAttribBufferOffset(const std::string& name, GLint size, GLenum type, GLboolean normalized,
+                                     GLsizei stride, uintptr_t offset);
 
     ssize_t getUniformCount() const { return static_cast<ssize_t>(_uniforms.size()); }
 

@@ -109,6 +109,10 @@ void AtlasNode::setTexture(Texture2D* texture) {
 }
 
 void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas) {
+    if (!textureAtlas) {
+        log("AtlasNode: an atlas node needs an atlas; kept its own");
+        return;
+    }
     KILN_SAFE_RETAIN(textureAtlas);
     KILN_SAFE_RELEASE(_textureAtlas);
     _textureAtlas = textureAtlas;

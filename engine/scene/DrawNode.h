@@ -76,6 +76,11 @@ public:
     const Color4F& getPointColor() const { return _pointColor; }
     int getPointSize() const { return _pointSize; }
 
+    // The queued draws of the three buffers; scripts may run them directly.
+    void onDraw(const Mat4& transform, uint32_t flags);
+    void onDrawGLLine(const Mat4& transform, uint32_t flags);
+    void onDrawGLPoint(const Mat4& transform, uint32_t flags);
+
 protected:
     DrawNode();
     ~DrawNode() override;
@@ -84,10 +89,6 @@ protected:
     bool ensureCapacity(int count);
     bool ensureCapacityGLPoint(int count);
     bool ensureCapacityGLLine(int count);
-
-    void onDraw(const Mat4& transform, uint32_t flags);
-    void onDrawGLLine(const Mat4& transform, uint32_t flags);
-    void onDrawGLPoint(const Mat4& transform, uint32_t flags);
 
     GLuint _vao = 0;
     GLuint _vbo = 0;

@@ -22,8 +22,8 @@ Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped) {
 Grid3D::~Grid3D() = default;
 
 int Grid3D::pointIndex(const Vec2& pos) const {
-    const int w = static_cast<int>(_gridSize.width);
-    const int h = static_cast<int>(_gridSize.height);
+    const int w = _arrays.columns;
+    const int h = _arrays.rows;
     const int x = static_cast<int>(pos.x);
     const int y = static_cast<int>(pos.y);
     if (_arrays.vertices == nullptr || x < 0 || y < 0 || x > w || y > h) {
@@ -82,29 +82,31 @@ void Grid3D::blit() {
     if (_shaderProgram == nullptr || _arrays.indices == nullptr) {
         return;
     }
-    const int n = static_cast<int>(_gridSize.width * _gridSize.height);
+    const int n = _arrays.columns * _arrays.rows;
     _arrays.draw(_shaderProgram, static_cast<GLsizei>(n * 6));
 }
 
 void Grid3D::reuse() {
-    if (_reuseGrid > 0) {
-        const size_t points = static_cast<size_t>((_gridSize.width + 1) * (_gridSize.height + 1));
+    if (_reuseGrid > 0 && _arrays.vertices) {
+        const size_t points = static_cast<size_t>(_arrays.columns + 1) * static_cast<size_t>(_arrays.rows + 1);
         std::memcpy(_arrays.originalVertices, _arrays.vertices, points * 3 * sizeof(GLfloat));
         --_reuseGrid;
     }
 }
 
 void Grid3D::calculateVertexPoints() {
+    _arrays.release();
+    // 16-bit indices address at most 65536 points.
+    if (!_texture || !(_gridSize.width >= 1 && _gridSize.height >= 1) ||
+        (_gridSize.width + 1) * (_gridSize.height + 1) > 65536) {
+        return;
+    }
     const int w = static_cast<int>(_gridSize.width);
     const int h = static_cast<int>(_gridSize.height);
     const float width = static_cast<float>(_texture->getPixelsWide());
     const float height = static_cast<float>(_texture->getPixelsHigh());
     const float imageH = _texture->getContentSizeInPixels().height;
 
-    _arrays.release();
-    if (w <= 0 || h <= 0) {
-        return;
-    }
     const size_t points = static_cast<size_t>(w + 1) * static_cast<size_t>(h + 1);
     if (!_arrays.allocate(points, static_cast<size_t>(w * h) * 6)) {
         return;
@@ -146,6 +148,8 @@ void Grid3D::calculateVertexPoints() {
         }
     }
     std::memcpy(_arrays.originalVertices, _arrays.vertices, points * 3 * sizeof(GLfloat));
+    _arrays.columns = w;
+    _arrays.rows = h;
 }
 
 }  // namespace kiln

@@ -30,6 +30,8 @@ void GridArrays::release() {
     vertices = nullptr;
     originalVertices = nullptr;
     indices = nullptr;
+    columns = 0;
+    rows = 0;
 }
 
 void GridArrays::draw(GLProgram* program, GLsizei indexCount) const {

@@ -25,6 +25,11 @@ public:
     // Draws `indexCount` indices as triangles with `program`, the arrays bound as client memory.
     void draw(GLProgram* program, GLsizei indexCount) const;
 
+    // The columns and rows the arrays were filled for: a grid's size may be
+    // changed later, the arrays keep theirs until the grid fills them again.
+    int columns = 0;
+    int rows = 0;
+
     GLfloat* texCoordinates = nullptr;
     GLfloat* vertices = nullptr;
     GLfloat* originalVertices = nullptr;

@@ -114,6 +114,10 @@ void GridBase::set2DProjection() {
 }
 
 void GridBase::beforeDraw() {
+    // A grid made without a texture (a script's "new") has nothing to draw into.
+    if (!_grabber || !_texture) {
+        return;
+    }
     _directorProjection = SceneServices::get()->getProjection();
     set2DProjection();
     _grabber->beforeRender(_texture);
@@ -121,6 +125,9 @@ void GridBase::beforeDraw() {
 
 void GridBase::afterDraw(Node* target) {
     (void)target;
+    if (!_grabber || !_texture) {
+        return;
+    }
     _grabber->afterRender(_texture);
     SceneServices::get()->setProjection(_directorProjection);
     GL::bindTexture2D(_texture->getName());

@@ -103,6 +103,10 @@ void SpriteBatchNode::setTexture(Texture2D* texture) {
 }
 
 void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas) {
+    if (!textureAtlas) {
+        log("SpriteBatchNode: a batch node needs an atlas; kept its own");
+        return;
+    }
     if (textureAtlas != _textureAtlas) {
         KILN_SAFE_RETAIN(textureAtlas);
         KILN_SAFE_RELEASE(_textureAtlas);
@@ -320,6 +324,9 @@ void SpriteBatchNode::swap(ssize_t oldIndex, ssize_t newIndex) {
 }
 
 ssize_t SpriteBatchNode::rebuildIndexInOrder(Node* parent, ssize_t index) {
+    if (!parent) {
+        return index;
+    }
     auto& children = parent->getChildren();
     for (ssize_t i = 0; i < children.size(); ++i) {
         Node* child = children.at(i);

@@ -35,6 +35,7 @@ public:
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    // A null atlas is refused: the node draws from its atlas.
     void setTextureAtlas(TextureAtlas* textureAtlas);
     const std::vector<Sprite*>& getDescendants() const { return _descendants; }
 

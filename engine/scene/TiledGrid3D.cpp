@@ -38,8 +38,8 @@ TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool 
 TiledGrid3D::~TiledGrid3D() = default;
 
 int TiledGrid3D::tileIndex(const Vec2& pos) const {
-    const int w = static_cast<int>(_gridSize.width);
-    const int h = static_cast<int>(_gridSize.height);
+    const int w = _arrays.columns;
+    const int h = _arrays.rows;
     const int x = static_cast<int>(pos.x);
     const int y = static_cast<int>(pos.y);
     if (_arrays.vertices == nullptr || x < 0 || y < 0 || x >= w || y >= h) {
@@ -83,7 +83,7 @@ void TiledGrid3D::blit() {
     if (_shaderProgram == nullptr || _arrays.indices == nullptr) {
         return;
     }
-    const int n = static_cast<int>(_gridSize.width * _gridSize.height);
+    const int n = _arrays.columns * _arrays.rows;
     _arrays.draw(_shaderProgram, static_cast<GLsizei>(n * 6));
     if (SceneServices* director = SceneServices::peek()) {
         if (Renderer* renderer = director->getRenderer()) {
@@ -94,24 +94,26 @@ void TiledGrid3D::blit() {
 }
 
 void TiledGrid3D::reuse() {
-    if (_reuseGrid > 0) {
-        const size_t cells = static_cast<size_t>(_gridSize.width * _gridSize.height);
+    if (_reuseGrid > 0 && _arrays.vertices) {
+        const size_t cells = static_cast<size_t>(_arrays.columns) * static_cast<size_t>(_arrays.rows);
         std::memcpy(_arrays.originalVertices, _arrays.vertices, cells * 12 * sizeof(GLfloat));
         --_reuseGrid;
     }
 }
 
 void TiledGrid3D::calculateVertexPoints() {
+    _arrays.release();
+    // 16-bit indices address at most 65536 corners, four a tile.
+    if (!_texture || !(_gridSize.width >= 1 && _gridSize.height >= 1) ||
+        _gridSize.width * _gridSize.height > 65536 / 4) {
+        return;
+    }
     const int w = static_cast<int>(_gridSize.width);
     const int h = static_cast<int>(_gridSize.height);
     const float width = static_cast<float>(_texture->getPixelsWide());
     const float height = static_cast<float>(_texture->getPixelsHigh());
     const float imageH = _texture->getContentSizeInPixels().height;
 
-    _arrays.release();
-    if (w <= 0 || h <= 0) {
-        return;
-    }
     const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (!_arrays.allocate(cells * 4, cells * 6)) {
         return;
@@ -149,6 +151,8 @@ void TiledGrid3D::calculateVertexPoints() {
         idx[5] = static_cast<GLushort>(base + 3);
     }
     std::memcpy(_arrays.originalVertices, _arrays.vertices, cells * 12 * sizeof(GLfloat));
+    _arrays.columns = w;
+    _arrays.rows = h;
 }
 
 }  // namespace kiln

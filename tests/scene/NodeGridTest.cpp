@@ -76,6 +76,43 @@ TEST_F(NodeGridTest, ReuseCopiesCurrentVerticesWhileRequestsRemain) {
     EXPECT_EQ(grid->getReuseGrid(), 0);
 }
 
+// A grid's size can change (scripts set it) after its arrays were filled:
+// the arrays keep their own shape until the grid fills them again, so
+// nothing reads or draws past them; a grid made without a texture draws nothing.
+TEST_F(NodeGridTest, ResizedOrTexturelessGridsStayWithinTheirArrays) {
+    for (bool tiled : {false, true}) {
+        SCOPED_TRACE(tiled ? "tiled" : "shared corners");
+        GridBase* grid = tiled ? static_cast<GridBase*>(TiledGrid3D::create(Size(2, 2), blankTexture(64, 64), false))
+                               : Grid3D::create(Size(2, 2), blankTexture(64, 64), false);
+        ASSERT_NE(grid, nullptr);
+        grid->setGridSize(Size(40, 40));
+        grid->setReuseGrid(1);
+        grid->reuse();
+        grid->setActive(true);
+        grid->beforeDraw();
+        grid->afterDraw(nullptr);
+        if (auto* shared = dynamic_cast<Grid3D*>(grid)) {
+            EXPECT_EQ(shared->getVertex(Vec2(30, 30)), Vec3()) << "outside the filled arrays";
+            EXPECT_EQ(shared->getVertex(Vec2(1, 1)), Vec3(32, 32, 0));
+        } else {
+            EXPECT_EQ(static_cast<TiledGrid3D*>(grid)->getTile(Vec2(30, 30)).tr, Vec3());
+        }
+        grid->setGridSize(Size(1000, 1000));  // beyond what 16-bit indices address
+        grid->calculateVertexPoints();
+        EXPECT_EQ(grid->isActive(), true);
+        grid->afterDraw(nullptr);
+    }
+    struct Bare : Grid3D {};
+    auto* bare = new Bare();
+    bare->setGridSize(Size(2, 2));
+    bare->calculateVertexPoints();
+    bare->beforeDraw();
+    bare->afterDraw(nullptr);
+    bare->blit();
+    EXPECT_EQ(bare->getVertex(Vec2(1, 1)), Vec3());
+    bare->release();
+}
+
 TEST_F(NodeGridTest, WindowSizedGridOwnsAPowerOfTwoTexture) {
     Grid3D* grid = Grid3D::create(Size(4, 4));
     ASSERT_NE(grid, nullptr);

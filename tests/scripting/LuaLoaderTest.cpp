@@ -18,6 +18,7 @@ extern "C" {
 #include "core/ScriptEngineManager.h"
 #include "platform/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaModules.h"
 #include "scripting/lua-bindings/manual/xxtea.h"
 #include "support/LuaTestState.h"
 
@@ -216,6 +217,22 @@ TEST_F(LuaLoaderTest, ZipArchivesFillThePreloadTable) {
     ASSERT_EQ(1, loadZip("sealed.zip", &result));
     EXPECT_TRUE(result);
     EXPECT_EQ("zipped", require("app.init"));
+}
+
+// Scripts reach the preloading as cc.LuaLoadChunksFromZIP once the game's
+// start-up has added it.
+TEST_F(LuaLoaderTest, ScriptsPreloadArchivesThroughTheCcFunction) {
+    writeZip(root / "scripts.zip", {{"app.main", "return 'main'"}, {"app.util", "return 'util'"}});
+    register_all_quick_manual(L);
+    test::runLua(L, R"(
+        assert(cc.LuaLoadChunksFromZIP('scripts.zip') == true)
+        assert(package.preload['app.main'] and package.preload['app.util'])
+        assert(require('app.util') == 'util')
+        assert(cc.LuaLoadChunksFromZIP('missing.zip') == false)
+        assert(cc.LuaLoadChunksFromZIP({}) == false, 'a name without a string form')
+        assert(select('#', cc.LuaLoadChunksFromZIP()) == 0, 'no argument, no result')
+    )");
+    lua_settop(L, 0);
 }
 
 TEST_F(LuaLoaderTest, MissingOrCorruptArchivesAnswerFalse) {

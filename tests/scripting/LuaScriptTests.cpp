@@ -224,6 +224,8 @@ TEST_P(LuaScriptTest, Runs) {
     };
     luaL_register(L, "kiln_test", helpers);
     test::addModelHelpers(L);
+    // The game's start-up adds these after the state exists.
+    register_all_quick_manual(L);
     lua_pushstring(L, tmp.path.c_str());
     lua_setfield(L, -2, "tmp_dir");
     lua_pop(L, 1);

@@ -54,6 +54,8 @@ for _, name in ipairs(kiln_test.modules()) do
 end
 T.truthy(counts.cc and counts.cc.classes >= 40, "described and type-only classes of cc registered")
 -- The modules whose every class is described list exactly their totals.
+T.eq(counts.cc and counts.cc.classes, 249, "cc classes")
+T.eq(counts.cc and counts.cc.entries, 1362, "cc entries")
 T.eq(counts.experimental and counts.experimental.entries, 37, "experimental entries")
 T.eq(counts.experimental and counts.experimental.classes, 2, "experimental classes")
 T.eq(counts.spine and counts.spine.entries, 25, "spine entries")

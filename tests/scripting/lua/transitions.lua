@@ -11,6 +11,10 @@ local twoArgument = {
     "TransitionMoveInT", "TransitionMoveInB", "TransitionSlideInL", "TransitionSlideInR", "TransitionSlideInB",
     "TransitionSlideInT", "TransitionShrinkGrow", "TransitionFlipX", "TransitionFlipY", "TransitionFlipAngular",
     "TransitionZoomFlipX", "TransitionZoomFlipY", "TransitionZoomFlipAngular", "TransitionFade",
+    "TransitionCrossFade", "TransitionTurnOffTiles", "TransitionSplitCols", "TransitionSplitRows", "TransitionFadeTR",
+    "TransitionFadeBL", "TransitionFadeUp", "TransitionFadeDown", "TransitionProgress", "TransitionProgressRadialCCW",
+    "TransitionProgressRadialCW", "TransitionProgressHorizontal", "TransitionProgressVertical",
+    "TransitionProgressInOut", "TransitionProgressOutIn",
 }
 local rows = {}
 for _, name in ipairs(twoArgument) do rows[#rows + 1] = { name } end
@@ -26,6 +30,7 @@ T.cases("three-argument creates", {
     { "TransitionSceneOriented", 1 }, { "TransitionFlipX", 0 }, { "TransitionFlipY", 1 },
     { "TransitionFlipAngular", 0 }, { "TransitionZoomFlipX", 1 }, { "TransitionZoomFlipY", 0 },
     { "TransitionZoomFlipAngular", 1 }, { "TransitionFade", { r = 255, g = 255, b = 255 } },
+    { "TransitionPageTurn", true },
 }, function(row)
     T.eq(tolua.type(cc[row[1]]:create(0.5, incoming(), row[2])), "cc." .. row[1], row[1])
 end)
@@ -83,3 +88,34 @@ crossing:finish()
 kiln_test.step(0.1)
 kiln_test.step(0.1)
 T.eq(director:getRunningScene(), quick, "finish hands over")
+
+-- The grid transitions' rows run the object's own class.
+local splitRows = cc.TransitionSplitRows:create(2, incoming())
+T.eq(tolua.type(splitRows:action()), "cc.SplitRows", "action found in SplitCols runs SplitRows'")
+T.near(splitRows:action():getDuration(), 1, "half the duration", 1e-6)
+T.eq(tolua.type(splitRows:easeActionWithAction(splitRows:action())), "cc.EaseInOut", "eased in and out")
+local fadeUp = cc.TransitionFadeUp:create(1, incoming())
+T.eq(tolua.type(fadeUp:actionWithSize({ width = 3, height = 2 })), "cc.FadeOutUpTiles", "FadeUp's own tiles")
+local turnOff = cc.TransitionTurnOffTiles:create(1, incoming())
+local tiles = cc.TurnOffTiles:create(1, { width = 2, height = 2 })
+T.eq(turnOff:easeActionWithAction(tiles), tiles, "not eased")
+local page = cc.TransitionPageTurn:create(1, incoming(), false)
+T.eq(tolua.type(page:actionWithSize({ width = 4, height = 4 })), "cc.PageTurn3D", "forwards")
+T.eq(page:initWithDuration(1, incoming(), true), true, "re-initialised backwards")
+T.eq(tolua.type(page:actionWithSize({ width = 4, height = 4 })), "cc.ActionInterval", "backwards: a reversed turn")
+T.eq(cc.TransitionPageTurn:create(1, nil, true), nil, "a page turn without a scene")
+T.cases("grid transition errors", {
+    { function() cc.TransitionCrossFade:create(1) end, T.countStatic("cc.TransitionCrossFade:create", 1, 2) },
+    { function() cc.TransitionPageTurn:create(1, incoming()) end, T.countStatic("cc.TransitionPageTurn:create", 2, 3) },
+    { function() page:initWithDuration(1) end, T.countInstance("cc.TransitionPageTurn:initWithDuration", 1, 3) },
+    { function() fadeUp:actionWithSize() end, T.countInstance("cc.TransitionFadeTR:actionWithSize", 0, 1) },
+}, function(row) T.raises(row[1], row[2]) end)
+
+-- A progress wipe run from a script hands over with the dispatcher back on.
+local wiped = incoming()
+director:replaceScene(cc.TransitionProgressRadialCW:create(0.3, wiped))
+kiln_test.step(0.1)
+T.eq(director:getEventDispatcher():isEnabled(), false, "no events while it runs")
+for _ = 1, 6 do kiln_test.step(0.1) end
+T.eq(director:getRunningScene(), wiped, "the wipe hands over")
+T.eq(director:getEventDispatcher():isEnabled(), true, "events again")

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -16,6 +17,17 @@
 #include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
 
 namespace kiln::bind {
+
+int BindError::printed(const char* fmt, ...) {
+    static char buffer[256];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buffer, sizeof(buffer), fmt, args);
+    va_end(args);
+    kind = Message;
+    text = buffer;
+    return -1;
+}
 
 namespace {
 // The engine's kept assert (main thread only, like every binding).

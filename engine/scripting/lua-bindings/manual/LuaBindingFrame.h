@@ -82,6 +82,9 @@ struct BindError {
         text = value;
         return -1;
     }
+    // A message printed from a format and values (into one buffer kept for
+    // the main thread's pending error, so every BindError stays small).
+    int printed(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     int badSelf(const char* function) {
         kind = BadSelf;
         text = function;

@@ -80,6 +80,8 @@ int register_all_kiln_manual(lua_State* L) {
     kiln::manual::registerActionAdditions(L);
     kiln::manual::registerMenuAdditions(L);
     kiln::manual::registerSchedulerAdditions(L);
+    kiln::manual::registerDrawingAdditions(L);
+    kiln::manual::registerCoreAdditions(L);
     kiln::manual::registerLabelAdditions(L);
     kiln::manual::registerParticleAdditions(L);
     kiln::manual::registerTileMapAdditions(L);

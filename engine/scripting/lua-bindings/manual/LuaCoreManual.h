@@ -15,6 +15,8 @@ void registerNodeAdditions(lua_State* L);      // cc.Node, cc.Scene
 void registerLayerAdditions(lua_State* L);     // cc.Layer script input
 void registerListenerAdditions(lua_State* L);  // cc.EventListener* factories and handlers
 void registerFileAdditions(lua_State* L);      // cc.FileUtils, cc.UserDefault
+void registerDrawingAdditions(lua_State* L);   // point lists, blend functions, shaders, textures
+void registerCoreAdditions(lua_State* L);      // console commands, async images, touches, unproject
 void registerParticleAdditions(lua_State* L);  // cc.ParticleSystem, cc.ParticleBatchNode blend functions
 void registerTileMapAdditions(lua_State* L);   // cc.TMXLayer cells, cc.TMXTiledMap tile properties
 

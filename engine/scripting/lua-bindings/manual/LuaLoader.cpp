@@ -136,8 +136,13 @@ int LuaStack::luaLoadChunksFromZIP(lua_State* L) {
     if (lua_gettop(L) < 1) {
         return 0;
     }
+    if (!lua_isstring(L, -1)) {
+        // A value without a string form names no archive.
+        lua_settop(L, 0);
+        lua_pushboolean(L, 0);
+        return 1;
+    }
     // The name stays on the stack (the C++ side reads it from there).
-    luaL_checkstring(L, -1);
     lua_pushvalue(L, -1);
     lua_replace(L, 1);
     lua_settop(L, 1);

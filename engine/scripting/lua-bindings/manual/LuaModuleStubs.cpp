@@ -4,12 +4,8 @@
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
-int tolua_opengl_open(lua_State* L) { return kiln::bind::moduleMissing(L, "tolua_opengl_open"); }
-int register_glnode_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_glnode_manual"); }
-
 // Modules of the game's launch whose bindings are not built yet.
 // The video player's module, which the widget module's registration calls.
 int register_all_kiln_experimental_video(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental_video"); }
 int register_all_kiln_experimental_video_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_experimental_video_manual"); }
 int register_kilnbuilder_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnbuilder_module"); }
-int register_all_quick_manual(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_quick_manual"); }
