@@ -18,6 +18,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
   # script host
   liblua5.1-0-dev libtolua++5.1-dev lua5.1 lua-socket lua-cjson lua-filesystem lua-zlib
+  lua-cjson-dev lua-filesystem-dev lua-zlib-dev
   libsqlite3-dev
   # networking and crypto
   libssl-dev libcurl4-openssl-dev libwebsockets-dev libprotobuf-dev protobuf-compiler

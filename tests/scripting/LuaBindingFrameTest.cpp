@@ -240,9 +240,9 @@ TEST(LuaModulesTest, AModuleNotBuiltYetSaysSoOnceAndMakesNothing) {
     // The stubs of this build go the same way (once per process: other tests
     // may have told it already).
     const int before = lua_gettop(L);
-    EXPECT_EQ(luaopen_HelperFunc_luabinding(L), 0);
+    EXPECT_EQ(register_kilnbuilder_module(L), 0);
     EXPECT_EQ(lua_gettop(L), before);
-    lua_getglobal(L, "HelperFunc");
+    lua_getglobal(L, "ccb");
     EXPECT_TRUE(lua_isnil(L, -1)) << "no table for a module that is not built";
     lua_close(L);
     int told = 0;

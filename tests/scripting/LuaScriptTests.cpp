@@ -207,6 +207,7 @@ TEST_P(LuaScriptTest, Runs) {
     register_spine_module(L);
     register_kiln3d_module(L);
     register_audioengine_module(L);
+    register_all_kiln_extension_nanovg(L);
 
     ScriptTempDir tmp;
     ASSERT_FALSE(tmp.path.empty()) << "no temporary folder";

@@ -73,3 +73,5 @@ T.eq(counts.assetsmanager and counts.assetsmanager.classes, 5, "assetsmanager cl
 -- The studio module describes its armature classes so far.
 T.eq(counts.studio and counts.studio.entries, 184, "studio entries")
 T.eq(counts.studio and counts.studio.classes, 21, "studio classes")
+T.eq(counts.nanovg and counts.nanovg.entries, 20, "nanovg entries")
+T.eq(counts.nanovg and counts.nanovg.classes, 2, "nanovg classes")

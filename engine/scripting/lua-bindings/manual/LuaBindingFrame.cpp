@@ -201,6 +201,8 @@ int raise(lua_State* L, const BindError& err) {
         return luaL_error(L, "%s", message);
     case BindError::Message:
         return luaL_error(L, "%s", err.text);
+    case BindError::Argument:
+        return luaL_argerror(L, err.argc, err.detail);
     case BindError::None:
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <typeinfo>
@@ -43,10 +44,10 @@ inline constexpr const char* kCountOverloaded = "%s has wrong number of argument
 // Hand-written additions use these besides the three above.
 inline constexpr const char* kCountManual = "%s has wrong number of arguments: %d, was expecting %d\n";
 
-// A pending Lua error: only string literals (and a copy of tolua++'s error
-// record), so nothing to destroy.
+// A pending Lua error: only string literals, a copy of tolua++'s error record
+// and a fixed buffer, so nothing to destroy.
 struct BindError {
-    enum Kind { None, Count, Invalid, BadSelf, Message, Format, Tolua, Rethrow };
+    enum Kind { None, Count, Invalid, BadSelf, Message, Format, Tolua, Argument, Rethrow };
     Kind kind = None;
     const char* format = nullptr;
     const char* text = nullptr;  // the label or the binding function's name
@@ -96,11 +97,21 @@ struct BindError {
         tolua = record;
         return -1;
     }
-    // An error object already on top of the stack (a guarded push failed).
+    // Lua's argument error, "bad argument #position to 'function' (text)";
+    // the text is copied (cut at 95 bytes).
+    int argument(int position, const char* message) {
+        kind = Argument;
+        argc = position;
+        std::snprintf(detail, sizeof(detail), "%s", message);
+        return -1;
+    }
+    // An error object already on top of the stack (a guarded push failed, or
+    // a protected call left its error there).
     int rethrow() {
         kind = Rethrow;
         return -1;
     }
+    char detail[96] = {};
 };
 
 // Raises the recorded error; does not return.

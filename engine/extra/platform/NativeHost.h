@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kiln::extra {
+
+// Native receiver of an alert's click (the 0-based button index).
+class AlertViewDelegate {
+public:
+    virtual ~AlertViewDelegate() = default;
+    virtual void alertViewClickedButtonAtIndex(int buttonIndex) = 0;
+};
+
+// The platform side of the native services as an in-house layer: the
+// activity indicator, the one modal alert and its click, URL opening and the
+// device queries. Embedders and tests drive it: they read the alert and
+// press its buttons, and replace the device services with hooks. Main
+// thread only.
+class NativeHost {
+public:
+    struct Alert {
+        std::string title;
+        std::string message;
+        // Button titles by platform index: the cancel button first when there is one.
+        std::vector<std::string> buttons;
+        bool hasCancelButton = false;
+        bool shown = false;
+    };
+
+    // Device services; an empty hook keeps the built-in behaviour.
+    struct Hooks {
+        // Opens a URL that passed the syntax check; answers whether it opened.
+        std::function<bool(const std::string& url)> openURL;
+        std::function<std::string()> deviceIdentifier;
+        std::function<std::string()> deviceName;
+        std::function<void()> vibrate;
+        // Shows a text-input dialog; answers false when no dialog can be shown.
+        std::function<bool(const std::string& title, const std::string& message, const std::string& defaultValue,
+                           std::string* text)>
+            inputText;
+    };
+
+    static NativeHost* sharedInstance();
+    // Hides the indicator, removes the alert and its listener; the next use makes a new host.
+    static void purgeSharedInstance();
+
+    void showActivityIndicator(int style);
+    void hideActivityIndicator();
+    bool isActivityIndicatorShown() const { return _indicatorShown; }
+
+    // Keeps an existing alert (its texts win) and answers false then.
+    bool createAlertView(const std::string& title, const std::string& message, const char* cancelButtonTitle);
+    // The new button's platform index; 0 without an alert.
+    int addAlertButton(const std::string& title);
+    void showAlertViewWithLuaListener(int listener);
+    void showAlertViewWithDelegate(AlertViewDelegate* delegate);
+    // Dismisses without a click and removes the alert.
+    void cancelAlertView();
+    void removeAlertView();
+    const Alert* currentAlert() const { return _alert.get(); }
+
+    // The platform's click on a shown alert (0-based); false when there is none
+    // or the index names no button.
+    bool clickButton(int buttonIndex);
+
+    static void setHooks(const Hooks& hooks);
+    static void resetHooks();
+    static const Hooks& hooks();
+
+    ~NativeHost();
+
+private:
+    NativeHost() = default;
+    void removeAlertViewLuaListener();
+
+    bool _indicatorShown = false;
+    int _indicatorStyle = 0;
+    std::unique_ptr<Alert> _alert;
+    AlertViewDelegate* _delegate = nullptr;
+    int _luaListener = 0;
+};
+
+} // namespace kiln::extra
