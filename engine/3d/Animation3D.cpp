@@ -1,6 +1,7 @@
 #include "3d/Animation3D.h"
 
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "3d/Bundle3D.h"
@@ -57,51 +58,32 @@ bool Animation3D::init(const Animation3DData& data) {
     };
     std::vector<float> times;
     std::vector<float> values;
-    for (const auto& entry : data.translationKeys) {
-        Curve* curve = curveOf(entry.first);
-        if (!curve || entry.second.empty()) {
-            continue;
+    // Builds one kind of curve (the member `slot` of each bone's curves) from
+    // its keys; push appends one key's value components.
+    auto fill = [&](const auto& keysByBone, auto slot, auto push) {
+        for (const auto& entry : keysByBone) {
+            Curve* curve = curveOf(entry.first);
+            if (!curve || entry.second.empty()) {
+                continue;
+            }
+            times.clear();
+            values.clear();
+            for (const auto& key : entry.second) {
+                times.push_back(key.time);
+                push(key.value);
+            }
+            auto*& target = curve->*slot;
+            using CurveType = std::remove_pointer_t<std::remove_reference_t<decltype(target)>>;
+            KILN_SAFE_RELEASE(target);
+            target = CurveType::create(times.data(), values.data(), static_cast<int>(times.size()));
+            KILN_SAFE_RETAIN(target);
         }
-        times.clear();
-        values.clear();
-        for (const auto& key : entry.second) {
-            times.push_back(key.time);
-            values.insert(values.end(), {key.value.x, key.value.y, key.value.z});
-        }
-        KILN_SAFE_RELEASE(curve->translateCurve);
-        curve->translateCurve = Vec3Curve::create(times.data(), values.data(), static_cast<int>(times.size()));
-        KILN_SAFE_RETAIN(curve->translateCurve);
-    }
-    for (const auto& entry : data.rotationKeys) {
-        Curve* curve = curveOf(entry.first);
-        if (!curve || entry.second.empty()) {
-            continue;
-        }
-        times.clear();
-        values.clear();
-        for (const auto& key : entry.second) {
-            times.push_back(key.time);
-            values.insert(values.end(), {key.value.x, key.value.y, key.value.z, key.value.w});
-        }
-        KILN_SAFE_RELEASE(curve->rotCurve);
-        curve->rotCurve = QuatCurve::create(times.data(), values.data(), static_cast<int>(times.size()));
-        KILN_SAFE_RETAIN(curve->rotCurve);
-    }
-    for (const auto& entry : data.scaleKeys) {
-        Curve* curve = curveOf(entry.first);
-        if (!curve || entry.second.empty()) {
-            continue;
-        }
-        times.clear();
-        values.clear();
-        for (const auto& key : entry.second) {
-            times.push_back(key.time);
-            values.insert(values.end(), {key.value.x, key.value.y, key.value.z});
-        }
-        KILN_SAFE_RELEASE(curve->scaleCurve);
-        curve->scaleCurve = Vec3Curve::create(times.data(), values.data(), static_cast<int>(times.size()));
-        KILN_SAFE_RETAIN(curve->scaleCurve);
-    }
+    };
+    auto pushXyz = [&values](const auto& v) { values.insert(values.end(), {v.x, v.y, v.z}); };
+    auto pushXyzw = [&values](const auto& v) { values.insert(values.end(), {v.x, v.y, v.z, v.w}); };
+    fill(data.translationKeys, &Curve::translateCurve, pushXyz);
+    fill(data.rotationKeys, &Curve::rotCurve, pushXyzw);
+    fill(data.scaleKeys, &Curve::scaleCurve, pushXyz);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // against the bytes that follow before it allocates or reads.
 #include <memory>
 #include <new>
+#include <string>
 
 #include "3d/Bundle3D.h"
 #include "core/Log.h"
@@ -28,6 +29,16 @@ int slotForUsageCode(uint32_t code) {
 }
 
 bool validComponentCount(uint32_t count) { return count >= 1 && count <= 4; }
+
+// The oldest layouts name only a diffuse texture per material.
+NMaterialData diffuseOnlyMaterial(const std::string& filename) {
+    NTextureData texture;
+    texture.filename = filename;
+    texture.type = NTextureData::Usage::Diffuse;
+    NMaterialData material;
+    material.textures.push_back(texture);
+    return material;
+}
 
 } // namespace
 
@@ -174,12 +185,7 @@ bool Bundle3D::loadMaterialsBinary_0_1(MaterialDatas& materialdatas) {
     if (!_reader.readString(path) || path.empty()) {
         return failed("bad texture path");
     }
-    NTextureData texture;
-    texture.filename = _modelDirectory + path;
-    texture.type = NTextureData::Usage::Diffuse;
-    NMaterialData material;
-    material.textures.push_back(texture);
-    materialdatas.materials.push_back(material);
+    materialdatas.materials.push_back(diffuseOnlyMaterial(_modelDirectory + path));
     return true;
 }
 
@@ -199,12 +205,7 @@ bool Bundle3D::loadMaterialsBinary_0_2(MaterialDatas& materialdatas) {
         if (path.empty()) {
             break;
         }
-        NTextureData texture;
-        texture.filename = _modelDirectory + path;
-        texture.type = NTextureData::Usage::Diffuse;
-        NMaterialData material;
-        material.textures.push_back(texture);
-        materialdatas.materials.push_back(material);
+        materialdatas.materials.push_back(diffuseOnlyMaterial(_modelDirectory + path));
     }
     return true;
 }

@@ -21,6 +21,36 @@ Turn turnAt(float t) {
     return {std::sin(angle), std::cos(angle / 2.0f)};
 }
 
+// Swings one edge of a 1 x 1 grid along `axis`. The pair that swings is
+// (a, b) and the pair opposite it is (c, d); `mirrored` holds the same
+// pairs for a grid laid the other way round, which swings the other edge.
+struct FlipEdges {
+    Vec2 a, b, c, d;
+};
+
+void flipGrid(Grid3D* grid, float t, float Vec3::*axis, const FlipEdges& plain, const FlipEdges& mirrored) {
+    const Turn turn = turnAt(t);
+    const Vec3 far = grid->getOriginalVertex(Vec2(1, 1));
+    const Vec3 near = grid->getOriginalVertex(Vec2(0, 0));
+    const bool straight = far.*axis > near.*axis;
+    const FlipEdges& e = straight ? plain : mirrored;
+    const float edge = straight ? far.*axis : near.*axis;
+    const float shift = edge - edge * turn.my;
+    const float dz = std::fabs(std::floor(edge * turn.mz / 4.0f));
+    for (const Vec2& p : {e.a, e.b}) {
+        Vec3 v = grid->getOriginalVertex(p);
+        v.*axis = shift;
+        v.z += dz;
+        grid->setVertex(p, v);
+    }
+    for (const Vec2& p : {e.c, e.d}) {
+        Vec3 v = grid->getOriginalVertex(p);
+        v.*axis -= shift;
+        v.z -= dz;
+        grid->setVertex(p, v);
+    }
+}
+
 }  // namespace
 
 FlipX3D* FlipX3D::create(float duration) {
@@ -45,33 +75,8 @@ void FlipX3D::update(float t) {
     if (!grid) {
         return;
     }
-    const Turn turn = turnAt(t);
-    const Vec3 far = grid->getOriginalVertex(Vec2(1, 1));
-    const Vec3 near = grid->getOriginalVertex(Vec2(0, 0));
-    // The pair that swings (a, b) and the pair opposite it (c, d).
-    Vec2 a(0, 0), b(0, 1), c(1, 0), d(1, 1);
-    float x = far.x;
-    if (!(far.x > near.x)) {  // a mirrored grid swings the other edge
-        a = Vec2(1, 0);
-        b = Vec2(1, 1);
-        c = Vec2(0, 0);
-        d = Vec2(0, 1);
-        x = near.x;
-    }
-    const float dx = x - x * turn.my;
-    const float dz = std::fabs(std::floor(x * turn.mz / 4.0f));
-    for (const Vec2& p : {a, b}) {
-        Vec3 v = grid->getOriginalVertex(p);
-        v.x = dx;
-        v.z += dz;
-        grid->setVertex(p, v);
-    }
-    for (const Vec2& p : {c, d}) {
-        Vec3 v = grid->getOriginalVertex(p);
-        v.x -= dx;
-        v.z -= dz;
-        grid->setVertex(p, v);
-    }
+    flipGrid(grid, t, &Vec3::x, {Vec2(0, 0), Vec2(0, 1), Vec2(1, 0), Vec2(1, 1)},
+             {Vec2(1, 0), Vec2(1, 1), Vec2(0, 0), Vec2(0, 1)});
 }
 
 FlipY3D* FlipY3D::create(float duration) {
@@ -87,32 +92,8 @@ void FlipY3D::update(float t) {
     if (!grid) {
         return;
     }
-    const Turn turn = turnAt(t);
-    const Vec3 far = grid->getOriginalVertex(Vec2(1, 1));
-    const Vec3 near = grid->getOriginalVertex(Vec2(0, 0));
-    Vec2 a(0, 0), b(1, 0), c(0, 1), d(1, 1);
-    float y = far.y;
-    if (!(far.y > near.y)) {
-        a = Vec2(0, 1);
-        b = Vec2(1, 1);
-        c = Vec2(0, 0);
-        d = Vec2(1, 0);
-        y = near.y;
-    }
-    const float dy = y - y * turn.my;
-    const float dz = std::fabs(std::floor(y * turn.mz / 4.0f));
-    for (const Vec2& p : {a, b}) {
-        Vec3 v = grid->getOriginalVertex(p);
-        v.y = dy;
-        v.z += dz;
-        grid->setVertex(p, v);
-    }
-    for (const Vec2& p : {c, d}) {
-        Vec3 v = grid->getOriginalVertex(p);
-        v.y -= dy;
-        v.z -= dz;
-        grid->setVertex(p, v);
-    }
+    flipGrid(grid, t, &Vec3::y, {Vec2(0, 0), Vec2(1, 0), Vec2(0, 1), Vec2(1, 1)},
+             {Vec2(0, 1), Vec2(1, 1), Vec2(0, 0), Vec2(1, 0)});
 }
 
 }  // namespace kiln

@@ -142,6 +142,8 @@ protected:
     Widget* passFocusToChild(FocusDirection direction, Widget* current);
     Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
     Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
+    // The search both of them make, one child at a time in either order.
+    Widget* stepFocusAmongChildren(FocusDirection direction, Widget* current, bool forward);
     bool isLastWidgetInContainer(Widget* widget, FocusDirection direction) const;
     bool isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection direction) const;
     void findProperSearchingFunctor(FocusDirection direction, Widget* baseWidget);

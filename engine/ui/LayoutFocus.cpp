@@ -94,56 +94,32 @@ Widget* Layout::handOverFocus(FocusDirection direction, Widget* current, Widget*
 }
 
 Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current) {
-    // Focus-disabled children are skipped by searching on from them; the
-    // bound ends a ring in which no child can take the focus.
-    for (ssize_t tries = 0; tries <= _children.size() + 1; ++tries) {
-        const ssize_t index = _children.getIndex(current) + 1;
-        Widget* next = nullptr;
-        if (index < _children.size()) {
-            next = getChildWidgetByIndex(index);
-            if (!next) {
-                return current;
-            }
-        } else if (_loopFocus) {
-            if (!checkFocusEnabledChild()) {
-                return dynamic_cast<Layout*>(current) ? current : _focusedWidget;
-            }
-            next = getChildWidgetByIndex(0);
-        } else {
-            if (isLastWidgetInContainer(current, direction)) {
-                if (isWidgetAncestorSupportLoopFocus(this, direction)) {
-                    return Widget::findNextFocusedWidget(direction, this);
-                }
-                return dynamic_cast<Layout*>(current) ? current : _focusedWidget;
-            }
-            return Widget::findNextFocusedWidget(direction, this);
-        }
-        if (!next) {
-            return current;
-        }
-        if (next->isFocusEnabled()) {
-            return handOverFocus(direction, current, next);
-        }
-        current = next;
-    }
-    return current;
+    return stepFocusAmongChildren(direction, current, true);
 }
 
 Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* current) {
+    return stepFocusAmongChildren(direction, current, false);
+}
+
+Widget* Layout::stepFocusAmongChildren(FocusDirection direction, Widget* current, bool forward) {
+    // Focus-disabled children are skipped by searching on from them; the
+    // bound ends a ring in which no child can take the focus.
     for (ssize_t tries = 0; tries <= _children.size() + 1; ++tries) {
         const ssize_t position = _children.getIndex(current);
-        const ssize_t index = position < 0 ? -1 : position - 1;
-        Widget* previous = nullptr;
-        if (index >= 0) {
-            previous = getChildWidgetByIndex(index);
-            if (!previous) {
+        // A widget that is not a child steps to the first child going forward
+        // and leaves the children going back.
+        const ssize_t index = forward ? position + 1 : (position < 0 ? -1 : position - 1);
+        Widget* target = nullptr;
+        if (index >= 0 && index < _children.size()) {
+            target = getChildWidgetByIndex(index);
+            if (!target) {
                 return current;
             }
         } else if (_loopFocus) {
             if (!checkFocusEnabledChild()) {
                 return dynamic_cast<Layout*>(current) ? current : _focusedWidget;
             }
-            previous = getChildWidgetByIndex(_children.size() - 1);
+            target = getChildWidgetByIndex(forward ? 0 : _children.size() - 1);
         } else {
             if (isLastWidgetInContainer(current, direction)) {
                 if (isWidgetAncestorSupportLoopFocus(this, direction)) {
@@ -153,13 +129,13 @@ Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* curre
             }
             return Widget::findNextFocusedWidget(direction, this);
         }
-        if (!previous) {
+        if (!target) {
             return current;
         }
-        if (previous->isFocusEnabled()) {
-            return handOverFocus(direction, current, previous);
+        if (target->isFocusEnabled()) {
+            return handOverFocus(direction, current, target);
         }
-        current = previous;
+        current = target;
     }
     return current;
 }

@@ -23,21 +23,23 @@ int64_t laneCount(LayoutProtocol* layout) {
 
 using Gravity = LinearLayoutParameter::LinearGravity;
 
-} // namespace
+// One child a linear layout places, with what placing it reads.
+struct LinearItem {
+    Widget* child;
+    Gravity gravity;
+    Vec2 ap;
+    Size cs;
+    Margin mg;
+    int64_t placed;  // children placed before this one
+    int64_t lane;
+};
 
-LinearVerticalLayoutManager* LinearVerticalLayoutManager::create() {
-    return createManager<LinearVerticalLayoutManager>();
-}
-
-void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
-    const Size layoutSize = layout->getLayoutContentSize();
+// Calls place(item) for each widget child that has a linear parameter, in
+// order; other children take no place and no lane.
+template <class Place>
+void forEachLinearChild(LayoutProtocol* layout, int64_t lanes, Place place) {
     const Vector<Node*>& container = layout->getLayoutElements();
-    const int64_t lanes = laneCount(layout);
-    const float laneWidth = layoutSize.width / static_cast<float>(lanes);
-    float topBoundary = layoutSize.height;
-    float offset = 0.0f;
     int64_t placed = 0;
-
     for (ssize_t i = 0; i < container.size(); ++i) {
         auto* child = dynamic_cast<Widget*>(container.at(i));
         if (!child) {
@@ -47,11 +49,33 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
         if (!parameter) {
             continue;
         }
-        const Gravity gravity = parameter->getGravity();
-        const Vec2 ap = child->getAnchorPoint();
-        const Size cs = child->getContentSize();
-        const Margin mg = parameter->getMargin();
-        const int64_t lane = placed % lanes;
+        place(LinearItem{child, parameter->getGravity(), child->getAnchorPoint(), child->getContentSize(),
+                         parameter->getMargin(), placed, placed % lanes});
+        ++placed;
+    }
+}
+
+} // namespace
+
+LinearVerticalLayoutManager* LinearVerticalLayoutManager::create() {
+    return createManager<LinearVerticalLayoutManager>();
+}
+
+void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
+    const Size layoutSize = layout->getLayoutContentSize();
+    const int64_t lanes = laneCount(layout);
+    const float laneWidth = layoutSize.width / static_cast<float>(lanes);
+    float topBoundary = layoutSize.height;
+    float offset = 0.0f;
+
+    forEachLinearChild(layout, lanes, [&](const LinearItem& item) {
+        Widget* const child = item.child;
+        const Gravity gravity = item.gravity;
+        const Vec2& ap = item.ap;
+        const Size& cs = item.cs;
+        const Margin& mg = item.mg;
+        const int64_t placed = item.placed;
+        const int64_t lane = item.lane;
         float finalPosX;
         if (lanes <= 1) {
             switch (gravity) {
@@ -91,8 +115,7 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
             }
             offset = mg.right + laneWidth * static_cast<float>((placed + 1) % lanes);
         }
-        ++placed;
-    }
+    });
 }
 
 LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create() {
@@ -101,26 +124,18 @@ LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create() {
 
 void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
     const Size layoutSize = layout->getLayoutContentSize();
-    const Vector<Node*>& container = layout->getLayoutElements();
     const int64_t lanes = laneCount(layout);
     float leftBoundary = 0.0f;
     float offset = 0.0f;
-    int64_t placed = 0;
 
-    for (ssize_t i = 0; i < container.size(); ++i) {
-        auto* child = dynamic_cast<Widget*>(container.at(i));
-        if (!child) {
-            continue;
-        }
-        auto* parameter = dynamic_cast<LinearLayoutParameter*>(child->getLayoutParameter());
-        if (!parameter) {
-            continue;
-        }
-        const Gravity gravity = parameter->getGravity();
-        const Vec2 ap = child->getAnchorPoint();
-        const Size cs = child->getContentSize();
-        const Margin mg = parameter->getMargin();
-        const int64_t lane = placed % lanes;
+    forEachLinearChild(layout, lanes, [&](const LinearItem& item) {
+        Widget* const child = item.child;
+        const Gravity gravity = item.gravity;
+        const Vec2& ap = item.ap;
+        const Size& cs = item.cs;
+        const Margin& mg = item.mg;
+        const int64_t placed = item.placed;
+        const int64_t lane = item.lane;
         float finalPosX = leftBoundary + ap.x * cs.width;
         float finalPosY;
         if (lanes <= 1) {
@@ -161,8 +176,7 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
             offset = mg.bottom + (layoutSize.height / static_cast<float>(lanes)) *
                                      static_cast<float>((placed + 1) % lanes);
         }
-        ++placed;
-    }
+    });
 }
 
 RelativeLayoutManager* RelativeLayoutManager::create() { return createManager<RelativeLayoutManager>(); }

@@ -23,6 +23,7 @@
 #include "support/GLTestContext.h"
 #include "support/LogCapture.h"
 #include "support/RecordingScene.h"
+#include "TransitionTestFixture.h"
 
 namespace kiln {
 namespace {
@@ -53,49 +54,12 @@ struct PageTurnProbe : TransitionPageTurn {
     NodeGrid* outProxy() const { return _outSceneProxy; }
 };
 
-class TransitionGridTest : public ::testing::Test {
+class TransitionGridTest : public test::TransitionFixture {
 protected:
-    RecordingScene* runFreshScene() {
-        RecordingScene* a = RecordingScene::create(&log, "A");
-        if (director->getRunningScene()) {
-            director->replaceScene(a);
-        } else {
-            director->runWithScene(a);
-        }
-        env.step(kDt);
-        log.clear();
-        return a;
-    }
-    int stepUntilRunning(Scene* scene, int limit = 60) {
-        for (int frame = 1; frame <= limit; ++frame) {
-            env.step(kDt);
-            if (director->getRunningScene() == scene) {
-                return frame;
-            }
-        }
-        return -1;
-    }
     void steps(int count) {
         for (int i = 0; i < count; ++i) {
             env.step(kDt);
         }
-    }
-    bool touchDelivered() {
-        int began = 0;
-        EventDispatcher* dispatcher = director->getEventDispatcher();
-        auto* listener = EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [&began](Touch*, Event*) {
-            ++began;
-            return true;
-        };
-        dispatcher->addEventListenerWithFixedPriority(listener, 1);
-        intptr_t id = 7;
-        float x = 480;
-        float y = 320;
-        env.glView()->handleTouchesBegin(1, &id, &x, &y);
-        env.glView()->handleTouchesEnd(1, &id, &x, &y);
-        dispatcher->removeEventListener(listener);
-        return began > 0;
     }
     static void expectPixel(int x, int y, test::Pixel expected, int tolerance = 3) {
         test::Pixel p = test::readPixel(x, y);
@@ -103,11 +67,6 @@ protected:
         EXPECT_TRUE(test::pixelNear(p, expected, tolerance))
             << "at " << x << "," << y << ": " << int(p.r) << " " << int(p.g) << " " << int(p.b);
     }
-
-    static constexpr float kDt = 0.1f;
-    Log log;
-    test::DirectorTestEnv env;
-    Director* director = env.director();
 };
 
 TEST_F(TransitionGridTest, EveryTransitionHandsOverWithTheSceneLifeCycle) {

@@ -25,6 +25,7 @@
 #include "support/DirectorTestEnv.h"
 #include "support/GLTestContext.h"
 #include "support/RecordingScene.h"
+#include "TransitionTestFixture.h"
 
 namespace kiln {
 namespace {
@@ -38,55 +39,7 @@ using test::RecordingScene;
 
 using Make = std::function<TransitionScene*(float, Scene*)>;
 
-class TransitionSceneTest : public ::testing::Test {
-protected:
-    // Runs a fresh scene A and answers it once it is the running scene.
-    RecordingScene* runFreshScene() {
-        RecordingScene* a = RecordingScene::create(&log, "A");
-        if (director->getRunningScene()) {
-            director->replaceScene(a);
-        } else {
-            director->runWithScene(a);
-        }
-        env.step(kDt);
-        log.clear();
-        return a;
-    }
-    // Steps until the director runs `scene`; answers the frames it took, or -1.
-    int stepUntilRunning(Scene* scene, int limit = 60) {
-        for (int frame = 1; frame <= limit; ++frame) {
-            env.step(kDt);
-            if (director->getRunningScene() == scene) {
-                return frame;
-            }
-        }
-        return -1;
-    }
-    // Whether a tap in the middle of the window reaches a touch listener.
-    bool touchDelivered() {
-        int began = 0;
-        EventDispatcher* dispatcher = director->getEventDispatcher();
-        auto* listener = EventListenerTouchOneByOne::create();
-        listener->onTouchBegan = [&began](Touch*, Event*) {
-            ++began;
-            return true;
-        };
-        dispatcher->addEventListenerWithFixedPriority(listener, 1);
-        intptr_t id = 7;
-        float x = 480;
-        float y = 320;
-        env.glView()->handleTouchesBegin(1, &id, &x, &y);
-        env.glView()->handleTouchesEnd(1, &id, &x, &y);
-        dispatcher->removeEventListener(listener);
-        return began > 0;
-    }
-
-    static constexpr float kDt = 0.1f;
-    // Declared first so that it outlives the director's purge in env.
-    Log log;
-    test::DirectorTestEnv env;
-    Director* director = env.director();
-};
+class TransitionSceneTest : public test::TransitionFixture {};
 
 TEST_F(TransitionSceneTest, EveryTransitionHandsOverWithTheSceneLifeCycle) {
     struct Case {
