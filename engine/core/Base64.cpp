@@ -8,9 +8,34 @@
 
 namespace kiln {
 
-namespace {
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-} // namespace
+const char kBase64Alphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64Sextet(unsigned char c) {
+    if (c >= 'A' && c <= 'Z') {
+        return c - 'A';
+    }
+    if (c >= 'a' && c <= 'z') {
+        return c - 'a' + 26;
+    }
+    if (c >= '0' && c <= '9') {
+        return c - '0' + 52;
+    }
+    if (c == '+') {
+        return 62;
+    }
+    if (c == '/') {
+        return 63;
+    }
+    return -1;
+}
+
+size_t base64AlphabetRun(const char* text, size_t length) {
+    size_t n = 0;
+    while (n < length && base64Sextet(static_cast<unsigned char>(text[n])) >= 0) {
+        ++n;
+    }
+    return n;
+}
 
 int _base64Decode(const unsigned char* in, unsigned int inLength, unsigned char* out, unsigned int* outLength)
 {
@@ -20,7 +45,7 @@ int _base64Decode(const unsigned char* in, unsigned int inLength, unsigned char*
     std::memset(inAlphabet, 0, sizeof(inAlphabet));
     std::memset(value, 0, sizeof(value));
     for (unsigned int i = 0; i < 64; ++i) {
-        const unsigned char c = static_cast<unsigned char>(kAlphabet[i]);
+        const unsigned char c = static_cast<unsigned char>(kBase64Alphabet[i]);
         inAlphabet[c] = true;
         value[c] = static_cast<unsigned char>(i);
     }

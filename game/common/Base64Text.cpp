@@ -1,38 +1,13 @@
 #include "tarn/common/Base64Text.h"
 
+#include "core/Base64.h"
+
 namespace kiln {
 
 namespace {
 
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int sextet(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
-}
-
 // Characters that take part in decoding.
-size_t usableCharacters(const std::string& text) {
-    size_t n = 0;
-    while (n < text.size() && sextet(static_cast<unsigned char>(text[n])) >= 0) {
-        ++n;
-    }
-    return n;
-}
+size_t usableCharacters(const std::string& text) { return base64AlphabetRun(text.data(), text.size()); }
 
 } // namespace
 
@@ -42,22 +17,22 @@ std::string base64_encode(const unsigned char* bytes, size_t length) {
     size_t i = 0;
     for (; i + 3 <= length; i += 3) {
         unsigned value = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        out += kAlphabet[(value >> 18) & 63];
-        out += kAlphabet[(value >> 12) & 63];
-        out += kAlphabet[(value >> 6) & 63];
-        out += kAlphabet[value & 63];
+        out += kBase64Alphabet[(value >> 18) & 63];
+        out += kBase64Alphabet[(value >> 12) & 63];
+        out += kBase64Alphabet[(value >> 6) & 63];
+        out += kBase64Alphabet[value & 63];
     }
     size_t rest = length - i;
     if (rest == 1) {
         unsigned value = bytes[i] << 16;
-        out += kAlphabet[(value >> 18) & 63];
-        out += kAlphabet[(value >> 12) & 63];
+        out += kBase64Alphabet[(value >> 18) & 63];
+        out += kBase64Alphabet[(value >> 12) & 63];
         out += "==";
     } else if (rest == 2) {
         unsigned value = (bytes[i] << 16) | (bytes[i + 1] << 8);
-        out += kAlphabet[(value >> 18) & 63];
-        out += kAlphabet[(value >> 12) & 63];
-        out += kAlphabet[(value >> 6) & 63];
+        out += kBase64Alphabet[(value >> 18) & 63];
+        out += kBase64Alphabet[(value >> 12) & 63];
+        out += kBase64Alphabet[(value >> 6) & 63];
         out += '=';
     }
     return out;
@@ -76,7 +51,7 @@ std::string base64_decode(const std::string& text) {
     unsigned value = 0;
     int bits = 0;
     for (size_t i = 0; i < n; ++i) {
-        value = (value << 6) | static_cast<unsigned>(sextet(static_cast<unsigned char>(text[i])));
+        value = (value << 6) | static_cast<unsigned>(base64Sextet(static_cast<unsigned char>(text[i])));
         bits += 6;
         if (bits >= 8) {
             bits -= 8;

@@ -2,37 +2,13 @@
 
 #include <cstring>
 
+#include "core/Base64.h"
+
 namespace kiln::extra {
 namespace {
 
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// 6-bit value of an alphabet character; 64 for every other byte.
-int sextet(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return 64;
-}
-
 int alphabetRun(const char* text, int length) {
-    int n = 0;
-    while (n < length && sextet(static_cast<unsigned char>(text[n])) < 64) {
-        ++n;
-    }
-    return n;
+    return length > 0 ? static_cast<int>(base64AlphabetRun(text, static_cast<size_t>(length))) : 0;
 }
 
 } // namespace
@@ -49,19 +25,19 @@ int Base64encode(char* output, const char* input, int length) {
     char* p = output;
     int i = 0;
     for (; i + 2 < length; i += 3) {
-        *p++ = kAlphabet[in[i] >> 2];
-        *p++ = kAlphabet[((in[i] & 0x03) << 4) | (in[i + 1] >> 4)];
-        *p++ = kAlphabet[((in[i + 1] & 0x0F) << 2) | (in[i + 2] >> 6)];
-        *p++ = kAlphabet[in[i + 2] & 0x3F];
+        *p++ = kBase64Alphabet[in[i] >> 2];
+        *p++ = kBase64Alphabet[((in[i] & 0x03) << 4) | (in[i + 1] >> 4)];
+        *p++ = kBase64Alphabet[((in[i + 1] & 0x0F) << 2) | (in[i + 2] >> 6)];
+        *p++ = kBase64Alphabet[in[i + 2] & 0x3F];
     }
     if (i < length) {
-        *p++ = kAlphabet[in[i] >> 2];
+        *p++ = kBase64Alphabet[in[i] >> 2];
         if (i + 1 == length) {
-            *p++ = kAlphabet[(in[i] & 0x03) << 4];
+            *p++ = kBase64Alphabet[(in[i] & 0x03) << 4];
             *p++ = '=';
         } else {
-            *p++ = kAlphabet[((in[i] & 0x03) << 4) | (in[i + 1] >> 4)];
-            *p++ = kAlphabet[(in[i + 1] & 0x0F) << 2];
+            *p++ = kBase64Alphabet[((in[i] & 0x03) << 4) | (in[i + 1] >> 4)];
+            *p++ = kBase64Alphabet[(in[i + 1] & 0x0F) << 2];
         }
         *p++ = '=';
     }
@@ -80,21 +56,21 @@ int Base64decode(char* output, const char* text, int length) {
     int written = 0;
     int i = 0;
     for (; i + 3 < n; i += 4) {
-        int a = sextet(static_cast<unsigned char>(text[i]));
-        int b = sextet(static_cast<unsigned char>(text[i + 1]));
-        int c = sextet(static_cast<unsigned char>(text[i + 2]));
-        int d = sextet(static_cast<unsigned char>(text[i + 3]));
+        int a = base64Sextet(static_cast<unsigned char>(text[i]));
+        int b = base64Sextet(static_cast<unsigned char>(text[i + 1]));
+        int c = base64Sextet(static_cast<unsigned char>(text[i + 2]));
+        int d = base64Sextet(static_cast<unsigned char>(text[i + 3]));
         out[written++] = static_cast<unsigned char>((a << 2) | (b >> 4));
         out[written++] = static_cast<unsigned char>(((b & 0x0F) << 4) | (c >> 2));
         out[written++] = static_cast<unsigned char>(((c & 0x03) << 6) | d);
     }
     int rest = n - i;
     if (rest >= 2) {
-        int a = sextet(static_cast<unsigned char>(text[i]));
-        int b = sextet(static_cast<unsigned char>(text[i + 1]));
+        int a = base64Sextet(static_cast<unsigned char>(text[i]));
+        int b = base64Sextet(static_cast<unsigned char>(text[i + 1]));
         out[written++] = static_cast<unsigned char>((a << 2) | (b >> 4));
         if (rest == 3) {
-            int c = sextet(static_cast<unsigned char>(text[i + 2]));
+            int c = base64Sextet(static_cast<unsigned char>(text[i + 2]));
             out[written++] = static_cast<unsigned char>(((b & 0x0F) << 4) | (c >> 2));
         }
     }
