@@ -36,6 +36,7 @@ void Timeline::insertFrame(Frame* frame, int index) {
     }
     _frames.insert(index, frame);
     frame->setTimeline(this);
+    resetKeyFrame();
 }
 
 void Timeline::removeFrame(Frame* frame) {
@@ -43,14 +44,9 @@ void Timeline::removeFrame(Frame* frame) {
     if (position < 0) {
         return;
     }
-    // The key frame is not retained: forget it before the list lets it go.
-    if (_keyFrame == frame) {
-        _keyFrame = nullptr;
-    }
-    if (_keyFramePos >= _frames.size() - 1 || _nextKeyFramePos >= _frames.size() - 1) {
-        _keyFramePos = 0;
-        _nextKeyFramePos = 0;
-    }
+    // The key frame is not retained and the positions shift: start over
+    // before the list lets the frame go.
+    resetKeyFrame();
     frame->setTimeline(nullptr);
     _frames.erase(position);
 }
@@ -114,6 +110,10 @@ void Timeline::sortFramesIfNeeded() {
         sorted.pushBack(frame);
     }
     _frames = std::move(sorted);
+    resetKeyFrame();
+}
+
+void Timeline::resetKeyFrame() {
     _keyFrame = nullptr;
     _keyFrameIndex = 0;
     _keyFramePos = 0;

@@ -53,6 +53,9 @@ protected:
     // The searches need ascending frame indexes; frames added out of order
     // are put in order (stably) before the next search.
     void sortFramesIfNeeded();
+    // Inserting or removing frames shifts their positions: the next move
+    // searches from the start.
+    void resetKeyFrame();
 
     kiln::Vector<Frame*> _frames;
     Frame* _keyFrame = nullptr;
