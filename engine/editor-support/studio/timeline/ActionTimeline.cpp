@@ -85,6 +85,8 @@ void ActionTimeline::step(float delta) {
     if (!_playing || _timelines.empty() || _duration == 0) {
         return;
     }
+    // A callback may stop this action on its node, which lets it go.
+    retain();
     _playTime += delta * _timeSpeed;
     _currentFrame = static_cast<int>(_playTime / _frameInterval);
     stepToFrame(_currentFrame);
@@ -100,6 +102,7 @@ void ActionTimeline::step(float delta) {
             _playTime = _endFrame * _frameInterval;
         }
     }
+    release();
 }
 
 void ActionTimeline::gotoFrameAndPlay(int startIndex) { gotoFrameAndPlay(startIndex, true); }
@@ -165,13 +168,16 @@ void ActionTimeline::gotoFrame(int frameIndex) {
     if (!_target) {
         return;
     }
-    for (Timeline* timeline : _timelines) {
+    // A copy: a frame-event callback may remove timelines.
+    const kiln::Vector<Timeline*> timelines = _timelines;
+    for (Timeline* timeline : timelines) {
         timeline->gotoFrame(frameIndex);
     }
 }
 
 void ActionTimeline::stepToFrame(int frameIndex) {
-    for (Timeline* timeline : _timelines) {
+    const kiln::Vector<Timeline*> timelines = _timelines;
+    for (Timeline* timeline : timelines) {
         timeline->stepToFrame(frameIndex);
     }
 }

@@ -298,6 +298,34 @@ TEST_F(ActionTimelineTest, ClonesPlayIndependently) {
     otherRoot->stopAllActions();
 }
 
+// Callbacks that stop the action or drop timelines while it steps.
+TEST_F(ActionTimelineTest, CallbacksMayStopTheActionOrDropTimelines) {
+    root->addChild(test::taggedNode(1));
+    ActionTimeline* action = ActionTimeline::create();
+    Timeline* events = test::eventTimeline(1, {{0, "a"}, {5, "b"}});
+    Timeline* moves = test::positionTimeline(1, {{0, 0}, {10, 10}});
+    action->addTimeline(events);
+    action->addTimeline(moves);
+    action->setDuration(10);
+    action->setFrameEventCallFunc([&](Frame* f) {
+        if (static_cast<EventFrame*>(f)->getEvent() == "b") {
+            action->removeTimeline(events);
+        }
+    });
+    action->setLastFrameCallFunc([&] { root->stopAllActions(); });
+    run(action);
+    action->gotoFrameAndPlay(0, 10, false);
+    step(action, 6);
+    EXPECT_EQ(action->getTimelines().size(), 1);
+    EXPECT_EQ(events->getActionTimeline(), nullptr);
+    int steps = 0;
+    while (action->isPlaying() && steps++ < 20) {
+        action->step(kFrame);
+    }
+    EXPECT_FALSE(action->isPlaying());
+    EXPECT_LE(steps, 6);
+}
+
 // Through the director: a sprite in the running scene changes colour,
 // visibility and image as the frames pass, seen in the drawn pixels.
 TEST_F(ActionTimelineTest, APlayingSceneShowsTheFramesInPixels) {
