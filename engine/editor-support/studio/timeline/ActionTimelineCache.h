@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include <rapidjson/document.h>
+
+#include "core/Map.h"
+#include "editor-support/studio/timeline/ActionTimeline.h"
+
+namespace kilnstudio {
+namespace timeline {
+
+// Reads the timeline animation of editor documents, keeps one parsed action
+// per file name and hands every user a copy.
+class ActionTimelineCache {
+public:
+    using FrameLoader = std::function<Frame*(const rapidjson::Value&)>;
+
+    static ActionTimelineCache* getInstance();
+    static void destroyInstance();
+
+    void init();
+    void purge();
+    void removeAction(const std::string& fileName);
+
+    // By suffix: "json" and "ExportJson" read JSON; other suffixes give null.
+    static ActionTimeline* createAction(const std::string& fileName);
+    // A copy of the cached action of that file, loaded first when missing.
+    ActionTimeline* createActionFromJson(const std::string& fileName);
+
+    // The cached action itself (not a copy); null when the file cannot be
+    // read or its text does not parse.
+    ActionTimeline* loadAnimationActionWithFile(const std::string& fileName);
+    ActionTimeline* loadAnimationActionWithContent(const std::string& fileName, const std::string& content);
+
+    // The folder prefixed to texture names of JSON frames that name no cached
+    // sprite frame: that of the last JSON node file loaded.
+    void setJsonPath(const std::string& jsonPath) { _jsonPath = jsonPath; }
+    const std::string& getJsonPath() const { return _jsonPath; }
+
+protected:
+    ActionTimelineCache();
+    ~ActionTimelineCache();
+
+    Timeline* loadTimeline(const rapidjson::Value& json);
+
+    Frame* loadVisibleFrame(const rapidjson::Value& json);
+    Frame* loadPositionFrame(const rapidjson::Value& json);
+    Frame* loadScaleFrame(const rapidjson::Value& json);
+    Frame* loadSkewFrame(const rapidjson::Value& json);
+    Frame* loadRotationSkewFrame(const rapidjson::Value& json);
+    Frame* loadRotationFrame(const rapidjson::Value& json);
+    Frame* loadAnchorPointFrame(const rapidjson::Value& json);
+    Frame* loadInnerActionFrame(const rapidjson::Value& json);
+    Frame* loadColorFrame(const rapidjson::Value& json);
+    Frame* loadTextureFrame(const rapidjson::Value& json);
+    Frame* loadEventFrame(const rapidjson::Value& json);
+    Frame* loadZOrderFrame(const rapidjson::Value& json);
+
+    std::unordered_map<std::string, FrameLoader> _frameLoaders;
+    kiln::Map<std::string, ActionTimeline*> _actionsByFile;
+    std::string _jsonPath;
+};
+
+} // namespace timeline
+} // namespace kilnstudio
