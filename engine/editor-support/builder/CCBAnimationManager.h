@@ -1,0 +1,92 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "core/Geometry.h"
+#include "core/Map.h"
+#include "core/Ref.h"
+#include "core/Value.h"
+#include "core/Vector.h"
+#include "editor-support/builder/CCBSequence.h"
+
+namespace kiln {
+class Node;
+}
+
+namespace kilnbuilder {
+
+// The timelines of one document: its sequences, the keyframed properties of
+// its nodes with their base values, and the document's named nodes and
+// callbacks for scripts.
+class CCBAnimationManager : public kiln::Ref {
+public:
+    using SequenceTable = std::unordered_map<int, kiln::Map<std::string, CCBSequenceProperty*>>;
+
+    static CCBAnimationManager* create();
+    ~CCBAnimationManager() override;
+
+    kiln::Vector<CCBSequence*>& getSequences() { return _sequences; }
+    int getAutoPlaySequenceId() const { return _autoPlaySequenceId; }
+    void setAutoPlaySequenceId(int id) { _autoPlaySequenceId = id; }
+
+    kiln::Node* getRootNode() const { return _rootNode; }
+    void setRootNode(kiln::Node* node) { _rootNode = node; }
+    kiln::Ref* getOwner() const { return _owner; }
+    void setOwner(kiln::Ref* owner) { _owner = owner; }
+    const kiln::Size& getRootContainerSize() const { return _rootContainerSize; }
+    void setRootContainerSize(const kiln::Size& size) { _rootContainerSize = size; }
+    bool isJSControlled() const { return _jsControlled; }
+    void setJSControlled(bool controlled) { _jsControlled = controlled; }
+    const std::string& getDocumentControllerName() const { return _documentControllerName; }
+    void setDocumentControllerName(const std::string& name) { _documentControllerName = name; }
+
+    void addNode(kiln::Node* node, const SequenceTable& sequences);
+    // The sequences keyed for `node`, or null.
+    const SequenceTable* getNodeSequences(kiln::Node* node) const;
+    void setBaseValue(const kiln::Value& value, kiln::Node* node, const std::string& propertyName);
+    const kiln::Value& getBaseValue(kiln::Node* node, const std::string& propertyName) const;
+    void setObject(kiln::Ref* object, kiln::Node* node, const std::string& propertyName);
+    kiln::Ref* getObject(kiln::Node* node, const std::string& propertyName) const;
+    // Hands the timelines and base values kept for `from` over to `to`.
+    void moveAnimationsFromNode(kiln::Node* from, kiln::Node* to);
+
+    kiln::ValueVector& getKeyframeCallbacks() { return _keyframeCallbacks; }
+
+    void addDocumentCallbackNode(kiln::Node* node);
+    void addDocumentCallbackName(const std::string& name);
+    void addDocumentCallbackControlEvents(int events);
+    void addDocumentOutletNode(kiln::Node* node);
+    void addDocumentOutletName(const std::string& name);
+    kiln::Vector<kiln::Node*>& getDocumentCallbackNodes() { return _documentCallbackNodes; }
+    kiln::ValueVector& getDocumentCallbackNames() { return _documentCallbackNames; }
+    kiln::ValueVector& getDocumentCallbackControlEvents() { return _documentCallbackControlEvents; }
+    kiln::Vector<kiln::Node*>& getDocumentOutletNodes() { return _documentOutletNodes; }
+    kiln::ValueVector& getDocumentOutletNames() { return _documentOutletNames; }
+
+    // Starts a sequence; until the timelines run as actions it only records
+    // which sequence is running.
+    void runAnimationsForSequenceIdTweenDuration(int sequenceId, float tweenDuration);
+    int getRunningSequenceId() const { return _runningSequenceId; }
+
+private:
+    kiln::Vector<CCBSequence*> _sequences;
+    int _autoPlaySequenceId = -1;
+    int _runningSequenceId = -1;
+    kiln::Node* _rootNode = nullptr;
+    kiln::Ref* _owner = nullptr;
+    kiln::Size _rootContainerSize;
+    bool _jsControlled = false;
+    std::string _documentControllerName;
+    std::unordered_map<kiln::Node*, SequenceTable> _nodeSequences;
+    std::unordered_map<kiln::Node*, kiln::ValueMap> _baseValues;
+    std::unordered_map<kiln::Node*, kiln::Map<std::string, kiln::Ref*>> _objects;
+    kiln::ValueVector _keyframeCallbacks;
+    kiln::Vector<kiln::Node*> _documentCallbackNodes;
+    kiln::ValueVector _documentCallbackNames;
+    kiln::ValueVector _documentCallbackControlEvents;
+    kiln::Vector<kiln::Node*> _documentOutletNodes;
+    kiln::ValueVector _documentOutletNames;
+};
+
+} // namespace kilnbuilder
