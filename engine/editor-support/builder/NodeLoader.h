@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <string>
 
 #include "core/Geometry.h"
@@ -25,6 +26,16 @@ kiln::Vec2 getAbsolutePosition(const kiln::Vec2& point, int positionType, const 
                                const std::string& propertyName);
 // Scales `node`, by the resolution scale as well when `scaleType` asks for it.
 void setRelativeScale(kiln::Node* node, float scaleX, float scaleY, int scaleType, const std::string& propertyName);
+
+// A new autoreleased loader of type T, or null.
+template <class T>
+T* newLoader() {
+    T* made = new (std::nothrow) T();
+    if (made != nullptr) {
+        made->autorelease();
+    }
+    return made;
+}
 
 // Makes the nodes of one class and applies their properties. Parsing reads a
 // value (always, so the stream advances); handling applies it by name. The

@@ -2,7 +2,12 @@
 
 #include <new>
 
+#include "editor-support/builder/CCBFileLoader.h"
+#include "editor-support/builder/LabelLoaders.h"
+#include "editor-support/builder/LayerLoaders.h"
+#include "editor-support/builder/MenuItemLoaders.h"
 #include "editor-support/builder/NodeLoader.h"
+#include "editor-support/builder/SpriteLoader.h"
 
 namespace kilnbuilder {
 
@@ -47,6 +52,15 @@ NodeLoaderLibrary::~NodeLoaderLibrary() { purge(true); }
 
 void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("CCNode", NodeLoader::loader());
+    registerNodeLoader("CCLayer", LayerLoader::loader());
+    registerNodeLoader("CCLayerColor", LayerColorLoader::loader());
+    registerNodeLoader("CCLayerGradient", LayerGradientLoader::loader());
+    registerNodeLoader("CCSprite", SpriteLoader::loader());
+    registerNodeLoader("CCLabelBMFont", LabelBMFontLoader::loader());
+    registerNodeLoader("CCLabelTTF", LabelTTFLoader::loader());
+    registerNodeLoader("CCBFile", CCBFileLoader::loader());
+    registerNodeLoader("CCMenu", MenuLoader::loader());
+    registerNodeLoader("CCMenuItemImage", MenuItemImageLoader::loader());
 }
 
 void NodeLoaderLibrary::registerNodeLoader(const char* className, NodeLoader* loader) {
