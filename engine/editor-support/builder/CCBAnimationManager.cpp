@@ -65,12 +65,28 @@ void CCBAnimationManager::moveAnimationsFromNode(kiln::Node* from, kiln::Node* t
     }
 }
 
-void CCBAnimationManager::addDocumentCallbackNode(kiln::Node* node) { _documentCallbackNodes.pushBack(node); }
+void CCBAnimationManager::holdDocumentNode(kiln::Node* node) {
+    if (node != _rootNode) {
+        _heldDocumentNodes.pushBack(node);
+    }
+}
+
+void CCBAnimationManager::addDocumentCallbackNode(kiln::Node* node) {
+    if (node != nullptr) {
+        holdDocumentNode(node);
+        _documentCallbackNodes.push_back(node);
+    }
+}
 void CCBAnimationManager::addDocumentCallbackName(const std::string& name) { _documentCallbackNames.push_back(kiln::Value(name)); }
 void CCBAnimationManager::addDocumentCallbackControlEvents(int events) {
     _documentCallbackControlEvents.push_back(kiln::Value(events));
 }
-void CCBAnimationManager::addDocumentOutletNode(kiln::Node* node) { _documentOutletNodes.pushBack(node); }
+void CCBAnimationManager::addDocumentOutletNode(kiln::Node* node) {
+    if (node != nullptr) {
+        holdDocumentNode(node);
+        _documentOutletNodes.push_back(node);
+    }
+}
 void CCBAnimationManager::addDocumentOutletName(const std::string& name) { _documentOutletNames.push_back(kiln::Value(name)); }
 
 void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId, float /*tweenDuration*/) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/Geometry.h"
 #include "core/Map.h"
@@ -58,10 +59,12 @@ public:
     void addDocumentCallbackControlEvents(int events);
     void addDocumentOutletNode(kiln::Node* node);
     void addDocumentOutletName(const std::string& name);
-    kiln::Vector<kiln::Node*>& getDocumentCallbackNodes() { return _documentCallbackNodes; }
+    // The root holds the manager as its user object, so the lists hold the
+    // root without a reference (a cycle otherwise) and every other node with one.
+    const std::vector<kiln::Node*>& getDocumentCallbackNodes() const { return _documentCallbackNodes; }
     kiln::ValueVector& getDocumentCallbackNames() { return _documentCallbackNames; }
     kiln::ValueVector& getDocumentCallbackControlEvents() { return _documentCallbackControlEvents; }
-    kiln::Vector<kiln::Node*>& getDocumentOutletNodes() { return _documentOutletNodes; }
+    const std::vector<kiln::Node*>& getDocumentOutletNodes() const { return _documentOutletNodes; }
     kiln::ValueVector& getDocumentOutletNames() { return _documentOutletNames; }
 
     // Starts a sequence; until the timelines run as actions it only records
@@ -82,10 +85,12 @@ private:
     std::unordered_map<kiln::Node*, kiln::ValueMap> _baseValues;
     std::unordered_map<kiln::Node*, kiln::Map<std::string, kiln::Ref*>> _objects;
     kiln::ValueVector _keyframeCallbacks;
-    kiln::Vector<kiln::Node*> _documentCallbackNodes;
+    std::vector<kiln::Node*> _documentCallbackNodes;
     kiln::ValueVector _documentCallbackNames;
     kiln::ValueVector _documentCallbackControlEvents;
-    kiln::Vector<kiln::Node*> _documentOutletNodes;
+    std::vector<kiln::Node*> _documentOutletNodes;
+    kiln::Vector<kiln::Node*> _heldDocumentNodes;
+    void holdDocumentNode(kiln::Node* node);
     kiln::ValueVector _documentOutletNames;
 };
 
