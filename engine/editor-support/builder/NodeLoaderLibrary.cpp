@@ -3,6 +3,8 @@
 #include <new>
 
 #include "editor-support/builder/CCBFileLoader.h"
+#include "editor-support/builder/ControlLoaders.h"
+#include "editor-support/builder/EffectLoaders.h"
 #include "editor-support/builder/LabelLoaders.h"
 #include "editor-support/builder/LayerLoaders.h"
 #include "editor-support/builder/MenuItemLoaders.h"
@@ -58,9 +60,13 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("CCSprite", SpriteLoader::loader());
     registerNodeLoader("CCLabelBMFont", LabelBMFontLoader::loader());
     registerNodeLoader("CCLabelTTF", LabelTTFLoader::loader());
+    registerNodeLoader("CCScale9Sprite", Scale9SpriteLoader::loader());
+    registerNodeLoader("CCScrollView", ScrollViewLoader::loader());
     registerNodeLoader("CCBFile", CCBFileLoader::loader());
     registerNodeLoader("CCMenu", MenuLoader::loader());
     registerNodeLoader("CCMenuItemImage", MenuItemImageLoader::loader());
+    registerNodeLoader("CCControlButton", ControlButtonLoader::loader());
+    registerNodeLoader("CCParticleSystemQuad", ParticleSystemQuadLoader::loader());
 }
 
 void NodeLoaderLibrary::registerNodeLoader(const char* className, NodeLoader* loader) {

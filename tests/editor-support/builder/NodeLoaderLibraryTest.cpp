@@ -17,7 +17,11 @@
 #include "editor-support/builder/CCBReader.h"
 #include "editor-support/builder/NodeLoader.h"
 #include "editor-support/builder/NodeLoaderLibrary.h"
+#include "extensions/ControlButton.h"
+#include "extensions/ScrollView.h"
 #include "menus/Menu.h"
+#include "particles/ParticleSystemQuad.h"
+#include "ui/Scale9Sprite.h"
 #include "menus/MenuItemImage.h"
 #include "scene/Layer.h"
 #include "scene/LayerColor.h"
@@ -57,6 +61,11 @@ TEST_F(NodeLoaderLibraryTest, DefaultClassesBuildTheirNodes) {
         {"CCLabelTTF", [](Node* n) { return dynamic_cast<Label*>(n) != nullptr; }},
         {"CCMenu", [](Node* n) { return dynamic_cast<Menu*>(n) != nullptr && n->getContentSize().equals(Size::ZERO); }},
         {"CCMenuItemImage", [](Node* n) { return dynamic_cast<MenuItemImage*>(n) != nullptr; }},
+        {"CCScale9Sprite",
+         [](Node* n) { return dynamic_cast<ui::Scale9Sprite*>(n) != nullptr && n->getAnchorPoint() == Vec2::ZERO; }},
+        {"CCScrollView", [](Node* n) { return dynamic_cast<extension::ScrollView*>(n) != nullptr; }},
+        {"CCControlButton", [](Node* n) { return dynamic_cast<extension::ControlButton*>(n) != nullptr; }},
+        {"CCParticleSystemQuad", [](Node* n) { return dynamic_cast<ParticleSystemQuad*>(n) != nullptr; }},
         // A nested-document record naming no document stays a placeholder.
         {"CCBFile", [](Node* n) { return dynamic_cast<kilnbuilder::CCBFile*>(n) != nullptr; }},
     };
@@ -147,6 +156,60 @@ TEST_F(NodeLoaderLibraryTest, LoadersApplyTheirOwnProperties) {
         {"menu item", "CCMenuItemImage",
          [](CcbiWriter& w) { w.props(1, 0).prop(pt(PT::CHECK), "isEnabled").byte(0); },
          [](Node* n) { return !static_cast<MenuItem*>(n)->isEnabled(); }},
+        {"control button states", "CCControlButton",
+         [](CcbiWriter& w) {
+             w.props(4, 0);
+             w.prop(pt(PT::STRING), "title|2").str("Pressed");
+             w.prop(pt(PT::COLOR3), "titleColor|3").byte(9).byte(9).byte(9);
+             w.prop(pt(PT::CHECK), "zoomOnTouchDown").byte(0);
+             w.prop(pt(PT::CHECK), "enabled").byte(0);
+         },
+         [](Node* n) {
+             using extension::Control;
+             auto* b = static_cast<extension::ControlButton*>(n);
+             return b->getTitleForState(Control::State::HIGHLIGHTED) == "Pressed" &&
+                    b->getTitleForState(Control::State::NORMAL).empty() &&
+                    b->getTitleColorForState(Control::State::DISABLED) == Color3B(9, 9, 9) &&
+                    !b->getZoomOnTouchDown() && !b->isEnabled();
+         }},
+        {"scroll view", "CCScrollView",
+         [](CcbiWriter& w) {
+             w.props(3, 0);
+             w.prop(pt(PT::SIZE), "contentSize").fInt(200).fInt(100).u(0);
+             w.prop(pt(PT::CHECK), "bounces").byte(0);
+             w.prop(pt(PT::INTEGER_LABELED), "direction").s(1);
+         },
+         [](Node* n) {
+             auto* v = static_cast<extension::ScrollView*>(n);
+             return v->getViewSize().equals(Size(200, 100)) && !n->getContentSize().equals(Size(200, 100)) &&
+                    !v->isBounceable() && v->getDirection() == extension::ScrollView::Direction::VERTICAL;
+         }},
+        {"nine-slice sprite", "CCScale9Sprite",
+         [](CcbiWriter& w) {
+             w.props(3, 0);
+             w.prop(pt(PT::SIZE), "contentSize").fInt(300).fInt(300).u(0);
+             w.prop(pt(PT::SIZE), "preferedSize").fInt(40).fInt(30).u(0);
+             w.prop(pt(PT::FLOAT), "insetLeft").fInt(6);
+         },
+         [](Node* n) {
+             auto* s = static_cast<ui::Scale9Sprite*>(n);
+             return s->getPreferredSize().equals(Size(40, 30)) && s->getInsetLeft() == 6;
+         }},
+        {"particles", "CCParticleSystemQuad",
+         [](CcbiWriter& w) {
+             w.props(5, 0);
+             w.prop(pt(PT::INTEGER_LABELED), "emitterMode").s(1);
+             w.prop(pt(PT::FLOAT_VAR), "startRadius").fInt(10).fInt(2);
+             w.prop(pt(PT::INTEGER), "totalParticles").s(50);
+             w.prop(pt(PT::COLOR4F_VAR), "endColor").f(1).f(0.5f).f(0).f(1).f(0).f(0).f(0).f(0.5f);
+             w.prop(pt(PT::FLOAT_VAR), "life").fInt(3).f(1);
+         },
+         [](Node* n) {
+             auto* p = static_cast<ParticleSystemQuad*>(n);
+             return p->getEmitterMode() == ParticleSystem::Mode::RADIUS && p->getStartRadius() == 10 &&
+                    p->getStartRadiusVar() == 2 && p->getTotalParticles() == 50 && p->getLife() == 3 &&
+                    p->getLifeVar() == 1 && p->getEndColor().g == 0.5f && p->getEndColorVar().a == 0.5f;
+         }},
         {"layer keeps base properties", "CCLayer",
          [](CcbiWriter& w) {
              w.props(2, 0);
