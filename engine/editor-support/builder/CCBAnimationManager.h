@@ -12,6 +12,7 @@
 #include "editor-support/builder/CCBSequence.h"
 
 namespace kiln {
+class ActionInterval;
 class Node;
 }
 
@@ -67,15 +68,34 @@ public:
     const std::vector<kiln::Node*>& getDocumentOutletNodes() const { return _documentOutletNodes; }
     kiln::ValueVector& getDocumentOutletNames() { return _documentOutletNames; }
 
-    // Starts a sequence; until the timelines run as actions it only records
-    // which sequence is running.
+    int getSequenceId(const char* name) const;
+    CCBSequence* getSequence(int sequenceId) const;
+    float getSequenceDuration(const char* name) const;
+    kiln::Size getContainerSize(kiln::Node* node) const;
+
+    // Runs a sequence on every animated node: each property starts at its
+    // first keyframe (or its base value) and moves through its keys; the
+    // root runs the completion, which starts a chained sequence.
     void runAnimationsForSequenceIdTweenDuration(int sequenceId, float tweenDuration);
+    void runAnimationsForSequenceNamedTweenDuration(const char* name, float tweenDuration);
+    void runAnimationsForSequenceNamed(const char* name);
     int getRunningSequenceId() const { return _runningSequenceId; }
+    const char* getRunningSequenceName() const;
+    const std::string& getLastCompletedSequenceName() const { return _lastCompletedSequenceName; }
+
+    void setFirstFrame(kiln::Node* node, CCBSequenceProperty* property, float tweenDuration);
+    void runAction(kiln::Node* node, CCBSequenceProperty* property, float tweenDuration);
+    void setAnimatedProperty(const std::string& propertyName, kiln::Node* node, const kiln::Value& value,
+                             kiln::Ref* object, float tweenDuration);
+    kiln::ActionInterval* getAction(CCBKeyframe* from, CCBKeyframe* to, const std::string& propertyName,
+                                    kiln::Node* node);
+    void sequenceCompleted();
 
 private:
     kiln::Vector<CCBSequence*> _sequences;
     int _autoPlaySequenceId = -1;
     int _runningSequenceId = -1;
+    std::string _lastCompletedSequenceName;
     kiln::Node* _rootNode = nullptr;
     kiln::Ref* _owner = nullptr;
     kiln::Size _rootContainerSize;
