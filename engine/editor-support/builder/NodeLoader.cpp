@@ -500,6 +500,17 @@ std::string NodeLoader::parsePropTypeFontTTF(kiln::Node*, kiln::Node*, CCBReader
     return reader->readCachedString();
 }
 
+// The object a callback property names: the document's root or the owner.
+static kiln::Ref* callbackTarget(CCBReader* reader, int targetType) {
+    if (targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT)) {
+        return reader->getAnimationManager()->getRootNode();
+    }
+    if (targetType == static_cast<int>(CCBReader::TargetType::OWNER)) {
+        return reader->getOwner();
+    }
+    return nullptr;
+}
+
 BlockData* NodeLoader::parsePropTypeBlock(kiln::Node* node, kiln::Node*, CCBReader* reader) {
     std::string selector = reader->readCachedString();
     int targetType = reader->readInt(false);
@@ -518,12 +529,7 @@ BlockData* NodeLoader::parsePropTypeBlock(kiln::Node* node, kiln::Node*, CCBRead
         }
         return nullptr;
     }
-    kiln::Ref* target = nullptr;
-    if (targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT)) {
-        target = reader->getAnimationManager()->getRootNode();
-    } else if (targetType == static_cast<int>(CCBReader::TargetType::OWNER)) {
-        target = reader->getOwner();
-    }
+    kiln::Ref* target = callbackTarget(reader, targetType);
     if (target == nullptr || selector.empty()) {
         return nullptr;
     }
@@ -562,12 +568,7 @@ BlockControlData* NodeLoader::parsePropTypeBlockControl(kiln::Node* node, kiln::
         }
         return nullptr;
     }
-    kiln::Ref* target = nullptr;
-    if (targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT)) {
-        target = reader->getAnimationManager()->getRootNode();
-    } else if (targetType == static_cast<int>(CCBReader::TargetType::OWNER)) {
-        target = reader->getOwner();
-    }
+    kiln::Ref* target = callbackTarget(reader, targetType);
     if (target == nullptr || selector.empty()) {
         return nullptr;
     }
