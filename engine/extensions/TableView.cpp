@@ -11,7 +11,6 @@ namespace kiln::extension {
 TableView::TableView() = default;
 
 TableView::~TableView() {
-    delete _indices;
     releaseSources();
 }
 
@@ -35,7 +34,7 @@ bool TableView::initWithViewSize(Size size, Node* container) {
     if (!ScrollView::initWithViewSize(size, container)) {
         return false;
     }
-    _indices->clear();
+    _indices.clear();
     _vordering = VerticalFillOrder::BOTTOM_UP;
     setDirection(Direction::VERTICAL);
     ScrollView::setDelegate(this);
@@ -104,7 +103,7 @@ void TableView::reloadData() {
             getContainer()->removeChild(cell, true);
         }
     }
-    _indices->clear();
+    _indices.clear();
     _cellsUsed.clear();
     _updateCellPositions();
     _updateContentSize();
@@ -114,7 +113,7 @@ void TableView::reloadData() {
 }
 
 TableViewCell* TableView::cellAtIndex(ssize_t idx) {
-    if (_indices->find(idx) != _indices->end()) {
+    if (_indices.find(idx) != _indices.end()) {
         for (TableViewCell* cell : _cellsUsed) {
             if (cell->getIdx() == idx) {
                 return cell;
@@ -158,9 +157,9 @@ void TableView::insertCellAtIndex(ssize_t idx) {
         // Renumber the cell and those after it, keeping the index set in step.
         for (long i = static_cast<long>(_cellsUsed.size()) - 1; i >= newIdx; i--) {
             cell = _cellsUsed.at(i);
-            _indices->erase(cell->getIdx());
+            _indices.erase(cell->getIdx());
             _setIndexForCell(cell->getIdx() + 1, cell);
-            _indices->insert(cell->getIdx());
+            _indices.insert(cell->getIdx());
         }
     }
     cell = _dataSource->tableCellAtIndex(this, idx);
@@ -189,9 +188,9 @@ void TableView::removeCellAtIndex(ssize_t idx) {
     _updateCellPositions();
     for (ssize_t i = static_cast<ssize_t>(_cellsUsed.size()) - 1; i >= newIdx; i--) {
         cell = _cellsUsed.at(i);
-        _indices->erase(cell->getIdx());
+        _indices.erase(cell->getIdx());
         _setIndexForCell(cell->getIdx() - 1, cell);
-        _indices->insert(cell->getIdx());
+        _indices.insert(cell->getIdx());
     }
 }
 
@@ -211,7 +210,7 @@ void TableView::_addCellIfNecessary(TableViewCell* cell) {
         getContainer()->addChild(cell);
     }
     _cellsUsed.pushBack(cell);
-    _indices->insert(cell->getIdx());
+    _indices.insert(cell->getIdx());
     _isUsedCellsDirty = true;
 }
 
@@ -304,7 +303,7 @@ void TableView::_moveCellOutOfSight(TableViewCell* cell) {
     _cellsFreed.pushBack(cell);
     _cellsUsed.eraseObject(cell);
     _isUsedCellsDirty = true;
-    _indices->erase(cell->getIdx());
+    _indices.erase(cell->getIdx());
     cell->reset();
     if (cell->getParent() == getContainer()) {
         getContainer()->removeChild(cell, true);
@@ -392,7 +391,7 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
         }
     }
     for (ssize_t i = startIdx; i <= endIdx; i++) {
-        if (_indices->find(i) != _indices->end()) {
+        if (_indices.find(i) != _indices.end()) {
             continue;
         }
         updateCellAtIndex(i);

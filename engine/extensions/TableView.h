@@ -88,8 +88,7 @@ protected:
 
     TableViewCell* _touchedCell = nullptr;
     VerticalFillOrder _vordering = VerticalFillOrder::BOTTOM_UP;
-    // Made with the view, so that a view made without its initialisation answers.
-    std::set<ssize_t>* _indices = new std::set<ssize_t>();
+    std::set<ssize_t> _indices;
     std::vector<float> _vCellsPositions;
     Vector<TableViewCell*> _cellsUsed;
     Vector<TableViewCell*> _cellsFreed;

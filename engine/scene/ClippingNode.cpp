@@ -3,11 +3,9 @@
 #include <new>
 
 #include "core/CreateAutoreleased.h"
-#include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scene/SceneServices.h"
 

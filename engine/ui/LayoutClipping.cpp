@@ -1,9 +1,5 @@
 #include <algorithm>
 
-#include "core/Log.h"
-#include "renderer/GLProgram.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scene/DrawNode.h"
 #include "scene/SceneServices.h"

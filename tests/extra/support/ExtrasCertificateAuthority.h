@@ -6,9 +6,9 @@ typedef struct ssl_ctx_st SSL_CTX;
 
 namespace kiln::test {
 
-// A certificate authority made for one test run: its own key and
-// self-signed certificate, and a server certificate it signs for
-// 127.0.0.1 and localhost. Peers trust it through the CA file it writes.
+// The shared test authority (support/TestCertificateAuthority.h) as the
+// extras' TLS servers take it: its CA file where the test asks, and a server
+// context presenting the certificate it signed for 127.0.0.1 and localhost.
 class ExtrasCertificateAuthority {
 public:
     // Writes the authority's certificate (PEM) to `caFile`.
