@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
+#include "support/LuaTestState.h"
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,20 +32,6 @@ namespace {
 std::string luaDir() { return std::string(KILN_TEST_SOURCE_DIR) + "/lua"; }
 std::string preludePath() { return std::string(KILN_TEST_SOURCE_DIR) + "/../scripting/lua/harness/prelude.lua"; }
 
-std::vector<std::string> extrasScripts() {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(luaDir().c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lua") == 0) {
-                names.push_back(name.substr(0, name.size() - 4));
-            }
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 test::DirectorTestEnv* s_env = nullptr;
 
@@ -54,25 +40,6 @@ int stepFrame(lua_State* L) {
     return 0;
 }
 
-int traceback(lua_State* L) {
-    lua_getglobal(L, "debug");
-    lua_getfield(L, -1, "traceback");
-    lua_pushvalue(L, 1);
-    lua_pushinteger(L, 2);
-    lua_call(L, 2, 1);
-    return 1;
-}
-
-std::string runFile(lua_State* L, const std::string& path) {
-    lua_pushcfunction(L, traceback);
-    int handler = lua_gettop(L);
-    std::string error;
-    if (luaL_loadfile(L, path.c_str()) != 0 || lua_pcall(L, 0, 0, handler) != 0) {
-        error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error without message)";
-    }
-    lua_settop(L, handler - 1);
-    return error;
-}
 
 // The game's start-up registrations of the extras, in its order.
 void registerExtras(lua_State* L) {
@@ -136,9 +103,9 @@ TEST_P(ExtrasScriptTest, Runs) {
     lua_pop(L, 1);
     test::ExtrasTestHooks hooks(L, tmp.path);
 
-    std::string prelude = runFile(L, preludePath());
+    std::string prelude = test::runLuaFile(L, preludePath());
     ASSERT_TRUE(prelude.empty()) << prelude;
-    std::string error = runFile(L, luaDir() + "/" + GetParam() + ".lua");
+    std::string error = test::runLuaFile(L, luaDir() + "/" + GetParam() + ".lua");
     EXPECT_TRUE(error.empty()) << error;
 
     lua_getglobal(L, "T");
@@ -157,7 +124,7 @@ TEST_P(ExtrasScriptTest, Runs) {
     s_env = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ExtrasScriptTest, ::testing::ValuesIn(extrasScripts()),
+INSTANTIATE_TEST_SUITE_P(Scripts, ExtrasScriptTest, ::testing::ValuesIn(test::luaFilesIn(luaDir())),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <dirent.h>
+#include "support/LuaTestState.h"
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -41,20 +41,6 @@ namespace {
 // compiler caches rewrite it to a path relative to the build folder).
 std::string scriptDir() { return std::string(KILN_TEST_SOURCE_DIR) + "/lua"; }
 
-std::vector<std::string> luaTestFiles() {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(scriptDir().c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lua") == 0) {
-                names.push_back(name.substr(0, name.size() - 4));
-            }
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 test::DirectorTestEnv* s_env = nullptr;
 
@@ -142,26 +128,6 @@ int modules(lua_State* L) {
     return 1;
 }
 
-int traceback(lua_State* L) {
-    lua_getglobal(L, "debug");
-    lua_getfield(L, -1, "traceback");
-    lua_pushvalue(L, 1);
-    lua_pushinteger(L, 2);
-    lua_call(L, 2, 1);
-    return 1;
-}
-
-// Runs a file in protected mode; an error message, or empty.
-std::string runFile(lua_State* L, const std::string& path) {
-    lua_pushcfunction(L, traceback);
-    int handler = lua_gettop(L);
-    std::string error;
-    if (luaL_loadfile(L, path.c_str()) != 0 || lua_pcall(L, 0, 0, handler) != 0) {
-        error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error without message)";
-    }
-    lua_settop(L, handler - 1);
-    return error;
-}
 
 // The application object scripts reach through cc.Application.
 class ScriptTestApplication : public Application {
@@ -240,9 +206,9 @@ TEST_P(LuaScriptTest, Runs) {
     // module is registered.
     bind::guardClassTables(L);
 
-    std::string prelude = runFile(L, scriptDir() + "/harness/prelude.lua");
+    std::string prelude = test::runLuaFile(L, scriptDir() + "/harness/prelude.lua");
     ASSERT_TRUE(prelude.empty()) << prelude;
-    std::string error = runFile(L, scriptDir() + "/" + GetParam() + ".lua");
+    std::string error = test::runLuaFile(L, scriptDir() + "/" + GetParam() + ".lua");
     EXPECT_TRUE(error.empty()) << error;
 
     // The failures the script's checks recorded.
@@ -264,7 +230,7 @@ TEST_P(LuaScriptTest, Runs) {
     test::stopNetworkTestServers();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, LuaScriptTest, ::testing::ValuesIn(luaTestFiles()),
+INSTANTIATE_TEST_SUITE_P(Scripts, LuaScriptTest, ::testing::ValuesIn(test::luaFilesIn(scriptDir())),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 } // namespace

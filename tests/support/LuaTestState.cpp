@@ -1,5 +1,9 @@
 #include "support/LuaTestState.h"
 
+#include <dirent.h>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -32,6 +36,45 @@ void runLua(lua_State* L, const std::string& code) {
         ADD_FAILURE() << "Lua error: " << lua_tostring(L, -1);
         lua_pop(L, 1);
     }
+}
+
+std::vector<std::string> luaFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lua") == 0) {
+                names.push_back(name.substr(0, name.size() - 4));
+            }
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+namespace {
+
+int traceback(lua_State* L) {
+    lua_getglobal(L, "debug");
+    lua_getfield(L, -1, "traceback");
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, 2);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+} // namespace
+
+std::string runLuaFile(lua_State* L, const std::string& path) {
+    lua_pushcfunction(L, traceback);
+    int handler = lua_gettop(L);
+    std::string error;
+    if (luaL_loadfile(L, path.c_str()) != 0 || lua_pcall(L, 0, 0, handler) != 0) {
+        error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error without message)";
+    }
+    lua_settop(L, handler - 1);
+    return error;
 }
 
 } // namespace kiln::test
