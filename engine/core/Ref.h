@@ -42,4 +42,15 @@ unsigned int refObjectCount();
 #define KILN_SAFE_RELEASE_NULL(p) do { if (p) { (p)->release(); (p) = nullptr; } } while (0)
 #define KILN_SAFE_RETAIN(p) do { if (p) { (p)->retain(); } } while (0)
 
+// Points `slot` at `value`, retaining the new object before releasing the old
+// (so that assigning an object to the slot that holds it is safe).
+template <typename T>
+void assignRetained(T*& slot, T* value) {
+    if (slot != value) {
+        KILN_SAFE_RETAIN(value);
+        KILN_SAFE_RELEASE(slot);
+        slot = value;
+    }
+}
+
 } // namespace kiln

@@ -38,14 +38,4 @@ public:
     static Rect RectUnion(const Rect& src1, const Rect& src2);
 };
 
-// Points slot at value, retaining the new object before releasing the old.
-template <typename T>
-void assignRetained(T*& slot, T* value) {
-    if (slot != value) {
-        KILN_SAFE_RETAIN(value);
-        KILN_SAFE_RELEASE(slot);
-        slot = value;
-    }
-}
-
 } // namespace kiln::extension

@@ -2,30 +2,11 @@
 
 #include <new>
 
+#include "core/CreateAutoreleased.h"
+
 namespace kilnbuilder {
 
-namespace {
-template <typename T>
-T* autoreleased(T* object) {
-    if (object != nullptr) {
-        object->autorelease();
-    }
-    return object;
-}
-
-template <typename T>
-void swapRetained(T*& slot, T* value) {
-    if (value != nullptr) {
-        value->retain();
-    }
-    if (slot != nullptr) {
-        slot->release();
-    }
-    slot = value;
-}
-} // namespace
-
-CCBKeyframe* CCBKeyframe::create() { return autoreleased(new (std::nothrow) CCBKeyframe()); }
+CCBKeyframe* CCBKeyframe::create() { return kiln::createAutoreleased(new (std::nothrow) CCBKeyframe(), [](CCBKeyframe*) { return true; }); }
 
 CCBKeyframe::~CCBKeyframe() {
     if (_object != nullptr) {
@@ -33,11 +14,11 @@ CCBKeyframe::~CCBKeyframe() {
     }
 }
 
-void CCBKeyframe::setObject(kiln::Ref* object) { swapRetained(_object, object); }
+void CCBKeyframe::setObject(kiln::Ref* object) { kiln::assignRetained(_object, object); }
 
-CCBSequenceProperty* CCBSequenceProperty::create() { return autoreleased(new (std::nothrow) CCBSequenceProperty()); }
+CCBSequenceProperty* CCBSequenceProperty::create() { return kiln::createAutoreleased(new (std::nothrow) CCBSequenceProperty(), [](CCBSequenceProperty*) { return true; }); }
 
-CCBSequence* CCBSequence::create() { return autoreleased(new (std::nothrow) CCBSequence()); }
+CCBSequence* CCBSequence::create() { return kiln::createAutoreleased(new (std::nothrow) CCBSequence(), [](CCBSequence*) { return true; }); }
 
 CCBSequence::~CCBSequence() {
     if (_callbackChannel != nullptr) {
@@ -48,7 +29,7 @@ CCBSequence::~CCBSequence() {
     }
 }
 
-void CCBSequence::setCallbackChannel(CCBSequenceProperty* channel) { swapRetained(_callbackChannel, channel); }
-void CCBSequence::setSoundChannel(CCBSequenceProperty* channel) { swapRetained(_soundChannel, channel); }
+void CCBSequence::setCallbackChannel(CCBSequenceProperty* channel) { kiln::assignRetained(_callbackChannel, channel); }
+void CCBSequence::setSoundChannel(CCBSequenceProperty* channel) { kiln::assignRetained(_soundChannel, channel); }
 
 } // namespace kilnbuilder
