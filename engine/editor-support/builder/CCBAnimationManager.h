@@ -76,10 +76,8 @@ public:
     void addDocumentOutletNode(kiln::Node* node);
     void addDocumentOutletName(const std::string& name);
     // The root holds the manager as its user object, so the lists hold the
-    // root without a reference (a cycle otherwise) and every other node with one.
-    const std::vector<kiln::Node*>& documentCallbackNodes() const { return _documentCallbackNodes; }
-    const std::vector<kiln::Node*>& documentOutletNodes() const { return _documentOutletNodes; }
-    // The same lists as retaining vectors, for scripts.
+    // root without a reference (a cycle otherwise) and every other node with
+    // one; these answer them as vectors made for the caller.
     kiln::Vector<kiln::Node*> getDocumentCallbackNodes() const;
     kiln::Vector<kiln::Node*> getDocumentOutletNodes() const;
     kiln::ValueVector& getDocumentCallbackNames() { return _documentCallbackNames; }
