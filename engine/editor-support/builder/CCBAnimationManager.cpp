@@ -70,6 +70,7 @@ void CCBAnimationManager::setCallFunc(kiln::CallFunc* callFunc, const std::strin
 }
 
 void CCBAnimationManager::addNode(kiln::Node* node, const SequenceTable& sequences) {
+    holdNode(node);
     _nodeSequences[node] = sequences;
 }
 
@@ -79,6 +80,7 @@ const CCBAnimationManager::SequenceTable* CCBAnimationManager::getNodeSequences(
 }
 
 void CCBAnimationManager::setBaseValue(const kiln::Value& value, kiln::Node* node, const std::string& propertyName) {
+    holdNode(node);
     _baseValues[node][propertyName] = value;
 }
 
@@ -92,6 +94,7 @@ const kiln::Value& CCBAnimationManager::getBaseValue(kiln::Node* node, const std
 }
 
 void CCBAnimationManager::setObject(kiln::Ref* object, kiln::Node* node, const std::string& propertyName) {
+    holdNode(node);
     _objects[node].insert(propertyName, object);
 }
 
@@ -104,6 +107,7 @@ void CCBAnimationManager::moveAnimationsFromNode(kiln::Node* from, kiln::Node* t
     if (from == to) {
         return;
     }
+    holdNode(to);
     auto base = _baseValues.find(from);
     if (base != _baseValues.end()) {
         _baseValues[to] = std::move(base->second);
@@ -121,15 +125,23 @@ void CCBAnimationManager::moveAnimationsFromNode(kiln::Node* from, kiln::Node* t
     }
 }
 
-void CCBAnimationManager::holdDocumentNode(kiln::Node* node) {
-    if (node != _rootNode) {
-        _heldDocumentNodes.pushBack(node);
+void CCBAnimationManager::setRootNode(kiln::Node* node) {
+    _rootNode = node;
+    // Held, the root would keep its own user object alive.
+    if (node != nullptr && _heldNodes.contains(node)) {
+        _heldNodes.eraseObject(node, true);
+    }
+}
+
+void CCBAnimationManager::holdNode(kiln::Node* node) {
+    if (node != nullptr && node != _rootNode && !_heldNodes.contains(node)) {
+        _heldNodes.pushBack(node);
     }
 }
 
 void CCBAnimationManager::addDocumentCallbackNode(kiln::Node* node) {
     if (node != nullptr) {
-        holdDocumentNode(node);
+        holdNode(node);
         _documentCallbackNodes.push_back(node);
     }
 }
@@ -139,7 +151,7 @@ void CCBAnimationManager::addDocumentCallbackControlEvents(int events) {
 }
 void CCBAnimationManager::addDocumentOutletNode(kiln::Node* node) {
     if (node != nullptr) {
-        holdDocumentNode(node);
+        holdNode(node);
         _documentOutletNodes.push_back(node);
     }
 }

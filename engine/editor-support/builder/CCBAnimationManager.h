@@ -48,7 +48,9 @@ public:
     void setAutoPlaySequenceId(int id) { _autoPlaySequenceId = id; }
 
     kiln::Node* getRootNode() const { return _rootNode; }
-    void setRootNode(kiln::Node* node) { _rootNode = node; }
+    // The root holds the manager as its user object: the manager keeps it
+    // without a reference (every other node it animates or lists, with one).
+    void setRootNode(kiln::Node* node);
     kiln::Ref* getOwner() const { return _owner; }
     void setOwner(kiln::Ref* owner) { _owner = owner; }
     const kiln::Size& getRootContainerSize() const { return _rootContainerSize; }
@@ -75,9 +77,7 @@ public:
     void addDocumentCallbackControlEvents(int events);
     void addDocumentOutletNode(kiln::Node* node);
     void addDocumentOutletName(const std::string& name);
-    // The root holds the manager as its user object, so the lists hold the
-    // root without a reference (a cycle otherwise) and every other node with
-    // one; these answer them as vectors made for the caller.
+    // The lists as vectors made for the caller.
     kiln::Vector<kiln::Node*> getDocumentCallbackNodes() const;
     kiln::Vector<kiln::Node*> getDocumentOutletNodes() const;
     kiln::ValueVector& getDocumentCallbackNames() { return _documentCallbackNames; }
@@ -153,8 +153,10 @@ private:
     kiln::ValueVector _documentCallbackNames;
     kiln::ValueVector _documentCallbackControlEvents;
     std::vector<kiln::Node*> _documentOutletNodes;
-    kiln::Vector<kiln::Node*> _heldDocumentNodes;
-    void holdDocumentNode(kiln::Node* node);
+    // The nodes other than the root that the tables and lists name: a node
+    // a script removes from the tree stays valid for the next run.
+    kiln::Vector<kiln::Node*> _heldNodes;
+    void holdNode(kiln::Node* node);
     kiln::ValueVector _documentOutletNames;
 };
 
