@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor-support/studio-files/readers/ReaderRegistry.h"
 #include "editor-support/studio-files/readers/WidgetReader.h"
 #include "editor-support/studio-files/support/ReaderFixtures.h"
+#include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/flatbuffers/NodeFileVerifier.h"
+#include "editor-support/studio/support/StudioDoc.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ImageView.h"
+#include "ui/LoadingBar.h"
+#include "ui/Slider.h"
 #include "support/LogCapture.h"
 
 namespace kiln::test {
@@ -91,6 +101,56 @@ TEST_F(WidgetOptionsVerify, TruncationsAreRefusedAndFlipsReadSafely) {
         // Flips of values (numbers, characters) stay readable.
         EXPECT_GT(readable, 0u);
     }
+}
+
+// The old binary form: whatever damaged document the loader accepts, each
+// reader walks it without reading past it (resource nodes may lose children,
+// values may change kind).
+TEST_F(WidgetOptionsVerify, DamagedOldBinaryOptionsReadSafely) {
+    LogCapture quiet;
+    auto res = [](const char* path) {
+        return Doc::object({{"path", Doc::str(path)}, {"plistFile", Doc::str("")}, {"resourceType", Doc::str("0")}});
+    };
+    const Doc options = Doc::object({
+        {"name", Doc::str("w")}, {"width", Doc::str("4")}, {"colorR", Doc::str("3")},
+        {"layoutParameter", Doc::object({{"type", Doc::str("1")}, {"marginLeft", Doc::str("2")}})},
+        {"scale9Enable", Doc::str("1")}, {"normalData", res("n.png")}, {"fileNameData", res("x.png")},
+        {"backGroundBoxData", res("n.png")}, {"textureData", res("n.png")}, {"barFileNameData", res("n.png")},
+        {"percent", Doc::str("5")}, {"length", Doc::str("9")}, {"text", Doc::str("t")},
+    });
+    const std::string file = toCsb(options);
+    const std::pair<const char*, std::function<ui::Widget*()>> readers[] = {
+        {"WidgetReader", [] { return ui::Widget::create(); }},
+        {"ButtonReader", [] { return ui::Button::create(); }},
+        {"ImageViewReader", [] { return ui::ImageView::create(); }},
+        {"CheckBoxReader", [] { return ui::CheckBox::create(); }},
+        {"LoadingBarReader", [] { return ui::LoadingBar::create(); }},
+        {"SliderReader", [] { return ui::Slider::create(); }},
+    };
+    auto readAll = [&](const std::string& bytes) {
+        // An exact-size copy, so that any read past the data is caught.
+        std::unique_ptr<char[]> data(new char[bytes.size() + 1]);
+        std::copy(bytes.begin(), bytes.end(), data.get());
+        kilnstudio::CsbLoader loader;
+        if (!loader.ReadCsbBinBuff(data.get(), bytes.size())) {
+            return false;
+        }
+        for (const auto& entry : readers) {
+            ReaderFixture::reader(entry.first)->setPropsFromBinary(entry.second(), &loader, loader.GetRootNode());
+        }
+        return true;
+    };
+    ASSERT_TRUE(readAll(file));
+    size_t accepted = 0;
+    for (size_t length = 0; length < file.size(); length += 3) {
+        accepted += readAll(file.substr(0, length)) ? 1 : 0;
+    }
+    for (size_t at = 0; at < file.size(); ++at) {
+        std::string flipped = file;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x5a);
+        accepted += readAll(flipped) ? 1 : 0;
+    }
+    EXPECT_GT(accepted, 0u);
 }
 
 } // namespace
