@@ -1,5 +1,6 @@
 #include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
 
+#include "ContainerReaderOptions_generated.h"
 #include "core/ObjectFactory.h"
 #include "editor-support/studio-files/readers/LayoutReader.h"
 #include "editor-support/studio-files/readers/ListViewReader.h"
@@ -25,6 +26,28 @@ void registerContainerReaders() {
     factory->registerType(ScrollViewReader::__Type);
     factory->registerType(PageViewReader::__Type);
     factory->registerType(ListViewReader::__Type);
+}
+
+OptionsVerifier containerReaderOptionsVerifier(const std::string& readerName) {
+    static const struct {
+        const char* reader;
+        OptionsVerifier verify;
+    } kVerifiers[] = {
+        {"TextReader", &verifyOptionsTable<flatbuffers::TextOptions>},
+        {"TextAtlasReader", &verifyOptionsTable<flatbuffers::TextAtlasOptions>},
+        {"TextBMFontReader", &verifyOptionsTable<flatbuffers::TextBMFontOptions>},
+        {"TextFieldReader", &verifyOptionsTable<flatbuffers::TextFieldOptions>},
+        {"LayoutReader", &verifyOptionsTable<flatbuffers::PanelOptions>},
+        {"ScrollViewReader", &verifyOptionsTable<flatbuffers::ScrollViewOptions>},
+        {"PageViewReader", &verifyOptionsTable<flatbuffers::PageViewOptions>},
+        {"ListViewReader", &verifyOptionsTable<flatbuffers::ListViewOptions>},
+    };
+    for (const auto& entry : kVerifiers) {
+        if (readerName == entry.reader) {
+            return entry.verify;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace kilnstudio

@@ -64,6 +64,20 @@ struct TableCase {
     const char* reader;
     std::function<flatbuffers::uoffset_t(flatbuffers::FlatBufferBuilder&)> build;
     std::function<void(Node*)> check;
+    // When set, the table is applied to this widget instead of a created one.
+    std::function<Node*()> make = nullptr;
+};
+
+// A panel with its background image's file name in view.
+class PanelProbe : public Layout {
+public:
+    static PanelProbe* create() {
+        auto* probe = new PanelProbe();
+        probe->init();
+        probe->autorelease();
+        return probe;
+    }
+    const std::string& imageFile() const { return _backGroundImageFileName; }
 };
 
 class ContainerReadersFlatBuffersTest : public UiFixture {
@@ -301,8 +315,8 @@ TEST_F(ContainerReadersFlatBuffersTest, OptionsTablesGiveEachContainerItsPropert
              o.add_backGroundScale9Enabled(true);
              return o.Finish().o;
          },
-         [](Node* n) {
-             auto* l = dynamic_cast<Layout*>(n);
+         [image](Node* n) {
+             auto* l = dynamic_cast<PanelProbe*>(n);
              ASSERT_NE(l, nullptr);
              EXPECT_TRUE(l->isClippingEnabled());
              EXPECT_EQ(l->getBackGroundColor(), Color3B(200, 0, 0));
@@ -311,13 +325,15 @@ TEST_F(ContainerReadersFlatBuffersTest, OptionsTablesGiveEachContainerItsPropert
              EXPECT_EQ(l->getBackGroundColorType(), Layout::BackGroundColorType::GRADIENT);
              EXPECT_EQ(l->getBackGroundColorOpacity(), 90);
              EXPECT_EQ(l->getBackGroundColorVector(), Vec2(1, 0));
-             EXPECT_EQ(l->getBackGroundImageTextureSize(), Size(16, 8));
+             // Paths of the binary format are used as stored.
+             EXPECT_EQ(l->imageFile(), image);
              EXPECT_EQ(l->getBackGroundImageCapInsets(), Rect(2, 2, 4, 4));
              EXPECT_EQ(l->getContentSize(), Size(120, 70));
              EXPECT_EQ(l->getColor(), Color3B(9, 255, 255));
              EXPECT_EQ(l->getOpacity(), 100);
              EXPECT_EQ(l->getName(), "p");
-         }},
+         },
+         [] { return PanelProbe::create(); }},
         {"plain panel takes the widget options' size", "LayoutReader",
          [&](flatbuffers::FlatBufferBuilder& b) {
              auto w = buildWidgetOptions(b, {"p", 30, 20});
@@ -459,7 +475,14 @@ TEST_F(ContainerReadersFlatBuffersTest, OptionsTablesGiveEachContainerItsPropert
         ASSERT_NE(r, nullptr);
         flatbuffers::FlatBufferBuilder builder;
         std::vector<uint8_t> bytes = finish(builder, c.build(builder));
-        Node* node = r->createNodeWithFlatBuffers(flatbuffers::GetRoot<flatbuffers::Table>(bytes.data()));
+        const auto* table = flatbuffers::GetRoot<flatbuffers::Table>(bytes.data());
+        Node* node = nullptr;
+        if (c.make) {
+            node = c.make();
+            r->setPropsWithFlatBuffers(node, table);
+        } else {
+            node = r->createNodeWithFlatBuffers(table);
+        }
         ASSERT_NE(node, nullptr);
         c.check(node);
     }
