@@ -123,7 +123,10 @@ TEST_F(ContainerOptionsWalkTest, TruncatedAndFlippedTablesAreRefusedOrReadSafely
                 refused += readDamaged(r, kind, flipped) ? 0 : 1;
             }
         }
+        // Some flips break the structure and are refused; the others (values
+        // changed in place) are read.
         EXPECT_GT(refused, 0);
+        EXPECT_LT(refused, int(whole.size()) * 3);
         // A walk leaves no widget behind: they are autoreleased.
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
