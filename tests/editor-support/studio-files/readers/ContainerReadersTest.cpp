@@ -1,11 +1,20 @@
 // The panel, scroll, page and list view readers on the old formats: one table
 // of cases for JSON options, one for binary options nodes, and a panel drawn.
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "core/ObjectFactory.h"
 #include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
+#include "editor-support/studio-files/readers/LayoutReader.h"
+#include "editor-support/studio-files/readers/ListViewReader.h"
+#include "editor-support/studio-files/readers/PageViewReader.h"
+#include "editor-support/studio-files/readers/ScrollViewReader.h"
+#include "editor-support/studio-files/readers/TextAtlasReader.h"
+#include "editor-support/studio-files/readers/TextBMFontReader.h"
+#include "editor-support/studio-files/readers/TextFieldReader.h"
+#include "editor-support/studio-files/readers/TextReader.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/WidgetReaderProtocol.h"
 #include "editor-support/studio-files/support/ContainerReaderFixtures.h"
@@ -310,6 +319,29 @@ TEST_F(ContainerReadersTest, OldBinaryOptionsGiveEachContainerItsProperties) {
         r->setPropsFromBinary(widget, &csb->loader, csb->root);
         c.check(widget);
     }
+}
+
+// Each reader answers by its class name with one shared instance, of its own
+// class (the scroll readers derive from the panel reader).
+TEST_F(ContainerReadersTest, EachTextAndContainerReaderIsOneSharedInstanceByName) {
+    const std::vector<std::pair<const char*, kilnstudio::WidgetReader*>> readers = {
+        {"TextReader", kilnstudio::TextReader::getInstance()},
+        {"TextAtlasReader", kilnstudio::TextAtlasReader::getInstance()},
+        {"TextBMFontReader", kilnstudio::TextBMFontReader::getInstance()},
+        {"TextFieldReader", kilnstudio::TextFieldReader::getInstance()},
+        {"LayoutReader", kilnstudio::LayoutReader::getInstance()},
+        {"ScrollViewReader", kilnstudio::ScrollViewReader::getInstance()},
+        {"PageViewReader", kilnstudio::PageViewReader::getInstance()},
+        {"ListViewReader", kilnstudio::ListViewReader::getInstance()},
+    };
+    for (const auto& entry : readers) {
+        SCOPED_TRACE(entry.first);
+        ASSERT_NE(entry.second, nullptr);
+        EXPECT_EQ(ObjectFactory::getInstance()->createObject(entry.first), entry.second);
+        EXPECT_EQ(ObjectFactory::getInstance()->createObject(entry.first), entry.second);
+    }
+    EXPECT_NE(static_cast<kilnstudio::WidgetReader*>(kilnstudio::ScrollViewReader::getInstance()),
+              static_cast<kilnstudio::WidgetReader*>(kilnstudio::LayoutReader::getInstance()));
 }
 
 // "adaptScreen" is remembered on the reader's shared instance during a pass;
