@@ -15,6 +15,9 @@
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/ReaderRegistry.h"
 #include "editor-support/studio-files/support/CsdWriter.h"
+#if __has_include("editor-support/studio-files/readers/ContainerReaderRegistry.h")
+#include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
+#endif
 #include "particles/ParticleSystemQuad.h"
 #include "renderer/Texture2D.h"
 #include "scene/Sprite.h"
@@ -60,6 +63,11 @@ bool verifyOptions(const std::string& className, const flatbuffers::Table* data,
     if (verify == nullptr) {
         verify = kilnstudio::widgetReaderOptionsVerifier(readerName);
     }
+#if __has_include("editor-support/studio-files/readers/ContainerReaderRegistry.h")
+    if (verify == nullptr) {
+        verify = kilnstudio::containerReaderOptionsVerifier(readerName);
+    }
+#endif
     return verify != nullptr && verify(buffer, size, data);
 }
 
@@ -192,6 +200,33 @@ TEST_F(FlatBuffersSerializeTest, EveryNodeKindConverts) {
     ASSERT_NE(mystery, nullptr);
     EXPECT_EQ(mystery->GetOptionalFieldOffset(4), 0);
     EXPECT_TRUE(log.contains("FlatBuffersSerialize: no reader for class Mystery"));
+}
+
+TEST_F(FlatBuffersSerializeTest, WidgetKindsConvertThroughTheirReaders) {
+    Xml root("ObjectData");
+    Xml button = node("ButtonObjectData", "ok", 2).attr("CallBackType", "Click").attr("CallBackName", "onOk");
+    Xml panel = node("PanelObjectData", "panel", 3);
+    withChildren(root, {button, panel});
+    Builder b = convert(kilnstudio::test::csdDocument(root));
+    ASSERT_TRUE(b);
+    const flatbuffers::CSParseBinary* r = verifiedRoot(*b);
+    ASSERT_NE(r, nullptr);
+    const flatbuffers::NodeTree* okTree = r->nodeTree()->children()->Get(0);
+    EXPECT_EQ(okTree->classname()->str(), "Button");
+    auto* okOptions = reinterpret_cast<const flatbuffers::Table*>(okTree->options()->data());
+    ASSERT_TRUE(verifyOptions("Button", okOptions, b->GetBufferPointer(), b->GetSize()));
+    // The button's table starts with the widget options its reader wrote.
+    auto* widget = okOptions->GetPointer<const flatbuffers::WidgetOptions*>(4);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->callBackName()->str(), "onOk");
+    EXPECT_EQ(widget->tag(), 2);
+    // "Panel" keeps its editor name; the layout reader writes its options.
+    const flatbuffers::NodeTree* panelTree = r->nodeTree()->children()->Get(1);
+    EXPECT_EQ(panelTree->classname()->str(), "Panel");
+    if (ObjectFactory::getInstance()->isRegistered("LayoutReader")) {
+        EXPECT_TRUE(verifyOptions("Panel", reinterpret_cast<const flatbuffers::Table*>(panelTree->options()->data()),
+                                  b->GetBufferPointer(), b->GetSize()));
+    }
 }
 
 TEST_F(FlatBuffersSerializeTest, ConvertedDocumentsLoadThroughTheNodeReaders) {

@@ -299,3 +299,41 @@ TEST_F(NodeKindReadersTest, AudioOptionsFromEditorXml) {
         EXPECT_EQ(reader->createNodeWithFlatBuffers(buffer.table()), nullptr);
     }
 }
+
+#if __has_include("editor-support/studio-files/scene/ComAudio.h")
+#include "editor-support/studio-files/scene/ComAudio.h"
+
+TEST_F(NodeKindReadersTest, AudioComponentsFromTheirOptions) {
+    struct Case {
+        const char* what;
+        std::string xml;
+        const char* file;
+        bool loop;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"file, loop and name",
+         "<A Name=\"bang\" Loop=\"True\" Volume=\"0.8\"><FileData Type=\"Normal\" Path=\"bang.wav\" /></A>",
+         "bang.wav", true, "bang"},
+        // No FileData: the component still gets a file, an empty one.
+        {"no file", "<A Name=\"quiet\" />", "", false, "quiet"},
+    };
+    auto* reader = kilnstudio::ComAudioReader::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OptionsBuffer buffer = writeOptions(reader, c.xml);
+        auto* audio = dynamic_cast<kilnstudio::ComAudio*>(reader->createComAudioWithFlatBuffers(buffer.table()));
+        ASSERT_NE(audio, nullptr);
+        EXPECT_STREQ(audio->getFile(), c.file);
+        EXPECT_EQ(audio->isLoop(), c.loop);
+        EXPECT_EQ(audio->getName(), c.name);
+        EXPECT_EQ(audio->getReferenceCount(), 1u);
+        Node* carrier = Node::create();
+        reader->setPropsWithFlatBuffers(carrier, buffer.table());
+        EXPECT_EQ(carrier->getName(), c.name);
+    }
+    test::LogCapture log;
+    EXPECT_EQ(reader->createComAudioWithFlatBuffers(nullptr), nullptr);
+    EXPECT_TRUE(log.contains("ComAudioReader: no options"));
+}
+#endif
