@@ -20,6 +20,7 @@
 #endif
 #include "particles/ParticleSystemQuad.h"
 #include "renderer/Texture2D.h"
+#include "scene/Component.h"
 #include "scene/Sprite.h"
 #include "support/LogCapture.h"
 #include "support/SpriteFixtures.h"
@@ -86,7 +87,11 @@ Node* buildTree(const flatbuffers::NodeTree* tree, const uint8_t* buffer, size_t
         kilnstudio::ProjectNodeReader::getInstance()->setPropsWithFlatBuffers(node, data);
     } else if (className == "SimpleAudio") {
         node = Node::create();
-        kilnstudio::ComAudioReader::getInstance()->setPropsWithFlatBuffers(node, data);
+        auto* reader = kilnstudio::ComAudioReader::getInstance();
+        if (Component* audio = reader->createComAudioWithFlatBuffers(data)) {
+            node->addComponent(audio);
+        }
+        reader->setPropsWithFlatBuffers(node, data);
     } else {
         auto* reader = dynamic_cast<kilnstudio::NodeReaderProtocol*>(
             ObjectFactory::getInstance()->createObject(FlatBuffersSerialize::getGUIClassName(className) + "Reader"));
@@ -517,7 +522,7 @@ TEST_F(FlatBuffersSerializeTest, CorruptBuffersAreRefusedOrReadSafely) {
         }
     };
     test::LogCapture log;
-    for (size_t length = 0; length < good.size(); length += 3) {
+    for (size_t length = 0; length < good.size(); ++length) {
         walk(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(length)));
     }
     for (size_t i = 0; i < good.size(); ++i) {
@@ -526,4 +531,7 @@ TEST_F(FlatBuffersSerializeTest, CorruptBuffersAreRefusedOrReadSafely) {
         walk(flipped);
     }
     EXPECT_GT(refused, 0);
+    EXPECT_EQ(log.count("node file: the buffer failed verification") +
+                  log.count("node file: the buffer is empty or too short"),
+              refused);
 }
