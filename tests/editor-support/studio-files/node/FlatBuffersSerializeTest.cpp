@@ -234,6 +234,21 @@ TEST_F(FlatBuffersSerializeTest, WidgetKindsConvertThroughTheirReaders) {
     }
 }
 
+TEST_F(FlatBuffersSerializeTest, ConversionsAreRepeatable) {
+    // Nothing of one conversion (sheet list, simulator mode) reaches the
+    // next: the same document gives the same bytes, before and after a
+    // simulator conversion of it.
+    auto bytes = [](const Builder& b) {
+        return std::vector<uint8_t>(b->GetBufferPointer(), b->GetBufferPointer() + b->GetSize());
+    };
+    Builder first = convert(everyKind());
+    Builder simulator = convert(everyKind(), true);
+    Builder again = convert(everyKind());
+    ASSERT_TRUE(first && simulator && again);
+    EXPECT_EQ(bytes(first), bytes(again));
+    EXPECT_NE(bytes(first), bytes(simulator));
+}
+
 TEST_F(FlatBuffersSerializeTest, ConvertedDocumentsLoadThroughTheNodeReaders) {
     Builder b = convert(everyKind());
     ASSERT_TRUE(b);
