@@ -112,11 +112,14 @@ TEST_F(ComControllerTest, TouchModesPrioritiesAndReRegistration) {
     EXPECT_EQ(back->began, 2);
     EXPECT_EQ(front->began, 2);
 
-    // All at once: the touches handlers.
+    // All at once: the touches handlers (the one-by-one front would swallow).
+    front->setTouchEnabled(false);
     back->setTouchMode(kiln::Touch::DispatchMode::ALL_AT_ONCE);
     tap(100, 100);
     EXPECT_EQ(back->touchesBegan, 1);
-    EXPECT_EQ(front->began, 3);
+    EXPECT_EQ(back->began, 2);
+    EXPECT_EQ(front->began, 2);
+    front->setTouchEnabled(true);
 
     // A destroyed delegate leaves no listener behind.
     front->release();
