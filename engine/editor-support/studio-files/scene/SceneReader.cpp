@@ -32,6 +32,8 @@ namespace kilnstudio {
 namespace {
 
 SceneReader* s_sharedReader = nullptr;
+// A destroyed reader, kept for the next getInstance (see destroyInstance).
+SceneReader* s_retiredReader = nullptr;
 
 // Fixed child positions of binary game objects.
 constexpr int kClassNameChild = 1;
@@ -96,6 +98,11 @@ SceneReader::SceneReader() { registerSceneComponentTypes(); }
 SceneReader::~SceneReader() { setSceneNode(nullptr); }
 
 SceneReader* SceneReader::getInstance() {
+    if (!s_sharedReader && s_retiredReader) {
+        registerSceneComponentTypes();
+        s_sharedReader = s_retiredReader;
+        s_retiredReader = nullptr;
+    }
     if (!s_sharedReader) {
         s_sharedReader = new (std::nothrow) SceneReader();
     }
@@ -106,8 +113,16 @@ void SceneReader::destroyInstance() {
     DictionaryHelper::destroyInstance();
     TriggerMng::destroyInstance();
     KilnAudio::SimpleAudioEngine::end();
-    delete s_sharedReader;
-    s_sharedReader = nullptr;
+    // Scripts hold the reader as plain userdata, which nothing invalidates:
+    // the object stays, emptied, and the next getInstance hands it out again
+    // as a new reader.
+    if (s_sharedReader) {
+        s_sharedReader->setSceneNode(nullptr);
+        s_sharedReader->_fnSelector = nullptr;
+        s_sharedReader->_attachComponentType = AttachComponentType::EMPTY_NODE;
+        s_retiredReader = s_sharedReader;
+        s_sharedReader = nullptr;
+    }
 }
 
 const char* SceneReader::sceneReaderVersion() { return "1.0.0.0"; }
