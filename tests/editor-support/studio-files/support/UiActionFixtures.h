@@ -6,6 +6,7 @@
 
 #include <rapidjson/document.h>
 
+
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/support/StudioDoc.h"
 
@@ -80,5 +81,30 @@ struct CsbDocument {
     kilnstudio::CsbLoader loader;
     bool ok = false;
 };
+
+} // namespace kiln::test
+
+namespace kiln::test {
+
+// A widget node of a UI file's tree.
+inline Doc widgetNode(const std::string& classname, Members options, std::vector<Doc> children = {}) {
+    return Doc::object({{"classname", Doc::str(classname)},
+                        {"options", Doc::object(std::move(options))},
+                        {"children", Doc::array(std::move(children))}});
+}
+
+// A UI document; an empty version leaves "version" out. `extra` members
+// (design size, textures, animation) follow the tree in the given order.
+inline Doc uiDocument(const std::string& version, Doc tree, Members extra = {}) {
+    Members members;
+    if (!version.empty()) {
+        members.emplace_back("version", Doc::str(version));
+    }
+    members.emplace_back("widgetTree", std::move(tree));
+    for (auto& member : extra) {
+        members.push_back(std::move(member));
+    }
+    return Doc::object(std::move(members));
+}
 
 } // namespace kiln::test
