@@ -12,7 +12,7 @@ namespace kilnstudio {
 namespace {
 
 // Actions are filed under the file's name without its folders.
-std::string fileKey(const char* fileName) {
+std::string actionFileKey(const char* fileName) {
     std::string name = fileName ? fileName : "";
     const size_t slash = name.rfind('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
@@ -54,7 +54,7 @@ void ActionManagerEx::initWithDictionary(const char* jsonName, const rapidjson::
         action->initWithDictionary(dict->getDictionaryFromArray_json(animation, "actionlist", i), root);
         list.pushBack(action);
     }
-    _actionLists[fileKey(jsonName)] = list;
+    _actionLists[actionFileKey(jsonName)] = list;
 }
 
 void ActionManagerEx::initWithBinary(const char* fileName, kiln::Ref* root, CsbLoader* loader,
@@ -79,11 +79,11 @@ void ActionManagerEx::initWithBinary(const char* fileName, kiln::Ref* root, CsbL
         }
         break;
     }
-    _actionLists[fileKey(fileName)] = list;
+    _actionLists[actionFileKey(fileName)] = list;
 }
 
 ActionObject* ActionManagerEx::getActionByName(const char* jsonName, const char* actionName) {
-    auto found = _actionLists.find(fileKey(jsonName));
+    auto found = _actionLists.find(actionFileKey(jsonName));
     if (found == _actionLists.end() || !actionName) {
         return nullptr;
     }

@@ -23,14 +23,14 @@ using kiln::FiniteTimeAction;
 namespace {
 
 // Keys of one frame record, read in one place for both forms.
-struct FrameRecord {
+struct ActionFrameRecord {
     int frameIndex = 0;
     int easingType = 0;
     std::vector<float> parameters;
 };
 
 template <class T>
-T* newFrame(const FrameRecord& record) {
+T* newActionFrame(const ActionFrameRecord& record) {
     auto* frame = new (std::nothrow) T();
     if (!frame) {
         return nullptr;
@@ -42,7 +42,7 @@ T* newFrame(const FrameRecord& record) {
     return frame;
 }
 
-uint8_t lowByte(int value) { return static_cast<uint8_t>(value & 0xff); }
+uint8_t colourByte(int value) { return static_cast<uint8_t>(value & 0xff); }
 
 } // namespace
 
@@ -111,7 +111,7 @@ void ActionNode::initWithDictionary(const rapidjson::Value& options, kiln::Ref* 
     const int records = dict->getArrayCount_json(options, "actionframelist");
     for (int i = 0; i < records; ++i) {
         const rapidjson::Value& item = dict->getSubDictionary_json(options, "actionframelist", i);
-        FrameRecord record;
+        ActionFrameRecord record;
         record.frameIndex = dict->getIntValue_json(item, "frameid");
         record.easingType = dict->getIntValue_json(item, "tweenType");
         const int parameters = dict->getArrayCount_json(item, "tweenParameter");
@@ -119,36 +119,36 @@ void ActionNode::initWithDictionary(const rapidjson::Value& options, kiln::Ref* 
             record.parameters.push_back(dict->getFloatValueFromArray_json(item, "tweenParameter", j));
         }
         if (dict->checkObjectExist_json(item, "positionx")) {
-            if (auto* frame = newFrame<ActionMoveFrame>(record)) {
+            if (auto* frame = newActionFrame<ActionMoveFrame>(record)) {
                 frame->setPosition(kiln::Vec2(dict->getFloatValue_json(item, "positionx"),
                                               dict->getFloatValue_json(item, "positiony")));
                 addFrame(frame);
             }
         }
         if (dict->checkObjectExist_json(item, "scalex")) {
-            if (auto* frame = newFrame<ActionScaleFrame>(record)) {
+            if (auto* frame = newActionFrame<ActionScaleFrame>(record)) {
                 frame->setScaleX(dict->getFloatValue_json(item, "scalex"));
                 frame->setScaleY(dict->getFloatValue_json(item, "scaley"));
                 addFrame(frame);
             }
         }
         if (dict->checkObjectExist_json(item, "rotation")) {
-            if (auto* frame = newFrame<ActionRotationFrame>(record)) {
+            if (auto* frame = newActionFrame<ActionRotationFrame>(record)) {
                 frame->setRotation(dict->getFloatValue_json(item, "rotation"));
                 addFrame(frame);
             }
         }
         if (dict->checkObjectExist_json(item, "opacity")) {
-            if (auto* frame = newFrame<ActionFadeFrame>(record)) {
+            if (auto* frame = newActionFrame<ActionFadeFrame>(record)) {
                 frame->setOpacity(dict->getIntValue_json(item, "opacity"));
                 addFrame(frame);
             }
         }
         if (dict->checkObjectExist_json(item, "colorr")) {
-            if (auto* frame = newFrame<ActionTintFrame>(record)) {
-                frame->setColor(kiln::Color3B(lowByte(dict->getIntValue_json(item, "colorr")),
-                                              lowByte(dict->getIntValue_json(item, "colorg")),
-                                              lowByte(dict->getIntValue_json(item, "colorb"))));
+            if (auto* frame = newActionFrame<ActionTintFrame>(record)) {
+                frame->setColor(kiln::Color3B(colourByte(dict->getIntValue_json(item, "colorr")),
+                                              colourByte(dict->getIntValue_json(item, "colorg")),
+                                              colourByte(dict->getIntValue_json(item, "colorb"))));
                 addFrame(frame);
             }
         }
@@ -173,7 +173,7 @@ void ActionNode::initWithBinary(CsbLoader* loader, stExpCsbNode* node, kiln::Ref
     for (int i = 0; i < records; ++i) {
         stExpCsbNode* fields = recordNodes[i].GetChildArray(loader);
         const int fieldCount = recordNodes[i].GetChildNum();
-        FrameRecord record;
+        ActionFrameRecord record;
         float positionX = 0;
         float scaleX = 0;
         int green = 255;
@@ -196,25 +196,25 @@ void ActionNode::initWithBinary(CsbLoader* loader, stExpCsbNode* node, kiln::Ref
             } else if (std::strcmp(key, "positionx") == 0) {
                 positionX = static_cast<float>(kiln::utils::atof(value));
             } else if (std::strcmp(key, "positiony") == 0) {
-                if (auto* frame = newFrame<ActionMoveFrame>(record)) {
+                if (auto* frame = newActionFrame<ActionMoveFrame>(record)) {
                     frame->setPosition(kiln::Vec2(positionX, static_cast<float>(kiln::utils::atof(value))));
                     addFrame(frame);
                 }
             } else if (std::strcmp(key, "scalex") == 0) {
                 scaleX = static_cast<float>(kiln::utils::atof(value));
             } else if (std::strcmp(key, "scaley") == 0) {
-                if (auto* frame = newFrame<ActionScaleFrame>(record)) {
+                if (auto* frame = newActionFrame<ActionScaleFrame>(record)) {
                     frame->setScaleX(scaleX);
                     frame->setScaleY(static_cast<float>(kiln::utils::atof(value)));
                     addFrame(frame);
                 }
             } else if (std::strcmp(key, "rotation") == 0) {
-                if (auto* frame = newFrame<ActionRotationFrame>(record)) {
+                if (auto* frame = newActionFrame<ActionRotationFrame>(record)) {
                     frame->setRotation(static_cast<float>(kiln::utils::atof(value)));
                     addFrame(frame);
                 }
             } else if (std::strcmp(key, "opacity") == 0) {
-                if (auto* frame = newFrame<ActionFadeFrame>(record)) {
+                if (auto* frame = newActionFrame<ActionFadeFrame>(record)) {
                     frame->setOpacity(std::atoi(value));
                     addFrame(frame);
                 }
@@ -223,8 +223,8 @@ void ActionNode::initWithBinary(CsbLoader* loader, stExpCsbNode* node, kiln::Ref
             } else if (std::strcmp(key, "colorg") == 0) {
                 green = std::atoi(value);
             } else if (std::strcmp(key, "colorr") == 0) {
-                if (auto* frame = newFrame<ActionTintFrame>(record)) {
-                    frame->setColor(kiln::Color3B(lowByte(std::atoi(value)), lowByte(green), lowByte(blue)));
+                if (auto* frame = newActionFrame<ActionTintFrame>(record)) {
+                    frame->setColor(kiln::Color3B(colourByte(std::atoi(value)), colourByte(green), colourByte(blue)));
                     addFrame(frame);
                 }
             }

@@ -42,13 +42,13 @@ std::unique_ptr<Reader, void (*)(Reader*)> newVersionReader() {
     return {new (std::nothrow) Reader(), [](Reader* reader) { delete reader; }};
 }
 
-std::string folderOf(const char* fileName) {
+std::string guiFolderOf(const char* fileName) {
     const std::string name = fileName ? fileName : "";
     const size_t slash = name.rfind('/');
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
-void registerWidgetClass(const char* name, kiln::Ref* (*create)()) {
+void registerGuiWidgetClass(const char* name, kiln::Ref* (*create)()) {
     kiln::ObjectFactory::getInstance()->registerType(kiln::ObjectFactory::TInfo(name, create));
 }
 
@@ -71,19 +71,19 @@ void GUIReader::destroyInstance() {
 GUIReader::GUIReader() {
     registerWidgetReaders();
     namespace ui = kiln::ui;
-    registerWidgetClass("Button", &ui::Button::createInstance);
-    registerWidgetClass("CheckBox", &ui::CheckBox::createInstance);
-    registerWidgetClass("ImageView", &ui::ImageView::createInstance);
-    registerWidgetClass("Text", &ui::Text::createInstance);
-    registerWidgetClass("TextAtlas", &ui::TextAtlas::createInstance);
-    registerWidgetClass("TextBMFont", &ui::TextBMFont::createInstance);
-    registerWidgetClass("LoadingBar", &ui::LoadingBar::createInstance);
-    registerWidgetClass("Slider", &ui::Slider::createInstance);
-    registerWidgetClass("TextField", &ui::TextField::createInstance);
-    registerWidgetClass("Layout", &ui::Layout::createInstance);
-    registerWidgetClass("ListView", &ui::ListView::createInstance);
-    registerWidgetClass("PageView", &ui::PageView::createInstance);
-    registerWidgetClass("ScrollView", &ui::ScrollView::createInstance);
+    registerGuiWidgetClass("Button", &ui::Button::createInstance);
+    registerGuiWidgetClass("CheckBox", &ui::CheckBox::createInstance);
+    registerGuiWidgetClass("ImageView", &ui::ImageView::createInstance);
+    registerGuiWidgetClass("Text", &ui::Text::createInstance);
+    registerGuiWidgetClass("TextAtlas", &ui::TextAtlas::createInstance);
+    registerGuiWidgetClass("TextBMFont", &ui::TextBMFont::createInstance);
+    registerGuiWidgetClass("LoadingBar", &ui::LoadingBar::createInstance);
+    registerGuiWidgetClass("Slider", &ui::Slider::createInstance);
+    registerGuiWidgetClass("TextField", &ui::TextField::createInstance);
+    registerGuiWidgetClass("Layout", &ui::Layout::createInstance);
+    registerGuiWidgetClass("ListView", &ui::ListView::createInstance);
+    registerGuiWidgetClass("PageView", &ui::PageView::createInstance);
+    registerGuiWidgetClass("ScrollView", &ui::ScrollView::createInstance);
 }
 
 GUIReader::~GUIReader() = default;
@@ -158,7 +158,7 @@ bool GUIReader::runParseCallback(const std::string& classType, kiln::Ref* widget
 }
 
 Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
-    setFilePath(folderOf(fileName));
+    setFilePath(guiFolderOf(fileName));
     const std::string text = kiln::FileUtils::getInstance()->getStringFromFile(fileName ? fileName : "");
     rapidjson::Document document;
     document.Parse(text.c_str());
@@ -181,7 +181,7 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
 }
 
 Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
-    setFilePath(folderOf(fileName));
+    setFilePath(guiFolderOf(fileName));
     auto* files = kiln::FileUtils::getInstance();
     const kiln::Data data = files->getDataFromFile(files->fullPathForFilename(fileName ? fileName : ""));
     if (data.isNull() || data.getSize() == 0) {

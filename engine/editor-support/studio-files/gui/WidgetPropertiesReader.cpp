@@ -1,5 +1,6 @@
 #include "editor-support/studio-files/gui/WidgetPropertiesReader.h"
 
+#include "core/Log.h"
 #include "core/ObjectFactory.h"
 #include "editor-support/studio-files/gui/ActionManagerEx.h"
 #include "editor-support/studio-files/gui/GUIReader.h"
@@ -25,6 +26,21 @@
 namespace kilnstudio {
 
 using kiln::ui::Widget;
+
+namespace {
+int s_widgetReadDepth = 0;
+} // namespace
+
+WidgetPropertiesReader::DepthGuard::DepthGuard() { ++s_widgetReadDepth; }
+WidgetPropertiesReader::DepthGuard::~DepthGuard() { --s_widgetReadDepth; }
+
+bool WidgetPropertiesReader::DepthGuard::tooDeep() const {
+    if (s_widgetReadDepth <= kMaxWidgetDepth) {
+        return false;
+    }
+    kiln::log("GUIReader: widget tree deeper than %d levels is cut", kMaxWidgetDepth);
+    return true;
+}
 
 std::string WidgetPropertiesReader::getGUIClassName(const std::string& name) {
     static const std::pair<const char*, const char*> kOldNames[] = {

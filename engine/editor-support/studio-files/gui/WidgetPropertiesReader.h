@@ -48,6 +48,20 @@ public:
     void setAnchorPointForWidget(kiln::ui::Widget* widget, const rapidjson::Value& options);
 
 protected:
+    // Counts the nesting of the widget nodes being read (main thread only):
+    // a tree deeper than kMaxWidgetDepth is cut there, with a log line,
+    // rather than exhausting the stack.
+    class DepthGuard {
+    public:
+        DepthGuard();
+        ~DepthGuard();
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+        // True (and logged) when this node is one level too deep.
+        bool tooDeep() const;
+    };
+    static constexpr int kMaxWidgetDepth = 128;
+
     // The shared document-level JSON load.
     kiln::ui::Widget* loadJsonDocument(const rapidjson::Value& data, const char* fullPath, const char* fileName);
 

@@ -25,29 +25,29 @@ using ui::Widget;
 
 namespace {
 
-DictionaryHelper* dict() { return DictionaryHelper::getInstance(); }
+DictionaryHelper* dict0250() { return DictionaryHelper::getInstance(); }
 
-bool has(const rapidjson::Value& options, const char* key) { return dict()->checkObjectExist_json(options, key); }
+bool has0250(const rapidjson::Value& options, const char* key) { return dict0250()->checkObjectExist_json(options, key); }
 
-std::string text(const rapidjson::Value& options, const char* key) {
-    const char* value = dict()->getStringValue_json(options, key);
+std::string text0250(const rapidjson::Value& options, const char* key) {
+    const char* value = dict0250()->getStringValue_json(options, key);
     return value ? value : "";
 }
 
-uint8_t byteOf(const rapidjson::Value& options, const char* key, int def) {
-    return static_cast<uint8_t>(dict()->getIntValue_json(options, key, def) & 0xff);
+uint8_t byteOf0250(const rapidjson::Value& options, const char* key, int def) {
+    return static_cast<uint8_t>(dict0250()->getIntValue_json(options, key, def) & 0xff);
 }
 
-kiln::Rect capInsets(const rapidjson::Value& options) {
-    return kiln::Rect(dict()->getFloatValue_json(options, "capInsetsX"), dict()->getFloatValue_json(options, "capInsetsY"),
-                      dict()->getFloatValue_json(options, "capInsetsWidth"),
-                      dict()->getFloatValue_json(options, "capInsetsHeight"));
+kiln::Rect capInsets0250(const rapidjson::Value& options) {
+    return kiln::Rect(dict0250()->getFloatValue_json(options, "capInsetsX"), dict0250()->getFloatValue_json(options, "capInsetsY"),
+                      dict0250()->getFloatValue_json(options, "capInsetsWidth"),
+                      dict0250()->getFloatValue_json(options, "capInsetsHeight"));
 }
 
 // Enumeration numbers go to the widgets unchanged; a number outside the
 // enumeration is refused rather than handed on.
 template <class Enum, class Apply>
-void withEnum(const rapidjson::Value& options, const char* key, int count, int value, Apply&& apply) {
+void withEnum0250(const rapidjson::Value& options, const char* key, int count, int value, Apply&& apply) {
     if (value < 0 || value >= count) {
         kiln::log("GUIReader: %s %d is out of range and ignored", key, value);
         return;
@@ -57,20 +57,16 @@ void withEnum(const rapidjson::Value& options, const char* key, int count, int v
 
 // A float read as an integer the way a cast truncates it; values no integer
 // holds give -1 (out of every enumeration).
-int truncated(float value) {
+int truncated0250(float value) {
     return value > -2147483648.0f && value < 2147483648.0f ? static_cast<int>(value) : -1;
 }
-
-// Deepest widget nesting read (see the newer reader).
-constexpr int kMaxWidgetDepth = 128;
-thread_local int t_depth = 0;
 
 } // namespace
 
 WidgetPropertiesReader0250::Resource WidgetPropertiesReader0250::resource(const rapidjson::Value& options,
                                                                           const char* key) const {
-    const std::string name = text(options, key);
-    if (dict()->getBooleanValue_json(options, "useMergedTexture")) {
+    const std::string name = text0250(options, key);
+    if (dict0250()->getBooleanValue_json(options, "useMergedTexture")) {
         return {name, Widget::TextureResType::PLIST};
     }
     return {name.empty() ? std::string() : _filePath + name, Widget::TextureResType::LOCAL};
@@ -82,12 +78,8 @@ Widget* WidgetPropertiesReader0250::createWidget(const rapidjson::Value& data, c
 }
 
 Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Value& data) {
-    struct Depth {
-        Depth() { ++t_depth; }
-        ~Depth() { --t_depth; }
-    } depth;
-    if (t_depth > kMaxWidgetDepth) {
-        kiln::log("GUIReader: widget tree deeper than %d levels is cut", kMaxWidgetDepth);
+    DepthGuard depth;
+    if (depth.tooDeep()) {
         return nullptr;
     }
     using Setter = void (WidgetPropertiesReader0250::*)(Widget*, const rapidjson::Value&);
@@ -113,8 +105,8 @@ Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Va
         {"LabelBMFont", [] () -> Widget* { return ui::TextBMFont::create(); }, &R::setPropsForLabelBMFontFromJsonDictionary},
         {"DragPanel", [] () -> Widget* { return ui::ScrollView::create(); }, &R::setPropsForScrollViewFromJsonDictionary},
     };
-    const std::string classname = text(data, "classname");
-    const rapidjson::Value& options = dict()->getSubDictionary_json(data, "options");
+    const std::string classname = text0250(data, "classname");
+    const rapidjson::Value& options = dict0250()->getSubDictionary_json(data, "options");
     Widget* widget = nullptr;
     for (const Kind& kind : kKinds) {
         if (classname == kind.name) {
@@ -128,9 +120,9 @@ Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Va
     if (!widget) {
         return nullptr;
     }
-    const int children = dict()->getArrayCount_json(data, "children");
+    const int children = dict0250()->getArrayCount_json(data, "children");
     for (int i = 0; i < children; ++i) {
-        if (Widget* child = widgetFromJsonDictionary(dict()->getSubDictionary_json(data, "children", i))) {
+        if (Widget* child = widgetFromJsonDictionary(dict0250()->getSubDictionary_json(data, "children", i))) {
             widget->addChild(child);
         }
     }
@@ -138,69 +130,69 @@ Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Va
 }
 
 void WidgetPropertiesReader0250::setPropsForWidgetFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
-    if (has(options, "ignoreSize")) {
-        widget->ignoreContentAdaptWithSize(dict()->getBooleanValue_json(options, "ignoreSize"));
+    if (has0250(options, "ignoreSize")) {
+        widget->ignoreContentAdaptWithSize(dict0250()->getBooleanValue_json(options, "ignoreSize"));
     }
     widget->setContentSize(
-        kiln::Size(dict()->getFloatValue_json(options, "width"), dict()->getFloatValue_json(options, "height")));
-    widget->setTag(dict()->getIntValue_json(options, "tag"));
-    widget->setActionTag(dict()->getIntValue_json(options, "actiontag"));
-    widget->setTouchEnabled(dict()->getBooleanValue_json(options, "touchAble"));
-    widget->setName(dict()->getStringValue_json(options, "name", "default"));
-    widget->setPosition(kiln::Vec2(dict()->getFloatValue_json(options, "x"), dict()->getFloatValue_json(options, "y")));
-    if (has(options, "scaleX")) {
-        widget->setScaleX(dict()->getFloatValue_json(options, "scaleX"));
+        kiln::Size(dict0250()->getFloatValue_json(options, "width"), dict0250()->getFloatValue_json(options, "height")));
+    widget->setTag(dict0250()->getIntValue_json(options, "tag"));
+    widget->setActionTag(dict0250()->getIntValue_json(options, "actiontag"));
+    widget->setTouchEnabled(dict0250()->getBooleanValue_json(options, "touchAble"));
+    widget->setName(dict0250()->getStringValue_json(options, "name", "default"));
+    widget->setPosition(kiln::Vec2(dict0250()->getFloatValue_json(options, "x"), dict0250()->getFloatValue_json(options, "y")));
+    if (has0250(options, "scaleX")) {
+        widget->setScaleX(dict0250()->getFloatValue_json(options, "scaleX"));
     }
-    if (has(options, "scaleY")) {
-        widget->setScaleY(dict()->getFloatValue_json(options, "scaleY"));
+    if (has0250(options, "scaleY")) {
+        widget->setScaleY(dict0250()->getFloatValue_json(options, "scaleY"));
     }
-    if (has(options, "rotation")) {
-        widget->setRotation(dict()->getFloatValue_json(options, "rotation"));
+    if (has0250(options, "rotation")) {
+        widget->setRotation(dict0250()->getFloatValue_json(options, "rotation"));
     }
-    if (has(options, "visible")) {
-        widget->setVisible(dict()->getBooleanValue_json(options, "visible"));
+    if (has0250(options, "visible")) {
+        widget->setVisible(dict0250()->getBooleanValue_json(options, "visible"));
     }
-    widget->setLocalZOrder(dict()->getIntValue_json(options, "ZOrder"));
+    widget->setLocalZOrder(dict0250()->getIntValue_json(options, "ZOrder"));
 }
 
 void WidgetPropertiesReader0250::setColorPropsForWidgetFromJsonDictionary(Widget* widget,
                                                                           const rapidjson::Value& options) {
-    if (has(options, "opacity")) {
-        widget->setOpacity(byteOf(options, "opacity", 0));
+    if (has0250(options, "opacity")) {
+        widget->setOpacity(byteOf0250(options, "opacity", 0));
     }
-    widget->setColor(kiln::Color3B(byteOf(options, "colorR", 255), byteOf(options, "colorG", 255),
-                                   byteOf(options, "colorB", 255)));
+    widget->setColor(kiln::Color3B(byteOf0250(options, "colorR", 255), byteOf0250(options, "colorG", 255),
+                                   byteOf0250(options, "colorB", 255)));
     setAnchorPointForWidget(widget, options);
-    widget->setFlippedX(dict()->getBooleanValue_json(options, "flipX"));
-    widget->setFlippedY(dict()->getBooleanValue_json(options, "flipY"));
+    widget->setFlippedX(dict0250()->getBooleanValue_json(options, "flipX"));
+    widget->setFlippedY(dict0250()->getBooleanValue_json(options, "flipY"));
 }
 
 void WidgetPropertiesReader0250::setPropsForButtonFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
     setPropsForWidgetFromJsonDictionary(widget, options);
     auto* button = static_cast<ui::Button*>(widget);
-    const bool scale9 = dict()->getBooleanValue_json(options, "scale9Enable");
+    const bool scale9 = dict0250()->getBooleanValue_json(options, "scale9Enable");
     button->setScale9Enabled(scale9);
     const Resource normal = resource(options, "normal");
     const Resource pressed = resource(options, "pressed");
     const Resource disabled = resource(options, "disabled");
     button->loadTextures(normal.name, pressed.name, disabled.name, normal.type);
     if (scale9) {
-        button->setCapInsets(capInsets(options));
-        if (has(options, "scale9Width") && has(options, "scale9Height")) {
-            button->setContentSize(kiln::Size(dict()->getFloatValue_json(options, "scale9Width"),
-                                              dict()->getFloatValue_json(options, "scale9Height")));
+        button->setCapInsets(capInsets0250(options));
+        if (has0250(options, "scale9Width") && has0250(options, "scale9Height")) {
+            button->setContentSize(kiln::Size(dict0250()->getFloatValue_json(options, "scale9Width"),
+                                              dict0250()->getFloatValue_json(options, "scale9Height")));
         }
     }
-    if (const char* title = dict()->getStringValue_json(options, "text")) {
+    if (const char* title = dict0250()->getStringValue_json(options, "text")) {
         button->setTitleText(title);
     }
-    button->setTitleColor(kiln::Color3B(byteOf(options, "textColorR", 255), byteOf(options, "textColorG", 255),
-                                        byteOf(options, "textColorB", 255)));
-    if (has(options, "fontSize")) {
-        button->setTitleFontSize(static_cast<float>(dict()->getIntValue_json(options, "fontSize")));
+    button->setTitleColor(kiln::Color3B(byteOf0250(options, "textColorR", 255), byteOf0250(options, "textColorG", 255),
+                                        byteOf0250(options, "textColorB", 255)));
+    if (has0250(options, "fontSize")) {
+        button->setTitleFontSize(static_cast<float>(dict0250()->getIntValue_json(options, "fontSize")));
     }
-    if (has(options, "fontName")) {
-        button->setTitleFontName(text(options, "fontName"));
+    if (has0250(options, "fontName")) {
+        button->setTitleFontName(text0250(options, "fontName"));
     }
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
@@ -213,7 +205,7 @@ void WidgetPropertiesReader0250::setPropsForCheckBoxFromJsonDictionary(Widget* w
     checkBox->loadTextures(background.name, resource(options, "backGroundBoxSelected").name,
                            resource(options, "frontCross").name, resource(options, "backGroundBoxDisabled").name,
                            resource(options, "frontCrossDisabled").name, background.type);
-    checkBox->setSelected(dict()->getBooleanValue_json(options, "selectedState"));
+    checkBox->setSelected(dict0250()->getBooleanValue_json(options, "selectedState"));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 
@@ -222,15 +214,15 @@ void WidgetPropertiesReader0250::setPropsForImageViewFromJsonDictionary(Widget* 
     setPropsForWidgetFromJsonDictionary(widget, options);
     auto* image = static_cast<ui::ImageView*>(widget);
     const Resource file = resource(options, "fileName");
-    const bool scale9 = dict()->getBooleanValue_json(options, "scale9Enable");
+    const bool scale9 = dict0250()->getBooleanValue_json(options, "scale9Enable");
     image->setScale9Enabled(scale9);
     image->loadTexture(file.name, file.type);
     if (scale9) {
-        if (has(options, "scale9Width") && has(options, "scale9Height")) {
-            image->setContentSize(kiln::Size(dict()->getFloatValue_json(options, "scale9Width"),
-                                             dict()->getFloatValue_json(options, "scale9Height")));
+        if (has0250(options, "scale9Width") && has0250(options, "scale9Height")) {
+            image->setContentSize(kiln::Size(dict0250()->getFloatValue_json(options, "scale9Width"),
+                                             dict0250()->getFloatValue_json(options, "scale9Height")));
         }
-        image->setCapInsets(capInsets(options));
+        image->setCapInsets(capInsets0250(options));
     }
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
@@ -238,24 +230,24 @@ void WidgetPropertiesReader0250::setPropsForImageViewFromJsonDictionary(Widget* 
 void WidgetPropertiesReader0250::setPropsForLabelFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
     setPropsForWidgetFromJsonDictionary(widget, options);
     auto* label = static_cast<ui::Text*>(widget);
-    label->setTouchScaleChangeEnabled(dict()->getBooleanValue_json(options, "touchScaleEnable"));
-    label->setString(text(options, "text"));
-    if (has(options, "fontSize")) {
-        label->setFontSize(dict()->getIntValue_json(options, "fontSize"));
+    label->setTouchScaleChangeEnabled(dict0250()->getBooleanValue_json(options, "touchScaleEnable"));
+    label->setString(text0250(options, "text"));
+    if (has0250(options, "fontSize")) {
+        label->setFontSize(dict0250()->getIntValue_json(options, "fontSize"));
     }
-    if (has(options, "fontName")) {
-        label->setFontName(text(options, "fontName"));
+    if (has0250(options, "fontName")) {
+        label->setFontName(text0250(options, "fontName"));
     }
-    if (has(options, "areaWidth") && has(options, "areaHeight")) {
-        label->setTextAreaSize(kiln::Size(dict()->getFloatValue_json(options, "areaWidth"),
-                                          dict()->getFloatValue_json(options, "areaHeight")));
+    if (has0250(options, "areaWidth") && has0250(options, "areaHeight")) {
+        label->setTextAreaSize(kiln::Size(dict0250()->getFloatValue_json(options, "areaWidth"),
+                                          dict0250()->getFloatValue_json(options, "areaHeight")));
     }
-    if (has(options, "hAlignment")) {
-        withEnum<kiln::TextHAlignment>(options, "hAlignment", 3, dict()->getIntValue_json(options, "hAlignment"),
+    if (has0250(options, "hAlignment")) {
+        withEnum0250<kiln::TextHAlignment>(options, "hAlignment", 3, dict0250()->getIntValue_json(options, "hAlignment"),
                                        [&](kiln::TextHAlignment a) { label->setTextHorizontalAlignment(a); });
     }
-    if (has(options, "vAlignment")) {
-        withEnum<kiln::TextVAlignment>(options, "vAlignment", 3, dict()->getIntValue_json(options, "vAlignment"),
+    if (has0250(options, "vAlignment")) {
+        withEnum0250<kiln::TextVAlignment>(options, "vAlignment", 3, dict0250()->getIntValue_json(options, "vAlignment"),
                                        [&](kiln::TextVAlignment a) { label->setTextVerticalAlignment(a); });
     }
     setColorPropsForWidgetFromJsonDictionary(widget, options);
@@ -265,19 +257,19 @@ void WidgetPropertiesReader0250::setPropsForLabelAtlasFromJsonDictionary(Widget*
                                                                          const rapidjson::Value& options) {
     setPropsForWidgetFromJsonDictionary(widget, options);
     auto* atlas = static_cast<ui::TextAtlas*>(widget);
-    const bool complete = has(options, "stringValue") && has(options, "charMapFile") && has(options, "itemWidth") &&
-                          has(options, "itemHeight") && has(options, "startCharMap");
-    const std::string charMap = text(options, "charMapFile");
+    const bool complete = has0250(options, "stringValue") && has0250(options, "charMapFile") && has0250(options, "itemWidth") &&
+                          has0250(options, "itemHeight") && has0250(options, "startCharMap");
+    const std::string charMap = text0250(options, "charMapFile");
     if (complete && !charMap.empty()) {
         auto* services = kiln::RenderServices::get();
         float scale = services ? services->getContentScaleFactor() : 1.0f;
         if (scale <= 0) {
             scale = 1.0f;
         }
-        atlas->setProperty(text(options, "stringValue"), _filePath + charMap,
-                           static_cast<int>(static_cast<float>(dict()->getIntValue_json(options, "itemWidth")) / scale),
-                           static_cast<int>(static_cast<float>(dict()->getIntValue_json(options, "itemHeight")) / scale),
-                           text(options, "startCharMap"));
+        atlas->setProperty(text0250(options, "stringValue"), _filePath + charMap,
+                           static_cast<int>(static_cast<float>(dict0250()->getIntValue_json(options, "itemWidth")) / scale),
+                           static_cast<int>(static_cast<float>(dict0250()->getIntValue_json(options, "itemHeight")) / scale),
+                           text0250(options, "startCharMap"));
     }
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
@@ -286,8 +278,8 @@ void WidgetPropertiesReader0250::setPropsForLabelBMFontFromJsonDictionary(Widget
                                                                           const rapidjson::Value& options) {
     setPropsForWidgetFromJsonDictionary(widget, options);
     auto* label = static_cast<ui::TextBMFont*>(widget);
-    label->setFntFile(_filePath + text(options, "fileName"));
-    label->setString(text(options, "text"));
+    label->setFntFile(_filePath + text0250(options, "fileName"));
+    label->setString(text0250(options, "text"));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 
@@ -297,19 +289,19 @@ void WidgetPropertiesReader0250::setPropsForLoadingBarFromJsonDictionary(Widget*
     auto* bar = static_cast<ui::LoadingBar*>(widget);
     const Resource texture = resource(options, "texture");
     bar->loadTexture(texture.name, texture.type);
-    withEnum<ui::LoadingBar::Direction>(options, "direction", 2, dict()->getIntValue_json(options, "direction"),
+    withEnum0250<ui::LoadingBar::Direction>(options, "direction", 2, dict0250()->getIntValue_json(options, "direction"),
                                         [&](ui::LoadingBar::Direction d) { bar->setDirection(d); });
-    bar->setPercent(static_cast<float>(dict()->getIntValue_json(options, "percent")));
+    bar->setPercent(static_cast<float>(dict0250()->getIntValue_json(options, "percent")));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 
 void WidgetPropertiesReader0250::setPropsForSliderFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
     setPropsForWidgetFromJsonDictionary(widget, options);
     auto* slider = static_cast<ui::Slider*>(widget);
-    const bool scale9 = dict()->getBooleanValue_json(options, "barTextureScale9Enable");
+    const bool scale9 = dict0250()->getBooleanValue_json(options, "barTextureScale9Enable");
     slider->setScale9Enabled(scale9);
-    const float length = dict()->getFloatValue_json(options, "length");
-    if (has(options, "barFileName")) {
+    const float length = dict0250()->getFloatValue_json(options, "length");
+    if (has0250(options, "barFileName")) {
         const Resource bar = resource(options, "barFileName");
         slider->loadBarTexture(bar.name, bar.type);
         if (scale9) {
@@ -319,7 +311,7 @@ void WidgetPropertiesReader0250::setPropsForSliderFromJsonDictionary(Widget* wid
     const Resource normal = resource(options, "ballNormal");
     slider->loadSlidBallTextures(normal.name, resource(options, "ballPressed").name,
                                  resource(options, "ballDisabled").name, normal.type);
-    slider->setPercent(dict()->getIntValue_json(options, "percent"));
+    slider->setPercent(dict0250()->getIntValue_json(options, "percent"));
     const Resource progress = resource(options, "progressBarFileName");
     slider->loadProgressBarTexture(progress.name, progress.type);
     setColorPropsForWidgetFromJsonDictionary(widget, options);
@@ -329,29 +321,29 @@ void WidgetPropertiesReader0250::setPropsForTextFieldFromJsonDictionary(Widget* 
                                                                         const rapidjson::Value& options) {
     setPropsForWidgetFromJsonDictionary(widget, options);
     auto* field = static_cast<ui::TextField*>(widget);
-    if (has(options, "placeHolder")) {
-        field->setPlaceHolder(text(options, "placeHolder"));
+    if (has0250(options, "placeHolder")) {
+        field->setPlaceHolder(text0250(options, "placeHolder"));
     }
-    field->setString(text(options, "text"));
-    if (has(options, "fontSize")) {
-        field->setFontSize(dict()->getIntValue_json(options, "fontSize"));
+    field->setString(text0250(options, "text"));
+    if (has0250(options, "fontSize")) {
+        field->setFontSize(dict0250()->getIntValue_json(options, "fontSize"));
     }
-    if (has(options, "fontName")) {
-        field->setFontName(text(options, "fontName"));
+    if (has0250(options, "fontName")) {
+        field->setFontName(text0250(options, "fontName"));
     }
-    if (has(options, "touchSizeWidth") && has(options, "touchSizeHeight")) {
-        field->setTouchSize(kiln::Size(dict()->getFloatValue_json(options, "touchSizeWidth"),
-                                       dict()->getFloatValue_json(options, "touchSizeHeight")));
+    if (has0250(options, "touchSizeWidth") && has0250(options, "touchSizeHeight")) {
+        field->setTouchSize(kiln::Size(dict0250()->getFloatValue_json(options, "touchSizeWidth"),
+                                       dict0250()->getFloatValue_json(options, "touchSizeHeight")));
     }
-    const bool maxLength = dict()->getBooleanValue_json(options, "maxLengthEnable");
+    const bool maxLength = dict0250()->getBooleanValue_json(options, "maxLengthEnable");
     field->setMaxLengthEnabled(maxLength);
     if (maxLength) {
-        field->setMaxLength(dict()->getIntValue_json(options, "maxLength"));
+        field->setMaxLength(dict0250()->getIntValue_json(options, "maxLength"));
     }
-    const bool password = dict()->getBooleanValue_json(options, "passwordEnable");
+    const bool password = dict0250()->getBooleanValue_json(options, "passwordEnable");
     field->setPasswordEnabled(password);
     if (password) {
-        field->setPasswordStyleText(text(options, "passwordStyleText").c_str());
+        field->setPasswordStyleText(text0250(options, "passwordStyleText").c_str());
     }
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
@@ -360,20 +352,20 @@ void WidgetPropertiesReader0250::setPropsForLayoutFromJsonDictionary(Widget* wid
     setPropsForWidgetFromJsonDictionary(widget, options);
     auto* layout = static_cast<ui::Layout*>(widget);
     if (!dynamic_cast<ui::ScrollView*>(widget) && !dynamic_cast<ui::ListView*>(widget)) {
-        layout->setClippingEnabled(dict()->getBooleanValue_json(options, "clipAble"));
+        layout->setClippingEnabled(dict0250()->getBooleanValue_json(options, "clipAble"));
     }
-    const bool scale9 = dict()->getBooleanValue_json(options, "backGroundScale9Enable");
+    const bool scale9 = dict0250()->getBooleanValue_json(options, "backGroundScale9Enable");
     layout->setBackGroundImageScale9Enabled(scale9);
-    const kiln::Color3B colour(byteOf(options, "bgColorR", 0), byteOf(options, "bgColorG", 0),
-                               byteOf(options, "bgColorB", 0));
-    const kiln::Color3B start(byteOf(options, "bgStartColorR", 0), byteOf(options, "bgStartColorG", 0),
-                              byteOf(options, "bgStartColorB", 0));
-    const kiln::Color3B end(byteOf(options, "bgEndColorR", 0), byteOf(options, "bgEndColorG", 0),
-                            byteOf(options, "bgEndColorB", 0));
+    const kiln::Color3B colour(byteOf0250(options, "bgColorR", 0), byteOf0250(options, "bgColorG", 0),
+                               byteOf0250(options, "bgColorB", 0));
+    const kiln::Color3B start(byteOf0250(options, "bgStartColorR", 0), byteOf0250(options, "bgStartColorG", 0),
+                              byteOf0250(options, "bgStartColorB", 0));
+    const kiln::Color3B end(byteOf0250(options, "bgEndColorR", 0), byteOf0250(options, "bgEndColorG", 0),
+                            byteOf0250(options, "bgEndColorB", 0));
     layout->setBackGroundColorVector(
-        kiln::Vec2(dict()->getFloatValue_json(options, "vectorX"), dict()->getFloatValue_json(options, "vectorY")));
-    const uint8_t opacity = byteOf(options, "bgColorOpacity", 0);
-    withEnum<ui::Layout::BackGroundColorType>(options, "colorType", 3, dict()->getIntValue_json(options, "colorType"),
+        kiln::Vec2(dict0250()->getFloatValue_json(options, "vectorX"), dict0250()->getFloatValue_json(options, "vectorY")));
+    const uint8_t opacity = byteOf0250(options, "bgColorOpacity", 0);
+    withEnum0250<ui::Layout::BackGroundColorType>(options, "colorType", 3, dict0250()->getIntValue_json(options, "colorType"),
                                               [&](ui::Layout::BackGroundColorType t) { layout->setBackGroundColorType(t); });
     layout->setBackGroundColor(start, end);
     layout->setBackGroundColor(colour);
@@ -381,7 +373,7 @@ void WidgetPropertiesReader0250::setPropsForLayoutFromJsonDictionary(Widget* wid
     const Resource image = resource(options, "backGroundImage");
     layout->setBackGroundImage(image.name, image.type);
     if (scale9) {
-        layout->setBackGroundImageCapInsets(capInsets(options));
+        layout->setBackGroundImageCapInsets(capInsets0250(options));
     }
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
@@ -390,12 +382,12 @@ void WidgetPropertiesReader0250::setPropsForScrollViewFromJsonDictionary(Widget*
                                                                          const rapidjson::Value& options) {
     setPropsForLayoutFromJsonDictionary(widget, options);
     auto* scroll = static_cast<ui::ScrollView*>(widget);
-    scroll->setInnerContainerSize(kiln::Size(dict()->getFloatValue_json(options, "innerWidth"),
-                                             dict()->getFloatValue_json(options, "innerHeight")));
-    withEnum<ui::ScrollView::Direction>(options, "direction", 4,
-                                        truncated(dict()->getFloatValue_json(options, "direction")),
+    scroll->setInnerContainerSize(kiln::Size(dict0250()->getFloatValue_json(options, "innerWidth"),
+                                             dict0250()->getFloatValue_json(options, "innerHeight")));
+    withEnum0250<ui::ScrollView::Direction>(options, "direction", 4,
+                                        truncated0250(dict0250()->getFloatValue_json(options, "direction")),
                                         [&](ui::ScrollView::Direction d) { scroll->setDirection(d); });
-    scroll->setBounceEnabled(dict()->getBooleanValue_json(options, "bounceEnable"));
+    scroll->setBounceEnabled(dict0250()->getBooleanValue_json(options, "bounceEnable"));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 

@@ -20,21 +20,6 @@ namespace kilnstudio {
 
 using kiln::ui::Widget;
 
-namespace {
-
-// Deepest widget nesting read: a deeper (damaged or hostile) tree is cut
-// there instead of exhausting the stack.
-constexpr int kMaxWidgetDepth = 128;
-thread_local int t_depth = 0;
-
-struct DepthGuard {
-    DepthGuard() { ++t_depth; }
-    ~DepthGuard() { --t_depth; }
-    bool tooDeep() const { return t_depth > kMaxWidgetDepth; }
-};
-
-} // namespace
-
 Widget* WidgetPropertiesReader0300::createWidget(const rapidjson::Value& data, const char* fullPath,
                                                  const char* fileName) {
     return loadJsonDocument(data, fullPath, fileName);
@@ -95,7 +80,6 @@ void WidgetPropertiesReader0300::applyReader(const std::string& classname, Widge
 Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Value& data) {
     DepthGuard depth;
     if (depth.tooDeep()) {
-        kiln::log("GUIReader: widget tree deeper than %d levels is cut", kMaxWidgetDepth);
         return nullptr;
     }
     auto* dict = DictionaryHelper::getInstance();
@@ -129,7 +113,6 @@ void WidgetPropertiesReader0300::setPropsForAllCustomWidgetFromJsonDictionary(co
 Widget* WidgetPropertiesReader0300::widgetFromBinary(CsbLoader* loader, stExpCsbNode* node) {
     DepthGuard depth;
     if (depth.tooDeep()) {
-        kiln::log("GUIReader: widget tree deeper than %d levels is cut", kMaxWidgetDepth);
         return nullptr;
     }
     std::string classname;
