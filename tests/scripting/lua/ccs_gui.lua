@@ -51,7 +51,7 @@ T.eq(frame:getAction(1), nil, "the base frame builds no action")
 
 local move = ccs.ActionMoveFrame:new()
 T.eq(move:getFrameType(), 0, "a move frame's type")
-move:setPosition(cc.p(100, 50))
+move:setPosition({ x = 100, y = 50 })
 T.eq(move:getPosition().x, 100, "move position x")
 local moveAction = move:getAction(2)
 T.eq(tolua.type(moveAction), "cc.MoveTo", "a linear move frame gives a plain move")
@@ -69,7 +69,7 @@ T.eq(fade:getOpacity(), 255, "fade starts opaque")
 fade:setOpacity(300)
 T.eq(fade:getOpacity(), 300, "opacity kept as given")
 local tint = ccs.ActionTintFrame:new()
-tint:setColor(cc.c3b(10, 20, 30))
+tint:setColor({ r = 10, g = 20, b = 30 })
 T.eq(tint:getColor().g, 20, "tint colour")
 local rotation = ccs.ActionRotationFrame:new()
 rotation:setRotation(90)
@@ -123,7 +123,7 @@ end)
 
 -- A UI file and its action ------------------------------------------------------
 local UI = write(dir .. "/shop.json", [[
-{"version": "1.6.0.0", "designWidth": 480, "designHeight": 320,
+{"designWidth": 480, "designHeight": 320,
  "widgetTree": {"classname": "Panel", "options": {"name": "root"}, "children": [
    {"classname": "Button", "options": {"name": "buy", "actiontag": 12, "x": 0, "y": 0}, "children": []}]},
  "animation": {"actionlist": [{"name": "slide", "loop": false, "unittime": 0.1, "actionnodelist": [
@@ -144,7 +144,7 @@ T.eq(reader:getFilePath(), "x/", "file path set")
 T.eq(reader:widgetFromJsonFile(dir .. "/none.json"), nil, "a missing file gives nil")
 T.eq(reader:widgetFromBinaryFile(dir .. "/none.csb"), nil, "a missing binary file gives nil")
 scene:addChild(root)
-local buy = ccui.Helper:seekWidgetByName(root, "buy")
+local buy = root:getChildByName("buy")
 
 local manager = ccs.ActionManagerEx:getInstance()
 T.eq(manager:getActionByName("shop.json", "missing"), nil, "unknown action")
@@ -193,9 +193,9 @@ local ARGS = {
     ["ccs.ActionFadeFrame:getAction"] = { 1 },
     ["ccs.ActionFadeFrame:setOpacity"] = { 9 },
     ["ccs.ActionTintFrame:getAction"] = { 1 },
-    ["ccs.ActionTintFrame:setColor"] = { cc.c3b(1, 2, 3) },
+    ["ccs.ActionTintFrame:setColor"] = { { r = 1, g = 2, b = 3 } },
     ["ccs.ActionMoveFrame:getAction"] = { 1 },
-    ["ccs.ActionMoveFrame:setPosition"] = { cc.p(1, 2) },
+    ["ccs.ActionMoveFrame:setPosition"] = { { x = 1, y = 2 } },
     ["ccs.ActionScaleFrame:setScaleX"] = { 2 },
     ["ccs.ActionScaleFrame:setScaleY"] = { 2 },
     ["ccs.ActionScaleFrame:getAction"] = { 1 },
