@@ -6,6 +6,7 @@
 #include "core/CreateAutoreleased.h"
 #include "core/Data.h"
 #include "core/Log.h"
+#include "editor-support/studio-files/gui/GUIReader.h"
 #include "editor-support/studio-files/scene/SceneEntryReading.h"
 #include "editor-support/studio-files/scene/SerializeData.h"
 #include "editor-support/studio/CsbLoader.h"
@@ -18,6 +19,7 @@
 #include "scene/Sprite.h"
 #include "scene/SpriteFrameCache.h"
 #include "tilemaps/TMXTiledMap.h"
+#include "ui/Widget.h"
 
 using kiln::Node;
 
@@ -37,15 +39,6 @@ bool endsWith(const std::string& text, const char* suffix) {
 bool isSpriteImagePath(const std::string& path) { return endsWith(path, ".png") || endsWith(path, ".pvr.ccz"); }
 
 } // namespace
-
-// Widgets come from the GUI file reader, which sits beside this reader; it
-// installs its loaders here so that render components can show UI files.
-namespace scenefile {
-WidgetLoader& guiWidgetLoader() {
-    static WidgetLoader loader;
-    return loader;
-}
-} // namespace scenefile
 
 ComRender::ComRender() { _name = "CCComRender"; }
 
@@ -142,12 +135,15 @@ Node* ComRender::createResourceNode(const ComponentEntry& entry, const std::stri
     }
     if (className == "GUIComponent") {
         const std::string ext = scenefile::upperExtension(path);
-        const scenefile::WidgetLoader& loader = scenefile::guiWidgetLoader();
+        GUIReader* reader = GUIReader::getInstance();
+        if (!reader) {
+            return nullptr;
+        }
         if (ext == ".JSON" || ext == ".EXPORTJSON") {
-            return loader.fromJson ? loader.fromJson(path) : nullptr;
+            return reader->widgetFromJsonFile(path.c_str());
         }
         if (ext == ".CSB") {
-            return loader.fromBinary ? loader.fromBinary(path) : nullptr;
+            return reader->widgetFromBinaryFile(path.c_str());
         }
     }
     return nullptr;

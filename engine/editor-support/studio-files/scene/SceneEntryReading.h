@@ -1,13 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include <rapidjson/document.h>
-
-namespace kiln {
-class Node;
-}
 
 namespace kilnstudio {
 
@@ -53,13 +48,6 @@ bool readComponentEntry(const SerializeData* data, int fileDataIndex, ComponentE
 // The extension of `path` from its last ".", upper-cased; the path itself when
 // it has no ".".
 std::string upperExtension(const std::string& path);
-
-// How render components load UI files (JSON and binary).
-struct WidgetLoader {
-    std::function<kiln::Node*(const std::string&)> fromJson;
-    std::function<kiln::Node*(const std::string&)> fromBinary;
-};
-WidgetLoader& guiWidgetLoader();
 
 } // namespace scenefile
 } // namespace kilnstudio

@@ -12,6 +12,8 @@
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/support/ArmatureFixtures.h"
 #include "editor-support/studio/support/StudioDoc.h"
+#include "editor-support/studio-files/support/UiActionFixtures.h"
+#include "ui/Widget.h"
 #include "particles/ParticleSystemQuad.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
@@ -47,6 +49,9 @@ protected:
         kiln::test::writeText(folder.file("hero.csb"), kiln::test::armatureCsb(kiln::test::heroArmature(), false));
         kiln::test::writeText(folder.file("broken.json"), "{\"armature_data\": [");
         kiln::test::writeText(folder.file("hero"), kiln::test::armatureJson(kiln::test::heroArmature()));
+        const Doc ui = kiln::test::uiDocument("1.6.0.0", kiln::test::widgetNode("Panel", {}));
+        kiln::test::writeText(folder.file("menu.ExportJson"), kiln::test::toJson(ui));
+        kiln::test::writeText(folder.file("menu.csb"), kiln::test::toCsb(ui));
     }
     void TearDown() override { kiln::test::resetArmatureRegistry(); }
 
@@ -96,6 +101,9 @@ TEST_F(ComRenderTest, SerializeBuildsEachKindOfRenderNode) {
         {"armature binary", entry("CCArmature", dir + "hero.csb", "", 0), isA((Armature*)nullptr)},
         {"armature without extension", entry("CCArmature", dir + "hero", "", 0), nullptr},
         {"armature broken json", entry("CCArmature", dir + "broken.json", "", 0), nullptr},
+        {"ui json", entry("GUIComponent", dir + "menu.ExportJson", "", 0), isA((kiln::ui::Widget*)nullptr)},
+        {"ui binary", entry("GUIComponent", dir + "menu.csb", "", 0), isA((kiln::ui::Widget*)nullptr)},
+        {"ui of another extension", entry("GUIComponent", dir + "menu.xml", "", 0), nullptr},
         {"unknown class", entry("CCLabel", dir + "hero.png", "", 0), nullptr},
         {"unknown resource type", entry("CCSprite", dir + "hero.png", "", 2), nullptr},
         {"no file data", Doc::object({{"classname", Doc::str("CCSprite")}, {"fileData", Doc::null()}}), nullptr},
