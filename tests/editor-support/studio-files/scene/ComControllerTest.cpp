@@ -62,6 +62,7 @@ TEST_F(ComControllerTest, AttachingSchedulesTheOwnersUpdateWhichUpdatesTheContro
     kiln::Node* owner = kiln::Node::create();
     scene->addChild(owner);
     CountingController* controller = CountingController::make();
+    controller->retain();  // read after its removal from the owner
     EXPECT_EQ(controller->getName(), "CCComController");
     ASSERT_TRUE(owner->addComponent(controller));
     frame();
@@ -71,6 +72,7 @@ TEST_F(ComControllerTest, AttachingSchedulesTheOwnersUpdateWhichUpdatesTheContro
     EXPECT_TRUE(owner->removeComponent(controller));
     frame();
     EXPECT_EQ(controller->updates, 2);
+    controller->release();
 }
 
 TEST_F(ComControllerTest, TouchModesPrioritiesAndReRegistration) {
