@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixtures.h"
+#include "SceneTestSupport.h"
+#include "audio/SimpleAudioEngine.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureAnimation.h"
+#include "editor-support/studio/support/ArmatureFixtures.h"
 #include "editor-support/studio-files/scene/ComAttribute.h"
 #include "editor-support/studio-files/scene/ComAudio.h"
 #include "editor-support/studio-files/scene/ComController.h"
@@ -257,6 +262,55 @@ TEST_P(SceneReaderTest, BinaryObjectsWithTooFewChildrenAreReadSafely) {
     EXPECT_EQ(node->getTag(), 6);
     EXPECT_EQ(node->getComponent("stats"), nullptr);
     EXPECT_EQ(node->getChildrenCount(), 1);
+}
+
+TEST_P(SceneReaderTest, AudioEntriesStartMusicOrPreloadEffects) {
+    kiln::test::writeToneWav(folder.file("music.wav"), 2.0);
+    kiln::test::writeToneWav(folder.file("hit.wav"), 0.5);
+    KilnAudio::SimpleAudioEngine::end();
+    SceneObject root = object({});
+    SceneObject hero = object({});
+    hero.components = {
+        SceneComponent{"CCBackgroundAudio", std::string("music"), SceneFile{folder.file("music.wav"), "", 0}, 1, {}},
+        SceneComponent{"CCComAudio", std::string("hit"), SceneFile{folder.file("hit.wav"), "", 0}, 1, {}},
+        // No file: a JSON entry fails, a binary one gives a silent component.
+        SceneComponent{"CCComAudio", std::string("silent"), SceneFile{"", "", 0}, {}, {}},
+    };
+    root.children.push_back(hero);
+    Node* scene = load(kiln::test::sceneDoc(root));
+    ASSERT_NE(scene, nullptr);
+    Node* node = scene->getChildren().at(0);
+    auto* music = dynamic_cast<ComAudio*>(node->getComponent("music"));
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->isLoop());
+    EXPECT_TRUE(KilnAudio::SimpleAudioEngine::getInstance()->isBackgroundMusicPlaying());
+    auto* hit = dynamic_cast<ComAudio*>(node->getComponent("hit"));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_FALSE(hit->isLoop());  // an effect entry keeps no loop flag
+    EXPECT_EQ(node->getComponent("silent") != nullptr, binary());
+    // Taking the effect component off leaves the music playing.
+    EXPECT_TRUE(node->removeComponent("hit"));
+    EXPECT_TRUE(KilnAudio::SimpleAudioEngine::getInstance()->isBackgroundMusicPlaying());
+    EXPECT_TRUE(node->removeComponent("music"));
+    EXPECT_FALSE(KilnAudio::SimpleAudioEngine::getInstance()->isBackgroundMusicPlaying());
+    KilnAudio::SimpleAudioEngine::end();
+}
+
+TEST_P(SceneReaderTest, ArmatureObjectsPlayTheirSelectedAction) {
+    kiln::test::resetArmatureRegistry();
+    kiln::test::writeText(folder.file("hero.ExportJson"), kiln::test::armatureJson(kiln::test::heroArmature()));
+    SceneObject root = object({});
+    SceneObject hero = object({{"objecttag", Doc::integer(3)}});
+    hero.components = {SceneComponent{"CCArmature", std::string("body"),
+                                      SceneFile{folder.file("hero.ExportJson"), "", 0}, {}, std::string("walk")}};
+    root.children.push_back(hero);
+    Node* scene = load(kiln::test::sceneDoc(root), SceneReader::AttachComponentType::RENDER_NODE);
+    ASSERT_NE(scene, nullptr);
+    auto* armature = dynamic_cast<Armature*>(scene->getChildren().at(0));
+    ASSERT_NE(armature, nullptr);
+    EXPECT_EQ(armature->getTag(), 3);
+    EXPECT_EQ(armature->getAnimation()->getCurrentMovementID(), "walk");
+    kiln::test::resetArmatureRegistry();
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SceneReaderTest, ::testing::Values(Form::Json, Form::Binary),
