@@ -16,6 +16,8 @@ extern "C" {
 #include <tolua++.h>
 
 #include "core/ScriptEngineManager.h"
+#include "editor-support/studio-files/scene/ComAudio.h"
+#include "editor-support/studio-files/scene/SceneReader.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
@@ -72,12 +74,14 @@ TEST(LuaStudioManualTest, TheEntryPointRegistersTheClassesAndTheirAdditions) {
         {typeid(kilnstudio::Skin).name(), "Skin", "ccs.Skin"},
         {typeid(kilnstudio::Tween).name(), "Tween", "ccs.Tween"},
         {typeid(kilnstudio::FrameData).name(), "FrameData", "ccs.FrameData"},
+        {typeid(kilnstudio::ComAudio).name(), "ComAudio", "ccs.ComAudio"},
+        {typeid(kilnstudio::SceneReader).name(), "SceneReader", "ccs.SceneReader"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(g_luaType[row.typeidName], row.luaType) << row.className;
         EXPECT_EQ(g_typeCast[row.className], row.luaType) << row.className;
     }
-    EXPECT_EQ(eval(L, "local n = 0 for _ in pairs(ccs) do n = n + 1 end return tostring(n)"), "21");
+    EXPECT_EQ(eval(L, "local n = 0 for _ in pairs(ccs) do n = n + 1 end return tostring(n)"), "35");
     EXPECT_EQ(eval(L, "return table.concat({type(ccs.ArmatureAnimation.setMovementEventCallFunc),"
                       "type(ccs.ArmatureAnimation.setFrameEventCallFunc),"
                       "type(ccs.ArmatureDataManager.addArmatureFileInfoAsync),"

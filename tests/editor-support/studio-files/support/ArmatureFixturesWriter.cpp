@@ -1,0 +1,3 @@
+// The studio tests' armature export writers (JSON, binary, sprite sheets),
+// shared with this test program.
+#include "editor-support/studio/support/ArmatureFixtures.cpp"
