@@ -23,6 +23,10 @@ extern "C" {
 #include "editor-support/studio/armature/Datas.h"
 #include "editor-support/studio/armature/Skin.h"
 #include "editor-support/studio/armature/Tween.h"
+#include "editor-support/studio/timeline/ActionTimeline.h"
+#include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "editor-support/studio/timeline/Frame.h"
+#include "editor-support/studio/timeline/Timeline.h"
 #include "scripting/lua-bindings/manual/LuaArmatureWrapper.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
@@ -72,17 +76,23 @@ TEST(LuaStudioManualTest, TheEntryPointRegistersTheClassesAndTheirAdditions) {
         {typeid(kilnstudio::Skin).name(), "Skin", "ccs.Skin"},
         {typeid(kilnstudio::Tween).name(), "Tween", "ccs.Tween"},
         {typeid(kilnstudio::FrameData).name(), "FrameData", "ccs.FrameData"},
+        {typeid(kilnstudio::timeline::ColorFrame).name(), "ColorFrame", "ccs.ColorFrame"},
+        {typeid(kilnstudio::timeline::Timeline).name(), "Timeline", "ccs.Timeline"},
+        {typeid(kilnstudio::timeline::ActionTimeline).name(), "ActionTimeline", "ccs.ActionTimeline"},
+        {typeid(kilnstudio::timeline::ActionTimelineCache).name(), "ActionTimelineCache", "ccs.ActionTimelineCache"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(g_luaType[row.typeidName], row.luaType) << row.className;
         EXPECT_EQ(g_typeCast[row.className], row.luaType) << row.className;
     }
-    EXPECT_EQ(eval(L, "local n = 0 for _ in pairs(ccs) do n = n + 1 end return tostring(n)"), "21");
+    EXPECT_EQ(eval(L, "local n = 0 for _ in pairs(ccs) do n = n + 1 end return tostring(n)"), "38");
     EXPECT_EQ(eval(L, "return table.concat({type(ccs.ArmatureAnimation.setMovementEventCallFunc),"
                       "type(ccs.ArmatureAnimation.setFrameEventCallFunc),"
                       "type(ccs.ArmatureDataManager.addArmatureFileInfoAsync),"
-                      "type(ccs.Bone.setIgnoreMovementBoneData), type(ccs.Bone.getIgnoreMovementBoneData)}, ' ')"),
-              "function function function function function");
+                      "type(ccs.Bone.setIgnoreMovementBoneData), type(ccs.Bone.getIgnoreMovementBoneData),"
+                      "type(rawget(ccs.ActionTimelineCache, 'getInstance')),"
+                      "type(rawget(ccs.ActionTimeline, 'setFrameEventCallFunc'))}, ' ')"),
+              "function function function function function function function");
     EXPECT_EQ(register_kilnstudio_module(nullptr), 0);
     EXPECT_EQ(register_all_kiln_editor_studio_manual(nullptr), 0);
     lua_close(L);

@@ -28,9 +28,15 @@ local CLASSES = { "Tween", "ContourData", "DisplayData", "ArmatureDisplayData", 
     "ArmatureDataManager", "BatchNode", "BaseData", "FrameData", "BoneData", "ParticleDisplayData", "ArmatureData",
     "Skin", "MovementBoneData", "DisplayManager", "ArmatureAnimation", "Armature", "SpriteDisplayData", "Bone",
     "TextureData", "AnimationData" }
+-- The module holds other classes too (the timeline classes have a file of
+-- their own): these are the armature classes, in their relative order.
+local ARMATURE = {}
+for _, name in ipairs(CLASSES) do
+    ARMATURE["ccs." .. name] = true
+end
 local listed = {}
 for _, item in ipairs(kiln_test.manifest("studio")) do
-    if item[2] == "" then
+    if item[2] == "" and ARMATURE[item[1]] then
         listed[#listed + 1] = item[1]:sub(5)
     end
 end
@@ -306,7 +312,7 @@ local function walk(objectsFor, make, what)
         local luaType, name = item[1], item[2]
         local class = ccs[luaType:sub(5)]
         local entry = luaType .. ":" .. name
-        if name ~= "" then
+        if name ~= "" and ARMATURE[luaType] then
             local args = ARGS[entry] or {}
             used[entry] = true
             local target

@@ -14,6 +14,16 @@ namespace {
 
 ActionTimelineCache* s_sharedCache = nullptr;
 
+ActionTimelineCache::ActionReader& flatBuffersReader() {
+    static ActionTimelineCache::ActionReader reader;
+    return reader;
+}
+
+ActionTimelineCache::ActionReader& simulatorReader() {
+    static ActionTimelineCache::ActionReader reader;
+    return reader;
+}
+
 DictionaryHelper* dict() { return DictionaryHelper::getInstance(); }
 
 } // namespace
@@ -60,6 +70,10 @@ void ActionTimelineCache::removeAction(const std::string& fileName) { _actionsBy
 ActionTimeline* ActionTimelineCache::createAction(const std::string& fileName) {
     const auto dot = fileName.rfind('.');
     const std::string suffix = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+    if (suffix == "csb") {
+        ActionTimelineCache* cache = getInstance();
+        return cache ? cache->createActionWithFlatBuffersFile(fileName) : nullptr;
+    }
     if (suffix == "json" || suffix == "ExportJson") {
         ActionTimelineCache* cache = getInstance();
         return cache ? cache->createActionFromJson(fileName) : nullptr;
@@ -75,6 +89,39 @@ ActionTimeline* ActionTimelineCache::createActionFromJson(const std::string& fil
     }
     return action ? action->clone() : nullptr;
 }
+
+ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersFile(const std::string& fileName) {
+    ActionTimeline* action = loadAnimationActionWithFlatBuffersFile(fileName);
+    return action ? action->clone() : nullptr;
+}
+
+ActionTimeline* ActionTimelineCache::loadAnimationActionWithFlatBuffersFile(const std::string& fileName) {
+    if (ActionTimeline* cached = _actionsByFile.at(fileName)) {
+        return cached;
+    }
+    if (!flatBuffersReader()) {
+        kiln::log("ActionTimelineCache: no binary node file reader for \"%s\"", fileName.c_str());
+        return nullptr;
+    }
+    ActionTimeline* action = flatBuffersReader()(fileName);
+    if (!action) {
+        return nullptr;
+    }
+    _actionsByFile.insert(fileName, action);
+    return action;
+}
+
+ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersForSimulator(const std::string& fileName) {
+    if (!simulatorReader()) {
+        kiln::log("ActionTimelineCache: no editor XML reader for \"%s\"", fileName.c_str());
+        return nullptr;
+    }
+    return simulatorReader()(fileName);
+}
+
+void ActionTimelineCache::setFlatBuffersReader(ActionReader reader) { flatBuffersReader() = std::move(reader); }
+
+void ActionTimelineCache::setSimulatorReader(ActionReader reader) { simulatorReader() = std::move(reader); }
 
 ActionTimeline* ActionTimelineCache::loadAnimationActionWithFile(const std::string& fileName) {
     if (ActionTimeline* cached = _actionsByFile.at(fileName)) {

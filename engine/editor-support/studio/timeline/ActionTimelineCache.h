@@ -17,6 +17,10 @@ namespace timeline {
 class ActionTimelineCache {
 public:
     using FrameLoader = std::function<Frame*(const rapidjson::Value&)>;
+    // Builds a new action (autoreleased, or null) from a binary node file or
+    // from an editor XML file; the node-file area installs them, this one
+    // cannot read either format.
+    using ActionReader = std::function<ActionTimeline*(const std::string& fileName)>;
 
     static ActionTimelineCache* getInstance();
     static void destroyInstance();
@@ -25,10 +29,23 @@ public:
     void purge();
     void removeAction(const std::string& fileName);
 
-    // By suffix: "json" and "ExportJson" read JSON; other suffixes give null.
+    // By suffix: "csb" reads a binary node file, "json" and "ExportJson"
+    // read JSON; other suffixes give null.
     static ActionTimeline* createAction(const std::string& fileName);
     // A copy of the cached action of that file, loaded first when missing.
     ActionTimeline* createActionFromJson(const std::string& fileName);
+    ActionTimeline* createActionWithFlatBuffersFile(const std::string& fileName);
+
+    // The cached action of a binary node file itself, read first (through the
+    // installed binary reader) when missing; null without a reader or action.
+    ActionTimeline* loadAnimationActionWithFlatBuffersFile(const std::string& fileName);
+    // A new action from an editor XML file (the installed simulator reader);
+    // neither cached nor copied.
+    ActionTimeline* createActionWithFlatBuffersForSimulator(const std::string& fileName);
+
+    // The readers outlive destroyInstance: they belong to the process.
+    static void setFlatBuffersReader(ActionReader reader);
+    static void setSimulatorReader(ActionReader reader);
 
     // The cached action itself (not a copy); null when the file cannot be
     // read or its text does not parse.

@@ -6,6 +6,7 @@
 
 #include "core/CreateAutoreleased.h"
 #include "core/Log.h"
+#include "scene/Node.h"
 
 namespace kilnstudio {
 namespace timeline {
@@ -20,6 +21,7 @@ Timeline::~Timeline() {
     for (Frame* frame : _frames) {
         frame->setTimeline(nullptr);
     }
+    KILN_SAFE_RELEASE(_node);
 }
 
 void Timeline::addFrame(Frame* frame) {
@@ -52,7 +54,7 @@ void Timeline::removeFrame(Frame* frame) {
 }
 
 void Timeline::setNode(kiln::Node* node) {
-    _node = node;
+    kiln::assignRetained(_node, node);
     for (Frame* frame : _frames) {
         frame->setNode(node);
     }
