@@ -135,8 +135,9 @@ void Timeline::binarySearchKeyFrame(int frameIndex) {
     if (target < first->getFrameIndex()) {
         from = to = first;
         enterAgain = !(static_cast<unsigned int>(_keyFrameIndex) < first->getFrameIndex());
+        // The first key frame is still ahead: stepping on enters it first.
         _keyFramePos = 0;
-        _nextKeyFramePos = count > 1 ? 1 : 0;
+        _nextKeyFramePos = 0;
         _keyFrameIndex = 0;
         _spanLength = int(first->getFrameIndex());
     } else if (target >= last->getFrameIndex()) {
@@ -191,6 +192,8 @@ void Timeline::updateCurrentKeyFrame(int frameIndex) {
 
     if (static_cast<unsigned int>(frameIndex) < first->getFrameIndex()) {
         from = to = first;
+        _keyFramePos = 0;
+        _nextKeyFramePos = 0;
         _keyFrameIndex = 0;
         _spanLength = int(first->getFrameIndex());
     } else {
