@@ -29,14 +29,12 @@ extern "C" {
 #include "editor-support/studio/timeline/Frame.h"
 #include "editor-support/studio/timeline/Timeline.h"
 #include "scripting/lua-bindings/manual/LuaArmatureWrapper.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "support/SpriteFixtures.h"
 
 namespace kiln {
 namespace {
@@ -148,53 +146,15 @@ TEST(LuaStudioManualTest, TheWrapperReportsProgressAndLetsItsFunctionGo) {
     ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
-// createTimeline joins the node loader's table when it exists and hands out
-// copies by suffix; the frame-event function goes with its timeline.
-TEST(LuaStudioManualTest, TimelineAdditionsReachTheLoaderAndLetTheirFunctionsGo) {
+// The cache singleton reaches scripts, and the frame-event functions go with
+// their timeline.
+TEST(LuaStudioManualTest, TimelineAdditionsLetTheirFunctionsGoWithTheTimeline) {
     ScriptEngineManager::getInstance()->removeScriptEngine();
     LuaEngine* engine = LuaEngine::getInstance();
     ScriptEngineManager::getInstance()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
     register_kilnstudio_module(L);
-    EXPECT_EQ(register_all_kiln_csloader_manual(L), 0);
-    EXPECT_EQ(eval(L, "return type(cc.CSLoader)"), "nil") << "no loader table: nothing is made";
-
-    // A stand-in for the node loader's generated class table.
-    static const luaL_Reg none[] = {{nullptr, nullptr}};
-    lua_getglobal(L, "_G");
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    bind::registerClass(L, "CSLoader", "cc.CSLoader", "", none, "CSLoaderStandIn");
-    tolua_endmodule(L);
-    lua_settop(L, 0);
-    EXPECT_EQ(register_all_kiln_csloader_manual(L), 0);
-    EXPECT_EQ(register_all_kiln_csloader_manual(nullptr), 0);
-
-    test::TempFolder folder;
-    const std::string path = folder.file("walk.json");
-    test::writeText(path, "{\"action\": {\"duration\": 6}}");
-    lua_pushstring(L, path.c_str());
-    lua_setglobal(L, "walkFile");
-    struct Case {
-        const char* code;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"return tolua.type(cc.CSLoader:createTimeline(walkFile))", "ccs.ActionTimeline"},
-        {"return cc.CSLoader:createTimeline(walkFile):getDuration()", "6"},
-        {"return tostring(cc.CSLoader:createTimeline(walkFile) ~= cc.CSLoader:createTimeline(walkFile))", "true"},
-        {"return tostring(cc.CSLoader:createTimeline(12))", "nil"},
-        {"return tostring(cc.CSLoader:createTimeline(nil))", "nil"},
-        {"return tostring(cc.CSLoader:createTimeline('walk.txt'))", "nil"},
-        {"return select('#', cc.CSLoader:createTimeline({}))", "0"},
-        {"return select(2, pcall(cc.CSLoader.createTimeline, cc.CSLoader))",
-         "cc.CSLoader:createTimeline has wrong number of arguments: 0, was expecting 1\n "},
-        {"return select(2, pcall(cc.CSLoader.createTimeline, cc.CSLoader, 'a.json', 2))",
-         "cc.CSLoader:createTimeline has wrong number of arguments: 2, was expecting 1\n "},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(eval(L, c.code), c.expected) << c.code;
-    }
+    EXPECT_EQ(eval(L, "return tolua.type(ccs.ActionTimelineCache:getInstance())"), "ccs.ActionTimelineCache");
 
     auto functionsKept = [&]() {
         lua_getfield(L, LUA_REGISTRYINDEX, "toluafix_refid_function_mapping");

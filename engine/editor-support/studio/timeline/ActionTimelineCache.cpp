@@ -1,6 +1,7 @@
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 
 #include <new>
+#include <utility>
 
 #include "core/Log.h"
 #include "editor-support/studio/DictionaryHelper.h"
@@ -13,15 +14,9 @@ namespace timeline {
 namespace {
 
 ActionTimelineCache* s_sharedCache = nullptr;
-
-ActionTimelineCache::ActionReader& flatBuffersReader() {
-    static ActionTimelineCache::ActionReader reader;
-    return reader;
-}
-
-ActionTimelineCache::ActionReader& simulatorReader() {
-    static ActionTimelineCache::ActionReader reader;
-    return reader;
+ActionTimelineCache::JsonPathSource& jsonPathSource() {
+    static ActionTimelineCache::JsonPathSource source;
+    return source;
 }
 
 DictionaryHelper* dict() { return DictionaryHelper::getInstance(); }
@@ -63,6 +58,12 @@ void ActionTimelineCache::init() {
     _frameLoaders[FrameType_ZOrderFrame] = std::bind(&ActionTimelineCache::loadZOrderFrame, this, _1);
 }
 
+void ActionTimelineCache::setJsonPathSource(JsonPathSource source) { jsonPathSource() = std::move(source); }
+
+std::string ActionTimelineCache::getJsonPath() {
+    return jsonPathSource() ? jsonPathSource()() : std::string();
+}
+
 void ActionTimelineCache::purge() { _actionsByFile.clear(); }
 
 void ActionTimelineCache::removeAction(const std::string& fileName) { _actionsByFile.erase(fileName); }
@@ -70,13 +71,12 @@ void ActionTimelineCache::removeAction(const std::string& fileName) { _actionsBy
 ActionTimeline* ActionTimelineCache::createAction(const std::string& fileName) {
     const auto dot = fileName.rfind('.');
     const std::string suffix = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
-    if (suffix == "csb") {
-        ActionTimelineCache* cache = getInstance();
-        return cache ? cache->createActionWithFlatBuffersFile(fileName) : nullptr;
+    ActionTimelineCache* cache = getInstance();
+    if (cache && suffix == "csb") {
+        return cache->createActionWithFlatBuffersFile(fileName);
     }
-    if (suffix == "json" || suffix == "ExportJson") {
-        ActionTimelineCache* cache = getInstance();
-        return cache ? cache->createActionFromJson(fileName) : nullptr;
+    if (cache && (suffix == "json" || suffix == "ExportJson")) {
+        return cache->createActionFromJson(fileName);
     }
     kiln::log("ActionTimelineCache: no timeline reader for \"%s\"", fileName.c_str());
     return nullptr;
@@ -89,39 +89,6 @@ ActionTimeline* ActionTimelineCache::createActionFromJson(const std::string& fil
     }
     return action ? action->clone() : nullptr;
 }
-
-ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersFile(const std::string& fileName) {
-    ActionTimeline* action = loadAnimationActionWithFlatBuffersFile(fileName);
-    return action ? action->clone() : nullptr;
-}
-
-ActionTimeline* ActionTimelineCache::loadAnimationActionWithFlatBuffersFile(const std::string& fileName) {
-    if (ActionTimeline* cached = _actionsByFile.at(fileName)) {
-        return cached;
-    }
-    if (!flatBuffersReader()) {
-        kiln::log("ActionTimelineCache: no binary node file reader for \"%s\"", fileName.c_str());
-        return nullptr;
-    }
-    ActionTimeline* action = flatBuffersReader()(fileName);
-    if (!action) {
-        return nullptr;
-    }
-    _actionsByFile.insert(fileName, action);
-    return action;
-}
-
-ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersForSimulator(const std::string& fileName) {
-    if (!simulatorReader()) {
-        kiln::log("ActionTimelineCache: no editor XML reader for \"%s\"", fileName.c_str());
-        return nullptr;
-    }
-    return simulatorReader()(fileName);
-}
-
-void ActionTimelineCache::setFlatBuffersReader(ActionReader reader) { flatBuffersReader() = std::move(reader); }
-
-void ActionTimelineCache::setSimulatorReader(ActionReader reader) { simulatorReader() = std::move(reader); }
 
 ActionTimeline* ActionTimelineCache::loadAnimationActionWithFile(const std::string& fileName) {
     if (ActionTimeline* cached = _actionsByFile.at(fileName)) {
@@ -284,7 +251,7 @@ Frame* ActionTimelineCache::loadTextureFrame(const rapidjson::Value& json) {
         if (kiln::SpriteFrameCache::getInstance()->getSpriteFrameByName(value)) {
             frame->setTextureName(value);
         } else {
-            frame->setTextureName(_jsonPath + value);
+            frame->setTextureName(getJsonPath() + value);
         }
     }
     return frame;

@@ -1,10 +1,7 @@
 // The timeline classes of "ccs" from scripts, beyond what the generated
 // descriptions give: the last-frame and frame-event callbacks as Lua
-// functions, the cache singleton as plain userdata, and createTimeline of
-// the node loader's table.
+// functions and the cache singleton as plain userdata.
 #include "scripting/lua-bindings/manual/LuaStudioTimelineManual.h"
-
-#include <string>
 
 extern "C" {
 #include <lua.h>
@@ -16,7 +13,6 @@ extern "C" {
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -31,7 +27,6 @@ namespace {
 
 constexpr const char* kTimelineAction = "ccs.ActionTimeline";
 constexpr const char* kTimelineCache = "ccs.ActionTimelineCache";
-constexpr const char* kNodeLoader = "cc.CSLoader";
 
 LuaStack* scriptStack() {
     LuaEngine* engine = LuaEngine::peekInstance();
@@ -79,28 +74,6 @@ int timelineSetFrameEventCallFunc(lua_State* L) {
         });
 }
 
-// Any value converts to a file name: a number's text, the empty name for nil;
-// other values give no result.
-int nodeLoaderCreateTimeline(lua_State* L) {
-    return bind::run(L, "createTimeline", [&](bind::BindError& err) -> int {
-        const int argc = lua_gettop(L) - 1;
-        if (argc != 1) {
-            return err.count("cc.CSLoader:createTimeline", argc, 1, bind::kCountStatic);
-        }
-        ActionTimeline* action = nullptr;
-        {
-            // The name goes before anything is pushed.
-            std::string fileName;
-            if (!luaval_to_std_string(L, 2, &fileName, "cc.CSLoader:createTimeline")) {
-                return 0;
-            }
-            action = ActionTimelineCache::createAction(fileName);
-        }
-        object_to_luaval<ActionTimeline>(L, kTimelineAction, action);
-        return 1;
-    });
-}
-
 } // namespace
 
 namespace bind {
@@ -137,17 +110,5 @@ int register_all_kiln_studio_timeline_manual(lua_State* L) {
     };
     kiln::bind::addFunctions(L, kiln::kTimelineCache, cache);
     kiln::bind::addFunctions(L, kiln::kTimelineAction, action);
-    return 0;
-}
-
-int register_all_kiln_csloader_manual(lua_State* L) {
-    if (!L) {
-        return 0;
-    }
-    static const luaL_Reg loader[] = {
-        {"createTimeline", kiln::nodeLoaderCreateTimeline},
-        {nullptr, nullptr},
-    };
-    kiln::bind::addFunctions(L, kiln::kNodeLoader, loader);
     return 0;
 }

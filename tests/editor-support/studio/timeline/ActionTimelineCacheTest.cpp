@@ -22,9 +22,8 @@ class ActionTimelineCacheTest : public test::TimelineTest {
 protected:
     void SetUp() override { ActionTimelineCache::destroyInstance(); }
     void TearDown() override {
-        ActionTimelineCache::setFlatBuffersReader(nullptr);
-        ActionTimelineCache::setSimulatorReader(nullptr);
         ActionTimelineCache::destroyInstance();
+        ActionTimelineCache::setJsonPathSource(nullptr);
     }
 
     ActionTimelineCache* cache() { return ActionTimelineCache::getInstance(); }
@@ -112,7 +111,7 @@ TEST_F(ActionTimelineCacheTest, TextureNamesKeepCachedSpriteFramesAndPrefixFiles
     Sprite* source = Sprite::create(png);
     SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(source->getTexture(), Rect(0, 0, 4, 4)),
                                                     "cached.png");
-    cache()->setJsonPath("ui/");
+    ActionTimelineCache::setJsonPathSource([] { return std::string("ui/"); });
     const std::string path = writeAction(
         "tex.json", actionJson({timelineJson("TextureFrame", "{\"value\": \"cached.png\"}, {\"value\": \"loose.png\"}, {}")}));
     ActionTimeline* action = cache()->loadAnimationActionWithFile(path);
@@ -215,63 +214,6 @@ TEST_F(ActionTimelineCacheTest, BadInputGivesNullOrSkipsTheBadPart) {
     ASSERT_EQ(odd->getTimelines().size(), 2);
     EXPECT_EQ(odd->getTimelines().at(0)->getFrames().size(), 1);
     EXPECT_TRUE(odd->getTimelines().at(1)->getFrames().empty());
-}
-
-// Binary node files and editor XML files go through the readers the node
-// file area installs: one cached action per binary file name, handed out as
-// copies; the editor file's action is new each time and never cached.
-TEST_F(ActionTimelineCacheTest, BinaryAndEditorFilesGoThroughTheInstalledReaders) {
-    test::LogCapture log;
-    EXPECT_EQ(ActionTimelineCache::createAction("walk.csb"), nullptr);
-    EXPECT_EQ(cache()->createActionWithFlatBuffersForSimulator("walk.csd"), nullptr);
-    EXPECT_EQ(log.size(), 2u);
-
-    std::vector<std::string> binaryReads;
-    ActionTimelineCache::setFlatBuffersReader([&](const std::string& name) -> ActionTimeline* {
-        binaryReads.push_back(name);
-        if (name == "missing.csb") {
-            return nullptr;
-        }
-        ActionTimeline* action = ActionTimeline::create();
-        action->setDuration(7);
-        action->addTimeline(test::positionTimeline(1, {{0, 0}, {7, 70}}));
-        return action;
-    });
-    int editorReads = 0;
-    ActionTimelineCache::setSimulatorReader([&](const std::string&) -> ActionTimeline* {
-        ++editorReads;
-        return ActionTimeline::create();
-    });
-
-    ActionTimeline* first = ActionTimelineCache::createAction("walk.csb");
-    ActionTimeline* second = cache()->createActionWithFlatBuffersFile("walk.csb");
-    ActionTimeline* cached = cache()->loadAnimationActionWithFlatBuffersFile("walk.csb");
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(binaryReads, std::vector<std::string>{"walk.csb"});
-    EXPECT_NE(first, second);
-    EXPECT_NE(first, cached);
-    EXPECT_NE(first->getTimelines().at(0), second->getTimelines().at(0));
-    EXPECT_EQ(second->getDuration(), 7);
-
-    // A file that gives no action is asked again next time; the suffix is
-    // compared exactly.
-    EXPECT_EQ(ActionTimelineCache::createAction("missing.csb"), nullptr);
-    EXPECT_EQ(ActionTimelineCache::createAction("missing.csb"), nullptr);
-    EXPECT_EQ(ActionTimelineCache::createAction("walk.CSB"), nullptr);
-    EXPECT_EQ(binaryReads.size(), 3u);
-
-    ActionTimeline* editorA = cache()->createActionWithFlatBuffersForSimulator("walk.csd");
-    ActionTimeline* editorB = cache()->createActionWithFlatBuffersForSimulator("walk.csd");
-    EXPECT_NE(editorA, nullptr);
-    EXPECT_NE(editorA, editorB);
-    EXPECT_EQ(editorReads, 2);
-    EXPECT_EQ(ActionTimelineCache::createAction("walk.csd"), nullptr);
-
-    // The readers outlive the instance; the cached actions do not.
-    ActionTimelineCache::destroyInstance();
-    ASSERT_NE(ActionTimelineCache::createAction("walk.csb"), nullptr);
-    EXPECT_EQ(binaryReads.size(), 4u);
 }
 
 } // namespace
