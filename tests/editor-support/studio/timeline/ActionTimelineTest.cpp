@@ -429,9 +429,9 @@ private:
     bool* _gone;
 };
 
-// A tree dropped while its action lives on: the timelines' frames still hold
-// the nodes, so stepping reaches live nodes (the sanitizer build checks), and
-// the nodes go once the action does.
+// A tree dropped while its action lives on: the action holds its target and
+// the timelines' frames their nodes, so stepping and getTarget reach live
+// nodes (the sanitizer build checks), and the nodes go with the action.
 TEST_F(ActionTimelineTest, NodesLiveAsLongAsTheTimelinesThatMoveThem) {
     bool treeGone = false;
     bool childGone = false;
@@ -454,14 +454,15 @@ TEST_F(ActionTimelineTest, NodesLiveAsLongAsTheTimelinesThatMoveThem) {
     action->startWithTarget(tree);
     action->gotoFrameAndPlay(0, 10, true);
 
-    // The tree's last holder lets go, with cleanup: only the timelines keep
-    // the child.
+    // The tree's last holder lets go, with cleanup: only the action keeps
+    // the root, only the timelines keep the child.
     tree->cleanup();
     tree->removeAllChildren();
     tree->release();
     PoolManager::getInstance()->getCurrentPool()->clear();
-    EXPECT_TRUE(treeGone);
+    ASSERT_FALSE(treeGone);
     ASSERT_FALSE(childGone);
+    EXPECT_EQ(action->getTarget(), tree);
     step(action, 5);
     EXPECT_EQ(moves->getNode(), child);
     EXPECT_NEAR(child->getPositionX(), 50, 0.01);
@@ -472,7 +473,11 @@ TEST_F(ActionTimelineTest, NodesLiveAsLongAsTheTimelinesThatMoveThem) {
         EXPECT_EQ(events[i], i % 2 == 0 ? "a" : "b") << i;
     }
 
-    // Rebinding lets the old node go; so does the action's end.
+    // Stopping lets the target go; rebinding lets the old node go; the
+    // action's end lets its nodes go.
+    action->stop();
+    EXPECT_TRUE(treeGone);
+    EXPECT_EQ(action->getTarget(), nullptr);
     bool otherGone = false;
     auto* other = new WatchedNode(&otherGone);
     for (Timeline* timeline : action->getTimelines()) {
