@@ -32,6 +32,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/LuaStudioTimelineManual.h"
 #include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -144,6 +145,26 @@ TEST(LuaStudioManualTest, TheWrapperReportsProgressAndLetsItsFunctionGo) {
     wrapper->release();
     EXPECT_FALSE(functionKept()) << "the wrapper's end releases its function";
     ScriptEngineManager::getInstance()->removeScriptEngine();
+}
+
+// The generated timeline classes alone have no getInstance and the generated
+// setFrameEventCallFunc; the hand-written additions add the one and replace
+// the other.
+TEST(LuaStudioManualTest, TheAdditionsCompleteTheTimelineClasses) {
+    lua_State* L = coreState();
+    lua_getglobal(L, "_G");
+    register_all_kiln_studio(L);
+    lua_settop(L, 0);
+    EXPECT_EQ(eval(L, "generated = ccs.ActionTimeline.setFrameEventCallFunc "
+                      "return type(rawget(ccs.ActionTimelineCache, 'getInstance'))"),
+              "nil");
+    EXPECT_EQ(register_all_kiln_editor_studio_manual(L), 0);
+    EXPECT_EQ(eval(L, "return type(rawget(ccs.ActionTimelineCache, 'getInstance'))"), "function");
+    EXPECT_EQ(eval(L, "return tostring(type(generated) == 'function' and "
+                      "generated ~= ccs.ActionTimeline.setFrameEventCallFunc)"),
+              "true");
+    EXPECT_EQ(register_all_kiln_studio_timeline_manual(nullptr), 0);
+    lua_close(L);
 }
 
 // The cache singleton reaches scripts, and the frame-event functions go with
