@@ -4,9 +4,6 @@
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
-// Modules of the game's launch whose bindings are not built yet.
-int register_kilnbuilder_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnbuilder_module"); }
-
 // Parts of the studio module's registration still to be built: the node
 // loader's generated class with its createTimeline, and the script-defined
 // widget reader class.

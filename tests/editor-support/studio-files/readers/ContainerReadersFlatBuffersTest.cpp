@@ -1,0 +1,509 @@
+// The panel, scroll, page and list view readers on the binary node format:
+// editor XML to options tables and options tables to widgets (one table of
+// cases each), the page view's bytes, and a converted panel drawn.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ContainerReaderOptions_generated.h"
+#include "core/ObjectFactory.h"
+#include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
+#include "editor-support/studio-files/readers/NodeReaderProtocol.h"
+#include "editor-support/studio-files/support/ContainerReaderFixtures.h"
+#include "support/UiTestSupport.h"
+#include "ui/Layout.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
+#include "ui/ScrollView.h"
+
+namespace kiln::test {
+namespace {
+
+using kilnstudio::NodeReaderProtocol;
+using ui::Layout;
+using ui::ListView;
+using ui::ScrollView;
+using Direction = ui::ScrollView::Direction;
+
+std::string str(const flatbuffers::String* s) { return s ? s->str() : "<absent>"; }
+
+// Whether the table stores the field of that vtable offset.
+template <typename Options>
+bool stored(const Options* options, flatbuffers::voffset_t field) {
+    return reinterpret_cast<const flatbuffers::Table*>(options)->CheckField(field);
+}
+
+template <typename Options>
+const Options* verifiedRoot(const std::vector<uint8_t>& bytes) {
+    flatbuffers::Verifier verifier(bytes.data(), bytes.size());
+    if (!verifier.VerifyBuffer<Options>(nullptr)) {
+        ADD_FAILURE() << "the options table does not verify";
+        return nullptr;
+    }
+    return flatbuffers::GetRoot<Options>(bytes.data());
+}
+
+void expectColor(const flatbuffers::Color* color, int r, int g, int b) {
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->a(), 255);
+    EXPECT_EQ(color->r(), r);
+    EXPECT_EQ(color->g(), g);
+    EXPECT_EQ(color->b(), b);
+}
+
+struct XmlCase {
+    const char* name;
+    const char* reader;
+    bool simulator;
+    std::string xml;
+    std::function<void(const ConvertedOptions&)> check;
+};
+
+struct TableCase {
+    const char* name;
+    const char* reader;
+    std::function<flatbuffers::uoffset_t(flatbuffers::FlatBufferBuilder&)> build;
+    std::function<void(Node*)> check;
+    // When set, the table is applied to this widget instead of a created one.
+    std::function<Node*()> make = nullptr;
+};
+
+// A panel with its background image's file name in view.
+class PanelProbe : public Layout {
+public:
+    static PanelProbe* create() {
+        auto* probe = new PanelProbe();
+        probe->init();
+        probe->autorelease();
+        return probe;
+    }
+    const std::string& imageFile() const { return _backGroundImageFileName; }
+};
+
+class ContainerReadersFlatBuffersTest : public UiFixture {
+public:
+    ContainerReadersFlatBuffersTest() { kilnstudio::registerContainerReaders(); }
+
+    NodeReaderProtocol* reader(const char* name) {
+        return dynamic_cast<NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(name));
+    }
+
+    TempFolder folder;
+};
+
+const char* kPanelValues = R"(<AbstractNodeData Name="p" ClipAble="True" ComboBoxIndex="2" BackColorAlpha="300"
+      Scale9Enable="True" Scale9OriginX="1.5" Scale9OriginY="2" Scale9Width="3" Scale9Height="4">
+    <Size X="80" Y="60" />
+    <SingleColor A="9" R="1" G="2" B="259" />
+    <FirstColor R="4" G="5" B="6" />
+    <EndColor R="7" G="8" B="9" />
+    <ColorVector ScaleX="0.5" ScaleY="-1" />
+    <FileData Type="PlistSubImage" Path="bg.png" Plist="sheet.plist" />
+  </AbstractNodeData>)";
+
+TEST_F(ContainerReadersFlatBuffersTest, EditorXmlBecomesEachContainersOptionsTable) {
+    const std::vector<XmlCase> cases = {
+        {"panel defaults", "LayoutReader", false, R"(<AbstractNodeData ctype="PanelObjectData"/>)",
+         [](const ConvertedOptions& c) {
+             auto* o = verifiedRoot<flatbuffers::PanelOptions>(c.bytes);
+             ASSERT_NE(o, nullptr);
+             ASSERT_NE(o->widgetOptions(), nullptr);
+             EXPECT_FALSE(o->clipEnabled());
+             expectColor(o->bgColor(), 0, 0, 0);
+             expectColor(o->bgStartColor(), 0, 0, 0);
+             expectColor(o->bgEndColor(), 0, 0, 0);
+             EXPECT_EQ(o->colorType(), 0);
+             EXPECT_EQ(o->bgColorOpacity(), 255);
+             EXPECT_FALSE(stored(o, flatbuffers::PanelOptions::VT_BGCOLOROPACITY));
+             ASSERT_NE(o->colorVector(), nullptr);
+             EXPECT_EQ(o->colorVector()->y(), -0.5f);
+             ASSERT_NE(o->capInsets(), nullptr);
+             EXPECT_EQ(o->capInsets()->width(), 0);
+             ASSERT_NE(o->scale9Size(), nullptr);
+             EXPECT_FALSE(o->backGroundScale9Enabled());
+             ASSERT_NE(o->backGroundImageData(), nullptr);
+             EXPECT_EQ(str(o->backGroundImageData()->path()), "");
+             EXPECT_EQ(o->backGroundImageData()->resourceType(), 0);
+             EXPECT_TRUE(c.textures.empty());
+         }},
+        {"panel values", "LayoutReader", false, kPanelValues,
+         [](const ConvertedOptions& c) {
+             auto* o = verifiedRoot<flatbuffers::PanelOptions>(c.bytes);
+             ASSERT_NE(o, nullptr);
+             EXPECT_TRUE(o->clipEnabled());
+             EXPECT_EQ(o->colorType(), 2);
+             EXPECT_EQ(o->bgColorOpacity(), 44);
+             EXPECT_TRUE(o->backGroundScale9Enabled());
+             EXPECT_EQ(o->capInsets()->x(), 1.5f);
+             EXPECT_EQ(o->capInsets()->height(), 4);
+             EXPECT_EQ(o->scale9Size()->width(), 80);
+             EXPECT_EQ(o->scale9Size()->height(), 60);
+             // The alpha byte is always 255.
+             expectColor(o->bgColor(), 1, 2, 3);
+             expectColor(o->bgStartColor(), 4, 5, 6);
+             expectColor(o->bgEndColor(), 7, 8, 9);
+             EXPECT_EQ(o->colorVector()->x(), 0.5f);
+             EXPECT_EQ(o->colorVector()->y(), -1);
+             EXPECT_EQ(str(o->backGroundImageData()->path()), "bg.png");
+             EXPECT_EQ(str(o->backGroundImageData()->plistFile()), "sheet.plist");
+             EXPECT_EQ(o->backGroundImageData()->resourceType(), 1);
+             EXPECT_EQ(c.textures, std::vector<std::string>{"sheet.plist"});
+             // The common properties went into the widget options.
+             EXPECT_EQ(str(o->widgetOptions()->name()), "p");
+             EXPECT_EQ(o->widgetOptions()->size()->width(), 80);
+         }},
+        {"panel: a size without nine-slice mode is no nine-slice size; sheets listed per element",
+         "LayoutReader", false,
+         R"(<AbstractNodeData Scale9Enable="False"><Size X="80" Y="60" />
+              <FileData Type="PlistSubImage" Path="a.png" Plist="sheet.plist" />
+              <FileData Type="MarkedSubImage" Path="b.png" Plist="sheet.plist" /></AbstractNodeData>)",
+         [](const ConvertedOptions& c) {
+             auto* o = verifiedRoot<flatbuffers::PanelOptions>(c.bytes);
+             ASSERT_NE(o, nullptr);
+             EXPECT_EQ(o->scale9Size()->width(), 0);
+             EXPECT_EQ(str(o->backGroundImageData()->path()), "b.png");
+             EXPECT_EQ(c.textures, (std::vector<std::string>{"sheet.plist", "sheet.plist"}));
+         }},
+        {"panel in simulator mode: a marked sub-image is a file", "LayoutReader", true,
+         R"(<AbstractNodeData><FileData Type="MarkedSubImage" Path="b.png" Plist="sheet.plist" /></AbstractNodeData>)",
+         [](const ConvertedOptions& c) {
+             auto* o = verifiedRoot<flatbuffers::PanelOptions>(c.bytes);
+             ASSERT_NE(o, nullptr);
+             EXPECT_EQ(o->backGroundImageData()->resourceType(), 0);
+             EXPECT_TRUE(c.textures.empty());
+         }},
+        {"scroll view defaults", "ScrollViewReader", false, R"(<AbstractNodeData/>)",
+         [](const ConvertedOptions& c) {
+             auto* o = verifiedRoot<flatbuffers::ScrollViewOptions>(c.bytes);
+             ASSERT_NE(o, nullptr);
+             ASSERT_NE(o->innerSize(), nullptr);
+             EXPECT_EQ(o->innerSize()->width(), 200);
+             EXPECT_EQ(o->innerSize()->height(), 300);
+             EXPECT_EQ(o->direction(), 0);
+             EXPECT_FALSE(o->bounceEnabled());
+             expectColor(o->bgColor(), 0, 0, 0);
+         }},
+        {"scroll view values", "ScrollViewReader", false,
+         R"(<AbstractNodeData ScrollDirectionType="Vertical_Horizontal" IsBounceEnabled="True" ClipAble="True">
+              <InnerNodeSize Width="640" Height="480.5" /></AbstractNodeData>)",
+         [](const ConvertedOptions& c) {
+             auto* o = verifiedRoot<flatbuffers::ScrollViewOptions>(c.bytes);
+             ASSERT_NE(o, nullptr);
+             EXPECT_EQ(o->direction(), 3);
+             EXPECT_TRUE(o->bounceEnabled());
+             EXPECT_TRUE(o->clipEnabled());
+             EXPECT_EQ(o->innerSize()->width(), 640);
+             EXPECT_EQ(o->innerSize()->height(), 480.5f);
+         }},
+        {"scroll view: an unknown direction text stays 0", "ScrollViewReader", false,
+         R"(<AbstractNodeData ScrollDirectionType="Diagonal"/>)",
+         [](const ConvertedOptions& c) {
+             auto* o = verifiedRoot<flatbuffers::ScrollViewOptions>(c.bytes);
+             ASSERT_NE(o, nullptr);
+             EXPECT_EQ(o->direction(), 0);
+         }},
+        {"list view defaults", "ListViewReader", false, R"(<AbstractNodeData/>)",
+         [](const ConvertedOptions& c) {
+             auto* o = verifiedRoot<flatbuffers::ListViewOptions>(c.bytes);
+             ASSERT_NE(o, nullptr);
+             EXPECT_EQ(str(o->directionType()), "");
+             EXPECT_EQ(str(o->horizontalType()), "");
+             EXPECT_EQ(str(o->verticalType()), "");
+             EXPECT_EQ(o->itemMargin(), 0);
+             EXPECT_EQ(o->innerSize()->height(), 300);
+         }},
+        {"list view values", "ListViewReader", false,
+         R"(<AbstractNodeData DirectionType="Vertical" HorizontalType="Align_Right" VerticalType="Align_Bottom"
+               ItemMargin="7.9" ScrollDirectionType="Horizontal" IsBounceEnabled="True">
+              <InnerNodeSize Width="10" Height="20" /></AbstractNodeData>)",
+         [](const ConvertedOptions& c) {
+             auto* o = verifiedRoot<flatbuffers::ListViewOptions>(c.bytes);
+             ASSERT_NE(o, nullptr);
+             EXPECT_EQ(str(o->directionType()), "Vertical");
+             EXPECT_EQ(str(o->horizontalType()), "Align_Right");
+             EXPECT_EQ(str(o->verticalType()), "Align_Bottom");
+             EXPECT_EQ(o->itemMargin(), 7);
+             // The list's own direction texts decide; its scroll direction is never stored.
+             EXPECT_FALSE(stored(o, flatbuffers::ListViewOptions::VT_DIRECTION));
+             EXPECT_TRUE(o->bounceEnabled());
+             EXPECT_EQ(o->innerSize()->width(), 10);
+         }},
+    };
+    for (const XmlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeReaderProtocol* r = reader(c.reader);
+        ASSERT_NE(r, nullptr);
+        ConvertedOptions converted = convertXml(r, c.xml, c.simulator);
+        ASSERT_FALSE(converted.bytes.empty());
+        c.check(converted);
+    }
+}
+
+TEST_F(ContainerReadersFlatBuffersTest, APageViewWritesAndReadsAPanelsTable) {
+    const ConvertedOptions panel = convertXml(reader("LayoutReader"), kPanelValues);
+    const ConvertedOptions page = convertXml(reader("PageViewReader"), kPanelValues);
+    ASSERT_FALSE(panel.bytes.empty());
+    EXPECT_EQ(panel.bytes, page.bytes);
+    EXPECT_EQ(panel.textures, page.textures);
+
+    Node* fromPanel = reader("LayoutReader")->createNodeWithFlatBuffers(
+        flatbuffers::GetRoot<flatbuffers::Table>(panel.bytes.data()));
+    Node* fromPage = reader("PageViewReader")->createNodeWithFlatBuffers(
+        flatbuffers::GetRoot<flatbuffers::Table>(page.bytes.data()));
+    ASSERT_NE(dynamic_cast<ui::PageView*>(fromPage), nullptr);
+    auto* a = dynamic_cast<Layout*>(fromPanel);
+    auto* b = dynamic_cast<Layout*>(fromPage);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getBackGroundColor(), b->getBackGroundColor());
+    EXPECT_EQ(a->getBackGroundColorType(), b->getBackGroundColorType());
+    EXPECT_EQ(a->getBackGroundImageCapInsets(), b->getBackGroundImageCapInsets());
+    EXPECT_EQ(a->getContentSize(), b->getContentSize());
+    EXPECT_EQ(a->isClippingEnabled(), b->isClippingEnabled());
+}
+
+flatbuffers::Offset<flatbuffers::ResourceData> noImage(flatbuffers::FlatBufferBuilder& b) {
+    return buildResource(b, "", 0);
+}
+
+// The struct fields every container table carries, at the converter's
+// defaults unless a case sets them.
+struct PanelStructs {
+    flatbuffers::Color bg{255, 0, 0, 0};
+    flatbuffers::Color start{255, 0, 0, 0};
+    flatbuffers::Color end{255, 0, 0, 0};
+    flatbuffers::ColorVector vector{0, -0.5f};
+    flatbuffers::CapInsets insets{0, 0, 0, 0};
+    flatbuffers::FlatSize nineSize{0, 0};
+};
+
+template <typename Builder>
+void addStructs(Builder& o, const PanelStructs& s) {
+    o.add_bgColor(&s.bg);
+    o.add_bgStartColor(&s.start);
+    o.add_bgEndColor(&s.end);
+    o.add_colorVector(&s.vector);
+    o.add_capInsets(&s.insets);
+    o.add_scale9Size(&s.nineSize);
+}
+
+TEST_F(ContainerReadersFlatBuffersTest, OptionsTablesGiveEachContainerItsProperties) {
+    const std::string image = folder.file("bg.png");
+    writeSolidPng(image, 16, 8, Color4B(1, 2, 3, 255));
+    const flatbuffers::Color red(255, 200, 0, 0);
+    const flatbuffers::Color green(255, 0, 200, 0);
+    const flatbuffers::Color blue(255, 0, 0, 200);
+    const flatbuffers::ColorVector vector(1, 0);
+    const flatbuffers::CapInsets insets(2, 2, 4, 4);
+    const flatbuffers::FlatSize nineSize(120, 70);
+
+    const std::vector<TableCase> cases = {
+        {"nine-slice panel takes its nine-slice size", "LayoutReader",
+         [&](flatbuffers::FlatBufferBuilder& b) {
+             WidgetSpec spec{"p", 10, 10};
+             spec.ignoreSize = true;
+             spec.r = 9;
+             spec.alpha = 100;
+             auto w = buildWidgetOptions(b, spec);
+             auto resource = buildResource(b, image, 0);
+             flatbuffers::PanelOptionsBuilder o(b);
+             o.add_widgetOptions(w);
+             o.add_backGroundImageData(resource);
+             o.add_clipEnabled(true);
+             addStructs(o, {red, green, blue, vector, insets, nineSize});
+             o.add_colorType(2);
+             o.add_bgColorOpacity(90);
+             o.add_backGroundScale9Enabled(true);
+             return o.Finish().o;
+         },
+         [image](Node* n) {
+             auto* l = dynamic_cast<PanelProbe*>(n);
+             ASSERT_NE(l, nullptr);
+             EXPECT_TRUE(l->isClippingEnabled());
+             EXPECT_EQ(l->getBackGroundColor(), Color3B(200, 0, 0));
+             EXPECT_EQ(l->getBackGroundStartColor(), Color3B(0, 200, 0));
+             EXPECT_EQ(l->getBackGroundEndColor(), Color3B(0, 0, 200));
+             EXPECT_EQ(l->getBackGroundColorType(), Layout::BackGroundColorType::GRADIENT);
+             EXPECT_EQ(l->getBackGroundColorOpacity(), 90);
+             EXPECT_EQ(l->getBackGroundColorVector(), Vec2(1, 0));
+             // Paths of the binary format are used as stored.
+             EXPECT_EQ(l->imageFile(), image);
+             EXPECT_EQ(l->getBackGroundImageCapInsets(), Rect(2, 2, 4, 4));
+             EXPECT_EQ(l->getContentSize(), Size(120, 70));
+             EXPECT_EQ(l->getColor(), Color3B(9, 255, 255));
+             EXPECT_EQ(l->getOpacity(), 100);
+             EXPECT_EQ(l->getName(), "p");
+         },
+         [] { return PanelProbe::create(); }},
+        {"plain panel takes the widget options' size", "LayoutReader",
+         [&](flatbuffers::FlatBufferBuilder& b) {
+             auto w = buildWidgetOptions(b, {"p", 30, 20});
+             auto resource = noImage(b);
+             flatbuffers::PanelOptionsBuilder o(b);
+             o.add_widgetOptions(w);
+             o.add_backGroundImageData(resource);
+             PanelStructs structs;
+             structs.nineSize = nineSize;
+             addStructs(o, structs);
+             o.add_colorType(5);
+             return o.Finish().o;
+         },
+         [](Node* n) {
+             auto* l = dynamic_cast<Layout*>(n);
+             ASSERT_NE(l, nullptr);
+             EXPECT_EQ(l->getContentSize(), Size(30, 20));
+             EXPECT_EQ(l->getBackGroundColorOpacity(), 255);
+             // An unknown colour type is not applied.
+             EXPECT_EQ(l->getBackGroundColorType(), Layout::BackGroundColorType::NONE);
+             EXPECT_EQ(l->getBackGroundImageTextureSize(), Size::ZERO);
+         }},
+        {"page view", "PageViewReader",
+         [&](flatbuffers::FlatBufferBuilder& b) {
+             auto w = buildWidgetOptions(b, {"pages", 50, 40});
+             auto resource = noImage(b);
+             flatbuffers::PageViewOptionsBuilder o(b);
+             o.add_widgetOptions(w);
+             o.add_backGroundImageData(resource);
+             PanelStructs structs;
+             structs.bg = green;
+             addStructs(o, structs);
+             o.add_colorType(1);
+             return o.Finish().o;
+         },
+         [](Node* n) {
+             auto* l = dynamic_cast<ui::PageView*>(n);
+             ASSERT_NE(l, nullptr);
+             EXPECT_EQ(l->getBackGroundColor(), Color3B(0, 200, 0));
+             EXPECT_EQ(l->getContentSize(), Size(50, 40));
+         }},
+        {"scroll view", "ScrollViewReader",
+         [&](flatbuffers::FlatBufferBuilder& b) {
+             auto w = buildWidgetOptions(b, {"s", 100, 100});
+             auto resource = noImage(b);
+             const flatbuffers::FlatSize inner(300, 500);
+             flatbuffers::ScrollViewOptionsBuilder o(b);
+             o.add_widgetOptions(w);
+             o.add_backGroundImageData(resource);
+             addStructs(o, PanelStructs());
+             o.add_innerSize(&inner);
+             o.add_direction(2);
+             o.add_bounceEnabled(true);
+             return o.Finish().o;
+         },
+         [](Node* n) {
+             auto* view = dynamic_cast<ScrollView*>(n);
+             ASSERT_NE(view, nullptr);
+             EXPECT_EQ(view->getInnerContainerSize(), Size(300, 500));
+             EXPECT_EQ(view->getDirection(), Direction::HORIZONTAL);
+             EXPECT_TRUE(view->isBounceEnabled());
+             EXPECT_EQ(view->getContentSize(), Size(100, 100));
+         }},
+        {"list view: empty direction is horizontal; unknown gravity kept", "ListViewReader",
+         [&](flatbuffers::FlatBufferBuilder& b) {
+             auto w = buildWidgetOptions(b, {"l", 100, 100});
+             auto resource = noImage(b);
+             auto empty = b.CreateString("");
+             auto bogus = b.CreateString("Align_Middle");
+             const flatbuffers::FlatSize inner(100, 300);
+             flatbuffers::ListViewOptionsBuilder o(b);
+             o.add_widgetOptions(w);
+             o.add_backGroundImageData(resource);
+             addStructs(o, PanelStructs());
+             o.add_innerSize(&inner);
+             o.add_directionType(empty);
+             o.add_horizontalType(empty);
+             o.add_verticalType(bogus);
+             o.add_itemMargin(6);
+             return o.Finish().o;
+         },
+         [](Node* n) {
+             auto* list = dynamic_cast<ListView*>(n);
+             ASSERT_NE(list, nullptr);
+             EXPECT_EQ(list->getDirection(), Direction::HORIZONTAL);
+             EXPECT_EQ(list->getGravity(), ListView::Gravity::CENTER_VERTICAL);
+             EXPECT_EQ(list->getItemsMargin(), 6);
+         }},
+        {"list view: an unknown direction text sets neither direction nor gravity", "ListViewReader",
+         [&](flatbuffers::FlatBufferBuilder& b) {
+             auto w = buildWidgetOptions(b, {"l", 100, 100});
+             auto resource = noImage(b);
+             auto horizontal = b.CreateString("Horizontal");
+             auto bottom = b.CreateString("Align_Bottom");
+             const flatbuffers::FlatSize inner(100, 300);
+             flatbuffers::ListViewOptionsBuilder o(b);
+             o.add_widgetOptions(w);
+             o.add_backGroundImageData(resource);
+             addStructs(o, PanelStructs());
+             o.add_innerSize(&inner);
+             o.add_directionType(horizontal);
+             o.add_horizontalType(bottom);
+             o.add_verticalType(bottom);
+             return o.Finish().o;
+         },
+         [](Node* n) {
+             auto* list = dynamic_cast<ListView*>(n);
+             ASSERT_NE(list, nullptr);
+             EXPECT_EQ(list->getDirection(), Direction::VERTICAL);
+             EXPECT_EQ(list->getGravity(), ListView::Gravity::CENTER_VERTICAL);
+         }},
+        {"list view: vertical with centred items", "ListViewReader",
+         [&](flatbuffers::FlatBufferBuilder& b) {
+             auto w = buildWidgetOptions(b, {"l", 100, 100});
+             auto resource = noImage(b);
+             auto vertical = b.CreateString("Vertical");
+             auto centre = b.CreateString("Align_HorizontalCenter");
+             const flatbuffers::FlatSize inner(100, 300);
+             flatbuffers::ListViewOptionsBuilder o(b);
+             o.add_widgetOptions(w);
+             o.add_backGroundImageData(resource);
+             addStructs(o, PanelStructs());
+             o.add_innerSize(&inner);
+             o.add_directionType(vertical);
+             o.add_horizontalType(centre);
+             o.add_verticalType(centre);
+             return o.Finish().o;
+         },
+         [](Node* n) {
+             auto* list = dynamic_cast<ListView*>(n);
+             ASSERT_NE(list, nullptr);
+             EXPECT_EQ(list->getDirection(), Direction::VERTICAL);
+             EXPECT_EQ(list->getGravity(), ListView::Gravity::CENTER_HORIZONTAL);
+         }},
+    };
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeReaderProtocol* r = reader(c.reader);
+        ASSERT_NE(r, nullptr);
+        flatbuffers::FlatBufferBuilder builder;
+        std::vector<uint8_t> bytes = finish(builder, c.build(builder));
+        const auto* table = flatbuffers::GetRoot<flatbuffers::Table>(bytes.data());
+        Node* node = nullptr;
+        if (c.make) {
+            node = c.make();
+            r->setPropsWithFlatBuffers(node, table);
+        } else {
+            node = r->createNodeWithFlatBuffers(table);
+        }
+        ASSERT_NE(node, nullptr);
+        c.check(node);
+    }
+}
+
+TEST_F(ContainerReadersFlatBuffersTest, AConvertedPanelDrawsItsBackground) {
+    const ConvertedOptions converted = convertXml(reader("LayoutReader"), R"(
+        <AbstractNodeData Name="bg" ComboBoxIndex="1" BackColorAlpha="255">
+          <Position X="10" Y="10" />
+          <Size X="40" Y="40" />
+          <SingleColor R="30" G="160" B="90" />
+        </AbstractNodeData>)");
+    ASSERT_FALSE(converted.bytes.empty());
+    Node* panel = reader("LayoutReader")->createNodeWithFlatBuffers(
+        flatbuffers::GetRoot<flatbuffers::Table>(converted.bytes.data()));
+    ASSERT_NE(panel, nullptr);
+    scene->addChild(panel);
+    frame();
+    EXPECT_TRUE(pixelIs(30, 30, rgb(30, 160, 90)));
+    EXPECT_TRUE(pixelIs(55, 30, rgb(0, 0, 0)));
+}
+
+} // namespace
+} // namespace kiln::test

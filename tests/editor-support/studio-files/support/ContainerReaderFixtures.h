@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+#include "ContainerReaderOptions_generated.h"
+#include "editor-support/studio/CsbLoader.h"
+#include "editor-support/studio/support/StudioDoc.h"
+
+namespace kilnstudio {
+class NodeReaderProtocol;
+}
+
+namespace kiln::test {
+
+// An old JSON options object parsed from a document tree.
+std::unique_ptr<rapidjson::Document> jsonOptions(const Doc& options);
+
+// An old binary document whose root node is the options node.
+struct CsbOptionsNode {
+    std::string bytes;
+    kilnstudio::CsbLoader loader;
+    kilnstudio::stExpCsbNode* root = nullptr;
+};
+std::unique_ptr<CsbOptionsNode> csbOptions(const Doc& options);
+
+// The resource member of the old formats: path, plist file, resource type
+// (the binary form reads them by position).
+Doc resourceDoc(const std::string& path, int resourceType, const std::string& plist = "");
+
+// One editor XML object element converted by `reader` into a buffer whose
+// root is the reader's options table. `textures` receives the sprite sheets
+// the conversion listed.
+struct ConvertedOptions {
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> textures;
+};
+ConvertedOptions convertXml(kilnstudio::NodeReaderProtocol* reader, const std::string& xml,
+                            bool simulatorMode = false);
+
+} // namespace kiln::test
+
+namespace kiln::test {
+
+// The common properties a test puts into a WidgetOptions table.
+struct WidgetSpec {
+    std::string name = "w";
+    float width = 0, height = 0;
+    float x = 0, y = 0;
+    uint8_t r = 255, g = 255, b = 255;
+    uint8_t alpha = 255;
+    bool ignoreSize = false;
+};
+
+flatbuffers::Offset<flatbuffers::WidgetOptions> buildWidgetOptions(flatbuffers::FlatBufferBuilder& builder,
+                                                                   const WidgetSpec& spec);
+flatbuffers::Offset<flatbuffers::ResourceData> buildResource(flatbuffers::FlatBufferBuilder& builder,
+                                                             const std::string& path, int resourceType,
+                                                             const std::string& plist = "");
+
+// Finishes `builder` with `root` and answers the bytes.
+std::vector<uint8_t> finish(flatbuffers::FlatBufferBuilder& builder, flatbuffers::uoffset_t root);
+
+} // namespace kiln::test
