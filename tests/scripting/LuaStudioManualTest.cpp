@@ -15,6 +15,7 @@ extern "C" {
 }
 #include <tolua++.h>
 
+#include "core/AutoreleasePool.h"
 #include "core/ScriptEngineManager.h"
 #include "editor-support/studio-files/scene/ComAudio.h"
 #include "editor-support/studio-files/scene/SceneReader.h"
@@ -25,10 +26,15 @@ extern "C" {
 #include "editor-support/studio/armature/Datas.h"
 #include "editor-support/studio/armature/Skin.h"
 #include "editor-support/studio/armature/Tween.h"
+#include "editor-support/studio/timeline/ActionTimeline.h"
+#include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "editor-support/studio/timeline/Frame.h"
+#include "editor-support/studio/timeline/Timeline.h"
 #include "scripting/lua-bindings/manual/LuaArmatureWrapper.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/LuaStudioTimelineManual.h"
 #include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -76,17 +82,23 @@ TEST(LuaStudioManualTest, TheEntryPointRegistersTheClassesAndTheirAdditions) {
         {typeid(kilnstudio::FrameData).name(), "FrameData", "ccs.FrameData"},
         {typeid(kilnstudio::ComAudio).name(), "ComAudio", "ccs.ComAudio"},
         {typeid(kilnstudio::SceneReader).name(), "SceneReader", "ccs.SceneReader"},
+        {typeid(kilnstudio::timeline::ColorFrame).name(), "ColorFrame", "ccs.ColorFrame"},
+        {typeid(kilnstudio::timeline::Timeline).name(), "Timeline", "ccs.Timeline"},
+        {typeid(kilnstudio::timeline::ActionTimeline).name(), "ActionTimeline", "ccs.ActionTimeline"},
+        {typeid(kilnstudio::timeline::ActionTimelineCache).name(), "ActionTimelineCache", "ccs.ActionTimelineCache"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(g_luaType[row.typeidName], row.luaType) << row.className;
         EXPECT_EQ(g_typeCast[row.className], row.luaType) << row.className;
     }
-    EXPECT_EQ(eval(L, "local n = 0 for _ in pairs(ccs) do n = n + 1 end return tostring(n)"), "35");
+    EXPECT_EQ(eval(L, "local n = 0 for _ in pairs(ccs) do n = n + 1 end return tostring(n)"), "52");
     EXPECT_EQ(eval(L, "return table.concat({type(ccs.ArmatureAnimation.setMovementEventCallFunc),"
                       "type(ccs.ArmatureAnimation.setFrameEventCallFunc),"
                       "type(ccs.ArmatureDataManager.addArmatureFileInfoAsync),"
-                      "type(ccs.Bone.setIgnoreMovementBoneData), type(ccs.Bone.getIgnoreMovementBoneData)}, ' ')"),
-              "function function function function function");
+                      "type(ccs.Bone.setIgnoreMovementBoneData), type(ccs.Bone.getIgnoreMovementBoneData),"
+                      "type(rawget(ccs.ActionTimelineCache, 'getInstance')),"
+                      "type(rawget(ccs.ActionTimeline, 'setFrameEventCallFunc'))}, ' ')"),
+              "function function function function function function function");
     EXPECT_EQ(register_kilnstudio_module(nullptr), 0);
     EXPECT_EQ(register_all_kiln_editor_studio_manual(nullptr), 0);
     lua_close(L);
@@ -136,6 +148,59 @@ TEST(LuaStudioManualTest, TheWrapperReportsProgressAndLetsItsFunctionGo) {
     EXPECT_TRUE(functionKept());
     wrapper->release();
     EXPECT_FALSE(functionKept()) << "the wrapper's end releases its function";
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+}
+
+// The generated timeline classes alone have no getInstance and the generated
+// setFrameEventCallFunc; the hand-written additions add the one and replace
+// the other.
+TEST(LuaStudioManualTest, TheAdditionsCompleteTheTimelineClasses) {
+    lua_State* L = coreState();
+    lua_getglobal(L, "_G");
+    register_all_kiln_studio(L);
+    lua_settop(L, 0);
+    EXPECT_EQ(eval(L, "generated = ccs.ActionTimeline.setFrameEventCallFunc "
+                      "return type(rawget(ccs.ActionTimelineCache, 'getInstance'))"),
+              "nil");
+    EXPECT_EQ(register_all_kiln_editor_studio_manual(L), 0);
+    EXPECT_EQ(eval(L, "return type(rawget(ccs.ActionTimelineCache, 'getInstance'))"), "function");
+    EXPECT_EQ(eval(L, "return tostring(type(generated) == 'function' and "
+                      "generated ~= ccs.ActionTimeline.setFrameEventCallFunc)"),
+              "true");
+    EXPECT_EQ(register_all_kiln_studio_timeline_manual(nullptr), 0);
+    lua_close(L);
+}
+
+// The cache singleton reaches scripts, and the frame-event functions go with
+// their timeline.
+TEST(LuaStudioManualTest, TimelineAdditionsLetTheirFunctionsGoWithTheTimeline) {
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+    LuaEngine* engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    lua_State* L = engine->getLuaStack()->getLuaState();
+    register_kilnstudio_module(L);
+    EXPECT_EQ(eval(L, "return tolua.type(ccs.ActionTimelineCache:getInstance())"), "ccs.ActionTimelineCache");
+
+    auto functionsKept = [&]() {
+        lua_getfield(L, LUA_REGISTRYINDEX, "toluafix_refid_function_mapping");
+        int count = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            count += lua_isfunction(L, -1) ? 1 : 0;
+            lua_pop(L, 1);
+        }
+        lua_settop(L, 0);
+        return count;
+    };
+    ASSERT_EQ(eval(L, "kept = ccs.ActionTimeline:create() kept:retain() return 'ok'"), "ok");
+    const int before = functionsKept();
+    ASSERT_EQ(eval(L, "kept:setFrameEventCallFunc(function() end) kept:setFrameEventCallFunc(print) return 'ok'"), "ok");
+    EXPECT_EQ(functionsKept(), before + 2) << "one id per call";
+    ASSERT_EQ(eval(L, "kept:setFrameEventCallFunc(7) return 'ok'"), "ok");
+    EXPECT_EQ(functionsKept(), before + 2) << "no id for a value that is no function";
+    ASSERT_EQ(eval(L, "kept:release() kept = nil return 'ok'"), "ok");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(functionsKept(), before) << "the timeline's end releases its functions";
     ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 

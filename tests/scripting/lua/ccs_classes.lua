@@ -28,7 +28,8 @@ local CLASSES = { "Tween", "ContourData", "DisplayData", "ArmatureDisplayData", 
     "ArmatureDataManager", "BatchNode", "BaseData", "FrameData", "BoneData", "ParticleDisplayData", "ArmatureData",
     "Skin", "MovementBoneData", "DisplayManager", "ArmatureAnimation", "Armature", "SpriteDisplayData", "Bone",
     "TextureData", "AnimationData" }
--- The module holds the editor-file classes too; they have tests of their own.
+-- The module holds the editor-file classes too (they have files of their own):
+-- these are the armature classes, in their relative order.
 local ARMATURE = {}
 for _, name in ipairs(CLASSES) do
     ARMATURE["ccs." .. name] = true

@@ -70,8 +70,8 @@ T.eq(counts.audioengine and counts.audioengine.entries, 24, "audioengine entries
 T.eq(counts.audioengine and counts.audioengine.classes, 2, "audioengine classes")
 T.eq(counts.assetsmanager and counts.assetsmanager.entries, 36, "assetsmanager entries")
 T.eq(counts.assetsmanager and counts.assetsmanager.classes, 5, "assetsmanager classes")
--- The studio module describes its armature, UI file and scene classes so far.
-T.eq(counts.studio and counts.studio.entries, 300, "studio entries")
-T.eq(counts.studio and counts.studio.classes, 35, "studio classes")
+-- The studio module describes all its classes.
+T.eq(counts.studio and counts.studio.entries, 424, "studio entries")
+T.eq(counts.studio and counts.studio.classes, 52, "studio classes")
 T.eq(counts.nanovg and counts.nanovg.entries, 20, "nanovg entries")
 T.eq(counts.nanovg and counts.nanovg.classes, 2, "nanovg classes")

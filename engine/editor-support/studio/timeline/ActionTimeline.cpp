@@ -34,6 +34,7 @@ ActionTimeline::~ActionTimeline() {
     for (Timeline* timeline : _timelines) {
         timeline->setActionTimeline(nullptr);
     }
+    KILN_SAFE_RELEASE(_heldTarget);
 }
 
 bool ActionTimeline::init() { return true; }
@@ -55,7 +56,13 @@ ActionTimeline* ActionTimeline::clone() const {
     return action;
 }
 
+void ActionTimeline::stop() {
+    kiln::Action::stop();
+    KILN_SAFE_RELEASE_NULL(_heldTarget);
+}
+
 void ActionTimeline::startWithTarget(kiln::Node* target) {
+    kiln::assignRetained(_heldTarget, target);
     kiln::Action::startWithTarget(target);
     if (!target) {
         return;

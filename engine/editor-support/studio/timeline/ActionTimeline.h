@@ -45,7 +45,10 @@ public:
     ActionTimeline* clone() const override;
     kiln::Action* reverse() const override { return nullptr; }
     bool isDone() const override { return false; }
+    // The action holds its target until it stops or goes, like the frames
+    // hold their nodes: the manager lets go of both without stopping it.
     void startWithTarget(kiln::Node* target) override;
+    void stop() override;
     void step(float delta) override;
 
     virtual bool init();
@@ -101,6 +104,7 @@ protected:
     bool _loop = false;
     FrameEventCallFunc _frameEventCallback;
     LastFrameCallFunc _lastFrameCallback;
+    kiln::Node* _heldTarget = nullptr;
 };
 
 } // namespace timeline

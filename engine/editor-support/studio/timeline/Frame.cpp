@@ -46,7 +46,9 @@ const T* sameKind(const T* self, Frame* nextFrame) {
 // ---- Frame ----
 
 Frame::Frame() = default;
-Frame::~Frame() = default;
+Frame::~Frame() { KILN_SAFE_RELEASE(_node); }
+
+void Frame::setNode(kiln::Node* node) { kiln::assignRetained(_node, node); }
 
 void Frame::emitEvent() {
     if (_timeline && _timeline->getActionTimeline()) {

@@ -41,7 +41,9 @@ public:
     virtual unsigned int getFrameIndex() const { return _frameIndex; }
     virtual void setTimeline(Timeline* timeline) { _timeline = timeline; }
     virtual Timeline* getTimeline() const { return _timeline; }
-    virtual void setNode(kiln::Node* node) { _node = node; }
+    // The frame holds its node: a timeline stepped after the node left its
+    // tree still reaches a live node.
+    virtual void setNode(kiln::Node* node);
     virtual kiln::Node* getNode() const { return _node; }
     virtual void setTween(bool tween) { _tween = tween; }
     virtual bool isTween() const { return _tween; }

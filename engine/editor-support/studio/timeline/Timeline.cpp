@@ -6,6 +6,7 @@
 
 #include "core/CreateAutoreleased.h"
 #include "core/Log.h"
+#include "scene/Node.h"
 
 namespace kilnstudio {
 namespace timeline {
@@ -20,6 +21,7 @@ Timeline::~Timeline() {
     for (Frame* frame : _frames) {
         frame->setTimeline(nullptr);
     }
+    KILN_SAFE_RELEASE(_node);
 }
 
 void Timeline::addFrame(Frame* frame) {
@@ -52,7 +54,7 @@ void Timeline::removeFrame(Frame* frame) {
 }
 
 void Timeline::setNode(kiln::Node* node) {
-    _node = node;
+    kiln::assignRetained(_node, node);
     for (Frame* frame : _frames) {
         frame->setNode(node);
     }
@@ -133,8 +135,9 @@ void Timeline::binarySearchKeyFrame(int frameIndex) {
     if (target < first->getFrameIndex()) {
         from = to = first;
         enterAgain = !(static_cast<unsigned int>(_keyFrameIndex) < first->getFrameIndex());
+        // The first key frame is still ahead: stepping on enters it first.
         _keyFramePos = 0;
-        _nextKeyFramePos = count > 1 ? 1 : 0;
+        _nextKeyFramePos = 0;
         _keyFrameIndex = 0;
         _spanLength = int(first->getFrameIndex());
     } else if (target >= last->getFrameIndex()) {
@@ -189,6 +192,8 @@ void Timeline::updateCurrentKeyFrame(int frameIndex) {
 
     if (static_cast<unsigned int>(frameIndex) < first->getFrameIndex()) {
         from = to = first;
+        _keyFramePos = 0;
+        _nextKeyFramePos = 0;
         _keyFrameIndex = 0;
         _spanLength = int(first->getFrameIndex());
     } else {

@@ -32,6 +32,7 @@ public:
 
     virtual void setActionTag(int tag) { _actionTag = tag; }
     virtual int getActionTag() const { return _actionTag; }
+    // Held, like the frames hold it (see Frame::setNode).
     virtual void setNode(kiln::Node* node);
     virtual kiln::Node* getNode() const { return _node; }
     virtual void setActionTimeline(ActionTimeline* action) { _actionTimeline = action; }

@@ -48,10 +48,14 @@ int register_all_kiln_extension_nanovg_manual(lua_State* L);
 int luaopen_HelperFunc_luabinding(lua_State* L);
 int luaopen_kiln_extra_ios_iap_luabinding(lua_State* L);
 
-// The studio module's parts (register_kilnstudio_module calls them): the
-// generated armature classes and their hand-written additions.
+// The studio module's parts, in the order register_kilnstudio_module calls
+// them: the generated studio classes, the generated node loader, their
+// hand-written additions and the script-defined widget reader class.
 int register_all_kiln_studio(lua_State* L);
+int register_all_kiln_csloader(lua_State* L);
 int register_all_kiln_editor_studio_manual(lua_State* L);
+int register_all_kiln_csloader_manual(lua_State* L);
+int lua_register_kiln_editor_studio_CustomGUIReader(lua_State* L);
 // The generated extension and asset-manager modules and the extension's
 // hand-written additions (called by register_extension_module).
 int register_all_kiln_extension(lua_State* L);

@@ -1,7 +1,8 @@
 // Additions to the armature classes of "ccs": the animation's movement and
 // frame callbacks and the asynchronous data load as Lua functions, and the
 // bone's ignore flag under its getter's other name. The studio module's entry
-// point registers the generated classes, then these.
+// point registers the generated classes, then these (with the timeline
+// additions of LuaStudioTimelineManual.cpp).
 #include <string>
 
 extern "C" {
@@ -20,6 +21,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
+#include "scripting/lua-bindings/manual/LuaStudioTimelineManual.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -189,6 +191,7 @@ int register_all_kiln_editor_studio_manual(lua_State* L) {
     kiln::bind::addFunctions(L, kiln::kStudioAnimation, animation);
     kiln::bind::addFunctions(L, kiln::kStudioDataManager, dataManager);
     kiln::bind::addFunctions(L, kiln::kStudioBone, bone);
+    register_all_kiln_studio_timeline_manual(L);
     return 0;
 }
 
@@ -199,7 +202,10 @@ int register_kilnstudio_module(lua_State* L) {
     lua_getglobal(L, "_G");
     if (lua_istable(L, -1)) {
         register_all_kiln_studio(L);
+        register_all_kiln_csloader(L);
         register_all_kiln_editor_studio_manual(L);
+        register_all_kiln_csloader_manual(L);
+        lua_register_kiln_editor_studio_CustomGUIReader(L);
     }
     lua_pop(L, 1);
     return 1;

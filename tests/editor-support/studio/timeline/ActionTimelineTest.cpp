@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AutoreleasePool.h"
 #include "director/Director.h"
 #include "editor-support/studio/support/TimelineFixtures.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
@@ -408,6 +409,86 @@ TEST_F(ActionTimelineTest, APlayingSceneShowsTheFramesInPixels) {
     sprite->setColor(Color3B(255, 255, 255));
     sceneEnv.env().step(kFrame);
     EXPECT_TRUE(test::pixelIs(int(sprite->getPositionX()), 100, Color4B(0, 255, 0, 255)));
+}
+
+} // namespace
+} // namespace kiln
+
+namespace kiln {
+namespace {
+
+using namespace kilnstudio::timeline;
+
+// A node that says when it is destroyed.
+class WatchedNode : public Node {
+public:
+    explicit WatchedNode(bool* gone) : _gone(gone) { init(); }
+    ~WatchedNode() override { *_gone = true; }
+
+private:
+    bool* _gone;
+};
+
+// A tree dropped while its action lives on: the action holds its target and
+// the timelines' frames their nodes, so stepping and getTarget reach live
+// nodes (the sanitizer build checks), and the nodes go with the action.
+TEST_F(ActionTimelineTest, NodesLiveAsLongAsTheTimelinesThatMoveThem) {
+    bool treeGone = false;
+    bool childGone = false;
+    auto* tree = new WatchedNode(&treeGone);
+    auto* child = new WatchedNode(&childGone);
+    child->setUserObject(ActionTimelineData::create(1));
+    tree->addChild(child);
+    child->release();
+
+    ActionTimeline* action = ActionTimeline::create();
+    action->retain();
+    Timeline* moves = test::positionTimeline(1, {{0, 0}, {10, 100}});
+    action->addTimeline(moves);
+    action->addTimeline(test::eventTimeline(1, {{2, "a"}, {8, "b"}}));
+    action->setDuration(10);
+    std::vector<std::string> events;
+    action->setFrameEventCallFunc(
+        [&](Frame* frame) { events.push_back(static_cast<EventFrame*>(frame)->getEvent()); });
+    tree->runAction(action);
+    action->startWithTarget(tree);
+    action->gotoFrameAndPlay(0, 10, true);
+
+    // The tree's last holder lets go, with cleanup: only the action keeps
+    // the root, only the timelines keep the child.
+    tree->cleanup();
+    tree->removeAllChildren();
+    tree->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_FALSE(treeGone);
+    ASSERT_FALSE(childGone);
+    EXPECT_EQ(action->getTarget(), tree);
+    step(action, 5);
+    EXPECT_EQ(moves->getNode(), child);
+    EXPECT_NEAR(child->getPositionX(), 50, 0.01);
+    step(action, 20);
+    // Round after round, in frame order.
+    ASSERT_GE(events.size(), 4u);
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i], i % 2 == 0 ? "a" : "b") << i;
+    }
+
+    // Stopping lets the target go; rebinding lets the old node go; the
+    // action's end lets its nodes go.
+    action->stop();
+    EXPECT_TRUE(treeGone);
+    EXPECT_EQ(action->getTarget(), nullptr);
+    bool otherGone = false;
+    auto* other = new WatchedNode(&otherGone);
+    for (Timeline* timeline : action->getTimelines()) {
+        timeline->setNode(other);
+    }
+    EXPECT_TRUE(childGone);
+    other->release();
+    EXPECT_FALSE(otherGone);
+    action->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_TRUE(otherGone);
 }
 
 } // namespace

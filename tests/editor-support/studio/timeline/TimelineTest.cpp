@@ -105,6 +105,26 @@ TEST_F(TimelineTest, SteppingEntersPassedEventFramesInOrder) {
         }
         EXPECT_EQ(heard, moves[i].expected);
     }
+
+    // Events that all lie after the play head's start: from before the first
+    // one, stepping enters them from the first, round after round.
+    Timeline* later = test::eventTimeline(1, {{2, "a"}, {8, "b"}});
+    action->addTimeline(later);
+    later->setNode(Node::create());
+    const std::vector<Move> laterMoves = {
+        {true, 0, {}}, {false, 1, {}}, {false, 3, {"a"}}, {false, 9, {"b"}},
+        {false, 1, {}}, {false, 9, {"a", "b"}}, {true, 1, {}}, {false, 2, {"a"}},
+    };
+    for (size_t i = 0; i < laterMoves.size(); ++i) {
+        SCOPED_TRACE("later " + std::to_string(i));
+        heard.clear();
+        if (laterMoves[i].jump) {
+            later->gotoFrame(laterMoves[i].frame);
+        } else {
+            later->stepToFrame(laterMoves[i].frame);
+        }
+        EXPECT_EQ(heard, laterMoves[i].expected);
+    }
 }
 
 // Frames added out of order are put in order, with a log line, instead of
