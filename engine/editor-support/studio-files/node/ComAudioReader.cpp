@@ -11,10 +11,7 @@
 #include "editor-support/studio-files/node/EditorXmlValues.h"
 #include "editor-support/studio-files/node/NodeOptionsAccess.h"
 #include "editor-support/studio-files/node/NodeReader.h"
-#if __has_include("editor-support/studio-files/scene/ComAudio.h")
 #include "editor-support/studio-files/scene/ComAudio.h"
-#define KILN_STUDIO_HAVE_COM_AUDIO 1
-#endif
 
 namespace kilnstudio {
 
@@ -90,10 +87,6 @@ kiln::Component* ComAudioReader::createComAudioWithFlatBuffers(const flatbuffers
         kiln::log("ComAudioReader: options lack the component name");
         return nullptr;
     }
-#ifndef KILN_STUDIO_HAVE_COM_AUDIO
-    kiln::log("ComAudioReader: audio components are not built");
-    return nullptr;
-#else
     ComAudio* audio = ComAudio::create();
     if (audio == nullptr) {
         return nullptr;
@@ -103,9 +96,7 @@ kiln::Component* ComAudioReader::createComAudioWithFlatBuffers(const flatbuffers
     }
     audio->setLoop(audioOptions->loop());
     audio->setName(audioOptions->name()->str());
-    audio->setLoop(audioOptions->loop());
     return audio;
-#endif
 }
 
 } // namespace kilnstudio

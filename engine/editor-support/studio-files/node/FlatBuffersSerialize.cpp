@@ -16,12 +16,7 @@
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/ReaderRegistry.h"
 #include "platform/FileUtils.h"
-// The container readers are built beside these; without them their classes
-// convert to empty options.
-#if __has_include("editor-support/studio-files/readers/ContainerReaderRegistry.h")
 #include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
-#define KILN_STUDIO_HAVE_CONTAINER_READERS 1
-#endif
 
 namespace kilnstudio {
 
@@ -169,9 +164,7 @@ void FlatBuffersSerialize::destroyInstance() {
 FlatBuffersSerialize::FlatBuffersSerialize() {
     registerNodeReaders();
     registerWidgetReaders();
-#ifdef KILN_STUDIO_HAVE_CONTAINER_READERS
     registerContainerReaders();
-#endif
 }
 
 std::string FlatBuffersSerialize::getGUIClassName(const std::string& name) {

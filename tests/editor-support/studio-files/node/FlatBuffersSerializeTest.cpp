@@ -15,9 +15,7 @@
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/ReaderRegistry.h"
 #include "editor-support/studio-files/support/CsdWriter.h"
-#if __has_include("editor-support/studio-files/readers/ContainerReaderRegistry.h")
 #include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
-#endif
 #include "particles/ParticleSystemQuad.h"
 #include "renderer/Texture2D.h"
 #include "scene/Component.h"
@@ -64,11 +62,9 @@ bool verifyOptions(const std::string& className, const flatbuffers::Table* data,
     if (verify == nullptr) {
         verify = kilnstudio::widgetReaderOptionsVerifier(readerName);
     }
-#if __has_include("editor-support/studio-files/readers/ContainerReaderRegistry.h")
     if (verify == nullptr) {
         verify = kilnstudio::containerReaderOptionsVerifier(readerName);
     }
-#endif
     return verify != nullptr && verify(buffer, size, data);
 }
 

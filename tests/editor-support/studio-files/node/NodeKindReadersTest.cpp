@@ -16,6 +16,7 @@
 #include "editor-support/studio-files/node/SimpleNodeReaders.h"
 #include "editor-support/studio-files/node/SpriteReader.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
+#include "editor-support/studio-files/scene/ComAudio.h"
 #include "editor-support/studio-files/support/CsdWriter.h"
 #include "particles/ParticleSystemQuad.h"
 #include "renderer/Texture2D.h"
@@ -300,9 +301,6 @@ TEST_F(NodeKindReadersTest, AudioOptionsFromEditorXml) {
     }
 }
 
-#if __has_include("editor-support/studio-files/scene/ComAudio.h")
-#include "editor-support/studio-files/scene/ComAudio.h"
-
 TEST_F(NodeKindReadersTest, AudioComponentsFromTheirOptions) {
     struct Case {
         const char* what;
@@ -336,4 +334,3 @@ TEST_F(NodeKindReadersTest, AudioComponentsFromTheirOptions) {
     EXPECT_EQ(reader->createComAudioWithFlatBuffers(nullptr), nullptr);
     EXPECT_TRUE(log.contains("ComAudioReader: no options"));
 }
-#endif
