@@ -137,6 +137,15 @@ const tinyxml2::XMLElement* findContent(const tinyxml2::XMLDocument& document) {
     return nullptr;
 }
 
+// A frame table holding one value table in the slot of its kind.
+template <class Value>
+flatbuffers::Offset<flatbuffers::Frame> frameOf(flatbuffers::FlatBufferBuilder& b, flatbuffers::Offset<Value> value,
+                                                void (flatbuffers::FrameBuilder::*add)(flatbuffers::Offset<Value>)) {
+    flatbuffers::FrameBuilder fb(b);
+    (fb.*add)(value);
+    return fb.Finish();
+}
+
 } // namespace
 
 struct FlatBuffersSerialize::Conversion {
@@ -365,58 +374,31 @@ flatbuffers::Offset<flatbuffers::Frame> FlatBuffersSerialize::createFrame(Conver
                                                                          const tinyxml2::XMLElement* frame) {
     flatbuffers::FlatBufferBuilder& b = *conversion.builder;
     if (frameType == "VisibleFrame") {
-        auto value = boolFrame(b, frame);
-        flatbuffers::FrameBuilder fb(b);
-        fb.add_visibleFrame(value);
-        return fb.Finish();
+        return frameOf(b, boolFrame(b, frame), &flatbuffers::FrameBuilder::add_visibleFrame);
     }
     if (frameType == "ZOrderFrame") {
-        auto value = intFrame(b, frame);
-        flatbuffers::FrameBuilder fb(b);
-        fb.add_zOrderFrame(value);
-        return fb.Finish();
+        return frameOf(b, intFrame(b, frame), &flatbuffers::FrameBuilder::add_zOrderFrame);
     }
     if (frameType == "RotationSkewFrame") {
-        auto value = pointFrame(b, frame);
-        flatbuffers::FrameBuilder fb(b);
-        fb.add_rotationSkewFrame(value);
-        return fb.Finish();
+        return frameOf(b, pointFrame(b, frame), &flatbuffers::FrameBuilder::add_rotationSkewFrame);
     }
     if (frameType == "EventFrame") {
-        auto value = stringFrame(b, frame);
-        flatbuffers::FrameBuilder fb(b);
-        fb.add_eventFrame(value);
-        return fb.Finish();
+        return frameOf(b, stringFrame(b, frame), &flatbuffers::FrameBuilder::add_eventFrame);
     }
     if (frameType == "AnchorPointFrame") {
-        auto value = pointFrame(b, frame);
-        flatbuffers::FrameBuilder fb(b);
-        fb.add_anchorPointFrame(value);
-        return fb.Finish();
+        return frameOf(b, pointFrame(b, frame), &flatbuffers::FrameBuilder::add_anchorPointFrame);
     }
     if (frameType == "PositionFrame") {
-        auto value = pointFrame(b, frame);
-        flatbuffers::FrameBuilder fb(b);
-        fb.add_positionFrame(value);
-        return fb.Finish();
+        return frameOf(b, pointFrame(b, frame), &flatbuffers::FrameBuilder::add_positionFrame);
     }
     if (frameType == "ScaleFrame") {
-        auto value = pointFrame(b, frame);
-        flatbuffers::FrameBuilder fb(b);
-        fb.add_scaleFrame(value);
-        return fb.Finish();
+        return frameOf(b, pointFrame(b, frame), &flatbuffers::FrameBuilder::add_scaleFrame);
     }
     if (frameType == "ColorFrame") {
-        auto value = colorFrame(b, frame);
-        flatbuffers::FrameBuilder fb(b);
-        fb.add_colorFrame(value);
-        return fb.Finish();
+        return frameOf(b, colorFrame(b, frame), &flatbuffers::FrameBuilder::add_colorFrame);
     }
     if (frameType == "TextureFrame") {
-        auto value = textureFrame(b, frame);
-        flatbuffers::FrameBuilder fb(b);
-        fb.add_textureFrame(value);
-        return fb.Finish();
+        return frameOf(b, textureFrame(b, frame), &flatbuffers::FrameBuilder::add_textureFrame);
     }
     return flatbuffers::Offset<flatbuffers::Frame>();
 }
