@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "core/Log.h"
+#include "platform/FileUtils.h"
 
 namespace kilnstudio {
 
@@ -46,6 +47,19 @@ void CsbLoader::clear() {
     _objectRecords = nullptr;
     _rootNode = nullptr;
     _payloadSize = 0;
+}
+
+bool CsbLoader::ReadCsbFile(const std::string& fileName) {
+    if (_payload) {
+        return true;
+    }
+    kiln::FileUtils* files = kiln::FileUtils::getInstance();
+    _fileData = files->getDataFromFile(files->fullPathForFilename(fileName));
+    if (_fileData.isNull() || _fileData.getSize() <= 0) {
+        kiln::log("CsbLoader: cannot read %s", fileName.c_str());
+        return false;
+    }
+    return ReadCsbBinBuff(reinterpret_cast<const char*>(_fileData.getBytes()), static_cast<size_t>(_fileData.getSize()));
 }
 
 bool CsbLoader::ReadCsbBinBuff(const char* buffer, size_t size) {

@@ -3,7 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+
 #include <rapidjson/document.h>
+
+#include "core/Data.h"
 
 namespace kilnstudio {
 
@@ -59,6 +63,10 @@ public:
     // answers true and keeps the first tree.
     bool ReadCsbBinBuff(const char* buffer, size_t size);
 
+    // Reads the file found for `fileName` on the search paths; the loader
+    // keeps its bytes for as long as it lives.
+    bool ReadCsbFile(const std::string& fileName);
+
     stExpCsbNode* GetRootNode() { return _rootNode; }
 
     // Largest payload accepted after inflation.
@@ -83,6 +91,7 @@ private:
     const char* _payload = nullptr;
     size_t _payloadSize = 0;
     char* _ownedPayload = nullptr;
+    kiln::Data _fileData;
     uint32_t _keyRegionOffset = 0;
     uint32_t _nodeRegionOffset = 0;
     uint32_t _stringRegionOffset = 0;

@@ -182,15 +182,9 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
 
 Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
     setFilePath(guiFolderOf(fileName));
-    auto* files = kiln::FileUtils::getInstance();
-    const kiln::Data data = files->getDataFromFile(files->fullPathForFilename(fileName ? fileName : ""));
-    if (data.isNull() || data.getSize() == 0) {
-        kiln::log("GUIReader: cannot read %s", fileName ? fileName : "(null)");
-        return nullptr;
-    }
     CsbLoader loader;
-    if (!loader.ReadCsbBinBuff(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()))) {
-        kiln::log("GUIReader: %s is not a readable binary UI file", fileName);
+    if (!loader.ReadCsbFile(fileName ? fileName : "")) {
+        kiln::log("GUIReader: %s is not a readable binary UI file", fileName ? fileName : "(null)");
         return nullptr;
     }
     stExpCsbNode* root = loader.GetRootNode();

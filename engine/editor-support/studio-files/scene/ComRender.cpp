@@ -172,13 +172,8 @@ Node* ComRender::createArmature(const ComponentEntry& entry, const std::string& 
         ArmatureDataManager::getInstance()->addArmatureFileInfo(path);
         armature = Armature::create(name);
     } else if (ext == ".CSB") {
-        kiln::FileUtils* files = kiln::FileUtils::getInstance();
-        kiln::Data data = files->getDataFromFile(files->fullPathForFilename(path));
-        if (data.isNull() || data.getSize() <= 0) {
-            return nullptr;
-        }
         CsbLoader loader;
-        if (!loader.ReadCsbBinBuff(reinterpret_cast<const char*>(data.getBytes()), size_t(data.getSize()))) {
+        if (!loader.ReadCsbFile(path)) {
             return nullptr;
         }
         stExpCsbNode* root = loader.GetRootNode();

@@ -278,13 +278,8 @@ Node* SceneReader::createObject(const rapidjson::Value& dict, Node* parent, Atta
 
 Node* SceneReader::loadBinary(const std::string& fileName, AttachComponentType attach) {
     setSceneNode(nullptr);
-    kiln::FileUtils* files = kiln::FileUtils::getInstance();
-    kiln::Data data = files->getDataFromFile(files->fullPathForFilename(fileName));
-    if (data.isNull() || data.getSize() <= 0) {
-        return nullptr;
-    }
     CsbLoader loader;
-    if (!loader.ReadCsbBinBuff(reinterpret_cast<const char*>(data.getBytes()), size_t(data.getSize()))) {
+    if (!loader.ReadCsbFile(fileName)) {
         return nullptr;
     }
     stExpCsbNode* root = loader.GetRootNode();
