@@ -1,6 +1,7 @@
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 
 #include <new>
+#include <utility>
 
 #include "core/Log.h"
 #include "editor-support/studio/DictionaryHelper.h"
@@ -13,6 +14,10 @@ namespace timeline {
 namespace {
 
 ActionTimelineCache* s_sharedCache = nullptr;
+ActionTimelineCache::JsonPathSource& jsonPathSource() {
+    static ActionTimelineCache::JsonPathSource source;
+    return source;
+}
 
 DictionaryHelper* dict() { return DictionaryHelper::getInstance(); }
 
@@ -53,6 +58,12 @@ void ActionTimelineCache::init() {
     _frameLoaders[FrameType_ZOrderFrame] = std::bind(&ActionTimelineCache::loadZOrderFrame, this, _1);
 }
 
+void ActionTimelineCache::setJsonPathSource(JsonPathSource source) { jsonPathSource() = std::move(source); }
+
+std::string ActionTimelineCache::getJsonPath() {
+    return jsonPathSource() ? jsonPathSource()() : std::string();
+}
+
 void ActionTimelineCache::purge() { _actionsByFile.clear(); }
 
 void ActionTimelineCache::removeAction(const std::string& fileName) { _actionsByFile.erase(fileName); }
@@ -60,9 +71,12 @@ void ActionTimelineCache::removeAction(const std::string& fileName) { _actionsBy
 ActionTimeline* ActionTimelineCache::createAction(const std::string& fileName) {
     const auto dot = fileName.rfind('.');
     const std::string suffix = dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
-    if (suffix == "json" || suffix == "ExportJson") {
-        ActionTimelineCache* cache = getInstance();
-        return cache ? cache->createActionFromJson(fileName) : nullptr;
+    ActionTimelineCache* cache = getInstance();
+    if (cache && suffix == "csb") {
+        return cache->createActionWithFlatBuffersFile(fileName);
+    }
+    if (cache && (suffix == "json" || suffix == "ExportJson")) {
+        return cache->createActionFromJson(fileName);
     }
     kiln::log("ActionTimelineCache: no timeline reader for \"%s\"", fileName.c_str());
     return nullptr;
@@ -237,7 +251,7 @@ Frame* ActionTimelineCache::loadTextureFrame(const rapidjson::Value& json) {
         if (kiln::SpriteFrameCache::getInstance()->getSpriteFrameByName(value)) {
             frame->setTextureName(value);
         } else {
-            frame->setTextureName(_jsonPath + value);
+            frame->setTextureName(getJsonPath() + value);
         }
     }
     return frame;

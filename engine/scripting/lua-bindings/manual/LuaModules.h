@@ -52,6 +52,9 @@ int luaopen_kiln_extra_ios_iap_luabinding(lua_State* L);
 // generated armature classes and their hand-written additions.
 int register_all_kiln_studio(lua_State* L);
 int register_all_kiln_editor_studio_manual(lua_State* L);
+// The node loader ("cc.CSLoader"), generated, and its createTimeline.
+int register_all_kiln_csloader(lua_State* L);
+int register_all_kiln_csloader_manual(lua_State* L);
 // The generated extension and asset-manager modules and the extension's
 // hand-written additions (called by register_extension_module).
 int register_all_kiln_extension(lua_State* L);

@@ -21,7 +21,10 @@ using namespace kilnstudio::timeline;
 class ActionTimelineCacheTest : public test::TimelineTest {
 protected:
     void SetUp() override { ActionTimelineCache::destroyInstance(); }
-    void TearDown() override { ActionTimelineCache::destroyInstance(); }
+    void TearDown() override {
+        ActionTimelineCache::destroyInstance();
+        ActionTimelineCache::setJsonPathSource(nullptr);
+    }
 
     ActionTimelineCache* cache() { return ActionTimelineCache::getInstance(); }
 
@@ -108,7 +111,7 @@ TEST_F(ActionTimelineCacheTest, TextureNamesKeepCachedSpriteFramesAndPrefixFiles
     Sprite* source = Sprite::create(png);
     SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(source->getTexture(), Rect(0, 0, 4, 4)),
                                                     "cached.png");
-    cache()->setJsonPath("ui/");
+    ActionTimelineCache::setJsonPathSource([] { return std::string("ui/"); });
     const std::string path = writeAction(
         "tex.json", actionJson({timelineJson("TextureFrame", "{\"value\": \"cached.png\"}, {\"value\": \"loose.png\"}, {}")}));
     ActionTimeline* action = cache()->loadAnimationActionWithFile(path);
