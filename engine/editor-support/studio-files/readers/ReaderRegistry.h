@@ -1,0 +1,12 @@
+#pragma once
+
+namespace kilnstudio {
+
+// Registers the base widget readers ("WidgetReader", "ButtonReader",
+// "ImageViewReader", "CheckBoxReader", "LoadingBarReader", "SliderReader")
+// with the object factory. Drivers call it once before they look readers up
+// by name (each other reader family has a function of its own); calling it
+// again changes nothing, since the first registration of a name stays.
+void registerWidgetReaders();
+
+} // namespace kilnstudio
