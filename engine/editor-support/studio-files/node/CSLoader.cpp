@@ -67,6 +67,7 @@ CSLoader* CSLoader::getInstance() {
             kilnstudio::timeline::ActionTimelineCache::setJsonPathSource([]() {
                 return s_sharedLoader ? s_sharedLoader->getJsonPath() : std::string();
             });
+            installSimulatorConverter();
         }
     }
     return s_sharedLoader;

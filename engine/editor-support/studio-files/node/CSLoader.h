@@ -10,8 +10,7 @@
 #include <rapidjson/document.h>
 
 namespace flatbuffers {
-class Table;
-class Verifier;
+struct Table;
 struct NodeTree;
 } // namespace flatbuffers
 
@@ -61,8 +60,8 @@ class CSLoader {
 public:
     using NodeCreator = std::function<Node*(const rapidjson::Value&)>;
     using ComponentCreator = std::function<Component*(const rapidjson::Value&)>;
-    // Checks one node kind's options table inside a buffer the verifier covers.
-    using OptionsVerifier = bool (*)(flatbuffers::Verifier&, const flatbuffers::Table*);
+    // Checks one node kind's options table inside the document's buffer.
+    using OptionsVerifier = bool (*)(const uint8_t* data, std::size_t size, const flatbuffers::Table* table);
 
     // Nested documents (project nodes, sub-graphs) deeper than this load nothing.
     static constexpr std::size_t kMaxNestedDocuments = 16;
@@ -118,7 +117,8 @@ protected:
     Node* nodeWithFlatBuffersTree(const flatbuffers::NodeTree* nodeTree, bool simulator);
     Node* projectNodeWithFlatBuffers(const flatbuffers::Table* options, bool simulator);
     Node* audioNodeWithFlatBuffers(const flatbuffers::Table* options);
-    bool verifyNodeTree(flatbuffers::Verifier& verifier, const flatbuffers::NodeTree* nodeTree, bool simulator) const;
+    bool verifyNodeTree(const uint8_t* data, std::size_t size, const flatbuffers::NodeTree* nodeTree,
+                        bool simulator) const;
     // "ProjectNodeReader", "ComAudioReader" or the mapped class name + "Reader".
     static std::string readerNameOf(const flatbuffers::NodeTree* nodeTree, bool simulator);
     // An editor XML document converted in memory and walked; the caller's
@@ -147,6 +147,8 @@ protected:
     // their options tables.
     void registerReaderClasses();
     void registerDefaultOptionsVerifiers();
+    // Gives the timeline cache the converter for its simulator actions.
+    static void installSimulatorConverter();
 
     std::unordered_map<std::string, NodeCreator> _nodeCreators;
     std::unordered_map<std::string, ComponentCreator> _componentCreators;

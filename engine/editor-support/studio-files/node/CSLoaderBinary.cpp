@@ -3,16 +3,11 @@
 #include "editor-support/studio-files/node/CSLoader.h"
 
 #include "CSParseBinary_generated.h"
-#include "NodeReaderOptions_generated.h"
+#include "editor-support/studio/flatbuffers/NodeFileVerifier.h"
 #include "core/Log.h"
 #include "core/ObjectFactory.h"
-#include "editor-support/studio-files/node/ComAudioReader.h"
-#include "editor-support/studio-files/node/ProjectNodeReader.h"
 #include "editor-support/studio-files/readers/NodeReaderProtocol.h"
-#include "editor-support/studio/timeline/ActionTimeline.h"
-#include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
-#include "scene/Component.h"
 #include "scene/Node.h"
 #include "scene/SpriteFrameCache.h"
 #include "ui/Layout.h"
@@ -25,8 +20,7 @@ namespace kiln {
 namespace {
 
 const flatbuffers::Table* optionsDataOf(const flatbuffers::NodeTree* tree) {
-    const flatbuffers::Options* options = tree->options();
-    return options ? reinterpret_cast<const flatbuffers::Table*>(options->data()) : nullptr;
+    return kilnstudio::optionsTable(tree->options());
 }
 
 void addFlatBuffersChild(Node* node, Node* child) {
@@ -56,60 +50,42 @@ void CSLoader::registerOptionsVerifier(const std::string& readerName, OptionsVer
 }
 
 bool CSLoader::verifyNodeDocument(const uint8_t* data, std::size_t size, bool simulator) const {
-    if (!data || size == 0) {
+    if (!kilnstudio::verifyNodeFileBuffer(data, size)) {
         return false;
     }
-    flatbuffers::Verifier verifier(data, size);
-    if (!flatbuffers::VerifyCSParseBinaryBuffer(verifier)) {
-        log("CSLoader: the node document fails verification");
-        return false;
-    }
-    const flatbuffers::CSParseBinary* document = flatbuffers::GetCSParseBinary(data);
-    if (!document->textures()) {
-        log("CSLoader: the node document has no texture list");
-        return false;
-    }
-    if (document->nodeTree() && !verifyNodeTree(verifier, document->nodeTree(), simulator)) {
-        return false;
-    }
-    return true;
+    const flatbuffers::NodeTree* tree = flatbuffers::GetCSParseBinary(data)->nodeTree();
+    return !tree || verifyNodeTree(data, size, tree, simulator);
 }
 
-// The generic check already bounded the tree's depth, so this recursion is
+// The document's check bounded the tree's depth, so this recursion is
 // bounded too.
-bool CSLoader::verifyNodeTree(flatbuffers::Verifier& verifier, const flatbuffers::NodeTree* tree,
+bool CSLoader::verifyNodeTree(const uint8_t* data, std::size_t size, const flatbuffers::NodeTree* tree,
                               bool simulator) const {
-    if (!tree->classname() || !optionsDataOf(tree)) {
-        log("CSLoader: a node of the document lacks its class name or options");
-        return false;
-    }
     const std::string readerName = readerNameOf(tree, simulator);
     const auto entry = _optionsVerifiers.find(readerName);
-    // A kind without a verifier is never handed to a reader (the walk skips
-    // it), so only kinds that have one are checked here.
-    if (entry != _optionsVerifiers.end() && !entry->second(verifier, optionsDataOf(tree))) {
+    // A kind without a verifier is never handed to a reader (the walk leaves
+    // it out), so only kinds that have one are checked here.
+    if (entry != _optionsVerifiers.end() && !entry->second(data, size, optionsDataOf(tree))) {
         log("CSLoader: the options of a \"%s\" node fail verification", tree->classname()->c_str());
         return false;
     }
-    if (const auto* children = tree->children()) {
-        for (const flatbuffers::NodeTree* child : *children) {
-            if (child && !verifyNodeTree(verifier, child, simulator)) {
-                return false;
-            }
+    for (const flatbuffers::NodeTree* child : *tree->children()) {
+        if (!verifyNodeTree(data, size, child, simulator)) {
+            return false;
         }
     }
     return true;
 }
 
 std::string CSLoader::readerNameOf(const flatbuffers::NodeTree* tree, bool simulator) {
-    std::string className = tree->classname() ? tree->classname()->str() : std::string();
+    std::string className = tree->classname()->str();
     if (className == "ProjectNode") {
         return "ProjectNodeReader";
     }
     if (className == "SimpleAudio") {
         return "ComAudioReader";
     }
-    if (!simulator && tree->customClassName() && tree->customClassName()->size() > 0) {
+    if (!simulator && tree->customClassName()->size() > 0) {
         className = tree->customClassName()->str();
     }
     return getGUIClassName(className) + "Reader";
@@ -149,10 +125,10 @@ Node* CSLoader::nodeWithFlatBuffersData(const uint8_t* data, std::size_t size, b
     const auto* images = document->texturesPng();
     for (flatbuffers::uoffset_t i = 0; i < textures->size(); ++i) {
         const flatbuffers::String* plist = textures->Get(i);
-        if (!plist || plist->size() == 0) {
+        if (plist->size() == 0) {
             continue;
         }
-        const flatbuffers::String* png = simulator && images && i < images->size() ? images->Get(i) : nullptr;
+        const flatbuffers::String* png = simulator && i < images->size() ? images->Get(i) : nullptr;
         if (png && png->size() > 0) {
             frames->addSpriteFramesWithFile(plist->str(), png->str());
         } else {
@@ -204,54 +180,10 @@ Node* CSLoader::nodeWithFlatBuffersTree(const flatbuffers::NodeTree* tree, bool 
     if (!node) {
         return nullptr;
     }
-    if (const auto* children = tree->children()) {
-        for (const flatbuffers::NodeTree* childTree : *children) {
-            if (!childTree) {
-                continue;
-            }
-            if (Node* child = nodeWithFlatBuffersTree(childTree, simulator)) {
-                addFlatBuffersChild(node, child);
-            }
+    for (const flatbuffers::NodeTree* childTree : *tree->children()) {
+        if (Node* child = nodeWithFlatBuffersTree(childTree, simulator)) {
+            addFlatBuffersChild(node, child);
         }
-    }
-    return node;
-}
-
-Node* CSLoader::projectNodeWithFlatBuffers(const flatbuffers::Table* options, bool simulator) {
-    const auto* projectOptions = reinterpret_cast<const flatbuffers::ProjectNodeOptions*>(options);
-    const std::string fileName = projectOptions->fileName() ? projectOptions->fileName()->str() : std::string();
-    if (fileName.empty() || !FileUtils::getInstance()->isFileExist(fileName)) {
-        log("CSLoader: the project node's file \"%s\" does not exist", fileName.c_str());
-        return nullptr;
-    }
-    // The nested document has a root of its own for its own widgets.
-    Node* const outerRoot = _documentRoot;
-    _documentRoot = nullptr;
-    Node* node = simulator ? simulatorDocument(fileName) : nodeWithFlatBuffersFile(fileName);
-    _documentRoot = outerRoot;
-    if (!node) {
-        return nullptr;
-    }
-    kilnstudio::ProjectNodeReader::getInstance()->setPropsWithFlatBuffers(node, options);
-    auto* cache = kilnstudio::timeline::ActionTimelineCache::getInstance();
-    kilnstudio::timeline::ActionTimeline* action = simulator ? cache->createActionWithFlatBuffersForSimulator(fileName)
-                                                             : cache->createActionWithFlatBuffersFile(fileName);
-    if (action) {
-        node->runAction(action);
-        action->gotoFrameAndPlay(0);
-    }
-    return node;
-}
-
-Node* CSLoader::audioNodeWithFlatBuffers(const flatbuffers::Table* options) {
-    Node* node = Node::create();
-    if (!node) {
-        return nullptr;
-    }
-    kilnstudio::ComAudioReader* reader = kilnstudio::ComAudioReader::getInstance();
-    if (Component* component = reader->createComAudioWithFlatBuffers(options)) {
-        node->addComponent(component);
-        reader->setPropsWithFlatBuffers(node, options);
     }
     return node;
 }

@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/ObjectFactory.h"
+#include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/WidgetReaderProtocol.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
@@ -29,6 +30,10 @@
 #include "ui/TextBMFont.h"
 #include "ui/TextField.h"
 #include "ui/Widget.h"
+#if __has_include("editor-support/studio-files/scene/ComAudio.h")
+#include "editor-support/studio-files/scene/ComAudio.h"
+#define KILN_CSLOADER_HAS_COMAUDIO 1
+#endif
 
 namespace kiln {
 
@@ -79,6 +84,8 @@ Node* CSLoader::createNodeFromJson(const std::string& filename) {
     } else {
         _jsonPath.clear();
     }
+    // The widget readers resolve the file's resources against the same folder.
+    kilnstudio::ReaderContext::setDocumentFolder(_jsonPath);
     return loadNodeWithFile(filename);
 }
 
@@ -250,6 +257,7 @@ Node* CSLoader::loadTMXTiledMap(const rapidjson::Value& json) {
 Node* CSLoader::loadWidget(const rapidjson::Value& json) {
     const std::string className = stringOf(json, "classname");
     if (className.empty()) {
+        log("CSLoader: a widget entry has no \"classname\" in its options");
         return nullptr;
     }
     ObjectFactory* factory = ObjectFactory::getInstance();
@@ -306,6 +314,24 @@ Component* CSLoader::loadComponent(const rapidjson::Value& json) {
         return nullptr;
     }
     return creator->second(json);
+}
+
+Component* CSLoader::loadComAudio(const rapidjson::Value& json) {
+#ifdef KILN_CSLOADER_HAS_COMAUDIO
+    kilnstudio::ComAudio* audio = kilnstudio::ComAudio::create();
+    if (!audio) {
+        return nullptr;
+    }
+    audio->setName(stringOf(json, "componentName"));
+    audio->setEnabled(dict()->getBooleanValue_json(json, "componentEnabled"));
+    audio->setFile(stringOf(json, "comAudioFilePath"));
+    audio->setLoop(dict()->getBooleanValue_json(json, "comAudioloop"));
+    return audio;
+#else
+    (void)json;
+    log("CSLoader: audio components are not built");
+    return nullptr;
+#endif
 }
 
 void CSLoader::initNode(Node* node, const rapidjson::Value& json) {

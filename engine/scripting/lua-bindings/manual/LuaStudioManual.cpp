@@ -199,9 +199,9 @@ int register_kilnstudio_module(lua_State* L) {
     lua_getglobal(L, "_G");
     if (lua_istable(L, -1)) {
         register_all_kiln_studio(L);
-
+        register_all_kiln_csloader(L);
         register_all_kiln_editor_studio_manual(L);
-
+        register_all_kiln_csloader_manual(L);
     }
     lua_pop(L, 1);
     return 1;

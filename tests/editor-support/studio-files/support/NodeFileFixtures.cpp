@@ -1,5 +1,7 @@
 #include "editor-support/studio-files/support/NodeFileFixtures.h"
 
+#include <fstream>
+
 namespace kiln::test {
 
 namespace nodejson {
@@ -25,8 +27,10 @@ std::string quoted(const std::vector<std::string>& items) {
 } // namespace
 
 std::string node(const std::string& className, const std::string& options, const std::vector<std::string>& children) {
-    return "{\"classname\": \"" + className + "\", \"options\": {" + options + "}, \"children\": [" + joined(children) +
-           "]}";
+    // The editor repeats the class name inside the options; widgets read it there.
+    const std::string classKey = "\"classname\": \"" + className + "\"";
+    return "{" + classKey + ", \"options\": {" + classKey + (options.empty() ? "" : ", ") + options +
+           "}, \"children\": [" + joined(children) + "]}";
 }
 
 std::string file(const std::string& root, const std::string& version, const std::vector<std::string>& textures,
@@ -84,3 +88,47 @@ std::string tileMapXml(const TempFolder& folder) {
 }
 
 } // namespace kiln::test
+
+namespace kiln::test::nodebin {
+
+flatbuffers::Offset<flatbuffers::WidgetOptions> widgetOptions(flatbuffers::FlatBufferBuilder& fbb, const Props& props) {
+    const auto name = fbb.CreateString("n" + std::to_string(props.tag));
+    const auto type = props.callBackType.empty() ? 0 : fbb.CreateString(props.callBackType);
+    const auto callback = props.callBackName.empty() ? 0 : fbb.CreateString(props.callBackName);
+    const flatbuffers::RotationSkew skew(0, 0);
+    const flatbuffers::Position position(props.position.x, props.position.y);
+    const flatbuffers::Scale scale(1, 1);
+    const flatbuffers::AnchorPoint anchor(0.5f, 0.5f);
+    const flatbuffers::Color color(255, 255, 255, 255);
+    const flatbuffers::FlatSize size(0, 0);
+    return flatbuffers::CreateWidgetOptions(fbb, name, props.actionTag, &skew, 0, true, 255, props.tag, &position,
+                                            &scale, &anchor, &color, &size, false, false, false, false, 0, 0, type,
+                                            callback);
+}
+
+flatbuffers::Offset<flatbuffers::NodeTree> node(flatbuffers::FlatBufferBuilder& fbb, const std::string& className,
+                                                flatbuffers::Offset<void> data,
+                                                const std::vector<flatbuffers::Offset<flatbuffers::NodeTree>>& children,
+                                                const std::string& customClassName) {
+    const auto name = fbb.CreateString(className);
+    const auto list = fbb.CreateVector(children);
+    const auto options = flatbuffers::CreateOptions(fbb, flatbuffers::Offset<flatbuffers::OptionsData>(data.o));
+    const auto custom = fbb.CreateString(customClassName);
+    return flatbuffers::CreateNodeTree(fbb, name, list, options, custom);
+}
+
+std::vector<uint8_t> document(flatbuffers::FlatBufferBuilder& fbb, flatbuffers::Offset<flatbuffers::NodeTree> tree,
+                              flatbuffers::Offset<flatbuffers::NodeAction> action,
+                              const std::vector<std::string>& textures) {
+    const auto sheets = fbb.CreateVectorOfStrings(textures);
+    const auto images = fbb.CreateVectorOfStrings(std::vector<std::string>());
+    fbb.Finish(flatbuffers::CreateCSParseBinary(fbb, sheets, images, tree, action));
+    return std::vector<uint8_t>(fbb.GetBufferPointer(), fbb.GetBufferPointer() + fbb.GetSize());
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace kiln::test::nodebin

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "CSParseBinary_generated.h"
+#include "core/math/Vec2.h"
 #include "support/SpriteFixtures.h"
 
 namespace kiln::test {
@@ -29,3 +32,28 @@ std::string writeParticleList(const TempFolder& folder, const std::string& name,
 std::string tileMapXml(const TempFolder& folder);
 
 } // namespace kiln::test
+
+namespace kiln::test::nodebin {
+
+// Common properties of a node; strings left empty are still written (the
+// writers always store name), the callback texts only when not empty.
+struct Props {
+    int tag = 0;
+    int actionTag = 0;
+    Vec2 position;
+    std::string callBackType;
+    std::string callBackName;
+};
+flatbuffers::Offset<flatbuffers::WidgetOptions> widgetOptions(flatbuffers::FlatBufferBuilder& fbb, const Props& props);
+// A node entry whose options table is `data`.
+flatbuffers::Offset<flatbuffers::NodeTree> node(flatbuffers::FlatBufferBuilder& fbb, const std::string& className,
+                                                flatbuffers::Offset<void> data,
+                                                const std::vector<flatbuffers::Offset<flatbuffers::NodeTree>>& children = {},
+                                                const std::string& customClassName = "");
+// Finishes a document of `tree` (0 for none) and `action` (0 for none).
+std::vector<uint8_t> document(flatbuffers::FlatBufferBuilder& fbb, flatbuffers::Offset<flatbuffers::NodeTree> tree,
+                              flatbuffers::Offset<flatbuffers::NodeAction> action = 0,
+                              const std::vector<std::string>& textures = {});
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+} // namespace kiln::test::nodebin
