@@ -364,13 +364,21 @@ std::string WidgetReader::getResourcePath(CsbLoader* csbLoader, stExpCsbNode* cs
     return std::string();
 }
 
-flatbuffers::Offset<flatbuffers::Table> WidgetReader::createOptionsWithFlatBuffers(
-    const tinyxml2::XMLElement* /*objectData*/, flatbuffers::FlatBufferBuilder* /*builder*/) {
-    // Filled in with the binary node schema.
-    return flatbuffers::Offset<flatbuffers::Table>();
+void WidgetReader::jsonResource(const rapidjson::Value& options, const char* key, std::string& path, int& type) {
+    DictionaryHelper* dic = DictionaryHelper::getInstance();
+    const rapidjson::Value& resource = dic->getSubDictionary_json(options, key);
+    type = dic->getIntValue_json(resource, P_ResourceType);
+    path = getResourcePath(resource, P_Path, type);
 }
 
-void WidgetReader::setPropsWithFlatBuffers(kiln::Node* /*node*/, const flatbuffers::Table* /*options*/) {}
+void WidgetReader::binaryResource(CsbLoader* csbLoader, stExpCsbNode* resourceNode, std::string& path, int& type) {
+    type = 0;
+    stExpCsbNode* children = resourceNode ? resourceNode->GetChildArray(csbLoader) : nullptr;
+    if (children && resourceNode->GetChildNum() > 2) {
+        type = valueToInt(children[2].GetValue(csbLoader));
+    }
+    path = getResourcePath(csbLoader, resourceNode, type);
+}
 
 kiln::Node* WidgetReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
     Widget* widget = Widget::create();

@@ -14,6 +14,10 @@ namespace kiln::ui {
 class Widget;
 }
 
+namespace flatbuffers {
+struct ResourceData;
+}
+
 namespace kilnstudio {
 
 // Base of every widget reader and the reader of the plain widget: the
@@ -61,6 +65,33 @@ public:
     std::string getResourcePath(const rapidjson::Value& options, const std::string& key,
                                 int texType);
     std::string getResourcePath(CsbLoader* csbLoader, stExpCsbNode* csbNode, int texType);
+
+    // An old JSON resource object `key` of `options`, or an old binary
+    // resource node: its texture path (getResourcePath) and type.
+    void jsonResource(const rapidjson::Value& options, const char* key, std::string& path, int& type);
+    void binaryResource(CsbLoader* csbLoader, stExpCsbNode* resourceNode, std::string& path, int& type);
+    // A resource type as the widgets' loaders take it (only 0 and 1 reach it
+    // with a path).
+    static int textureResType(int type) { return type == 1 ? 1 : 0; }
+
+    // Editor XML resource elements ("Path", "Type", "Plist" attributes).
+    struct XmlResource {
+        std::string path;
+        std::string plist;
+        int type = 0;
+    };
+    // Reads one resource element, mapping "Type" through `typeOf`; when the
+    // type is 1 and `addSheet`, the sheet name joins the converter's textures.
+    static XmlResource readXmlResource(const tinyxml2::XMLElement* element,
+                                       const std::function<int(const std::string&)>& typeOf,
+                                       flatbuffers::FlatBufferBuilder* builder, bool addSheet);
+    // The path string, the sheet-name string, then the ResourceData table.
+    static flatbuffers::Offset<flatbuffers::ResourceData> createResourceData(flatbuffers::FlatBufferBuilder* builder,
+                                                                            const XmlResource& resource);
+    // A resource table's path and type, as its loaders take them; a missing
+    // table or an unknown type gives an empty path (nothing is loaded).
+    static std::string resourcePath(const flatbuffers::ResourceData* data);
+    static int resourceType(const flatbuffers::ResourceData* data);
 
     std::function<int(const std::string&)> valueToInt;
     std::function<bool(const std::string&)> valueToBool;

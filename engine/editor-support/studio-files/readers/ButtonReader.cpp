@@ -1,0 +1,293 @@
+#include "editor-support/studio-files/readers/ButtonReader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <tinyxml2.h>
+
+#include "WidgetReaderOptions_generated.h"
+#include "editor-support/studio-files/readers/ReaderContext.h"
+#include "editor-support/studio/CsbLoader.h"
+#include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/flatbuffers/NodeFileVerifier.h"
+#include "ui/Button.h"
+
+namespace kilnstudio {
+
+using kiln::Rect;
+using kiln::Size;
+using kiln::ui::Button;
+using kiln::ui::Widget;
+
+KILN_STUDIO_READER_DEFINE(ButtonReader)
+
+namespace {
+
+Widget::TextureResType buttonTexType(int type) { return static_cast<Widget::TextureResType>(type == 1 ? 1 : 0); }
+
+} // namespace
+
+int ButtonReader::getResourceType(std::string key) { return ReaderContext::resourceTypeFromXml(key.c_str()); }
+
+bool ButtonReader::verifyOptions(const uint8_t* data, size_t size, const flatbuffers::Table* table) {
+    return verifyOptionsTable<flatbuffers::ButtonOptions>(data, size, table);
+}
+
+void ButtonReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    auto* button = dynamic_cast<Button*>(widget);
+    if (!button) {
+        return;
+    }
+    DictionaryHelper* dic = DictionaryHelper::getInstance();
+
+    bool scale9 = dic->getBooleanValue_json(options, "scale9Enable");
+    button->setScale9Enabled(scale9);
+
+    std::string path;
+    int type = 0;
+    jsonResource(options, "normalData", path, type);
+    button->loadTextureNormal(path, buttonTexType(type));
+    jsonResource(options, "pressedData", path, type);
+    button->loadTexturePressed(path, buttonTexType(type));
+    jsonResource(options, "disabledData", path, type);
+    button->loadTextureDisabled(path, buttonTexType(type));
+
+    if (scale9) {
+        button->setCapInsets(Rect(dic->getFloatValue_json(options, "capInsetsX"),
+                                  dic->getFloatValue_json(options, "capInsetsY"),
+                                  dic->getFloatValue_json(options, "capInsetsWidth"),
+                                  dic->getFloatValue_json(options, "capInsetsHeight")));
+        if (dic->checkObjectExist_json(options, "scale9Width") && dic->checkObjectExist_json(options, "scale9Height")) {
+            button->setContentSize(Size(dic->getFloatValue_json(options, "scale9Width"),
+                                        dic->getFloatValue_json(options, "scale9Height")));
+        }
+    }
+    if (options.IsObject()) {
+        auto text = options.FindMember("text");
+        if (text != options.MemberEnd() && text->value.IsString()) {
+            button->setTitleText(text->value.GetString());
+        }
+    }
+    button->setTitleColor(kiln::Color3B(static_cast<uint8_t>(dic->getIntValue_json(options, "textColorR", 255)),
+                                        static_cast<uint8_t>(dic->getIntValue_json(options, "textColorG", 255)),
+                                        static_cast<uint8_t>(dic->getIntValue_json(options, "textColorB", 255))));
+    button->setTitleFontSize(static_cast<float>(dic->getIntValue_json(options, "fontSize", 14)));
+    button->setTitleFontName(dic->getStringValue_json(options, "fontName", ""));
+
+    setColorPropsFromJsonDictionary(widget, options);
+}
+
+void ButtonReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, stExpCsbNode* csbNode) {
+    auto* button = dynamic_cast<Button*>(widget);
+    if (!button || !csbLoader || !csbNode) {
+        return;
+    }
+    beginSetBasicProperties(widget);
+    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    float scale9Width = 0, scale9Height = 0;
+    int colorR = 255, colorG = 255, colorB = 255;
+
+    int count = csbNode->GetChildNum();
+    stExpCsbNode* children = csbNode->GetChildArray(csbLoader);
+    for (int i = 0; children && i < count; ++i) {
+        stExpCsbNode* child = &children[i];
+        const std::string key = child->GetName(csbLoader);
+        const char* value = child->GetValue(csbLoader);
+        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
+            setColorPropertyFromBinary(widget, key, value)) {
+            continue;
+        }
+        if (key == "scale9Enable") {
+            button->setScale9Enabled(valueToBool(value));
+        } else if (key == "normalData" || key == "pressedData" || key == "disabledData") {
+            std::string path;
+            int type = 0;
+            binaryResource(csbLoader, child, path, type);
+            if (key == "normalData") {
+                button->loadTextureNormal(path, buttonTexType(type));
+            } else if (key == "pressedData") {
+                button->loadTexturePressed(path, buttonTexType(type));
+            } else {
+                button->loadTextureDisabled(path, buttonTexType(type));
+            }
+        } else if (key == "text") {
+            button->setTitleText(value);
+        } else if (key == "capInsetsX") {
+            capX = valueToFloat(value);
+        } else if (key == "capInsetsY") {
+            capY = valueToFloat(value);
+        } else if (key == "capInsetsWidth") {
+            capWidth = valueToFloat(value);
+        } else if (key == "capInsetsHeight") {
+            capHeight = valueToFloat(value);
+        } else if (key == "scale9Width") {
+            scale9Width = valueToFloat(value);
+        } else if (key == "scale9Height") {
+            scale9Height = valueToFloat(value);
+        } else if (key == "textColorR") {
+            colorR = valueToInt(value);
+        } else if (key == "textColorG") {
+            colorG = valueToInt(value);
+        } else if (key == "textColorB") {
+            colorB = valueToInt(value);
+        } else if (key == "fontSize") {
+            button->setTitleFontSize(valueToFloat(value));
+        } else if (key == "fontName") {
+            button->setTitleFontName(value);
+        }
+    }
+    endSetBasicProperties(widget);
+    if (button->isScale9Enabled()) {
+        button->setCapInsets(Rect(capX, capY, capWidth, capHeight));
+        button->setContentSize(Size(scale9Width, scale9Height));
+    }
+    button->setTitleColor(kiln::Color3B(static_cast<uint8_t>(colorR), static_cast<uint8_t>(colorG),
+                                        static_cast<uint8_t>(colorB)));
+}
+
+flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffers(
+    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
+    if (!objectData || !builder) {
+        return flatbuffers::Offset<flatbuffers::Table>();
+    }
+    auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
+
+    bool scale9Enabled = false;
+    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    float scale9Width = 0, scale9Height = 0;
+    uint8_t red = 255, green = 255, blue = 255;
+    std::string text;
+    std::string fontName;
+    int fontSize = 14;
+    bool displayState = true;
+    XmlResource normal, pressed, disabled, font;
+
+    for (const tinyxml2::XMLAttribute* attr = objectData->FirstAttribute(); attr; attr = attr->Next()) {
+        const char* name = attr->Name();
+        const char* value = attr->Value();
+        if (std::strcmp(name, "Scale9Enable") == 0) {
+            if (std::strcmp(value, "True") == 0) {
+                scale9Enabled = true;
+            }
+        } else if (std::strcmp(name, "Scale9OriginX") == 0) {
+            capX = static_cast<float>(std::atof(value));
+        } else if (std::strcmp(name, "Scale9OriginY") == 0) {
+            capY = static_cast<float>(std::atof(value));
+        } else if (std::strcmp(name, "Scale9Width") == 0) {
+            capWidth = static_cast<float>(std::atof(value));
+        } else if (std::strcmp(name, "Scale9Height") == 0) {
+            capHeight = static_cast<float>(std::atof(value));
+        } else if (std::strcmp(name, "ButtonText") == 0) {
+            text = value;
+        } else if (std::strcmp(name, "FontSize") == 0) {
+            fontSize = std::atoi(value);
+        } else if (std::strcmp(name, "FontName") == 0) {
+            fontName = value;
+        } else if (std::strcmp(name, "DisplayState") == 0) {
+            displayState = std::strcmp(value, "True") == 0;
+        }
+    }
+
+    auto typeOf = [this](const std::string& t) { return getResourceType(t); };
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        const char* name = child->Name();
+        if (std::strcmp(name, "Size") == 0) {
+            if (scale9Enabled) {
+                for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
+                    if (std::strcmp(attr->Name(), "X") == 0) {
+                        scale9Width = static_cast<float>(std::atof(attr->Value()));
+                    } else if (std::strcmp(attr->Name(), "Y") == 0) {
+                        scale9Height = static_cast<float>(std::atof(attr->Value()));
+                    }
+                }
+            }
+        } else if (std::strcmp(name, "TextColor") == 0) {
+            for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
+                uint8_t byte = static_cast<uint8_t>(std::atoi(attr->Value()));
+                if (std::strcmp(attr->Name(), "R") == 0) {
+                    red = byte;
+                } else if (std::strcmp(attr->Name(), "G") == 0) {
+                    green = byte;
+                } else if (std::strcmp(attr->Name(), "B") == 0) {
+                    blue = byte;
+                }
+            }
+        } else if (std::strcmp(name, "NormalFileData") == 0) {
+            normal = readXmlResource(child, typeOf, builder, true);
+        } else if (std::strcmp(name, "PressedFileData") == 0) {
+            pressed = readXmlResource(child, typeOf, builder, true);
+        } else if (std::strcmp(name, "DisabledFileData") == 0) {
+            disabled = readXmlResource(child, typeOf, builder, true);
+        } else if (std::strcmp(name, "FontResource") == 0) {
+            font = readXmlResource(child, typeOf, builder, false);
+        }
+    }
+
+    auto normalData = createResourceData(builder, normal);
+    auto pressedData = createResourceData(builder, pressed);
+    auto disabledData = createResourceData(builder, disabled);
+    auto fontData = createResourceData(builder, font);
+    auto textOffset = builder->CreateString(text);
+    auto fontNameOffset = builder->CreateString(fontName);
+    flatbuffers::Color textColor(255, red, green, blue);
+    flatbuffers::CapInsets capInsets(capX, capY, capWidth, capHeight);
+    flatbuffers::FlatSize scale9Size(scale9Width, scale9Height);
+    auto options = flatbuffers::CreateButtonOptions(
+        *builder, flatbuffers::Offset<flatbuffers::WidgetOptions>(widgetOptions.o), normalData, pressedData,
+        disabledData, fontData, textOffset, fontNameOffset, fontSize, &textColor, &capInsets, &scale9Size,
+        scale9Enabled, displayState);
+    return flatbuffers::Offset<flatbuffers::Table>(options.o);
+}
+
+void ButtonReader::setPropsWithFlatBuffers(kiln::Node* node, const flatbuffers::Table* options) {
+    auto* button = dynamic_cast<Button*>(node);
+    if (!button || !options) {
+        return;
+    }
+    auto* data = reinterpret_cast<const flatbuffers::ButtonOptions*>(options);
+    bool scale9Enabled = data->scale9Enabled();
+    button->setScale9Enabled(scale9Enabled);
+
+    button->loadTextureNormal(resourcePath(data->normalData()), buttonTexType(resourceType(data->normalData())));
+    button->loadTexturePressed(resourcePath(data->pressedData()), buttonTexType(resourceType(data->pressedData())));
+    button->loadTextureDisabled(resourcePath(data->disabledData()),
+                                buttonTexType(resourceType(data->disabledData())));
+
+    button->setTitleText(data->text() ? data->text()->str() : std::string());
+    const flatbuffers::Color* color = data->textColor();
+    button->setTitleColor(color ? kiln::Color3B(color->r(), color->g(), color->b()) : kiln::Color3B(255, 255, 255));
+    button->setTitleFontSize(static_cast<float>(data->fontSize()));
+    button->setTitleFontName(data->fontName() ? data->fontName()->str() : std::string());
+    std::string fontFile = resourcePath(data->fontResource());
+    if (!fontFile.empty()) {
+        button->setTitleFontName(fontFile);
+    }
+    bool displayState = data->displayState();
+    button->setBright(displayState);
+    button->setEnabled(displayState);
+
+    WidgetReader::getInstance()->setPropsWithFlatBuffers(
+        button, reinterpret_cast<const flatbuffers::Table*>(data->widgetOptions()));
+
+    if (scale9Enabled) {
+        button->setUnifySizeEnabled(false);
+        button->ignoreContentAdaptWithSize(false);
+        const flatbuffers::CapInsets* caps = data->capInsets();
+        button->setCapInsets(caps ? Rect(caps->x(), caps->y(), caps->width(), caps->height()) : Rect::ZERO);
+        const flatbuffers::FlatSize* size = data->scale9Size();
+        button->setContentSize(size ? Size(size->width(), size->height()) : Size::ZERO);
+    }
+}
+
+kiln::Node* ButtonReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
+    Button* button = Button::create();
+    if (!button) {
+        return nullptr;
+    }
+    setPropsWithFlatBuffers(button, options);
+    return button;
+}
+
+} // namespace kilnstudio

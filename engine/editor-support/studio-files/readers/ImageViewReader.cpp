@@ -1,0 +1,195 @@
+#include "editor-support/studio-files/readers/ImageViewReader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <tinyxml2.h>
+
+#include "WidgetReaderOptions_generated.h"
+#include "editor-support/studio-files/readers/ReaderContext.h"
+#include "editor-support/studio-files/readers/ReaderKeys.h"
+#include "editor-support/studio/CsbLoader.h"
+#include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/flatbuffers/NodeFileVerifier.h"
+#include "ui/ImageView.h"
+
+namespace kilnstudio {
+
+using kiln::Rect;
+using kiln::Size;
+using kiln::ui::ImageView;
+using kiln::ui::Widget;
+
+KILN_STUDIO_READER_DEFINE(ImageViewReader)
+
+int ImageViewReader::getResourceType(std::string key) { return ReaderContext::resourceTypeFromXml(key.c_str()); }
+
+bool ImageViewReader::verifyOptions(const uint8_t* data, size_t size, const flatbuffers::Table* table) {
+    return verifyOptionsTable<flatbuffers::ImageViewOptions>(data, size, table);
+}
+
+void ImageViewReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    auto* imageView = dynamic_cast<ImageView*>(widget);
+    if (!imageView) {
+        return;
+    }
+    DictionaryHelper* dic = DictionaryHelper::getInstance();
+
+    const rapidjson::Value& fileData = dic->getSubDictionary_json(options, "fileNameData");
+    int type = dic->getIntValue_json(fileData, P_ResourceType);
+    const char* text = dic->getStringValue_json(fileData, P_Path);
+    if (text && *text) {
+        imageView->loadTexture(getResourcePath(fileData, P_Path, type),
+                               static_cast<Widget::TextureResType>(textureResType(type)));
+    }
+
+    bool scale9 = false;
+    if (dic->checkObjectExist_json(options, "scale9Enable")) {
+        scale9 = dic->getBooleanValue_json(options, "scale9Enable");
+    }
+    imageView->setScale9Enabled(scale9);
+    if (scale9) {
+        imageView->setContentSize(Size(dic->getFloatValue_json(options, "scale9Width", 80.0f),
+                                       dic->getFloatValue_json(options, "scale9Height", 80.0f)));
+        imageView->setCapInsets(Rect(dic->getFloatValue_json(options, "capInsetsX"),
+                                     dic->getFloatValue_json(options, "capInsetsY"),
+                                     dic->getFloatValue_json(options, "capInsetsWidth", 1.0f),
+                                     dic->getFloatValue_json(options, "capInsetsHeight", 1.0f)));
+    }
+    setColorPropsFromJsonDictionary(widget, options);
+}
+
+void ImageViewReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, stExpCsbNode* csbNode) {
+    auto* imageView = dynamic_cast<ImageView*>(widget);
+    if (!imageView || !csbLoader || !csbNode) {
+        return;
+    }
+    beginSetBasicProperties(widget);
+    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    int count = csbNode->GetChildNum();
+    stExpCsbNode* children = csbNode->GetChildArray(csbLoader);
+    for (int i = 0; children && i < count; ++i) {
+        stExpCsbNode* child = &children[i];
+        const std::string key = child->GetName(csbLoader);
+        const char* value = child->GetValue(csbLoader);
+        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
+            setColorPropertyFromBinary(widget, key, value)) {
+            continue;
+        }
+        if (key == "scale9Enable") {
+            imageView->setScale9Enabled(valueToBool(value));
+        } else if (key == "fileNameData") {
+            std::string path;
+            int type = 0;
+            binaryResource(csbLoader, child, path, type);
+            imageView->loadTexture(path, static_cast<Widget::TextureResType>(textureResType(type)));
+        } else if (key == "scale9Width") {
+            imageView->setContentSize(Size(valueToFloat(value), imageView->getContentSize().height));
+        } else if (key == "scale9Height") {
+            imageView->setContentSize(Size(imageView->getContentSize().width, valueToFloat(value)));
+        } else if (key == "capInsetsX") {
+            capX = valueToFloat(value);
+        } else if (key == "capInsetsY") {
+            capY = valueToFloat(value);
+        } else if (key == "capInsetsWidth") {
+            capWidth = valueToFloat(value);
+        } else if (key == "capInsetsHeight") {
+            capHeight = valueToFloat(value);
+        }
+    }
+    if (imageView->isScale9Enabled()) {
+        imageView->setCapInsets(Rect(capX, capY, capWidth, capHeight));
+    }
+    endSetBasicProperties(widget);
+}
+
+flatbuffers::Offset<flatbuffers::Table> ImageViewReader::createOptionsWithFlatBuffers(
+    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
+    if (!objectData || !builder) {
+        return flatbuffers::Offset<flatbuffers::Table>();
+    }
+    auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
+
+    bool scale9Enabled = false;
+    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    float scale9Width = 0, scale9Height = 0;
+    XmlResource file;
+    for (const tinyxml2::XMLAttribute* attr = objectData->FirstAttribute(); attr; attr = attr->Next()) {
+        const char* name = attr->Name();
+        const char* value = attr->Value();
+        if (std::strcmp(name, "Scale9Enable") == 0) {
+            if (std::strcmp(value, "True") == 0) {
+                scale9Enabled = true;
+            }
+        } else if (std::strcmp(name, "Scale9OriginX") == 0) {
+            capX = static_cast<float>(std::atof(value));
+        } else if (std::strcmp(name, "Scale9OriginY") == 0) {
+            capY = static_cast<float>(std::atof(value));
+        } else if (std::strcmp(name, "Scale9Width") == 0) {
+            capWidth = static_cast<float>(std::atof(value));
+        } else if (std::strcmp(name, "Scale9Height") == 0) {
+            capHeight = static_cast<float>(std::atof(value));
+        }
+    }
+    auto typeOf = [this](const std::string& t) { return getResourceType(t); };
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        const char* name = child->Name();
+        if (std::strcmp(name, "Size") == 0) {
+            if (scale9Enabled) {
+                for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
+                    if (std::strcmp(attr->Name(), "X") == 0) {
+                        scale9Width = (static_cast<float>(std::atof(attr->Value())));
+                    } else if (std::strcmp(attr->Name(), "Y") == 0) {
+                        scale9Height = (static_cast<float>(std::atof(attr->Value())));
+                    }
+                }
+            }
+        } else if (std::strcmp(name, "FileData") == 0) {
+            file = readXmlResource(child, typeOf, builder, true);
+        }
+    }
+    auto fileData = createResourceData(builder, file);
+    flatbuffers::CapInsets capInsets(capX, capY, capWidth, capHeight);
+    flatbuffers::FlatSize scale9Size(scale9Width, scale9Height);
+    auto options = flatbuffers::CreateImageViewOptions(
+        *builder, flatbuffers::Offset<flatbuffers::WidgetOptions>(widgetOptions.o), fileData, &capInsets, &scale9Size,
+        scale9Enabled);
+    return flatbuffers::Offset<flatbuffers::Table>(options.o);
+}
+
+void ImageViewReader::setPropsWithFlatBuffers(kiln::Node* node, const flatbuffers::Table* options) {
+    auto* imageView = dynamic_cast<ImageView*>(node);
+    if (!imageView || !options) {
+        return;
+    }
+    auto* data = reinterpret_cast<const flatbuffers::ImageViewOptions*>(options);
+    imageView->loadTexture(resourcePath(data->fileNameData()),
+                           static_cast<Widget::TextureResType>(textureResType(resourceType(data->fileNameData()))));
+    bool scale9Enabled = data->scale9Enabled();
+    imageView->setScale9Enabled(scale9Enabled);
+
+    WidgetReader::getInstance()->setPropsWithFlatBuffers(
+        imageView, reinterpret_cast<const flatbuffers::Table*>(data->widgetOptions()));
+
+    if (scale9Enabled) {
+        imageView->setUnifySizeEnabled(false);
+        imageView->ignoreContentAdaptWithSize(false);
+        const flatbuffers::FlatSize* size = data->scale9Size();
+        imageView->setContentSize(size ? Size(size->width(), size->height()) : Size::ZERO);
+        const flatbuffers::CapInsets* caps = data->capInsets();
+        imageView->setCapInsets(caps ? Rect(caps->x(), caps->y(), caps->width(), caps->height()) : Rect::ZERO);
+    }
+}
+
+kiln::Node* ImageViewReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
+    ImageView* imageView = ImageView::create();
+    if (!imageView) {
+        return nullptr;
+    }
+    setPropsWithFlatBuffers(imageView, options);
+    return imageView;
+}
+
+} // namespace kilnstudio

@@ -1,0 +1,158 @@
+#include "editor-support/studio-files/readers/LoadingBarReader.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <tinyxml2.h>
+
+#include "WidgetReaderOptions_generated.h"
+#include "editor-support/studio-files/readers/ReaderContext.h"
+#include "editor-support/studio-files/readers/ReaderKeys.h"
+#include "editor-support/studio/CsbLoader.h"
+#include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/flatbuffers/NodeFileVerifier.h"
+#include "ui/LoadingBar.h"
+
+namespace kilnstudio {
+
+using kiln::Rect;
+using kiln::Size;
+using kiln::ui::LoadingBar;
+using kiln::ui::Widget;
+
+KILN_STUDIO_READER_DEFINE(LoadingBarReader)
+
+int LoadingBarReader::getResourceType(std::string key) { return ReaderContext::resourceTypeFromXml(key.c_str()); }
+
+bool LoadingBarReader::verifyOptions(const uint8_t* data, size_t size, const flatbuffers::Table* table) {
+    return verifyOptionsTable<flatbuffers::LoadingBarOptions>(data, size, table);
+}
+
+void LoadingBarReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    auto* bar = dynamic_cast<LoadingBar*>(widget);
+    if (!bar) {
+        return;
+    }
+    DictionaryHelper* dic = DictionaryHelper::getInstance();
+    std::string path;
+    int type = 0;
+    jsonResource(options, "textureData", path, type);
+    bar->loadTexture(path, static_cast<Widget::TextureResType>(textureResType(type)));
+
+    bool scale9 = dic->getBooleanValue_json(options, "scale9Enable");
+    bar->setScale9Enabled(scale9);
+    Rect caps(dic->getFloatValue_json(options, "capInsetsX"), dic->getFloatValue_json(options, "capInsetsY"),
+              dic->getFloatValue_json(options, "capInsetsWidth", 1.0f),
+              dic->getFloatValue_json(options, "capInsetsHeight", 1.0f));
+    if (scale9) {
+        bar->setCapInsets(caps);
+    }
+    bar->setContentSize(Size(dic->getFloatValue_json(options, P_Width), dic->getFloatValue_json(options, P_Height)));
+    bar->setDirection(static_cast<LoadingBar::Direction>(dic->getIntValue_json(options, "direction")));
+    bar->setPercent(static_cast<float>(dic->getIntValue_json(options, "percent", 100)));
+
+    setColorPropsFromJsonDictionary(widget, options);
+}
+
+void LoadingBarReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, stExpCsbNode* csbNode) {
+    auto* bar = dynamic_cast<LoadingBar*>(widget);
+    if (!bar || !csbLoader || !csbNode) {
+        return;
+    }
+    beginSetBasicProperties(widget);
+    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    int percent = static_cast<int>(bar->getPercent());
+    int count = csbNode->GetChildNum();
+    stExpCsbNode* children = csbNode->GetChildArray(csbLoader);
+    for (int i = 0; children && i < count; ++i) {
+        stExpCsbNode* child = &children[i];
+        const std::string key = child->GetName(csbLoader);
+        const char* value = child->GetValue(csbLoader);
+        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
+            setColorPropertyFromBinary(widget, key, value)) {
+            continue;
+        }
+        if (key == "scale9Enable") {
+            bar->setScale9Enabled(valueToBool(value));
+        } else if (key == "textureData") {
+            std::string path;
+            int type = 0;
+            binaryResource(csbLoader, child, path, type);
+            bar->loadTexture(path, static_cast<Widget::TextureResType>(textureResType(type)));
+        } else if (key == "capInsetsX") {
+            capX = valueToFloat(value);
+        } else if (key == "capInsetsY") {
+            capY = valueToFloat(value);
+        } else if (key == "capInsetsWidth") {
+            capWidth = valueToFloat(value);
+        } else if (key == "capInsetsHeight") {
+            capHeight = valueToFloat(value);
+        } else if (key == "direction") {
+            bar->setDirection(static_cast<LoadingBar::Direction>(valueToInt(value)));
+        } else if (key == "percent") {
+            percent = valueToInt(value);
+        }
+    }
+    if (bar->isScale9Enabled()) {
+        bar->setCapInsets(Rect(capX, capY, capWidth, capHeight));
+    }
+    bar->setPercent(static_cast<float>(percent));
+    endSetBasicProperties(widget);
+}
+
+flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::createOptionsWithFlatBuffers(
+    const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder) {
+    if (!objectData || !builder) {
+        return flatbuffers::Offset<flatbuffers::Table>();
+    }
+    auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
+
+    int percent = 80;
+    int direction = 0;
+    for (const tinyxml2::XMLAttribute* attr = objectData->FirstAttribute(); attr; attr = attr->Next()) {
+        if (std::strcmp(attr->Name(), "ProgressInfo") == 0) {
+            percent = std::atoi(attr->Value());
+        } else if (std::strcmp(attr->Name(), "ProgressType") == 0) {
+            direction = std::strcmp(attr->Value(), "Left_To_Right") == 0 ? 0 : 1;
+        }
+    }
+    XmlResource texture;
+    auto typeOf = [this](const std::string& t) { return getResourceType(t); };
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        if (std::strcmp(child->Name(), "ImageFileData") == 0) {
+            texture = readXmlResource(child, typeOf, builder, true);
+        }
+    }
+    auto textureData = createResourceData(builder, texture);
+    auto options = flatbuffers::CreateLoadingBarOptions(
+        *builder, flatbuffers::Offset<flatbuffers::WidgetOptions>(widgetOptions.o), textureData, percent, direction);
+    return flatbuffers::Offset<flatbuffers::Table>(options.o);
+}
+
+void LoadingBarReader::setPropsWithFlatBuffers(kiln::Node* node, const flatbuffers::Table* options) {
+    auto* bar = dynamic_cast<LoadingBar*>(node);
+    if (!bar || !options) {
+        return;
+    }
+    auto* data = reinterpret_cast<const flatbuffers::LoadingBarOptions*>(options);
+    bar->loadTexture(resourcePath(data->textureData()),
+                     static_cast<Widget::TextureResType>(textureResType(resourceType(data->textureData()))));
+    bar->setDirection(static_cast<LoadingBar::Direction>(data->direction()));
+    bar->setPercent(static_cast<float>(data->percent()));
+
+    WidgetReader::getInstance()->setPropsWithFlatBuffers(
+        bar, reinterpret_cast<const flatbuffers::Table*>(data->widgetOptions()));
+}
+
+kiln::Node* LoadingBarReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
+    LoadingBar* bar = LoadingBar::create();
+    if (!bar) {
+        return nullptr;
+    }
+    setPropsWithFlatBuffers(bar, options);
+    return bar;
+}
+
+} // namespace kilnstudio
