@@ -57,6 +57,10 @@ void CSLoader::registerReaderClasses() {
 
 void CSLoader::registerDefaultOptionsVerifiers() {
     using kilnstudio::verifyOptionsTable;
+    for (const char* reader :
+         {"WidgetReader", "ButtonReader", "CheckBoxReader", "ImageViewReader", "LoadingBarReader", "SliderReader"}) {
+        registerOptionsVerifier(reader, kilnstudio::widgetReaderOptionsVerifier(reader));
+    }
     _optionsVerifiers["NodeReader"] = &verifyOptionsTable<flatbuffers::WidgetOptions>;
 #ifdef KILN_CSLOADER_NODE_READERS
     _optionsVerifiers["SingleNodeReader"] = &verifyOptionsTable<flatbuffers::SingleNodeOptions>;

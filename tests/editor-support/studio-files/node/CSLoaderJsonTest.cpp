@@ -181,6 +181,41 @@ TEST_F(CSLoaderJsonTest, ContainersTakeOnlyTheChildrenTheyHold) {
     EXPECT_EQ(list->getItems().size(), 2);
 }
 
+TEST_F(CSLoaderJsonTest, WidgetChildrenMoveByTheirParentsAnchorUnlessTheFileIsThreeX) {
+    // An image view of 10 x 6 anchored at (0.5, 0.5): its widget children move
+    // by (5, 3), by percent too; a plain node child does not move.
+    const std::string parent = "\"ignoreSize\": false, \"width\": 10, \"height\": 6, \"visible\": true";
+    const std::string children[] = {
+        node("Button", "\"x\": 1, \"y\": 2, \"tag\": 1, \"visible\": true"),
+        node("Button", "\"x\": 1, \"y\": 2, \"tag\": 2, \"positionType\": 1, \"positionPercentX\": 0.1, "
+                       "\"visible\": true"),
+        node("Node", "\"x\": 1, \"y\": 2, \"tag\": 3"),
+    };
+    struct Case {
+        const char* version;
+        bool moved;
+    };
+    for (const Case& c : {Case{"", true}, Case{"1.6", true}, Case{"3.x", false}}) {
+        SCOPED_TRACE(c.version);
+        const std::string path =
+            write("anchored.json", file(node("ImageView", parent, {children[0], children[1], children[2]}), c.version));
+        kilnstudio::timeline::ActionTimelineCache::getInstance()->purge();
+        Node* root = CSLoader::createNode(path);
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->getContentSize(), Size(10, 6));
+        auto* absolute = dynamic_cast<ui::Widget*>(root->getChildByTag(1));
+        auto* percent = dynamic_cast<ui::Widget*>(root->getChildByTag(2));
+        ASSERT_NE(absolute, nullptr);
+        ASSERT_NE(percent, nullptr);
+        const Vec2 shift = c.moved ? Vec2(5, 3) : Vec2::ZERO;
+        EXPECT_EQ(absolute->getPosition(), Vec2(1, 2) + shift);
+        EXPECT_EQ(root->getChildByTag(3)->getPosition(), Vec2(1, 2));
+        if (c.moved) {
+            EXPECT_NEAR(percent->getPositionPercent().x, 0.6f, 1e-5f);
+        }
+    }
+}
+
 TEST_F(CSLoaderJsonTest, NestedGraphsLoadAndCyclesOrDeepChainsStop) {
     write("leaf.json", file(node("Node", "\"tag\": 5, \"visible\": true")));
     write("outer.json",
