@@ -65,6 +65,9 @@ public:
 
     // Nested documents (project nodes, sub-graphs) deeper than this load nothing.
     static constexpr std::size_t kMaxNestedDocuments = 16;
+    // JSON node trees deeper than this are cut (binary ones are bounded by
+    // their verification).
+    static constexpr std::size_t kMaxTreeDepth = 256;
 
     CSLoader();
     ~CSLoader();
@@ -126,6 +129,7 @@ protected:
     Node* simulatorDocument(const std::string& xmlFileName);
 
     Node* loadNode(const rapidjson::Value& json);
+    Node* loadNodeEntry(const rapidjson::Value& json);
     Node* loadSimpleNode(const rapidjson::Value& json);
     Node* loadSubGraph(const rapidjson::Value& json);
     Node* loadSprite(const rapidjson::Value& json);
@@ -159,6 +163,7 @@ protected:
 
     std::unordered_map<std::string, OptionsVerifier> _optionsVerifiers;
     std::vector<std::string> _openDocuments;
+    std::size_t _jsonTreeDepth = 0;
 };
 
 } // namespace kiln

@@ -110,7 +110,8 @@ Node* CSLoader::loadNodeWithFile(const std::string& fileName) {
 
 Node* CSLoader::loadNodeWithContent(const std::string& content) {
     rapidjson::Document document;
-    document.Parse(content.c_str(), content.size());
+    // Iterative parsing: a deeply nested text cannot exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
     if (document.HasParseError() || !document.IsObject()) {
         log("CSLoader: the node file is not a JSON object");
         return nullptr;
@@ -142,6 +143,17 @@ Node* CSLoader::loadNodeWithContent(const std::string& content) {
 }
 
 Node* CSLoader::loadNode(const rapidjson::Value& json) {
+    if (_jsonTreeDepth >= kMaxTreeDepth) {
+        log("CSLoader: the node tree is more than %zu levels deep; the rest is left out", kMaxTreeDepth);
+        return nullptr;
+    }
+    ++_jsonTreeDepth;
+    Node* node = loadNodeEntry(json);
+    --_jsonTreeDepth;
+    return node;
+}
+
+Node* CSLoader::loadNodeEntry(const rapidjson::Value& json) {
     const std::string className = stringOf(json, "classname");
     const auto creator = _nodeCreators.find(className);
     if (creator == _nodeCreators.end() || !creator->second) {
@@ -193,7 +205,14 @@ Node* CSLoader::loadSimpleNode(const rapidjson::Value& json) {
 
 Node* CSLoader::loadSubGraph(const rapidjson::Value& json) {
     const std::string fileName = stringOf(json, "fileName");
+    // The nested file records its own folder and version; the rest of this
+    // file keeps reading with its own.
+    const std::string jsonPath = _jsonPath;
+    const std::string version = _kilnVersion;
     Node* node = fileName.empty() ? Node::create() : createNode(fileName);
+    _jsonPath = jsonPath;
+    _kilnVersion = version;
+    kilnstudio::ReaderContext::setDocumentFolder(_jsonPath);
     if (node) {
         initNode(node, json);
     }

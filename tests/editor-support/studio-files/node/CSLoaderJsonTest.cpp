@@ -261,6 +261,48 @@ TEST_F(CSLoaderJsonTest, NestedGraphsLoadAndCyclesOrDeepChainsStop) {
     EXPECT_NE(CSLoader::createNode(folder.file("self.json")), nullptr);
 }
 
+TEST_F(CSLoaderJsonTest, ANestedGraphLeavesTheOuterFilesFolderAndVersion) {
+    // The nested file lies in a folder of its own and is a "3.x" file; the
+    // outer file's later entries still read with the outer folder and version.
+    test::TempFolder other;
+    test::writeText(other.file("inner.json"), file(node("Node", "\"tag\": 6"), "3.x"));
+    test::writePng(folder.file("outer.png"), 3, 5);
+    const std::string path = write(
+        "outer.json",
+        file(node("Node", "",
+                  {node("SubGraph", "\"fileName\": \"" + other.file("inner.json") + "\""),
+                   node("Sprite", "\"fileName\": \"outer.png\", \"tag\": 1"),
+                   node("ImageView", "\"ignoreSize\": false, \"width\": 4, \"height\": 2, \"tag\": 2",
+                        {node("Button", "\"x\": 0, \"y\": 0, \"tag\": 3")})})));
+    Node* root = CSLoader::createNode(path);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->getChildByTag(1), nullptr);
+    EXPECT_EQ(root->getChildByTag(1)->getContentSize(), Size(3, 5));
+    ASSERT_NE(root->getChildByTag(2), nullptr);
+    ASSERT_NE(root->getChildByTag(2)->getChildByTag(3), nullptr);
+    EXPECT_EQ(root->getChildByTag(2)->getChildByTag(3)->getPosition(), Vec2(2, 1));
+    EXPECT_EQ(loader()->getJsonPath(), folder.path() + "/");
+}
+
+TEST_F(CSLoaderJsonTest, DeepTreesAreCutAndDeepTextDoesNotExhaustTheStack) {
+    std::string deep = node("Node", "\"tag\": 1");
+    for (int i = 0; i < 300; ++i) {
+        deep = node("Node", "", {deep});
+    }
+    test::LogCapture logs;
+    Node* root = CSLoader::createNode(write("deep.json", file(deep)));
+    ASSERT_NE(root, nullptr);
+    int depth = 1;
+    for (Node* at = root; at->getChildrenCount() > 0; at = at->getChildren().at(0)) {
+        ++depth;
+    }
+    EXPECT_EQ(depth, static_cast<int>(CSLoader::kMaxTreeDepth));
+    EXPECT_TRUE(logs.contains("levels deep"));
+    // Nesting far beyond any parser recursion.
+    const std::string brackets = "{\"nodeTree\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
+    EXPECT_EQ(loader()->loadNodeWithContent(brackets), nullptr);
+}
+
 TEST_F(CSLoaderJsonTest, SuffixesChooseTheLoader) {
     const std::string json = write("plain.json", file(node("Node", "\"tag\": 1")));
     const std::string exported = write("plain.ExportJson", file(node("Node", "\"tag\": 2")));
