@@ -7,6 +7,10 @@
 
 #include "CSParseBinary_generated.h"
 #include "core/Log.h"
+#include "editor-support/studio-files/node/ComAudioReader.h"
+#include "editor-support/studio-files/node/FlatBuffersSerialize.h"
+#include "editor-support/studio-files/node/NodeReaderRegistry.h"
+#include "editor-support/studio-files/node/ProjectNodeReader.h"
 #include "editor-support/studio-files/readers/ReaderRegistry.h"
 #include "editor-support/studio/flatbuffers/NodeFileVerifier.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
@@ -14,16 +18,6 @@
 #include "platform/FileUtils.h"
 #include "scene/Component.h"
 #include "scene/Node.h"
-// The node readers and the converter live beside the loader; without them
-// only the widget readers are reached.
-#if __has_include("editor-support/studio-files/node/NodeReaderRegistry.h")
-#include "NodeReaderOptions_generated.h"
-#include "editor-support/studio-files/node/ComAudioReader.h"
-#include "editor-support/studio-files/node/FlatBuffersSerialize.h"
-#include "editor-support/studio-files/node/NodeReaderRegistry.h"
-#include "editor-support/studio-files/node/ProjectNodeReader.h"
-#define KILN_CSLOADER_NODE_READERS 1
-#endif
 
 namespace kiln {
 
@@ -32,10 +26,6 @@ namespace {
 // The bytes of one simulator conversion, copied so that the converter's
 // builder can be released at once.
 std::vector<uint8_t> convertForSimulator(const std::string& xmlFileName) {
-#ifndef KILN_CSLOADER_NODE_READERS
-    log("CSLoader: no editor XML converter for \"%s\"", xmlFileName.c_str());
-    return {};
-#else
     kilnstudio::FlatBuffersSerialize* converter = kilnstudio::FlatBuffersSerialize::getInstance();
     std::vector<uint8_t> bytes;
     if (flatbuffers::FlatBufferBuilder* builder = converter->createFlatBuffersWithXMLFileForSimulator(xmlFileName)) {
@@ -43,41 +33,27 @@ std::vector<uint8_t> convertForSimulator(const std::string& xmlFileName) {
         converter->deleteFlatBufferBuilder();
     }
     return bytes;
-#endif
 }
 
 } // namespace
 
 void CSLoader::registerReaderClasses() {
     kilnstudio::registerWidgetReaders();
-#ifdef KILN_CSLOADER_NODE_READERS
     kilnstudio::registerNodeReaders();
-#endif
 }
 
 void CSLoader::registerDefaultOptionsVerifiers() {
-    using kilnstudio::verifyOptionsTable;
     for (const char* reader :
          {"WidgetReader", "ButtonReader", "CheckBoxReader", "ImageViewReader", "LoadingBarReader", "SliderReader"}) {
         registerOptionsVerifier(reader, kilnstudio::widgetReaderOptionsVerifier(reader));
     }
-    _optionsVerifiers["NodeReader"] = &verifyOptionsTable<flatbuffers::WidgetOptions>;
-#ifdef KILN_CSLOADER_NODE_READERS
-    _optionsVerifiers["SingleNodeReader"] = &verifyOptionsTable<flatbuffers::SingleNodeOptions>;
-    _optionsVerifiers["SpriteReader"] = &verifyOptionsTable<flatbuffers::SpriteOptions>;
-    _optionsVerifiers["ParticleReader"] = &verifyOptionsTable<flatbuffers::ParticleSystemOptions>;
-    _optionsVerifiers["GameMapReader"] = &verifyOptionsTable<flatbuffers::GameMapOptions>;
-    _optionsVerifiers["ProjectNodeReader"] = &verifyOptionsTable<flatbuffers::ProjectNodeOptions>;
-    _optionsVerifiers["ComAudioReader"] = &verifyOptionsTable<flatbuffers::ComAudioOptions>;
-#endif
+    for (const char* reader : {"NodeReader", "SingleNodeReader", "SpriteReader", "ParticleReader", "GameMapReader",
+                               "ProjectNodeReader", "ComAudioReader"}) {
+        registerOptionsVerifier(reader, kilnstudio::nodeReaderOptionsVerifier(reader));
+    }
 }
 
 Node* CSLoader::projectNodeWithFlatBuffers(const flatbuffers::Table* options, bool simulator) {
-#ifndef KILN_CSLOADER_NODE_READERS
-    (void)options;
-    (void)simulator;
-    return nullptr;
-#else
     const flatbuffers::String* name = kilnstudio::ProjectNodeReader::fileNameOf(options);
     const std::string fileName = name ? name->str() : std::string();
     if (fileName.empty() || !FileUtils::getInstance()->isFileExist(fileName)) {
@@ -101,14 +77,9 @@ Node* CSLoader::projectNodeWithFlatBuffers(const flatbuffers::Table* options, bo
         action->gotoFrameAndPlay(0);
     }
     return node;
-#endif
 }
 
 Node* CSLoader::audioNodeWithFlatBuffers(const flatbuffers::Table* options) {
-#ifndef KILN_CSLOADER_NODE_READERS
-    (void)options;
-    return nullptr;
-#else
     Node* node = Node::create();
     if (!node) {
         return nullptr;
@@ -119,7 +90,6 @@ Node* CSLoader::audioNodeWithFlatBuffers(const flatbuffers::Table* options) {
         reader->setPropsWithFlatBuffers(node, options);
     }
     return node;
-#endif
 }
 
 Node* CSLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename) {
