@@ -298,9 +298,13 @@ TEST_F(CSLoaderJsonTest, DeepTreesAreCutAndDeepTextDoesNotExhaustTheStack) {
     }
     EXPECT_EQ(depth, static_cast<int>(CSLoader::kMaxTreeDepth));
     EXPECT_TRUE(logs.contains("levels deep"));
-    // Nesting far beyond any parser recursion.
-    const std::string brackets = "{\"nodeTree\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
-    EXPECT_EQ(loader()->loadNodeWithContent(brackets), nullptr);
+    // Nesting far beyond any parser recursion, in the tree and beside it (the
+    // file's action is parsed from the same text).
+    const std::string brackets = std::string(200000, '[') + std::string(200000, ']');
+    EXPECT_EQ(loader()->loadNodeWithContent("{\"nodeTree\": " + brackets + "}"), nullptr);
+    EXPECT_NE(CSLoader::createNode(write("wide.json", "{\"extra\": " + brackets + ", \"nodeTree\": " +
+                                                          node("Node", "") + "}")),
+              nullptr);
 }
 
 TEST_F(CSLoaderJsonTest, SuffixesChooseTheLoader) {
