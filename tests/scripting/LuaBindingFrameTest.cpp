@@ -237,13 +237,6 @@ TEST(LuaModulesTest, AModuleNotBuiltYetSaysSoOnceAndMakesNothing) {
     EXPECT_EQ(bind::moduleMissing(L, "register_all_kiln_test_later"), 0);
     EXPECT_EQ(bind::moduleMissing(L, "register_all_kiln_test_later"), 0);
     EXPECT_EQ(lua_gettop(L), 1);
-    // The stubs of this build go the same way (once per process: other tests
-    // may have told it already).
-    const int before = lua_gettop(L);
-    EXPECT_EQ(register_kilnbuilder_module(L), 0);
-    EXPECT_EQ(lua_gettop(L), before);
-    lua_getglobal(L, "ccb");
-    EXPECT_TRUE(lua_isnil(L, -1)) << "no table for a module that is not built";
     lua_close(L);
     int told = 0;
     for (const std::string& line : log.lines()) {

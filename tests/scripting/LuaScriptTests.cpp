@@ -31,6 +31,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/LuaMetamethodGuards.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "support/DirectorTestEnv.h"
+#include "support/LogCapture.h"
 #include "LuaModelFixtures.h"
 #include "support/LuaNetworkTestHelpers.h"
 
@@ -129,6 +130,21 @@ int modules(lua_State* L) {
 }
 
 
+test::LogCapture* s_log = nullptr;
+
+// kiln_test.log_lines(): the engine's log lines since the file started.
+int logLines(lua_State* L) {
+    lua_newtable(L);
+    if (s_log != nullptr) {
+        int i = 1;
+        for (const std::string& line : s_log->lines()) {
+            lua_pushstring(L, line.c_str());
+            lua_rawseti(L, -2, i++);
+        }
+    }
+    return 1;
+}
+
 // The application object scripts reach through cc.Application.
 class ScriptTestApplication : public Application {
 public:
@@ -187,7 +203,7 @@ TEST_P(LuaScriptTest, Runs) {
     static const luaL_Reg helpers[] = {
         {"step", stepFrame}, {"touch", touch}, {"key", key},
         {"accelerate", accelerate}, {"mouse", mouse}, {"manifest", manifest},
-        {"modules", modules}, {nullptr, nullptr},
+        {"modules", modules}, {"log_lines", logLines}, {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
     test::addModelHelpers(L);
@@ -201,6 +217,7 @@ TEST_P(LuaScriptTest, Runs) {
     lua_pop(L, 1);
     // As the game's launch does; the helpers give the scripts servers to talk to.
     register_network_module(L);
+    register_kilnbuilder_module(L);
     test::registerNetworkTestHelpers(L);
     // What the script host does before it runs a script file, once every
     // module is registered.
@@ -208,7 +225,13 @@ TEST_P(LuaScriptTest, Runs) {
 
     std::string prelude = test::runLuaFile(L, scriptDir() + "/harness/prelude.lua");
     ASSERT_TRUE(prelude.empty()) << prelude;
-    std::string error = test::runLuaFile(L, scriptDir() + "/" + GetParam() + ".lua");
+    std::string error;
+    {
+        test::LogCapture log;
+        s_log = &log;
+        error = test::runLuaFile(L, scriptDir() + "/" + GetParam() + ".lua");
+        s_log = nullptr;
+    }
     EXPECT_TRUE(error.empty()) << error;
 
     // The failures the script's checks recorded.

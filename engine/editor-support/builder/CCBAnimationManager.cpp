@@ -1,10 +1,10 @@
 #include "editor-support/builder/CCBAnimationManager.h"
 
 #include <new>
-
 #include <set>
 
 #include "actions/CallFunc.h"
+#include "actions/CallFuncN.h"
 #include "actions/DelayTime.h"
 #include "actions/FadeTo.h"
 #include "actions/Hide.h"
@@ -14,11 +14,13 @@
 #include "actions/Show.h"
 #include "actions/SkewTo.h"
 #include "actions/TintTo.h"
+#include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "editor-support/builder/CCBEaseInstant.h"
 #include "editor-support/builder/CCBReader.h"
 #include "editor-support/builder/CCBRotateTo.h"
 #include "editor-support/builder/CCBSetSpriteFrame.h"
+#include "editor-support/builder/CCBSoundEffect.h"
 #include "editor-support/builder/NodeLoader.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
@@ -27,16 +29,48 @@
 namespace kilnbuilder {
 
 CCBAnimationManager* CCBAnimationManager::create() {
-    auto* manager = new (std::nothrow) CCBAnimationManager();
-    if (manager != nullptr) {
-        manager->autorelease();
-    }
-    return manager;
+    return kiln::createAutoreleased(new (std::nothrow) CCBAnimationManager(), &CCBAnimationManager::init);
 }
 
-CCBAnimationManager::~CCBAnimationManager() = default;
+CCBAnimationManager::CCBAnimationManager() : _link(std::make_shared<Link>(Link{this})) { init(); }
+
+CCBAnimationManager::~CCBAnimationManager() {
+    _link->manager = nullptr;
+    // A completion still pending sits in the root's action manager, which
+    // keeps the root alive; without one the root may already be gone, and
+    // nothing of the manager is left to stop.
+    if (_rootNode != nullptr && _link.use_count() > 1) {
+        _rootNode->stopAllActions();
+    }
+    _rootNode = nullptr;
+    setDelegate(nullptr);
+}
+
+void CCBAnimationManager::setSequences(const kiln::Vector<CCBSequence*>& sequences) { _sequences = sequences; }
+
+void CCBAnimationManager::setDelegate(CCBAnimationManagerDelegate* delegate) {
+    if (delegate == _delegate) {
+        return;
+    }
+    if (auto* ref = dynamic_cast<kiln::Ref*>(delegate)) {
+        ref->retain();
+    }
+    if (auto* old = dynamic_cast<kiln::Ref*>(_delegate)) {
+        old->release();
+    }
+    _delegate = delegate;
+}
+
+void CCBAnimationManager::setCallFunc(kiln::CallFunc* callFunc, const std::string& callbackKey) {
+    if (callFunc == nullptr) {
+        _keyframeCallFuncs.erase(callbackKey);
+    } else {
+        _keyframeCallFuncs.insert(callbackKey, callFunc);
+    }
+}
 
 void CCBAnimationManager::addNode(kiln::Node* node, const SequenceTable& sequences) {
+    holdNode(node);
     _nodeSequences[node] = sequences;
 }
 
@@ -46,6 +80,7 @@ const CCBAnimationManager::SequenceTable* CCBAnimationManager::getNodeSequences(
 }
 
 void CCBAnimationManager::setBaseValue(const kiln::Value& value, kiln::Node* node, const std::string& propertyName) {
+    holdNode(node);
     _baseValues[node][propertyName] = value;
 }
 
@@ -59,6 +94,7 @@ const kiln::Value& CCBAnimationManager::getBaseValue(kiln::Node* node, const std
 }
 
 void CCBAnimationManager::setObject(kiln::Ref* object, kiln::Node* node, const std::string& propertyName) {
+    holdNode(node);
     _objects[node].insert(propertyName, object);
 }
 
@@ -68,6 +104,10 @@ kiln::Ref* CCBAnimationManager::getObject(kiln::Node* node, const std::string& p
 }
 
 void CCBAnimationManager::moveAnimationsFromNode(kiln::Node* from, kiln::Node* to) {
+    if (from == to) {
+        return;
+    }
+    holdNode(to);
     auto base = _baseValues.find(from);
     if (base != _baseValues.end()) {
         _baseValues[to] = std::move(base->second);
@@ -85,15 +125,23 @@ void CCBAnimationManager::moveAnimationsFromNode(kiln::Node* from, kiln::Node* t
     }
 }
 
-void CCBAnimationManager::holdDocumentNode(kiln::Node* node) {
-    if (node != _rootNode) {
-        _heldDocumentNodes.pushBack(node);
+void CCBAnimationManager::setRootNode(kiln::Node* node) {
+    _rootNode = node;
+    // Held, the root would keep its own user object alive.
+    if (node != nullptr && _heldNodes.contains(node)) {
+        _heldNodes.eraseObject(node, true);
+    }
+}
+
+void CCBAnimationManager::holdNode(kiln::Node* node) {
+    if (node != nullptr && node != _rootNode && !_heldNodes.contains(node)) {
+        _heldNodes.pushBack(node);
     }
 }
 
 void CCBAnimationManager::addDocumentCallbackNode(kiln::Node* node) {
     if (node != nullptr) {
-        holdDocumentNode(node);
+        holdNode(node);
         _documentCallbackNodes.push_back(node);
     }
 }
@@ -103,11 +151,27 @@ void CCBAnimationManager::addDocumentCallbackControlEvents(int events) {
 }
 void CCBAnimationManager::addDocumentOutletNode(kiln::Node* node) {
     if (node != nullptr) {
-        holdDocumentNode(node);
+        holdNode(node);
         _documentOutletNodes.push_back(node);
     }
 }
 void CCBAnimationManager::addDocumentOutletName(const std::string& name) { _documentOutletNames.push_back(kiln::Value(name)); }
+
+kiln::Vector<kiln::Node*> CCBAnimationManager::getDocumentCallbackNodes() const {
+    kiln::Vector<kiln::Node*> nodes;
+    for (kiln::Node* node : _documentCallbackNodes) {
+        nodes.pushBack(node);
+    }
+    return nodes;
+}
+
+kiln::Vector<kiln::Node*> CCBAnimationManager::getDocumentOutletNodes() const {
+    kiln::Vector<kiln::Node*> nodes;
+    for (kiln::Node* node : _documentOutletNodes) {
+        nodes.pushBack(node);
+    }
+    return nodes;
+}
 
 int CCBAnimationManager::getSequenceId(const char* name) const {
     for (CCBSequence* sequence : _sequences) {
@@ -282,7 +346,7 @@ void CCBAnimationManager::runAction(kiln::Node* node, CCBSequenceProperty* prope
         CCBKeyframe* from = keyframes.at(i);
         kiln::ActionInterval* action = getAction(from, keyframes.at(i + 1), property->getName(), node);
         if (action != nullptr) {
-            actions.pushBack(getEaseAction(action, static_cast<int>(from->getEasingType()), from->getEasingOpt()));
+            actions.pushBack(getEaseAction(action, from->getEasingType(), from->getEasingOpt()));
         }
     }
     if (!actions.empty()) {
@@ -291,11 +355,11 @@ void CCBAnimationManager::runAction(kiln::Node* node, CCBSequenceProperty* prope
 }
 
 void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId, float tweenDuration) {
-    CCBSequence* sequence = getSequence(sequenceId);
-    if (_rootNode == nullptr || sequence == nullptr) {
-        kiln::log("CCBAnimationManager: no sequence %d to run", sequenceId);
+    if (_rootNode == nullptr) {
+        kiln::log("CCBAnimationManager: no root node to run sequence %d on", sequenceId);
         return;
     }
+    // Whatever ran before is cancelled, its completion, callbacks and sounds too.
     _rootNode->stopAllActions();
     for (auto& entry : _nodeSequences) {
         kiln::Node* node = entry.first;
@@ -326,9 +390,32 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId
             }
         }
     }
+    CCBSequence* sequence = getSequence(sequenceId);
+    if (sequence == nullptr) {
+        // The nodes are back at their base values and nothing runs.
+        kiln::log("CCBAnimationManager: no sequence %d to run", sequenceId);
+        _runningSequenceId = -1;
+        return;
+    }
+    // The channels go first: a key at the sequence's very end runs in the
+    // same frame as the completion, which (chaining) stops the root's actions.
+    if (sequence->getCallbackChannel() != nullptr) {
+        if (kiln::Sequence* callbacks = actionForCallbackChannel(sequence->getCallbackChannel())) {
+            _rootNode->runAction(callbacks);
+        }
+    }
+    if (sequence->getSoundChannel() != nullptr) {
+        if (kiln::Sequence* sounds = actionForSoundChannel(sequence->getSoundChannel())) {
+            _rootNode->runAction(sounds);
+        }
+    }
+    std::shared_ptr<Link> link = _link;
     _rootNode->runAction(kiln::Sequence::createWithTwoActions(
-        kiln::DelayTime::create(sequence->getDuration() + tweenDuration),
-        kiln::CallFunc::create([this]() { sequenceCompleted(); })));
+        kiln::DelayTime::create(sequence->getDuration() + tweenDuration), kiln::CallFunc::create([link]() {
+            if (link->manager != nullptr) {
+                link->manager->sequenceCompleted();
+            }
+        })));
     _runningSequenceId = sequenceId;
 }
 
@@ -340,17 +427,106 @@ void CCBAnimationManager::runAnimationsForSequenceNamed(const char* name) {
     runAnimationsForSequenceNamedTweenDuration(name, 0);
 }
 
+kiln::ActionInterval* CCBAnimationManager::getEaseAction(kiln::ActionInterval* action,
+                                                         CCBKeyframe::EasingType easingType, float easingOption) {
+    return kilnbuilder::getEaseAction(action, static_cast<int>(easingType), easingOption);
+}
+
+namespace {
+// Appends the delay from `last` to a key's time, when there is one, and
+// moves `last` to that time.
+void appendDelay(kiln::Vector<kiln::FiniteTimeAction*>& actions, float& last, float time) {
+    float delay = time - last;
+    if (delay > 0) {
+        actions.pushBack(kiln::DelayTime::create(delay));
+    }
+    last = time;
+}
+
+kiln::Sequence* sequenceOf(const kiln::Vector<kiln::FiniteTimeAction*>& actions) {
+    return actions.empty() ? nullptr : kiln::Sequence::create(actions);
+}
+} // namespace
+
+kiln::Sequence* CCBAnimationManager::actionForCallbackChannel(CCBSequenceProperty* channel) {
+    if (channel == nullptr) {
+        return nullptr;
+    }
+    kiln::Vector<kiln::FiniteTimeAction*> actions;
+    float last = 0;
+    bool called = false;
+    for (CCBKeyframe* keyframe : channel->getKeyframes()) {
+        appendDelay(actions, last, keyframe->getTime());
+        std::string name = entry(keyframe->getValue(), 0).asString();
+        int targetType = entry(keyframe->getValue(), 1).asInt();
+        if (_jsControlled) {
+            kiln::CallFunc* stored = _keyframeCallFuncs.at(std::to_string(targetType) + ":" + name);
+            if (kiln::CallFunc* call = stored != nullptr ? stored->clone() : nullptr) {
+                actions.pushBack(call);
+                called = true;
+            }
+            continue;
+        }
+        kiln::Ref* target = nullptr;
+        if (targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT)) {
+            target = _rootNode;
+        } else if (targetType == static_cast<int>(CCBReader::TargetType::OWNER)) {
+            target = _owner;
+        }
+        auto* resolver = dynamic_cast<CCBSelectorResolver*>(target);
+        if (resolver == nullptr || name.empty()) {
+            continue;
+        }
+        CallFuncHandler handler = resolver->resolveCallFuncSelector(target, name.c_str());
+        if (handler == nullptr) {
+            continue;
+        }
+        // The action keeps the target retained for as long as it exists.
+        kiln::CallFuncN* call = kiln::CallFuncN::create([target, handler](kiln::Node* sender) { (target->*handler)(sender); });
+        if (call != nullptr) {
+            call->setTargetCallback(target);
+            actions.pushBack(call);
+            called = true;
+        }
+    }
+    return called ? sequenceOf(actions) : nullptr;
+}
+
+kiln::Sequence* CCBAnimationManager::actionForSoundChannel(CCBSequenceProperty* channel) {
+    if (channel == nullptr) {
+        return nullptr;
+    }
+    kiln::Vector<kiln::FiniteTimeAction*> actions;
+    float last = 0;
+    for (CCBKeyframe* keyframe : channel->getKeyframes()) {
+        appendDelay(actions, last, keyframe->getTime());
+        const kiln::Value& value = keyframe->getValue();
+        actions.pushBack(CCBSoundEffect::actionWithSoundFile(entry(value, 0).asString(), entry(value, 1).asFloat(),
+                                                             entry(value, 2).asFloat(), entry(value, 3).asFloat()));
+    }
+    return channel->getKeyframes().empty() ? nullptr : sequenceOf(actions);
+}
+
 void CCBAnimationManager::sequenceCompleted() {
     CCBSequence* running = _runningSequenceId != -1 ? getSequence(_runningSequenceId) : nullptr;
     if (running == nullptr) {
         return;
     }
+    // The delegate or a chained sequence's first frame may let go of the
+    // manager (a script swapping the root's user object): it lives until
+    // this completion is through.
+    retain();
+    std::string name = running->getName();
     int chained = running->getChainedSequenceId();
-    _lastCompletedSequenceName = running->getName();
+    _lastCompletedSequenceName = name;
     _runningSequenceId = -1;
     if (chained != -1) {
         runAnimationsForSequenceIdTweenDuration(chained, 0);
     }
+    if (_delegate != nullptr) {
+        _delegate->sequenceNamedCompleted(name.c_str());
+    }
+    release();
 }
 
 } // namespace kilnbuilder

@@ -128,6 +128,10 @@ void CCBReader::setData(std::shared_ptr<kiln::Data> data, kiln::Ref* owner) {
 
 kiln::Node* CCBReader::readNodeGraphFromData(std::shared_ptr<kiln::Data> data, kiln::Ref* owner,
                                               const kiln::Size& parentSize) {
+    if (_animationManager == nullptr) {
+        kiln::log("CCBReader: no animation manager to read a document with");
+        return nullptr;
+    }
     setData(std::move(data), owner);
     _animationManager->setRootContainerSize(parentSize);
     _animationManager->setOwner(_owner);
@@ -151,6 +155,10 @@ kiln::Node* CCBReader::readNodeGraphFromData(std::shared_ptr<kiln::Data> data, k
 
 kiln::Node* CCBReader::readFileWithCleanUp(bool cleanUp,
                                            std::shared_ptr<kiln::Map<kiln::Node*, CCBAnimationManager*>> managers) {
+    if (_animationManager == nullptr || managers == nullptr) {
+        kiln::log("CCBReader: no animation manager to read a document with");
+        return nullptr;
+    }
     if (!readHeader() || !readStringCache() || !readSequences()) {
         return nullptr;
     }
@@ -429,6 +437,9 @@ bool CCBReader::readStringCache() {
 }
 
 bool CCBReader::readCallbackKeyframesForSeq(CCBSequence* sequence) {
+    if (sequence == nullptr || _animationManager == nullptr) {
+        return false;
+    }
     int count = readCount(3);
     if (count == 0) {
         return !_failed;
@@ -454,6 +465,9 @@ bool CCBReader::readCallbackKeyframesForSeq(CCBSequence* sequence) {
 }
 
 bool CCBReader::readSoundKeyframesForSeq(CCBSequence* sequence) {
+    if (sequence == nullptr) {
+        return false;
+    }
     int count = readCount(6);
     if (count == 0) {
         return !_failed;
@@ -676,9 +690,21 @@ kiln::Node* CCBReader::readNodeGraph(kiln::Node* parent, int depth) {
 void CCBReader::addOwnerCallbackName(const std::string& name) { _ownerCallbackNames.push_back(name); }
 void CCBReader::addOwnerCallbackNode(kiln::Node* node) { _ownerCallbackNodes.pushBack(node); }
 void CCBReader::addOwnerCallbackControlEvents(int events) { _ownerOwnerCallbackControlEvents.push_back(kiln::Value(events)); }
-void CCBReader::addDocumentCallbackName(const std::string& name) { _animationManager->addDocumentCallbackName(name); }
-void CCBReader::addDocumentCallbackNode(kiln::Node* node) { _animationManager->addDocumentCallbackNode(node); }
-void CCBReader::addDocumentCallbackControlEvents(int events) { _animationManager->addDocumentCallbackControlEvents(events); }
+void CCBReader::addDocumentCallbackName(const std::string& name) {
+    if (_animationManager != nullptr) {
+        _animationManager->addDocumentCallbackName(name);
+    }
+}
+void CCBReader::addDocumentCallbackNode(kiln::Node* node) {
+    if (_animationManager != nullptr) {
+        _animationManager->addDocumentCallbackNode(node);
+    }
+}
+void CCBReader::addDocumentCallbackControlEvents(int events) {
+    if (_animationManager != nullptr) {
+        _animationManager->addDocumentCallbackControlEvents(events);
+    }
+}
 void CCBReader::addOwnerOutletName(const std::string& name) { _ownerOutletNames.push_back(name); }
 void CCBReader::addOwnerOutletNode(kiln::Node* node) { _ownerOutletNodes.pushBack(node); }
 

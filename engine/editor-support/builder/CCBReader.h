@@ -102,6 +102,10 @@ public:
     std::string readUTF8();
     std::string readCachedString();
     CCBKeyframe* readKeyframe(PropertyType type);
+    // A sequence's callback or sound channel at the cursor; false (nothing
+    // read) for no sequence, or when the channel runs past the data.
+    bool readCallbackKeyframesForSeq(CCBSequence* sequence);
+    bool readSoundKeyframesForSeq(CCBSequence* sequence);
     // A count of records each of which takes at least `minimumBytes` bytes:
     // a count the remaining bytes cannot hold fails the read.
     int readCount(int minimumBytes = 1);
@@ -161,8 +165,6 @@ private:
     bool readHeader();
     bool readStringCache();
     bool readSequences();
-    bool readCallbackKeyframesForSeq(CCBSequence* sequence);
-    bool readSoundKeyframesForSeq(CCBSequence* sequence);
     kiln::Node* readNodeGraph(kiln::Node* parent, int depth);
     bool readAnimatedProperties(kiln::Node* node);
     void assignMember(kiln::Node* node, int memberType, const std::string& memberName);

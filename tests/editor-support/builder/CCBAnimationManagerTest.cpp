@@ -85,6 +85,41 @@ TEST(CCBAnimationManagerTimeline, SequencesRunUnderAFixedStepAndChain) {
     EXPECT_LT(root->getRotation(), 10);
 }
 
+TEST(CCBAnimationManagerTimeline, AnAnimatedNodeRemovedFromTheTreeStaysValidForTheNextRun) {
+    test::DirectorTestEnv env;
+    AutoreleasePool pool("ccbi");
+    test::ReaderHolder holder;
+    CcbiWriter w;
+    w.u(1).f(1).str("spin").u(0).s(-1).u(0).u(0);
+    w.s(-1);
+    w.node("CCNode").props(0, 0).children(1);
+    w.nodeHead("CCNode");
+    w.u(1).u(0).u(1).str("rotation").u(pt(PT::DEGREES)).u(2);
+    w.f(0).u(1).f(0);
+    w.f(1).u(1).fInt(90);
+    w.props(1, 0).prop(pt(PT::DEGREES), "rotation").fInt(0);
+    w.children(0);
+    Node* root = nullptr;
+    Node* child = nullptr;
+    {
+        AutoreleasePool inner("read");
+        root = holder.read(w.bytes());
+        ASSERT_NE(root, nullptr);
+        root->retain();
+        child = root->getChildren().at(0);
+        child->removeFromParent();
+    }
+    auto* manager = static_cast<kilnbuilder::CCBAnimationManager*>(root->getUserObject());
+    EXPECT_EQ(child->getReferenceCount(), 1u) << "the manager keeps the animated node";
+    EXPECT_EQ(root->getReferenceCount(), 1u) << "the root is not kept by its own manager";
+    Scene* scene = Scene::create();
+    scene->addChild(root);
+    env.director()->runWithScene(scene);
+    manager->runAnimationsForSequenceNamed("spin");
+    EXPECT_FLOAT_EQ(child->getRotation(), 0);
+    root->release();
+}
+
 TEST(CCBAnimationManagerTimeline, UnknownPropertiesLog) {
     test::DirectorTestEnv env;
     AutoreleasePool pool("ccbi");

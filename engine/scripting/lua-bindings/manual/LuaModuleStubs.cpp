@@ -4,5 +4,4 @@
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
-// Modules of the game's launch whose bindings are not built yet.
-int register_kilnbuilder_module(lua_State* L) { return kiln::bind::moduleMissing(L, "register_kilnbuilder_module"); }
+// (None at the moment.)
