@@ -105,8 +105,9 @@ public:
     // table must carry and each node's options with its kind's verifier.
     bool verifyNodeDocument(const uint8_t* data, std::size_t size, bool simulator = false) const;
 
-    // Builds the tree of a verified buffer (the binary loader and the
-    // simulator path end here); textures are added first.
+    // Verifies a buffer and builds its tree (the binary loader and the
+    // simulator path end here); textures are added first. The buffer must
+    // outlive the call only.
     Node* nodeWithFlatBuffersData(const uint8_t* data, std::size_t size, bool simulator);
 
     // Legacy class names of the editor mapped to the reader's class name.

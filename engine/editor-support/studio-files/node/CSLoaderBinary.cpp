@@ -139,7 +139,14 @@ Node* CSLoader::nodeWithFlatBuffersData(const uint8_t* data, std::size_t size, b
         log("CSLoader: the node document has no node tree");
         return nullptr;
     }
-    return simulator ? nodeWithFlatBuffersForSimulator(document->nodeTree()) : nodeWithFlatBuffers(document->nodeTree());
+    // Each document binds its widgets' callbacks on its own root; a document
+    // loaded inside another leaves the outer one's root in place.
+    Node* const outerRoot = _documentRoot;
+    _documentRoot = nullptr;
+    Node* node = simulator ? nodeWithFlatBuffersForSimulator(document->nodeTree())
+                           : nodeWithFlatBuffers(document->nodeTree());
+    _documentRoot = outerRoot;
+    return node;
 }
 
 Node* CSLoader::nodeWithFlatBuffers(const flatbuffers::NodeTree* nodeTree) {

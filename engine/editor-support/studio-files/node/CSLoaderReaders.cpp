@@ -60,11 +60,8 @@ Node* CSLoader::projectNodeWithFlatBuffers(const flatbuffers::Table* options, bo
         log("CSLoader: the project node's file \"%s\" does not exist", fileName.c_str());
         return nullptr;
     }
-    // The nested document has a root of its own for its own widgets.
-    Node* const outerRoot = _documentRoot;
-    _documentRoot = nullptr;
+    // The nested document binds its own widgets on its own root.
     Node* node = simulator ? simulatorDocument(fileName) : nodeWithFlatBuffersFile(fileName);
-    _documentRoot = outerRoot;
     if (!node) {
         return nullptr;
     }

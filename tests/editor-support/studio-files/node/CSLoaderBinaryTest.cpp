@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ObjectFactory.h"
+#include "NodeReaderOptions_generated.h"
 #include "editor-support/studio-files/node/CSLoader.h"
 #include "editor-support/studio-files/node/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/studio-files/readers/NodeReaderProtocol.h"
@@ -210,6 +211,35 @@ TEST_F(CSLoaderBinaryTest, TheRootIsClearedAfterEveryDocument) {
     Node* buttonRoot = CSLoader::createNode(writeDocument("button.csb", probe("ProbeButton", tap)));
     ASSERT_NE(buttonRoot, nullptr);
     first->release();
+}
+
+TEST_F(CSLoaderBinaryTest, ANestedDocumentBindsOnItsOwnRootAndLeavesTheOuterOne) {
+    fb::Props tap;
+    tap.tag = 5;
+    tap.callBackType = "Click";
+    tap.callBackName = "onTap";
+    // The nested document's root hands out nothing, so its button stays
+    // unbound; the outer button after it still binds on the outer root.
+    const std::string inner = writeDocument("inner.csb", probe("ProbeNode", {}, {probe("ProbeButton", tap)}));
+    fb::Props projectProps;
+    projectProps.tag = 4;
+    const auto common = fb::widgetOptions(fbb, projectProps);
+    const auto project =
+        fb::node(fbb, "ProjectNode", flatbuffers::CreateProjectNodeOptions(fbb, common, fbb.CreateString(inner)).Union());
+    tap.tag = 6;
+    Node* root = CSLoader::createNode(writeDocument("outer.csb", probe("ProbeHandler", {}, {project, probe("ProbeButton", tap)})));
+    auto* handler = dynamic_cast<ProbeHandler*>(root);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->asked, std::vector<std::string>{"click:onTap"});
+    ASSERT_NE(root->getChildByTag(4), nullptr);
+    auto* nestedButton = dynamic_cast<ProbeButton*>(root->getChildByTag(4)->getChildByTag(5));
+    auto* outerButton = dynamic_cast<ProbeButton*>(root->getChildByTag(6));
+    ASSERT_NE(nestedButton, nullptr);
+    ASSERT_NE(outerButton, nullptr);
+    nestedButton->release();
+    EXPECT_TRUE(handler->fired.empty());
+    outerButton->release();
+    EXPECT_EQ(handler->fired, std::vector<std::string>{"click"});
 }
 
 TEST_F(CSLoaderBinaryTest, ContainersKeepTheirKindOfChildren) {
