@@ -102,9 +102,8 @@ Node* CSLoader::loadNodeWithFile(const std::string& fileName) {
     const std::string content = files->getStringFromFile(fullPath);
     Node* node = loadNodeWithContent(content);
     leaveDocument();
-    if (node) {
-        kilnstudio::timeline::ActionTimelineCache::getInstance()->loadAnimationActionWithContent(fileName, content);
-    }
+    // The cache keeps only actions of text that parses.
+    kilnstudio::timeline::ActionTimelineCache::getInstance()->loadAnimationActionWithContent(fileName, content);
     return node;
 }
 
