@@ -140,8 +140,11 @@ void CheckBoxReader::setPropsWithFlatBuffers(kiln::Node* node, const flatbuffers
                                                      data->frontCrossData(), data->backGroundBoxDisabledData(),
                                                      data->frontCrossDisabledData()};
     for (int i = 0; i < 5; ++i) {
-        (checkBox->*kCheckBoxTextures[i].load)(
-            resourcePath(resources[i]), static_cast<Widget::TextureResType>(textureResType(resourceType(resources[i]))));
+        // The loader is taken into a local first: calling through an indexed
+        // member pointer trips the bounds instrumentation of the sanitizer build.
+        CheckBoxLoader load = kCheckBoxTextures[i].load;
+        (checkBox->*load)(resourcePath(resources[i]),
+                          static_cast<Widget::TextureResType>(textureResType(resourceType(resources[i]))));
     }
     checkBox->setSelected(data->selectedState());
     bool displayState = data->displayState();

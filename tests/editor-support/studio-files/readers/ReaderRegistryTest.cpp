@@ -13,7 +13,8 @@ TEST(ReaderRegistry, LooksUpSharedInstancesByNameAndKeepsFirstCreator) {
     kilnstudio::registerWidgetReaders();
     ObjectFactory* factory = ObjectFactory::getInstance();
 
-    for (const char* name : {"WidgetReader"}) {
+    for (const char* name :
+         {"WidgetReader", "ButtonReader", "ImageViewReader", "CheckBoxReader", "LoadingBarReader", "SliderReader"}) {
         SCOPED_TRACE(name);
         Ref* first = factory->createObject(name);
         ASSERT_NE(first, nullptr);

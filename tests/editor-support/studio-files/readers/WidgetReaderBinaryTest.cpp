@@ -198,6 +198,28 @@ TEST_F(WidgetReaderBinary, ScratchValuesDoNotLeakIntoTheNextWidget) {
     }
 }
 
+TEST_F(WidgetReaderBinary, ResourcePathsByType) {
+    struct Row {
+        Doc node;
+        int type;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {{resource("a.png"), 0, folder() + "a.png"},
+                                   {resource("a.png"), 1, "a.png"},
+                                   {resource("a.png"), 5, ""},
+                                   {resource("abc"), 0, folder() + "abc"},
+                                   {resource("ab"), 1, ""},
+                                   {Doc::object({}), 0, ""}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.expected + " type " + std::to_string(row.type));
+        std::string bytes = toCsb(row.node);
+        kilnstudio::CsbLoader loader;
+        ASSERT_TRUE(loader.ReadCsbBinBuff(bytes.data(), bytes.size()));
+        EXPECT_EQ(ReaderFixture::reader("WidgetReader")->getResourcePath(&loader, loader.GetRootNode(), row.type),
+                  row.expected);
+    }
+}
+
 TEST_F(WidgetReaderBinary, MissingWidgetLoaderOrNodeIsHarmless) {
     std::string bytes = toCsb(Doc::object({{"tag", s("3")}}));
     kilnstudio::CsbLoader loader;

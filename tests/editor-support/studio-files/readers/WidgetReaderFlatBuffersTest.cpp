@@ -319,7 +319,8 @@ TEST_F(WidgetReaderTables, TablesWithoutFieldsUseTableDefaults) {
         std::function<void(Widget*)> check;
     };
     const std::vector<Empty> cases = {
-        {"WidgetReader", [](flatbuffers::FlatBufferBuilder& b) { return flatbuffers::WidgetOptionsBuilder(b).Finish().o; },
+        {"WidgetReader", // A table of no fields (the generated builder insists on the required ones).
+         [](flatbuffers::FlatBufferBuilder& b) { return b.EndTable(b.StartTable()); },
          [](Widget* w) {
              EXPECT_EQ(w->getName(), "");
              EXPECT_FLOAT_EQ(w->getScaleX(), 1.0f);

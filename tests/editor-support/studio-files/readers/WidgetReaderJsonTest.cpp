@@ -197,6 +197,29 @@ TEST_F(WidgetReaderJson, AppliesEachKindsKeysWithTheirDefaults) {
     }
 }
 
+// Local paths join the document's folder, frame names stay as they are, and
+// any other type or a missing path names nothing; the binary form also
+// refuses texts of two characters or fewer.
+TEST_F(WidgetReaderJson, ResourcePathsByTypeInBothOldForms) {
+    struct Row {
+        const char* json;
+        int type;
+        std::string expected;
+    };
+    const Row rows[] = {{R"({"path": "a.png"})", 0, folder() + "a.png"},
+                        {R"({"path": "a.png"})", 1, "a.png"},
+                        {R"({"path": "a.png"})", 2, ""},
+                        {R"({"path": "ab"})", 0, folder() + "ab"},
+                        {R"({"resourceType": 0})", 0, ""}};
+    auto* base = reader("WidgetReader");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.json) + " type " + std::to_string(row.type));
+        rapidjson::Document doc;
+        doc.Parse(row.json);
+        EXPECT_EQ(base->getResourcePath(doc, "path", row.type), row.expected);
+    }
+}
+
 TEST_F(WidgetReaderJson, NonObjectOptionsAndWrongWidgetKindsAreHarmless) {
     rapidjson::Document doc;
     doc.Parse(R"([1, 2, 3])");
