@@ -292,12 +292,9 @@ Node* CSLoader::loadWidget(const rapidjson::Value& json) {
         auto* reader =
             dynamic_cast<kilnstudio::WidgetReaderProtocol*>(factory->createObject(getWidgetReaderClassName(widget)));
         if (widget && reader) {
+            // The kind's properties only: "customProperty" belongs to the
+            // custom parsers the GUI file reader keeps by class name.
             reader->setPropsFromJsonDictionary(widget, json);
-            // The custom property text is the class's own: its parser is the
-            // GUI file reader's, registered by the application.
-            rapidjson::Document custom;
-            const std::string text = stringOf(json, "customProperty");
-            custom.Parse(text.c_str(), text.size());
         }
     }
     if (!widget) {

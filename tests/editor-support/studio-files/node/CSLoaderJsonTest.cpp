@@ -15,10 +15,20 @@
 #include "scene/SpriteFrameCache.h"
 #include "support/LogCapture.h"
 #include "tilemaps/TMXTiledMap.h"
+#include "core/ObjectFactory.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
+#include "ui/LoadingBar.h"
 #include "ui/PageView.h"
+#include "ui/ScrollView.h"
+#include "ui/Slider.h"
 #include "ui/Text.h"
+#include "ui/TextAtlas.h"
+#include "ui/TextBMFont.h"
+#include "ui/TextField.h"
 #include "ui/WidgetFactory.h"
 
 namespace kiln {
@@ -305,6 +315,52 @@ TEST_F(CSLoaderJsonTest, DeepTreesAreCutAndDeepTextDoesNotExhaustTheStack) {
     EXPECT_NE(CSLoader::createNode(write("wide.json", "{\"extra\": " + brackets + ", \"nodeTree\": " +
                                                           node("Node", "") + "}")),
               nullptr);
+}
+
+// A widget class of the application's own, known to the object factory only.
+class MyButton : public ui::Button {
+public:
+    static Ref* createInstance() { return ui::Button::create(); }
+};
+
+TEST_F(CSLoaderJsonTest, CustomWidgetsTakeTheReaderOfTheirKind) {
+    ObjectFactory::TInfo record("MyButton", &MyButton::createInstance);
+    // The entry is a widget; its options name the class to build.
+    const std::string customEntry = "{\"classname\": \"Widget\", \"options\": {\"classname\": \"MyButton\", \"x\": 4, "
+                               "\"y\": 1, \"tag\": 3, \"actionTag\": 8, \"customProperty\": \"{}\"}, \"children\": []}";
+    const std::string unknown =
+        "{\"classname\": \"Widget\", \"options\": {\"classname\": \"NotAWidget\"}, \"children\": []}";
+    const std::string path = write("custom.json", file(node("Node", "", {customEntry, unknown})));
+    Node* root = CSLoader::createNode(path);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildrenCount(), 1);
+    auto* custom = dynamic_cast<ui::Button*>(root->getChildByTag(3));
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->getPosition(), Vec2(4, 1));
+    EXPECT_EQ(actionTagOf(custom), 8);
+
+    struct Row {
+        ui::Widget* widget;
+        const char* reader;
+    };
+    const Row rows[] = {
+        {ui::Button::create(), "ButtonReader"},       {ui::CheckBox::create(), "CheckBoxReader"},
+        {ui::ImageView::create(), "ImageViewReader"}, {ui::TextAtlas::create(), "TextAtlasReader"},
+        {ui::TextBMFont::create(), "TextBMFontReader"}, {ui::Text::create(), "TextReader"},
+        {ui::LoadingBar::create(), "LoadingBarReader"}, {ui::Slider::create(), "SliderReader"},
+        {ui::TextField::create(), "TextFieldReader"}, {ui::ListView::create(), "ListViewReader"},
+        {ui::PageView::create(), "PageViewReader"},   {ui::ScrollView::create(), "ScrollViewReader"},
+        {ui::Layout::create(), "LayoutReader"},       {ui::Widget::create(), "WidgetReader"},
+        {nullptr, ""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(CSLoader::getWidgetReaderClassName(row.widget), row.reader);
+    }
+    for (const auto& names : std::vector<std::pair<const char*, const char*>>{
+             {"Panel", "Layout"}, {"TextArea", "Text"}, {"TextButton", "Button"}, {"Label", "Text"},
+             {"LabelAtlas", "TextAtlas"}, {"LabelBMFont", "TextBMFont"}, {"Sprite", "Sprite"}}) {
+        EXPECT_EQ(CSLoader::getGUIClassName(names.first), names.second);
+    }
 }
 
 TEST_F(CSLoaderJsonTest, SuffixesChooseTheLoader) {
