@@ -110,7 +110,8 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::s
         return cached;
     }
     rapidjson::Document document;
-    document.Parse(content.c_str(), content.size());
+    // Iterative parsing: a deeply nested text cannot exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
     // A text that does not parse is not cached: the next load tries again.
     if (document.HasParseError() || !document.IsObject()) {
         kiln::log("ActionTimelineCache: \"%s\" is not a JSON object", fileName.c_str());

@@ -4,6 +4,7 @@
 
 #include "CSParseBinary_generated.h"
 #include "core/Log.h"
+#include "editor-support/studio/flatbuffers/NodeFileVerifier.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
 
@@ -62,12 +63,8 @@ ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersForSimulator(con
 }
 
 ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersData(const uint8_t* data, std::size_t size) {
-    if (!data || size == 0) {
-        return nullptr;
-    }
-    flatbuffers::Verifier verifier(data, size);
-    if (!flatbuffers::VerifyCSParseBinaryBuffer(verifier)) {
-        kiln::log("ActionTimelineCache: the node document fails verification");
+    // Verification also checks every field the writers always store.
+    if (!verifyNodeFileBuffer(data, size)) {
         return nullptr;
     }
     const flatbuffers::NodeAction* nodeAction = flatbuffers::GetCSParseBinary(data)->action();
@@ -81,37 +78,27 @@ ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersData(const uint8
     }
     action->setDuration(nodeAction->duration());
     action->setTimeSpeed(nodeAction->speed());
-    if (const auto* timelines = nodeAction->timelines()) {
-        for (const flatbuffers::TimeLine* timeLine : *timelines) {
-            if (Timeline* timeline = timeLine ? loadTimelineWithFlatBuffers(timeLine) : nullptr) {
-                action->addTimeline(timeline);
-            }
+    for (const flatbuffers::TimeLine* timeLine : *nodeAction->timelines()) {
+        if (Timeline* timeline = loadTimelineWithFlatBuffers(timeLine)) {
+            action->addTimeline(timeline);
         }
     }
     return action;
 }
 
 Timeline* ActionTimelineCache::loadTimelineWithFlatBuffers(const flatbuffers::TimeLine* timeLine) {
-    const flatbuffers::String* frameTypeText = timeLine->frameType();
-    if (!frameTypeText || frameTypeText->size() == 0) {
+    const std::string frameType = timeLine->frameType()->str();
+    if (frameType.empty()) {
         return nullptr;
     }
-    const std::string frameType = frameTypeText->str();
     Timeline* timeline = Timeline::create();
     if (!timeline) {
         return nullptr;
     }
     timeline->setActionTag(timeLine->actionTag());
-    const auto* frames = timeLine->frames();
-    if (!frames) {
-        return timeline;
-    }
     // Each kind reads its own slot; a frame without it, or a kind without a
     // slot, gives no frame.
-    for (const flatbuffers::Frame* entry : *frames) {
-        if (!entry) {
-            continue;
-        }
+    for (const flatbuffers::Frame* entry : *timeLine->frames()) {
         Frame* frame = nullptr;
         int frameIndex = 0;
         bool tween = true;
@@ -167,11 +154,9 @@ Frame* ActionTimelineCache::loadZOrderFrameWithFlatBuffers(const flatbuffers::Ti
     return frame;
 }
 
-// Point frames without their `position` are refused: the field is one
-// every writer stores.
 Frame* ActionTimelineCache::loadRotationSkewFrameWithFlatBuffers(const flatbuffers::TimeLinePointFrame* flatFrame) {
     const flatbuffers::Position* position = flatFrame->position();
-    RotationSkewFrame* frame = position ? RotationSkewFrame::create() : nullptr;
+    RotationSkewFrame* frame = RotationSkewFrame::create();
     if (frame) {
         frame->setSkewX(position->x());
         frame->setSkewY(position->y());
@@ -181,7 +166,7 @@ Frame* ActionTimelineCache::loadRotationSkewFrameWithFlatBuffers(const flatbuffe
 
 Frame* ActionTimelineCache::loadEventFrameWithFlatBuffers(const flatbuffers::TimeLineStringFrame* flatFrame) {
     EventFrame* frame = EventFrame::create();
-    if (frame && flatFrame->value() && flatFrame->value()->size() > 0) {
+    if (frame && flatFrame->value()->size() > 0) {
         frame->setEvent(flatFrame->value()->str());
     }
     return frame;
@@ -189,7 +174,7 @@ Frame* ActionTimelineCache::loadEventFrameWithFlatBuffers(const flatbuffers::Tim
 
 Frame* ActionTimelineCache::loadAnchorPointFrameWithFlatBuffers(const flatbuffers::TimeLinePointFrame* flatFrame) {
     const flatbuffers::Position* position = flatFrame->position();
-    AnchorPointFrame* frame = position ? AnchorPointFrame::create() : nullptr;
+    AnchorPointFrame* frame = AnchorPointFrame::create();
     if (frame) {
         frame->setAnchorPoint(kiln::Vec2(position->x(), position->y()));
     }
@@ -198,7 +183,7 @@ Frame* ActionTimelineCache::loadAnchorPointFrameWithFlatBuffers(const flatbuffer
 
 Frame* ActionTimelineCache::loadPositionFrameWithFlatBuffers(const flatbuffers::TimeLinePointFrame* flatFrame) {
     const flatbuffers::Position* position = flatFrame->position();
-    PositionFrame* frame = position ? PositionFrame::create() : nullptr;
+    PositionFrame* frame = PositionFrame::create();
     if (frame) {
         frame->setPosition(kiln::Vec2(position->x(), position->y()));
     }
@@ -207,7 +192,7 @@ Frame* ActionTimelineCache::loadPositionFrameWithFlatBuffers(const flatbuffers::
 
 Frame* ActionTimelineCache::loadScaleFrameWithFlatBuffers(const flatbuffers::TimeLinePointFrame* flatFrame) {
     const flatbuffers::Position* position = flatFrame->position();
-    ScaleFrame* frame = position ? ScaleFrame::create() : nullptr;
+    ScaleFrame* frame = ScaleFrame::create();
     if (frame) {
         frame->setScaleX(position->x());
         frame->setScaleY(position->y());
@@ -217,7 +202,7 @@ Frame* ActionTimelineCache::loadScaleFrameWithFlatBuffers(const flatbuffers::Tim
 
 Frame* ActionTimelineCache::loadColorFrameWithFlatBuffers(const flatbuffers::TimeLineColorFrame* flatFrame) {
     const flatbuffers::Color* color = flatFrame->color();
-    ColorFrame* frame = color ? ColorFrame::create() : nullptr;
+    ColorFrame* frame = ColorFrame::create();
     if (frame) {
         frame->setAlpha(color->a());
         frame->setColor(kiln::Color3B(color->r(), color->g(), color->b()));
@@ -231,11 +216,8 @@ Frame* ActionTimelineCache::loadTextureFrameWithFlatBuffers(const flatbuffers::T
         return nullptr;
     }
     const flatbuffers::ResourceData* resource = flatFrame->textureFile();
-    if (!resource) {
-        return frame;
-    }
-    const std::string path = resource->path() ? resource->path()->str() : std::string();
-    const std::string plist = resource->plistFile() ? resource->plistFile()->str() : std::string();
+    const std::string path = resource->path()->str();
+    const std::string plist = resource->plistFile()->str();
     kiln::FileUtils* files = kiln::FileUtils::getInstance();
     switch (resource->resourceType()) {
     case 0:

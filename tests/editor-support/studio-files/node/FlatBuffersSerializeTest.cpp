@@ -224,10 +224,8 @@ TEST_F(FlatBuffersSerializeTest, WidgetKindsConvertThroughTheirReaders) {
     // "Panel" keeps its editor name; the layout reader writes its options.
     const flatbuffers::NodeTree* panelTree = r->nodeTree()->children()->Get(1);
     EXPECT_EQ(panelTree->classname()->str(), "Panel");
-    if (ObjectFactory::getInstance()->isRegistered("LayoutReader")) {
-        EXPECT_TRUE(verifyOptions("Panel", reinterpret_cast<const flatbuffers::Table*>(panelTree->options()->data()),
-                                  b->GetBufferPointer(), b->GetSize()));
-    }
+    EXPECT_TRUE(verifyOptions("Panel", reinterpret_cast<const flatbuffers::Table*>(panelTree->options()->data()),
+                              b->GetBufferPointer(), b->GetSize()));
 }
 
 TEST_F(FlatBuffersSerializeTest, ConversionsAreRepeatable) {
