@@ -6,8 +6,7 @@
 #include "core/CreateAutoreleased.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerKeyboard.h"
-#include "core/EventListenerTouchAllAtOnce.h"
-#include "core/EventListenerTouchOneByOne.h"
+#include "core/TouchListenerFor.h"
 #include "core/ScriptEngineManager.h"
 #include "core/StringUtils.h"
 #include "platform/Device.h"
@@ -81,29 +80,9 @@ void Layer::setTouchEnabled(bool enabled) {
         return;
     }
 
-    if (_touchMode == Touch::DispatchMode::ONE_BY_ONE) {
-        EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
-        if (!listener) {
-            return;
-        }
-        listener->setSwallowTouches(_swallowsTouches);
-        listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-        listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-        listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-        listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-        _touchListener = listener;
-    } else {
-        EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
-        if (!listener) {
-            return;
-        }
-        listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
-        listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
-        listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
-        listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) {
-            onTouchesCancelled(t, e);
-        };
-        _touchListener = listener;
+    _touchListener = createTouchListenerFor(this, _touchMode, _swallowsTouches);
+    if (!_touchListener) {
+        return;
     }
     _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
 }

@@ -2,8 +2,7 @@
 
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerKeyboard.h"
-#include "core/EventListenerTouchAllAtOnce.h"
-#include "core/EventListenerTouchOneByOne.h"
+#include "core/TouchListenerFor.h"
 #include "platform/Device.h"
 #include "scene/EventDispatcher.h"
 #include "scene/SceneServices.h"
@@ -66,28 +65,7 @@ void InputDelegate::setTouchEnabled(bool enabled) {
         return;
     }
     removeListener(_touchListener);
-    if (_touchMode == Touch::DispatchMode::ONE_BY_ONE) {
-        auto* listener = kiln::EventListenerTouchOneByOne::create();
-        if (!listener) {
-            return;
-        }
-        listener->setSwallowTouches(true);
-        listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
-        listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
-        listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
-        listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
-        addListener(_touchListener, listener, _touchPriority);
-    } else {
-        auto* listener = kiln::EventListenerTouchAllAtOnce::create();
-        if (!listener) {
-            return;
-        }
-        listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
-        listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
-        listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
-        listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
-        addListener(_touchListener, listener, _touchPriority);
-    }
+    addListener(_touchListener, kiln::createTouchListenerFor(this, _touchMode, true), _touchPriority);
 }
 
 bool InputDelegate::isAccelerometerEnabled() const { return _accelerometerEnabled; }
