@@ -5,12 +5,8 @@
 #include "scripting/lua-bindings/manual/LuaModules.h"
 
 // Parts of the studio module's registration still to be built: the node
-// loader's generated class with its createTimeline, and the script-defined
-// widget reader class.
+// loader's generated class with its createTimeline.
 int register_all_kiln_csloader(lua_State* L) { return kiln::bind::moduleMissing(L, "register_all_kiln_csloader"); }
 int register_all_kiln_csloader_manual(lua_State* L) {
     return kiln::bind::moduleMissing(L, "register_all_kiln_csloader_manual");
-}
-int lua_register_kiln_editor_studio_CustomGUIReader(lua_State* L) {
-    return kiln::bind::moduleMissing(L, "lua_register_kiln_editor_studio_CustomGUIReader");
 }
