@@ -291,8 +291,8 @@ TEST_F(UiActionTest, CallbackMayReleaseTheActionItRunsFor) {
 }
 
 TEST_F(UiActionTest, ObjectTracksCanBeBuiltByHand) {
+    // Held by the test: the frames below drain the autorelease pool.
     auto* object = new ActionObject();
-    object->autorelease();
     object->setUnitTime(0.2f);
     object->addActionNode(nullptr);
     object->removeActionNode(nullptr);
@@ -320,6 +320,7 @@ TEST_F(UiActionTest, ObjectTracksCanBeBuiltByHand) {
     EXPECT_EQ(a->getPosition(), Vec2(10, 0));
     object->removeActionNode(track);
     EXPECT_TRUE(object->getActionNodes().empty());
+    object->release();
 }
 
 } // namespace
