@@ -30,6 +30,7 @@ extern "C" {
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "editor-support/studio/timeline/Frame.h"
 #include "editor-support/studio/timeline/Timeline.h"
+#include "scripting/lua-bindings/manual/CustomGUIReader.h"
 #include "scripting/lua-bindings/manual/LuaArmatureWrapper.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
@@ -86,12 +87,13 @@ TEST(LuaStudioManualTest, TheEntryPointRegistersTheClassesAndTheirAdditions) {
         {typeid(kilnstudio::timeline::Timeline).name(), "Timeline", "ccs.Timeline"},
         {typeid(kilnstudio::timeline::ActionTimeline).name(), "ActionTimeline", "ccs.ActionTimeline"},
         {typeid(kilnstudio::timeline::ActionTimelineCache).name(), "ActionTimelineCache", "ccs.ActionTimelineCache"},
+        {typeid(kilnstudio::CustomGUIReader).name(), "CustomGUIReader", "ccs.CustomGUIReader"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(g_luaType[row.typeidName], row.luaType) << row.className;
         EXPECT_EQ(g_typeCast[row.className], row.luaType) << row.className;
     }
-    EXPECT_EQ(eval(L, "local n = 0 for _ in pairs(ccs) do n = n + 1 end return tostring(n)"), "52");
+    EXPECT_EQ(eval(L, "local n = 0 for _ in pairs(ccs) do n = n + 1 end return tostring(n)"), "53");
     EXPECT_EQ(eval(L, "return table.concat({type(ccs.ArmatureAnimation.setMovementEventCallFunc),"
                       "type(ccs.ArmatureAnimation.setFrameEventCallFunc),"
                       "type(ccs.ArmatureDataManager.addArmatureFileInfoAsync),"

@@ -4,7 +4,7 @@
 -- reach a null member (the sanitizer build turns that into a failure).
 
 local classes = {}
-for _, module in ipairs({ "cc", "ccexp", "sp", "db" }) do
+for _, module in ipairs({ "cc", "ccexp", "sp", "db", "ccs" }) do
     local tableOfModule = _G[module]
     if type(tableOfModule) == "table" then
         for name, class in pairs(tableOfModule) do

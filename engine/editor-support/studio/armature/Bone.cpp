@@ -98,7 +98,9 @@ BoneData* Bone::getBoneData() const { return _boneData; }
 void Bone::setArmature(Armature* armature) {
     _armature = armature;
     if (_armature) {
-        _tween->setAnimation(_armature->getAnimation());
+        if (_tween) {
+            _tween->setAnimation(_armature->getAnimation());
+        }
         if (ArmatureData* data = _armature->getArmatureData()) {
             _dataVersion = data->dataVersion;
         }
@@ -118,9 +120,10 @@ void Bone::update(float delta) {
         _boneTransformDirty = _armatureParentBone->isTransformDirty();
     }
 
-    if (_boneTransformDirty) {
+    // A bone made without init has no world or tween record: nothing to place.
+    if (_boneTransformDirty && _worldInfo && _tweenData) {
         _worldInfo->copy(_tweenData);
-        if (_dataVersion >= VERSION_COMBINED) {
+        if (_dataVersion >= VERSION_COMBINED && _boneData) {
             TransformHelp::nodeConcat(*_worldInfo, *_boneData);
             _worldInfo->scaleX -= 1;
             _worldInfo->scaleY -= 1;
@@ -159,6 +162,9 @@ void Bone::update(float delta) {
 }
 
 void Bone::applyParentTransform(Bone* parent) {
+    if (!parent->_worldInfo) {
+        return;
+    }
     const float x = _worldInfo->x;
     const float y = _worldInfo->y;
     const kiln::Mat4& m = parent->_worldTransform;
@@ -183,7 +189,7 @@ void Bone::updateDisplayedOpacity(uint8_t parentOpacity) {
 
 void Bone::updateColor() {
     kiln::Node* display = _displayManager ? _displayManager->getDisplayRenderNode() : nullptr;
-    if (!display) {
+    if (!display || !_tweenData) {
         return;
     }
     // Integer arithmetic, keeping the low eight bits as the editor does.

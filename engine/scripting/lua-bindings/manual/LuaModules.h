@@ -3,8 +3,7 @@
 struct lua_State;
 
 // Registration entry points of the script modules the Lua state opens with, in
-// the order LuaStack::init calls them. Modules that are not built yet register
-// nothing (LuaModuleStubs.cpp); each moves to its own binding when it lands.
+// the order LuaStack::init calls them.
 int register_all_kiln(lua_State* L);
 int tolua_opengl_open(lua_State* L);
 int register_all_kiln_manual(lua_State* L);
@@ -21,8 +20,7 @@ int register_all_kiln_manual_deprecated(lua_State* L);
 int tolua_script_handler_mgr_open(lua_State* L);
 
 // Modules the game's launch registers after the state exists, in the order
-// the launch calls them. Those not built yet register nothing
-// (LuaModuleStubs.cpp).
+// the launch calls them.
 int register_kilnaudio_module(lua_State* L);
 int register_network_module(lua_State* L);
 int register_kilnbuilder_module(lua_State* L);
