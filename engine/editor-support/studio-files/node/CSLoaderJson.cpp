@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/ObjectFactory.h"
+#include "editor-support/studio-files/gui/WidgetPropertiesReader.h"
 #include "editor-support/studio-files/gui/WidgetPropertiesReader0300.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/WidgetReaderProtocol.h"
@@ -18,19 +19,9 @@
 #include "scene/Sprite.h"
 #include "scene/SpriteFrameCache.h"
 #include "tilemaps/TMXTiledMap.h"
-#include "ui/Button.h"
-#include "ui/CheckBox.h"
-#include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
-#include "ui/LoadingBar.h"
 #include "ui/PageView.h"
-#include "ui/ScrollView.h"
-#include "ui/Slider.h"
-#include "ui/Text.h"
-#include "ui/TextAtlas.h"
-#include "ui/TextBMFont.h"
-#include "ui/TextField.h"
 #include "ui/Widget.h"
 
 namespace kiln {
@@ -432,43 +423,13 @@ bool CSLoader::isCustomWidget(const std::string& name) const {
     return !name.empty() && dynamic_cast<ui::Widget*>(ObjectFactory::getInstance()->createObject(name)) != nullptr;
 }
 
+// The GUI file reader's names: one table of old names and reader kinds.
 std::string CSLoader::getGUIClassName(const std::string& name) {
-    if (name == "Panel") {
-        return "Layout";
-    }
-    if (name == "TextArea" || name == "Label") {
-        return "Text";
-    }
-    if (name == "TextButton") {
-        return "Button";
-    }
-    if (name == "LabelAtlas") {
-        return "TextAtlas";
-    }
-    if (name == "LabelBMFont") {
-        return "TextBMFont";
-    }
-    return name;
+    return kilnstudio::WidgetPropertiesReader::getGUIClassName(name);
 }
 
 std::string CSLoader::getWidgetReaderClassName(ui::Widget* widget) {
-    if (!widget) {
-        return std::string();
-    }
-    if (dynamic_cast<ui::Button*>(widget)) return "ButtonReader";
-    if (dynamic_cast<ui::CheckBox*>(widget)) return "CheckBoxReader";
-    if (dynamic_cast<ui::ImageView*>(widget)) return "ImageViewReader";
-    if (dynamic_cast<ui::TextAtlas*>(widget)) return "TextAtlasReader";
-    if (dynamic_cast<ui::TextBMFont*>(widget)) return "TextBMFontReader";
-    if (dynamic_cast<ui::Text*>(widget)) return "TextReader";
-    if (dynamic_cast<ui::LoadingBar*>(widget)) return "LoadingBarReader";
-    if (dynamic_cast<ui::Slider*>(widget)) return "SliderReader";
-    if (dynamic_cast<ui::TextField*>(widget)) return "TextFieldReader";
-    if (dynamic_cast<ui::ListView*>(widget)) return "ListViewReader";
-    if (dynamic_cast<ui::PageView*>(widget)) return "PageViewReader";
-    if (dynamic_cast<ui::ScrollView*>(widget)) return "ScrollViewReader";
-    if (dynamic_cast<ui::Layout*>(widget)) return "LayoutReader";
-    return "WidgetReader";
+    return kilnstudio::WidgetPropertiesReader::getWidgetReaderClassName(widget);
 }
 
 } // namespace kiln

@@ -8,15 +8,16 @@
 #include "CSParseBinary_generated.h"
 #include "core/Log.h"
 #include "core/ObjectFactory.h"
+#include "editor-support/studio-files/gui/WidgetPropertiesReader.h"
 #include "editor-support/studio-files/node/ComAudioReader.h"
 #include "editor-support/studio-files/node/EditorXmlValues.h"
 #include "editor-support/studio-files/node/NodeReaderRegistry.h"
 #include "editor-support/studio-files/node/ProjectNodeReader.h"
 #include "editor-support/studio-files/readers/NodeReaderProtocol.h"
+#include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/ReaderRegistry.h"
 #include "platform/FileUtils.h"
-#include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
 
 namespace kilnstudio {
 
@@ -177,22 +178,7 @@ FlatBuffersSerialize::FlatBuffersSerialize() {
 }
 
 std::string FlatBuffersSerialize::getGUIClassName(const std::string& name) {
-    if (name == "Panel") {
-        return "Layout";
-    }
-    if (name == "TextArea" || name == "Label") {
-        return "Text";
-    }
-    if (name == "TextButton") {
-        return "Button";
-    }
-    if (name == "LabelAtlas") {
-        return "TextAtlas";
-    }
-    if (name == "LabelBMFont") {
-        return "TextBMFont";
-    }
-    return name;
+    return WidgetPropertiesReader::getGUIClassName(name);
 }
 
 int FlatBuffersSerialize::getResourceType(const std::string& typeName) {
