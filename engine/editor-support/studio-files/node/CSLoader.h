@@ -113,6 +113,9 @@ public:
     // Legacy class names of the editor mapped to the reader's class name.
     static std::string getGUIClassName(const std::string& name);
     static std::string getWidgetReaderClassName(ui::Widget* widget);
+    // Page views take layouts as pages and list views widgets as items,
+    // dropping anything else: true when `node` is one of them.
+    static bool addToPagesOrItems(Node* node, Node* child);
 
 protected:
     Node* nodeWithFlatBuffersFile(const std::string& fileName);

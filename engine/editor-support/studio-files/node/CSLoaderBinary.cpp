@@ -23,21 +23,6 @@ const flatbuffers::Table* optionsDataOf(const flatbuffers::NodeTree* tree) {
     return kilnstudio::optionsTable(tree->options());
 }
 
-void addFlatBuffersChild(Node* node, Node* child) {
-    if (auto* pageView = dynamic_cast<ui::PageView*>(node)) {
-        if (auto* page = dynamic_cast<ui::Layout*>(child)) {
-            pageView->addPage(page);
-        }
-        return;
-    }
-    if (auto* listView = dynamic_cast<ui::ListView*>(node)) {
-        if (auto* item = dynamic_cast<ui::Widget*>(child)) {
-            listView->pushBackCustomItem(item);
-        }
-        return;
-    }
-    node->addChild(child);
-}
 
 } // namespace
 
@@ -89,6 +74,22 @@ std::string CSLoader::readerNameOf(const flatbuffers::NodeTree* tree, bool simul
         className = tree->customClassName()->str();
     }
     return getGUIClassName(className) + "Reader";
+}
+
+bool CSLoader::addToPagesOrItems(Node* node, Node* child) {
+    if (auto* pageView = dynamic_cast<ui::PageView*>(node)) {
+        if (auto* page = dynamic_cast<ui::Layout*>(child)) {
+            pageView->addPage(page);
+        }
+        return true;
+    }
+    if (auto* listView = dynamic_cast<ui::ListView*>(node)) {
+        if (auto* item = dynamic_cast<ui::Widget*>(child)) {
+            listView->pushBackCustomItem(item);
+        }
+        return true;
+    }
+    return false;
 }
 
 Node* CSLoader::nodeWithFlatBuffersFile(const std::string& fileName) {
@@ -189,7 +190,9 @@ Node* CSLoader::nodeWithFlatBuffersTree(const flatbuffers::NodeTree* tree, bool 
     }
     for (const flatbuffers::NodeTree* childTree : *tree->children()) {
         if (Node* child = nodeWithFlatBuffersTree(childTree, simulator)) {
-            addFlatBuffersChild(node, child);
+            if (!addToPagesOrItems(node, child)) {
+                node->addChild(child);
+            }
         }
     }
     return node;

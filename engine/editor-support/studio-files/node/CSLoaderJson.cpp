@@ -37,16 +37,7 @@ std::string stringOf(const rapidjson::Value& json, const char* key) {
 
 // Adds a loaded child the way its parent takes children.
 void addLoadedChild(Node* node, Node* child, bool moveByParentAnchor) {
-    if (auto* pageView = dynamic_cast<ui::PageView*>(node)) {
-        if (auto* page = dynamic_cast<ui::Layout*>(child)) {
-            pageView->addPage(page);
-        }
-        return;
-    }
-    if (auto* listView = dynamic_cast<ui::ListView*>(node)) {
-        if (auto* item = dynamic_cast<ui::Widget*>(child)) {
-            listView->pushBackCustomItem(item);
-        }
+    if (CSLoader::addToPagesOrItems(node, child)) {
         return;
     }
     auto* parent = dynamic_cast<ui::Widget*>(node);
