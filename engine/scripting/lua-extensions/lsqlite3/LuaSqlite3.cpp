@@ -197,6 +197,25 @@ int sqliteComplete(lua_State* L) {
 
 // --- database ---
 
+// Runs use(db, err) on the open database at argument 1: use pushes its
+// results and answers their count, or records an error and answers -1.
+template <class Use>
+int withDatabase(lua_State* L, Use use) {
+    return guarded(L, [&](BindError& err) -> int {
+        sqlite3* db = openDatabase(L, err);
+        return db ? use(db, err) : -1;
+    });
+}
+
+// The same for the unfinalized statement at argument 1.
+template <class Use>
+int withStatement(lua_State* L, Use use) {
+    return guarded(L, [&](BindError& err) -> int {
+        Statement* box = statementAt(L, 1, err);
+        return box ? use(box, err) : -1;
+    });
+}
+
 int dbClose(lua_State* L) {
     return guarded(L, [&](BindError& err) -> int {
         Database* box = databaseAt(L, err);
@@ -226,66 +245,42 @@ int dbIsOpen(lua_State* L) {
 }
 
 int dbErrcode(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        sqlite3* db = openDatabase(L, err);
-        if (!db) {
-            return -1;
-        }
+    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
         lua_pushinteger(L, sqlite3_errcode(db));
         return 1;
     });
 }
 
 int dbErrmsg(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        sqlite3* db = openDatabase(L, err);
-        if (!db) {
-            return -1;
-        }
+    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
         lua_pushstring(L, sqlite3_errmsg(db));
         return 1;
     });
 }
 
 int dbLastInsertRowid(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        sqlite3* db = openDatabase(L, err);
-        if (!db) {
-            return -1;
-        }
+    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
         lua_pushnumber(L, static_cast<lua_Number>(sqlite3_last_insert_rowid(db)));
         return 1;
     });
 }
 
 int dbChanges(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        sqlite3* db = openDatabase(L, err);
-        if (!db) {
-            return -1;
-        }
+    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
         lua_pushinteger(L, sqlite3_changes(db));
         return 1;
     });
 }
 
 int dbTotalChanges(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        sqlite3* db = openDatabase(L, err);
-        if (!db) {
-            return -1;
-        }
+    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
         lua_pushinteger(L, sqlite3_total_changes(db));
         return 1;
     });
 }
 
 int dbBusyTimeout(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        sqlite3* db = openDatabase(L, err);
-        if (!db) {
-            return -1;
-        }
+    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
         lua_pushinteger(L, sqlite3_busy_timeout(db, static_cast<int>(lua_tointeger(L, 2))));
         return 1;
     });
@@ -333,11 +328,7 @@ int execRow(void* opaque, int columns, char** values, char** names) {
 }
 
 int dbExec(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        sqlite3* db = openDatabase(L, err);
-        if (!db) {
-            return -1;
-        }
+    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
         const char* sql = lua_isstring(L, 2) ? lua_tostring(L, 2) : nullptr;
         if (!sql) {
             return err.argument(2, "string expected");
@@ -367,11 +358,7 @@ int pushStatement(lua_State* L, sqlite3* db, sqlite3_stmt* stmt) {
 }
 
 int dbPrepare(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        sqlite3* db = openDatabase(L, err);
-        if (!db) {
-            return -1;
-        }
+    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
         size_t n = 0;
         const char* sql = lua_isstring(L, 2) ? lua_tolstring(L, 2, &n) : nullptr;
         if (!sql) {
@@ -423,33 +410,21 @@ int stmtIsOpen(lua_State* L) {
 }
 
 int stmtStep(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementAt(L, 1, err);
-        if (!box) {
-            return -1;
-        }
+    return withStatement(L, [&](Statement* box, BindError& err) -> int {
         lua_pushinteger(L, sqlite3_step(box->stmt));
         return 1;
     });
 }
 
 int stmtReset(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementAt(L, 1, err);
-        if (!box) {
-            return -1;
-        }
+    return withStatement(L, [&](Statement* box, BindError& err) -> int {
         lua_pushinteger(L, sqlite3_reset(box->stmt));
         return 1;
     });
 }
 
 int stmtBind(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementAt(L, 1, err);
-        if (!box) {
-            return -1;
-        }
+    return withStatement(L, [&](Statement* box, BindError& err) -> int {
         int parameter = 0;
         if (lua_type(L, 2) == LUA_TSTRING) {
             parameter = sqlite3_bind_parameter_index(box->stmt, lua_tostring(L, 2));
@@ -465,11 +440,7 @@ int stmtBind(lua_State* L) {
 }
 
 int stmtBindValues(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementAt(L, 1, err);
-        if (!box) {
-            return -1;
-        }
+    return withStatement(L, [&](Statement* box, BindError& err) -> int {
         int count = lua_gettop(L) - 1;
         if (count != sqlite3_bind_parameter_count(box->stmt)) {
             return err.message("incorrect number of parameters to bind");
@@ -487,11 +458,7 @@ int stmtBindValues(lua_State* L) {
 }
 
 int stmtBindNames(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementAt(L, 1, err);
-        if (!box) {
-            return -1;
-        }
+    return withStatement(L, [&](Statement* box, BindError& err) -> int {
         if (!lua_istable(L, 2)) {
             return err.argument(2, "table expected");
         }
@@ -516,22 +483,14 @@ int stmtBindNames(lua_State* L) {
 }
 
 int stmtBindParameterCount(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementAt(L, 1, err);
-        if (!box) {
-            return -1;
-        }
+    return withStatement(L, [&](Statement* box, BindError& err) -> int {
         lua_pushinteger(L, sqlite3_bind_parameter_count(box->stmt));
         return 1;
     });
 }
 
 int stmtColumns(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementAt(L, 1, err);
-        if (!box) {
-            return -1;
-        }
+    return withStatement(L, [&](Statement* box, BindError& err) -> int {
         lua_pushinteger(L, sqlite3_column_count(box->stmt));
         return 1;
     });
@@ -597,22 +556,14 @@ int pushRow(lua_State* L, sqlite3_stmt* stmt, RowShape shape) {
 
 template <RowShape Shape>
 int stmtGetRow(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementAt(L, 1, err);
-        if (!box) {
-            return -1;
-        }
+    return withStatement(L, [&](Statement* box, BindError& err) -> int {
         int n = pushRow(L, box->stmt, Shape);
         return n >= 0 ? n : err.message("too many columns");
     });
 }
 
 int stmtGetNames(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementAt(L, 1, err);
-        if (!box) {
-            return -1;
-        }
+    return withStatement(L, [&](Statement* box, BindError& err) -> int {
         int columns = sqlite3_column_count(box->stmt);
         lua_createtable(L, columns, 0);
         for (int i = 0; i < columns; ++i) {
@@ -666,11 +617,7 @@ int stmtRows(lua_State* L) {
 
 template <RowShape Shape>
 int dbRows(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        sqlite3* db = openDatabase(L, err);
-        if (!db) {
-            return -1;
-        }
+    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
         size_t n = 0;
         const char* sql = lua_isstring(L, 2) ? lua_tolstring(L, 2, &n) : nullptr;
         if (!sql) {
