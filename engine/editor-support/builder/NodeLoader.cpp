@@ -511,6 +511,35 @@ static kiln::Ref* callbackTarget(CCBReader* reader, int targetType) {
     return nullptr;
 }
 
+// A callback of a script-controlled document: kept by name for the script,
+// with the node that fires it and its control events.
+static void recordScriptCallback(CCBReader* reader, kiln::Node* node, const std::string& selector, bool onDocumentRoot,
+                                 int events) {
+    if (onDocumentRoot) {
+        reader->addDocumentCallbackNode(node);
+        reader->addDocumentCallbackName(selector);
+        reader->addDocumentCallbackControlEvents(events);
+    } else {
+        reader->addOwnerCallbackNode(node);
+        reader->addOwnerCallbackName(selector);
+        reader->addOwnerCallbackControlEvents(events);
+    }
+}
+
+// The handler that the target, or else the reader's resolver, gives for a name.
+template <class Handler>
+static Handler resolveHandler(CCBReader* reader, kiln::Ref* target, const std::string& selector,
+                              Handler (CCBSelectorResolver::*resolve)(kiln::Ref*, const char*)) {
+    Handler handler = nullptr;
+    if (auto* resolver = dynamic_cast<CCBSelectorResolver*>(target)) {
+        handler = (resolver->*resolve)(target, selector.c_str());
+    }
+    if (handler == nullptr && reader->getCCBSelectorResolver() != nullptr) {
+        handler = (reader->getCCBSelectorResolver()->*resolve)(target, selector.c_str());
+    }
+    return handler;
+}
+
 BlockData* NodeLoader::parsePropTypeBlock(kiln::Node* node, kiln::Node*, CCBReader* reader) {
     std::string selector = reader->readCachedString();
     int targetType = reader->readInt(false);
@@ -518,14 +547,9 @@ BlockData* NodeLoader::parsePropTypeBlock(kiln::Node* node, kiln::Node*, CCBRead
         return nullptr;
     }
     if (reader->isJSControlled()) {
-        if (targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT)) {
-            reader->addDocumentCallbackNode(node);
-            reader->addDocumentCallbackName(selector);
-            reader->addDocumentCallbackControlEvents(1);
-        } else if (targetType == static_cast<int>(CCBReader::TargetType::OWNER)) {
-            reader->addOwnerCallbackNode(node);
-            reader->addOwnerCallbackName(selector);
-            reader->addOwnerCallbackControlEvents(1);
+        const bool onRoot = targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT);
+        if (onRoot || targetType == static_cast<int>(CCBReader::TargetType::OWNER)) {
+            recordScriptCallback(reader, node, selector, onRoot, 1);
         }
         return nullptr;
     }
@@ -533,13 +557,7 @@ BlockData* NodeLoader::parsePropTypeBlock(kiln::Node* node, kiln::Node*, CCBRead
     if (target == nullptr || selector.empty()) {
         return nullptr;
     }
-    MenuHandler handler = nullptr;
-    if (auto* resolver = dynamic_cast<CCBSelectorResolver*>(target)) {
-        handler = resolver->resolveMenuItemSelector(target, selector.c_str());
-    }
-    if (handler == nullptr && reader->getCCBSelectorResolver() != nullptr) {
-        handler = reader->getCCBSelectorResolver()->resolveMenuItemSelector(target, selector.c_str());
-    }
+    MenuHandler handler = resolveHandler(reader, target, selector, &CCBSelectorResolver::resolveMenuItemSelector);
     if (handler == nullptr) {
         return nullptr;
     }
@@ -557,28 +575,15 @@ BlockControlData* NodeLoader::parsePropTypeBlockControl(kiln::Node* node, kiln::
         return nullptr;
     }
     if (reader->isJSControlled()) {
-        if (targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT)) {
-            reader->addDocumentCallbackNode(node);
-            reader->addDocumentCallbackName(selector);
-            reader->addDocumentCallbackControlEvents(events);
-        } else {
-            reader->addOwnerCallbackNode(node);
-            reader->addOwnerCallbackName(selector);
-            reader->addOwnerCallbackControlEvents(events);
-        }
+        recordScriptCallback(reader, node, selector,
+                             targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT), events);
         return nullptr;
     }
     kiln::Ref* target = callbackTarget(reader, targetType);
     if (target == nullptr || selector.empty()) {
         return nullptr;
     }
-    ControlHandler handler = nullptr;
-    if (auto* resolver = dynamic_cast<CCBSelectorResolver*>(target)) {
-        handler = resolver->resolveControlSelector(target, selector.c_str());
-    }
-    if (handler == nullptr && reader->getCCBSelectorResolver() != nullptr) {
-        handler = reader->getCCBSelectorResolver()->resolveControlSelector(target, selector.c_str());
-    }
+    ControlHandler handler = resolveHandler(reader, target, selector, &CCBSelectorResolver::resolveControlSelector);
     if (handler == nullptr) {
         return nullptr;
     }
