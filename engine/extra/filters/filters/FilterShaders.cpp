@@ -187,19 +187,8 @@ void main()
 }
 )";
 
-const char* ccFilterShader_drop_shadow_vert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-void main()
-{
-    gl_Position = CC_PMatrix * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
+// The drop shadow draws its quad as the test filter does.
+const char* ccFilterShader_drop_shadow_vert = ccFilterShader_test_vert;
 
 const char* ccFilterShader_drop_shadow_frag = R"(
 #ifdef GL_ES
