@@ -153,8 +153,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
     }
     auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
 
-    bool scale9Enabled = false;
-    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    XmlScale9 scale9;
     float scale9Width = 0, scale9Height = 0;
     uint8_t red = 255, green = 255, blue = 255;
     std::string text;
@@ -166,19 +165,10 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
     for (const tinyxml2::XMLAttribute* attr = objectData->FirstAttribute(); attr; attr = attr->Next()) {
         const char* name = attr->Name();
         const char* value = attr->Value();
-        if (std::strcmp(name, "Scale9Enable") == 0) {
-            if (std::strcmp(value, "True") == 0) {
-                scale9Enabled = true;
-            }
-        } else if (std::strcmp(name, "Scale9OriginX") == 0) {
-            capX = static_cast<float>(std::atof(value));
-        } else if (std::strcmp(name, "Scale9OriginY") == 0) {
-            capY = static_cast<float>(std::atof(value));
-        } else if (std::strcmp(name, "Scale9Width") == 0) {
-            capWidth = static_cast<float>(std::atof(value));
-        } else if (std::strcmp(name, "Scale9Height") == 0) {
-            capHeight = static_cast<float>(std::atof(value));
-        } else if (std::strcmp(name, "ButtonText") == 0) {
+        if (scale9.readAttribute(name, value)) {
+            continue;
+        }
+        if (std::strcmp(name, "ButtonText") == 0) {
             text = value;
         } else if (std::strcmp(name, "FontSize") == 0) {
             fontSize = std::atoi(value);
@@ -194,7 +184,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
          child = child->NextSiblingElement()) {
         const char* name = child->Name();
         if (std::strcmp(name, "Size") == 0) {
-            if (scale9Enabled) {
+            if (scale9.enabled) {
                 for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
                     if (std::strcmp(attr->Name(), "X") == 0) {
                         scale9Width = static_cast<float>(std::atof(attr->Value()));
@@ -232,12 +222,12 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
     auto textOffset = builder->CreateString(text);
     auto fontNameOffset = builder->CreateString(fontName);
     flatbuffers::Color textColor(255, red, green, blue);
-    flatbuffers::CapInsets capInsets(capX, capY, capWidth, capHeight);
+    flatbuffers::CapInsets capInsets(scale9.capX, scale9.capY, scale9.capWidth, scale9.capHeight);
     flatbuffers::FlatSize scale9Size(scale9Width, scale9Height);
     auto options = flatbuffers::CreateButtonOptions(
         *builder, flatbuffers::Offset<flatbuffers::WidgetOptions>(widgetOptions.o), normalData, pressedData,
         disabledData, fontData, textOffset, fontNameOffset, fontSize, &textColor, &capInsets, &scale9Size,
-        scale9Enabled, displayState);
+        scale9.enabled, displayState);
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 

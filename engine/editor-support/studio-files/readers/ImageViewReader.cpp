@@ -111,33 +111,20 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::createOptionsWithFlatBu
     }
     auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
 
-    bool scale9Enabled = false;
-    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    XmlScale9 scale9;
     float scale9Width = 0, scale9Height = 0;
     XmlResource file;
     for (const tinyxml2::XMLAttribute* attr = objectData->FirstAttribute(); attr; attr = attr->Next()) {
         const char* name = attr->Name();
         const char* value = attr->Value();
-        if (std::strcmp(name, "Scale9Enable") == 0) {
-            if (std::strcmp(value, "True") == 0) {
-                scale9Enabled = true;
-            }
-        } else if (std::strcmp(name, "Scale9OriginX") == 0) {
-            capX = static_cast<float>(std::atof(value));
-        } else if (std::strcmp(name, "Scale9OriginY") == 0) {
-            capY = static_cast<float>(std::atof(value));
-        } else if (std::strcmp(name, "Scale9Width") == 0) {
-            capWidth = static_cast<float>(std::atof(value));
-        } else if (std::strcmp(name, "Scale9Height") == 0) {
-            capHeight = static_cast<float>(std::atof(value));
-        }
+        scale9.readAttribute(name, value);
     }
     auto typeOf = [this](const std::string& t) { return getResourceType(t); };
     for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
         const char* name = child->Name();
         if (std::strcmp(name, "Size") == 0) {
-            if (scale9Enabled) {
+            if (scale9.enabled) {
                 for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
                     if (std::strcmp(attr->Name(), "X") == 0) {
                         scale9Width = (static_cast<float>(std::atof(attr->Value())));
@@ -151,11 +138,11 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::createOptionsWithFlatBu
         }
     }
     auto fileData = createResourceData(builder, file);
-    flatbuffers::CapInsets capInsets(capX, capY, capWidth, capHeight);
+    flatbuffers::CapInsets capInsets(scale9.capX, scale9.capY, scale9.capWidth, scale9.capHeight);
     flatbuffers::FlatSize scale9Size(scale9Width, scale9Height);
     auto options = flatbuffers::CreateImageViewOptions(
         *builder, flatbuffers::Offset<flatbuffers::WidgetOptions>(widgetOptions.o), fileData, &capInsets, &scale9Size,
-        scale9Enabled);
+        scale9.enabled);
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 

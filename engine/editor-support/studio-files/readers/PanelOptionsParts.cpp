@@ -30,10 +30,7 @@ PanelXml readPanelXml(const tinyxml2::XMLElement* objectData, flatbuffers::FlatB
     panel.widgetOptions = flatbuffers::Offset<flatbuffers::WidgetOptions>(
         WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder).o);
 
-    float capX = 0.0f;
-    float capY = 0.0f;
-    float capWidth = 0.0f;
-    float capHeight = 0.0f;
+    WidgetReader::XmlScale9 scale9;
     for (auto* attribute = objectData->FirstAttribute(); attribute; attribute = attribute->Next()) {
         const char* name = attribute->Name();
         const char* value = attribute->Value();
@@ -43,21 +40,12 @@ PanelXml readPanelXml(const tinyxml2::XMLElement* objectData, flatbuffers::FlatB
             panel.colorType = std::atoi(value);
         } else if (sameText(name, "BackColorAlpha")) {
             panel.opacity = lowByte(std::atoi(value));
-        } else if (sameText(name, "Scale9Enable")) {
-            if (xmlTrue(value)) {
-                panel.scale9Enabled = true;
-            }
-        } else if (sameText(name, "Scale9OriginX")) {
-            capX = static_cast<float>(std::atof(value));
-        } else if (sameText(name, "Scale9OriginY")) {
-            capY = static_cast<float>(std::atof(value));
-        } else if (sameText(name, "Scale9Width")) {
-            capWidth = static_cast<float>(std::atof(value));
-        } else if (sameText(name, "Scale9Height")) {
-            capHeight = static_cast<float>(std::atof(value));
+        } else {
+            scale9.readAttribute(name, value);
         }
     }
-    panel.capInsets = flatbuffers::CapInsets(capX, capY, capWidth, capHeight);
+    panel.scale9Enabled = scale9.enabled;
+    panel.capInsets = flatbuffers::CapInsets(scale9.capX, scale9.capY, scale9.capWidth, scale9.capHeight);
 
     std::string path;
     std::string plistFile;

@@ -75,6 +75,14 @@ public:
     static int textureResType(int type) { return type == 1 ? 1 : 0; }
 
     // Editor XML resource elements ("Path", "Type", "Plist" attributes).
+    // The nine-slice attributes of an editor XML element, as the button,
+    // image view and panel readers share them.
+    struct XmlScale9 {
+        bool enabled = false;
+        float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+        // Reads the attribute when it is one of them; false otherwise.
+        bool readAttribute(const char* name, const char* value);
+    };
     struct XmlResource {
         std::string path;
         std::string plist;

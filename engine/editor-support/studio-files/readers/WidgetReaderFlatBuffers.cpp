@@ -22,6 +22,26 @@ bool isTrueText(const char* text) { return text && std::strcmp(text, "True") == 
 
 } // namespace
 
+bool WidgetReader::XmlScale9::readAttribute(const char* name, const char* value) {
+    if (std::strcmp(name, "Scale9Enable") == 0) {
+        // Only "True" switches it on; a later attribute never switches it off.
+        if (std::strcmp(value, "True") == 0) {
+            enabled = true;
+        }
+    } else if (std::strcmp(name, "Scale9OriginX") == 0) {
+        capX = static_cast<float>(std::atof(value));
+    } else if (std::strcmp(name, "Scale9OriginY") == 0) {
+        capY = static_cast<float>(std::atof(value));
+    } else if (std::strcmp(name, "Scale9Width") == 0) {
+        capWidth = static_cast<float>(std::atof(value));
+    } else if (std::strcmp(name, "Scale9Height") == 0) {
+        capHeight = static_cast<float>(std::atof(value));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 WidgetReader::XmlResource WidgetReader::readXmlResource(const tinyxml2::XMLElement* element,
                                                         const std::function<int(const std::string&)>& typeOf,
                                                         flatbuffers::FlatBufferBuilder* builder, bool addSheet) {
