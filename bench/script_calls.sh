@@ -66,4 +66,5 @@ awk '
             printf "%-26s %10.1f %10s %8s %6s\n", c, k, (l == "" ? "-" : sprintf("%.1f", l)), ratio, g
         }
         printf "%-26s %10.1f\n", "lua5.1 empty function", median(all["lua5.1 empty"])
+        printf "%-26s %10.1f\n", "lua5.1 table{width,height}", median(all["lua5.1 table{width,height}"])
     }' "${OUT}"

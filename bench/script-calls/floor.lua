@@ -9,3 +9,8 @@ common.case("lua5.1", "empty", os.clock, function(n)
         empty()
     end
 end)
+common.case("lua5.1", "table{width,height}", os.clock, function(n)
+    for i = 1, n do
+        local _ = { width = i, height = 2 }
+    end
+end)

@@ -68,6 +68,20 @@ case("Sprite:createWithTexture", function(n)
         done = done + batch
     end
 end)
+-- Not a goal of its own: the script host's registry work of one object's
+-- life (its first push and its removal), the part of Node:create that
+-- is not the node.
+case("bookkeeping", bench.bookkeeping)
+-- Not a goal of its own: the node's own life (made, autoreleased, freed)
+-- without scripts, the other part of Node:create.
+case("Node:create-in-C++", bench.nodes)
+-- Not a goal of its own: what a size table costs in this VM without any
+-- engine call (the floor under getContentSize, whose result is a new table).
+case("table{width,height}", function(n)
+    for i = 1, n do
+        local _ = { width = i, height = 2 }
+    end
+end)
 -- Not a goal of its own: the call the bunnymark makes, on a sprite.
 case("sprite:setPosition", function(n)
     for i = 1, n do

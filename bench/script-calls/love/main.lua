@@ -7,6 +7,8 @@
 --   isVisible       ParticleSystem:isActive()          a boolean out
 --   Node:create     love.math.newTransform()           a new object
 --   Sprite:createWithTexture  love.graphics.newQuad(0, 0, 32, 32, image)
+--   table{width,height}  the same table built in Lua on both sides (no call):
+--                   what a new size table costs each VM
 jit.off()
 
 local source = love.filesystem.getSource()
@@ -56,6 +58,11 @@ function love.load()
     case("Sprite:createWithTexture", function(n)
         for _ = 1, n do
             love.graphics.newQuad(0, 0, 32, 32, image)
+        end
+    end)
+    case("table{width,height}", function(n)
+        for i = 1, n do
+            local _ = { width = i, height = 2 }
         end
     end)
     love.event.quit()

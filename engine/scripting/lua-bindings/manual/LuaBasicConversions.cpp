@@ -10,6 +10,7 @@
 #include "core/Geometry.h"
 #include "core/Types.h"
 #include "core/math/KilnMath.h"
+#include "scripting/lua-bindings/manual/LuaClassTables.h"
 #include "scripting/lua-bindings/manual/LuaConversionHelpers.h"
 
 using kiln::luaconv::absIndex;
@@ -148,14 +149,9 @@ bool readBytes(lua_State* L, int index, const char* const (&keys)[N], uint8_t* c
     return true;
 }
 
-void setNumber(lua_State* L, const char* key, double value) {
-    lua_pushstring(L, key);
-    lua_pushnumber(L, value);
-    lua_rawset(L, -3);
-}
-
 struct NumberField {
-    // Takes any arithmetic field as it is, so byte and enum fields need no narrowing cast.
+    // Takes any arithmetic field as it is, so byte and enum fields need no
+    // narrowing cast. `k` is a literal: pushRecord interns it by its address.
     template <typename T>
     NumberField(const char* k, T v) : key(k), value(static_cast<double>(v)) {}
     const char* key;
@@ -170,7 +166,9 @@ void pushRecord(lua_State* L, std::initializer_list<NumberField> fields) {
     // Sized for its fields: no rehash while they go in.
     lua_createtable(L, 0, static_cast<int>(fields.size()));
     for (const NumberField& field : fields) {
-        setNumber(L, field.key, field.value);
+        kiln::bind::pushInternedKey(L, field.key);
+        lua_pushnumber(L, field.value);
+        lua_rawset(L, -3);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaClassTables.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -570,6 +571,10 @@ StateCacheBox& cacheBox(lua_State* L) {
         box->cache.ptrMappingRef = LUA_NOREF;
         box->cache.typeMappingRef = LUA_NOREF;
         box->cache.valueRootRef = LUA_NOREF;
+        for (int i = 0; i < StateCache::kKeySlots; ++i) {
+            box->cache.keys[i] = nullptr;
+            box->cache.keyRefs[i] = LUA_NOREF;
+        }
         lua_newtable(L);
         lua_pushstring(L, "__gc");
         lua_pushcfunction(L, collectStateCache);
@@ -589,6 +594,28 @@ StateCacheBox& cacheBox(lua_State* L) {
 } // namespace
 
 StateCache& stateCache(lua_State* L) { return cacheBox(L).cache; }
+
+void pushInternedKey(lua_State* L, const char* key) {
+    StateCache& cache = cacheBox(L).cache;
+    const auto address = reinterpret_cast<std::uintptr_t>(key);
+    const int start = static_cast<int>((address >> 3) ^ (address >> 9));
+    for (int probe = 0; probe < StateCache::kKeySlots; ++probe) {
+        const int slot = (start + probe) & (StateCache::kKeySlots - 1);
+        if (cache.keys[slot] == key) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, cache.keyRefs[slot]);
+            return;
+        }
+        if (cache.keys[slot] == nullptr) {
+            lua_pushstring(L, key);
+            lua_pushvalue(L, -1);
+            cache.keyRefs[slot] = luaL_ref(L, LUA_REGISTRYINDEX);
+            cache.keys[slot] = key;
+            return;
+        }
+    }
+    // Every slot taken: pushed the plain way.
+    lua_pushstring(L, key);
+}
 
 const ClassInfo* rememberedClass(lua_State* L, const std::type_info& type) {
     StateCacheBox& box = cacheBox(L);

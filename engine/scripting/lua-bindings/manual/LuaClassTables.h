@@ -87,8 +87,18 @@ struct StateCache {
     int ptrMappingRef;
     int typeMappingRef;
     int valueRootRef;
+    // Field names of records, by the address of their text, with the
+    // registry references that keep them interned (see pushInternedKey).
+    static constexpr int kKeySlots = 32;
+    const char* keys[kKeySlots];
+    int keyRefs[kKeySlots];
 };
 StateCache& stateCache(lua_State* L);
+
+// Pushes the string `key`, which must be a literal (its address names it):
+// after the first push per state it comes from the registry's array part,
+// with no length count, hashing or string-table search.
+void pushInternedKey(lua_State* L, const char* key);
 
 // The class record g_luaType gives for a native class, or null when none is
 // remembered (see rememberClass).

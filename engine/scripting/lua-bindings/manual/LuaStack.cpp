@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -18,6 +19,7 @@ extern "C" {
 #include "platform/LegacyDouble.h"
 #include "platform/LegacyString.h"
 #include "platform/ZipFile.h"
+#include "scripting/lua-bindings/manual/LuaAllocator.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaChunkFormat.h"
 #include "scripting/lua-bindings/manual/LuaLoader.h"
@@ -118,6 +120,13 @@ int resultAsInt(lua_State* L, int index) {
     return 0;
 }
 
+// As the stand-alone state's: an error outside any protected call.
+int panic(lua_State* L) {
+    const char* message = lua_tostring(L, -1);
+    std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", message ? message : "?");
+    return 0;
+}
+
 } // namespace
 
 LuaStack* LuaStack::create() {
@@ -138,7 +147,13 @@ LuaStack::~LuaStack() {
 }
 
 bool LuaStack::init() {
-    _state = luaL_newstate();
+    _allocator = std::make_unique<LuaAllocator>();
+    _state = lua_newstate(&LuaAllocator::allocate, _allocator.get());
+    if (!_state) {
+        log("LuaStack: no memory for a Lua state");
+        return false;
+    }
+    lua_atpanic(_state, &panic);
     luaL_openlibs(_state);
     LuaChunkFormat::install(_state);
     toluafix_open(_state);
