@@ -130,8 +130,9 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         _quad.topLeft.color = Color4B::WHITE;
         _quad.topRight.color = Color4B::WHITE;
 
-        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(
-            GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        // Made once: the name is too long to be built without an allocation.
+        static const std::string programName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(programName));
 
         setTexture(texture);
         setTextureRect(rect, rotated, rect.size);
