@@ -12,8 +12,9 @@ namespace kiln {
 // on another thread than the one that allocated it joins the freeing thread's
 // lists. Every block is its own malloc allocation, so a leaked object stays
 // visible to leak checkers; the lists hold at most MAX_CACHED_BYTES per thread
-// and are given back to malloc when the thread ends. Under AddressSanitizer a
-// cached block is poisoned until it is handed out again.
+// and are given back to malloc when the thread ends. Blocks have malloc's
+// alignment (16 bytes): no over-aligned type may use them. Under
+// AddressSanitizer a cached block is poisoned until it is handed out again.
 class SmallBlockPool {
 public:
     static constexpr size_t MAX_BLOCK = 1024;
