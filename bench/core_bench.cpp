@@ -1,6 +1,7 @@
 // Core arithmetic and per-frame machinery: matrix products and inverses,
-// affine transforms, the scheduler's update and custom event dispatch.
-//   ./core_bench [--benchmark_filter=...]
+// affine transforms, the scheduler's update and custom event dispatch, and
+// the making and freeing of nodes and sprites.
+//   EGL_PLATFORM=surfaceless ./core_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -8,13 +9,21 @@
 #include <vector>
 
 #include "core/AffineTransform.h"
+#include "core/AutoreleasePool.h"
 #include "core/EventListenerCustom.h"
 #include "core/EventListenerTouchOneByOne.h"
 #include "core/EventTouch.h"
 #include "core/Scheduler.h"
 #include "core/Touch.h"
 #include "core/math/KilnMath.h"
+#include "director/Director.h"
+#include "director/GLViewImpl.h"
+#include "director/RenderView.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "scene/EventDispatcher.h"
+#include "scene/Node.h"
+#include "scene/Sprite.h"
 
 using namespace kiln;
 
@@ -182,6 +191,57 @@ void BM_TouchDispatch(benchmark::State& state) {
     touch->release();
 }
 BENCHMARK(BM_TouchDispatch)->Arg(1000);
+
+// Nodes take their services from a director, as in a game; made once, on
+// first use, for the node benchmarks only.
+bool headlessDirector() {
+    static std::unique_ptr<RenderView> view;
+    if (!view) {
+        view = RenderView::createHeadless(RenderView::Config());
+        if (!view) {
+            return false;
+        }
+        Director::getInstance()->setOpenGLView(GLViewImpl::createWithEAGLView(view.get()));
+    }
+    return true;
+}
+
+// A batch of objects made and autoreleased, then the pool drained, as a frame
+// of a script that makes them would; time per object.
+template <class Make>
+void createAndDrain(benchmark::State& state, Make make) {
+    const int64_t n = state.range(0);
+    AutoreleasePool* pool = PoolManager::getInstance()->getCurrentPool();
+    for (auto _ : state) {
+        for (int64_t i = 0; i < n; ++i) {
+            benchmark::DoNotOptimize(make());
+        }
+        pool->clear();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_NodeCreateRelease(benchmark::State& state) {
+    if (!headlessDirector()) {
+        state.SkipWithError("no headless GL surface");
+        return;
+    }
+    createAndDrain(state, [] { return Node::create(); });
+}
+BENCHMARK(BM_NodeCreateRelease)->Arg(100)->Arg(10000);
+
+void BM_SpriteCreateRelease(benchmark::State& state) {
+    if (!headlessDirector()) {
+        state.SkipWithError("no headless GL surface");
+        return;
+    }
+    const unsigned char pixels[4 * 4 * 4] = {};
+    Texture2D* texture = new Texture2D();
+    texture->initWithData(pixels, sizeof(pixels), Texture2D::PixelFormat::RGBA8888, 4, 4, Size(4, 4));
+    createAndDrain(state, [texture] { return Sprite::createWithTexture(texture); });
+    texture->release();
+}
+BENCHMARK(BM_SpriteCreateRelease)->Arg(100)->Arg(10000);
 
 }  // namespace
 

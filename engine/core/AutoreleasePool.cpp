@@ -7,6 +7,11 @@
 
 namespace kiln {
 
+namespace {
+// Entries of the largest buffer kept from one clearing to the next (1 MB).
+constexpr size_t kKeptCapacity = 128 * 1024;
+} // namespace
+
 AutoreleasePool::AutoreleasePool(const std::string& name) : _name(name) {
     _managedObjectArray.reserve(150);
     PoolManager::getInstance()->push(this);
@@ -26,6 +31,13 @@ void AutoreleasePool::clear() {
     releasing.swap(_managedObjectArray);
     for (Ref* obj : releasing) {
         obj->release();
+    }
+    // The emptied buffer serves the next frame, which usually autoreleases as
+    // many: growing a fresh one each time costs a copy per doubling, and for
+    // large buffers a map and unmap of their pages. Very large ones go.
+    if (releasing.capacity() > _managedObjectArray.capacity() && releasing.capacity() <= kKeptCapacity) {
+        releasing.assign(_managedObjectArray.begin(), _managedObjectArray.end());
+        _managedObjectArray.swap(releasing);
     }
     if (_managedObjectArray.capacity() < 150) {
         _managedObjectArray.reserve(150);

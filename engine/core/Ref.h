@@ -8,8 +8,13 @@ namespace kiln {
 // starts at 1, plus the ids the script host uses to map handles to objects.
 class Ref {
 public:
-    void retain();
-    void release();
+    // Inline: every retain and most releases only count.
+    void retain() { ++_referenceCount; }
+    void release() {
+        if (--_referenceCount == 0) {
+            delete this;
+        }
+    }
     Ref* autorelease();
     unsigned int getReferenceCount() const { return _referenceCount; }
 

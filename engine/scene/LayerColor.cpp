@@ -101,7 +101,7 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     // The corners go to the GPU already in eye space: the program applies
     // only the projection.
     for (int i = 0; i < 4; ++i) {
-        Vec4 position(_squareVertices[i].x, _squareVertices[i].y, _positionZ, 1.0f);
+        Vec4 position(_squareVertices[i].x, _squareVertices[i].y, Node::getPositionZ(), 1.0f);
         Vec4 eye;
         _modelViewTransform.transformVector(position, &eye);
         _noMVPVertices[i] = Vec3(eye.x / eye.w, eye.y / eye.w, eye.z / eye.w);

@@ -7,6 +7,7 @@
 #include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
+#include "core/SmallBlockPool.h"
 #include "core/StringUtils.h"
 #include "renderer/GLProgramState.h"
 #include "scene/Action.h"
@@ -27,12 +28,60 @@ Node::Rarely& Node::rarely() const {
     return *_rarely;
 }
 
+void* Node::operator new(size_t size) {
+    if (void* block = SmallBlockPool::allocate(size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+void* Node::operator new(size_t size, const std::nothrow_t&) noexcept {
+    return SmallBlockPool::allocate(size);
+}
+
+void Node::operator delete(void* block, size_t size) noexcept { SmallBlockPool::deallocate(block, size); }
+
+Node::Extra& Node::extra() {
+    if (!_extra) {
+        _extra = std::make_unique<Extra>();
+        if (_emptyNameSet) {
+            _extra->hashOfName = std::hash<std::string>()(std::string());
+        }
+    }
+    return *_extra;
+}
+
+const Node::Extra& Node::noExtra() {
+    static const Extra none;
+    return none;
+}
+
+const std::string& Node::noName() {
+    static const std::string none;
+    return none;
+}
+
 const std::function<void()>& Node::noCallback() {
     static const std::function<void()> none;
     return none;
 }
 
-Node::Node() {
+Node::Node()
+    : _usingNormalizedPosition(false),
+      _normalizedPositionDirty(false),
+      _contentSizeDirty(true),
+      _transformDirty(true),
+      _inverseDirty(true),
+      _useAdditionalTransform(false),
+      _transformUpdated(true),
+      _running(false),
+      _visible(true),
+      _ignoreAnchorPointForPosition(false),
+      _reorderChildDirty(false),
+      _isTransitionFinished(false),
+      _cascadeColorEnabled(false),
+      _cascadeOpacityEnabled(false),
+      _emptyNameSet(false) {
     SceneServices* director = SceneServices::get();
     if (director) {
         _scheduler = director->getScheduler();
@@ -49,24 +98,26 @@ Node::Node() {
 
 Node::~Node() {
     setPhysicsBody(nullptr);
-    if (_updateScriptHandler) {
+    if (_extra && _extra->updateScriptHandler) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
-            engine->removeScriptHandler(_updateScriptHandler);
+            engine->removeScriptHandler(_extra->updateScriptHandler);
         }
-        _updateScriptHandler = 0;
+        _extra->updateScriptHandler = 0;
     }
 
-    KILN_SAFE_RELEASE_NULL(_userObject);
+    if (_extra) {
+        KILN_SAFE_RELEASE_NULL(_extra->userObject);
+    }
     KILN_SAFE_RELEASE_NULL(_glProgramState);
 
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
 
-    if (_componentContainer) {
-        _componentContainer->removeAll();
-        delete _componentContainer;
-        _componentContainer = nullptr;
+    if (_extra && _extra->componentContainer) {
+        _extra->componentContainer->removeAll();
+        delete _extra->componentContainer;
+        _extra->componentContainer = nullptr;
     }
 
     // A node released without cleanup would leave the scheduler calling into
@@ -139,7 +190,7 @@ void Node::addChild(Node* child) {
         log("Node::addChild: the child is null");
         return;
     }
-    addChild(child, child->_localZOrder, child->_name);
+    addChild(child, child->_localZOrder, child->getName());
 }
 
 void Node::addChild(Node* child, int localZOrder) {
@@ -147,7 +198,7 @@ void Node::addChild(Node* child, int localZOrder) {
         log("Node::addChild: the child is null");
         return;
     }
-    addChild(child, localZOrder, child->_name);
+    addChild(child, localZOrder, child->getName());
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
@@ -225,8 +276,11 @@ Node* Node::getChildByName(const std::string& name) const {
         return nullptr;
     }
     size_t hash = std::hash<std::string>()(name);
+    // A child without extras has the empty name, hashed only once set.
+    const bool wantsEmpty = name.empty();
     for (Node* child : _children) {
-        if (child->_hashOfName == hash && child->_name == name) {
+        if (child->_extra ? child->_extra->hashOfName == hash && child->_extra->name == name
+                          : wantsEmpty && child->_emptyNameSet) {
             return child;
         }
     }
@@ -296,7 +350,7 @@ bool Node::doEnumerate(std::string name, std::function<bool(Node*)> callback) co
     }
 
     for (Node* child : _children) {
-        if (!std::regex_match(child->_name, expression)) {
+        if (!std::regex_match(child->getName(), expression)) {
             continue;
         }
         if (!hasRest) {
@@ -411,14 +465,30 @@ void Node::sortAllChildren() {
 // Identity
 
 void Node::setName(const std::string& name) {
-    _name = name;
-    _hashOfName = std::hash<std::string>()(name);
+    // Every addChild names the child, mostly with the empty name: no extras for that.
+    if (name.empty() && !_extra) {
+        _emptyNameSet = true;
+        return;
+    }
+    Extra& more = extra();
+    more.name = name;
+    more.hashOfName = std::hash<std::string>()(name);
+}
+
+void Node::setUserData(void* userData) {
+    if (userData || _extra) {
+        extra().userData = userData;
+    }
 }
 
 void Node::setUserObject(Ref* userObject) {
+    if (!userObject && !_extra) {
+        return;
+    }
+    Extra& more = extra();
     KILN_SAFE_RETAIN(userObject);
-    KILN_SAFE_RELEASE(_userObject);
-    _userObject = userObject;
+    KILN_SAFE_RELEASE(more.userObject);
+    more.userObject = userObject;
 }
 
 void Node::setGLProgramState(GLProgramState* glProgramState) {

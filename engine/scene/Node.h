@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/types.h>
 
@@ -47,6 +48,12 @@ public:
 
     static Node* create();
 
+    // Nodes are made and freed by the thousand: their memory is recycled by
+    // size (SmallBlockPool), whichever thread frees them.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, size_t size) noexcept;
+
     // The description of the node for debugging: "<Node | Tag = %d".
     virtual std::string getDescription() const;
 
@@ -75,7 +82,7 @@ public:
     virtual void setPosition(const Vec2& position);
     virtual void setNormalizedPosition(const Vec2& position);
     virtual const Vec2& getPosition() const { return _position; }
-    virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
+    virtual const Vec2& getNormalizedPosition() const { return _extra ? _extra->normalizedPosition : Vec2::ZERO; }
     virtual void setPosition(float x, float y);
     virtual void getPosition(float* x, float* y) const;
     virtual void setPositionX(float x);
@@ -86,14 +93,14 @@ public:
     virtual Vec3 getPosition3D() const;
     virtual void setPositionZ(float positionZ);
     virtual void setVertexZ(float vertexZ) { setPositionZ(vertexZ); }
-    virtual float getPositionZ() const { return _positionZ; }
+    virtual float getPositionZ() const { return _extra ? _extra->positionZ : 0.0f; }
     virtual float getVertexZ() const { return getPositionZ(); }
 
     // --- skew ---
     virtual void setSkewX(float skewX);
-    virtual float getSkewX() const { return _skewX; }
+    virtual float getSkewX() const { return _extra ? _extra->skewX : 0.0f; }
     virtual void setSkewY(float skewY);
-    virtual float getSkewY() const { return _skewY; }
+    virtual float getSkewY() const { return _extra ? _extra->skewY : 0.0f; }
 
     // --- anchor and size ---
     virtual void setAnchorPoint(const Vec2& anchorPoint);
@@ -152,13 +159,13 @@ public:
     // --- identity ---
     virtual int getTag() const { return _tag; }
     virtual void setTag(int tag) { _tag = tag; }
-    virtual const std::string& getName() const { return _name; }
+    virtual const std::string& getName() const { return _extra ? _extra->name : noName(); }
     virtual void setName(const std::string& name);
-    virtual void* getUserData() { return _userData; }
-    virtual const void* getUserData() const { return _userData; }
-    virtual void setUserData(void* userData) { _userData = userData; }
-    virtual Ref* getUserObject() { return _userObject; }
-    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual void* getUserData() { return _extra ? _extra->userData : nullptr; }
+    virtual const void* getUserData() const { return _extra ? _extra->userData : nullptr; }
+    virtual void setUserData(void* userData);
+    virtual Ref* getUserObject() { return _extra ? _extra->userObject : nullptr; }
+    virtual const Ref* getUserObject() const { return _extra ? _extra->userObject : nullptr; }
     virtual void setUserObject(Ref* userObject);
 
     void setOrderOfArrival(int orderOfArrival) { _orderOfArrival = orderOfArrival; }
@@ -273,7 +280,7 @@ public:
     virtual void updatePhysicsBodyPosition(Scene* scene);
     virtual void updatePhysicsBodyRotation(Scene* scene);
     virtual void updatePhysicsBodyScale(Scene* scene);
-    PhysicsBody* getPhysicsBody() const { return _physicsBody; }
+    PhysicsBody* getPhysicsBody() const { return _extra ? _extra->physicsBody : nullptr; }
     void removeFromPhysicsWorld();
 
     // --- actions ---
@@ -302,7 +309,7 @@ public:
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
     void unscheduleAllSelectors() { unscheduleAllCallbacks(); }
-    int getUpdateScriptHandler() const { return _updateScriptHandler; }
+    int getUpdateScriptHandler() const { return _extra ? _extra->updateScriptHandler : 0; }
     int getScriptType() const { return _scriptType; }
 
     // --- transforms and conversions ---
@@ -322,6 +329,10 @@ public:
     Mat4 transform(const Mat4& parentTransform);
     bool isVisitableByVisitingCamera() const;
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+    // A matrix that a draw command may point to until the frame is drawn: the
+    // node's own model-view when that is the one given (a visit), else a copy
+    // kept in the node.
+    const Mat4& drawTransformFor(const Mat4& transform);
 
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
     unsigned short getCameraMask() const { return _cameraMask; }
@@ -355,67 +366,84 @@ protected:
     bool physicsFollowsRotation() const;
     void sendScriptNodeEvent(int action);
 
-    float _rotationX = 0.0f;
-    float _rotationY = 0.0f;
+    // Ordered by size to leave no holes: a scene holds thousands of nodes.
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
     Vec2 _position;
-    float _positionZ = 0.0f;
-    Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
-    bool _normalizedPositionDirty = false;
-    float _skewX = 0.0f;
-    float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
     Vec2 _anchorPoint;
     Size _contentSize;
-    bool _contentSizeDirty = true;
+    int _localZOrder = 0;
     Mat4 _modelViewTransform;
     mutable Mat4 _transform;
-    mutable bool _transformDirty = true;
-    mutable bool _inverseDirty = true;
-    bool _useAdditionalTransform = false;
-    bool _transformUpdated = true;
-    int _localZOrder = 0;
     float _globalZOrder = 0.0f;
+    int _tag = INVALID_TAG;
     Vector<Node*> _children;
     Node* _parent = nullptr;
-    int _tag = INVALID_TAG;
-    std::string _name;
-    size_t _hashOfName = 0;
-    void* _userData = nullptr;
-    Ref* _userObject = nullptr;
     GLProgramState* _glProgramState = nullptr;
     int _orderOfArrival = 0;
+    int _scriptType = 0;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
-    bool _running = false;
-    bool _visible = true;
-    bool _ignoreAnchorPointForPosition = false;
-    bool _reorderChildDirty = false;
-    bool _isTransitionFinished = false;
-    int _updateScriptHandler = 0;
-    int _scriptType = 0;
-    ComponentContainer* _componentContainer = nullptr;
-    PhysicsBody* _physicsBody = nullptr;
-    float _physicsScaleStartX = 1.0f;
-    float _physicsScaleStartY = 1.0f;
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;
     Color3B _displayedColor = Color3B(255, 255, 255);
     Color3B _realColor = Color3B(255, 255, 255);
-    bool _cascadeColorEnabled = false;
-    bool _cascadeOpacityEnabled = false;
     unsigned short _cameraMask = 1;
-    // What few nodes use, made on first use: it would more than double the
-    // memory of the many nodes that never do (a scene holds thousands).
+    // One bit each; set in the constructor (bit-fields take no initialisers here).
+    bool _usingNormalizedPosition : 1;
+    bool _normalizedPositionDirty : 1;
+    bool _contentSizeDirty : 1;
+    mutable bool _transformDirty : 1;
+    mutable bool _inverseDirty : 1;
+    bool _useAdditionalTransform : 1;
+    bool _transformUpdated : 1;
+    bool _running : 1;
+    bool _visible : 1;
+    bool _ignoreAnchorPointForPosition : 1;
+    bool _reorderChildDirty : 1;
+    bool _isTransitionFinished : 1;
+    bool _cascadeColorEnabled : 1;
+    bool _cascadeOpacityEnabled : 1;
+    // The empty name was given by setName (getChildByName("") finds the node)
+    // rather than never set; only meaningful while there is no _extra.
+    bool _emptyNameSet : 1;
+
+    // State few nodes use, made on first use: names and user data, the third
+    // dimension and skew, normalized positions, physics, components.
+    struct Extra {
+        std::string name;
+        size_t hashOfName = 0;
+        void* userData = nullptr;
+        Ref* userObject = nullptr;
+        ComponentContainer* componentContainer = nullptr;
+        PhysicsBody* physicsBody = nullptr;
+        float physicsScaleStartX = 1.0f;
+        float physicsScaleStartY = 1.0f;
+        Vec2 normalizedPosition;
+        float rotationX = 0.0f;
+        float rotationY = 0.0f;
+        float positionZ = 0.0f;
+        float skewX = 0.0f;
+        float skewY = 0.0f;
+        int updateScriptHandler = 0;
+    };
+    std::unique_ptr<Extra> _extra;
+    Extra& extra();
+    ComponentContainer* components() const { return _extra ? _extra->componentContainer : nullptr; }
+    static const std::string& noName();
+    static const Extra& noExtra();
+    // The larger rarities, apart from Extra so that a name or a tag-along
+    // object does not cost their room: cached inverse, additional transform,
+    // life-cycle callbacks.
     struct Rarely {
         Mat4 inverse;
         Mat4 additionalTransform;
+        Mat4 drawTransform;
         std::function<void()> onEnter;
         std::function<void()> onExit;
         std::function<void()> onEnterTransitionDidFinish;

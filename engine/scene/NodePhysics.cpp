@@ -24,7 +24,7 @@ bool inPhysicsScene(const Scene* scene) { return scene && scene->getPhysicsWorld
 } // namespace
 
 void Node::setPhysicsBody(PhysicsBody* body) {
-    if (_physicsBody == body) {
+    if (getPhysicsBody() == body) {
         return;
     }
     // A body comes from the physics area, whose hooks are then installed.
@@ -39,18 +39,22 @@ void Node::setPhysicsBody(PhysicsBody* body) {
         hooks->attachBody(body, this);
         setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     }
-    if (PhysicsBody* old = _physicsBody) {
+    if (PhysicsBody* old = getPhysicsBody()) {
         PhysicsWorld* world = hooks->detachBody(old);
-        _physicsBody = nullptr;
+        _extra->physicsBody = nullptr;
         hooks->releaseBody(old);
         if (world && body) {
             hooks->addBody(world, body);
         }
     }
-    _physicsBody = body;
-    _physicsScaleStartX = _scaleX;
-    _physicsScaleStartY = _scaleY;
-    if (body) {
+    if (!body) {
+        return;
+    }
+    Extra& more = extra();
+    more.physicsBody = body;
+    more.physicsScaleStartX = _scaleX;
+    more.physicsScaleStartY = _scaleY;
+    {
         Scene* scene = nearestPhysicsScene(this);
         if (scene) {
             hooks->addBody(scene->getPhysicsWorld(), body);
@@ -62,22 +66,22 @@ void Node::setPhysicsBody(PhysicsBody* body) {
 }
 
 bool Node::physicsFollowsPosition() const {
-    return _physicsBody ? !ScenePhysicsHooks::get()->isPositionResetting(_physicsBody)
+    return getPhysicsBody() ? !ScenePhysicsHooks::get()->isPositionResetting(getPhysicsBody())
                         : Scene::g_physicsSceneCount > 0;
 }
 
 bool Node::physicsFollowsRotation() const {
-    return _physicsBody ? !ScenePhysicsHooks::get()->isRotationResetting(_physicsBody)
+    return getPhysicsBody() ? !ScenePhysicsHooks::get()->isRotationResetting(getPhysicsBody())
                         : Scene::g_physicsSceneCount > 0;
 }
 
 void Node::updatePhysicsBodyPosition(Scene* scene) {
-    if (_physicsBody) {
+    if (getPhysicsBody()) {
         ScenePhysicsHooks* hooks = ScenePhysicsHooks::get();
         if (inPhysicsScene(scene) && _parent && _parent != scene) {
-            hooks->setPosition(_physicsBody, scene->convertToNodeSpace(_parent->convertToWorldSpace(getPosition())));
+            hooks->setPosition(getPhysicsBody(), scene->convertToNodeSpace(_parent->convertToWorldSpace(getPosition())));
         } else {
-            hooks->setPosition(_physicsBody, getPosition());
+            hooks->setPosition(getPhysicsBody(), getPosition());
         }
     }
     for (Node* child : _children) {
@@ -86,14 +90,14 @@ void Node::updatePhysicsBodyPosition(Scene* scene) {
 }
 
 void Node::updatePhysicsBodyRotation(Scene* scene) {
-    if (_physicsBody) {
+    if (getPhysicsBody()) {
         float rotation = getRotation();
         if (inPhysicsScene(scene)) {
             for (Node* ancestor = _parent; ancestor && ancestor != scene; ancestor = ancestor->getParent()) {
                 rotation += ancestor->getRotation();
             }
         }
-        ScenePhysicsHooks::get()->setRotation(_physicsBody, rotation);
+        ScenePhysicsHooks::get()->setRotation(getPhysicsBody(), rotation);
     }
     for (Node* child : _children) {
         child->updatePhysicsBodyRotation(scene);
@@ -102,16 +106,16 @@ void Node::updatePhysicsBodyRotation(Scene* scene) {
 }
 
 void Node::updatePhysicsBodyScale(Scene* scene) {
-    if (_physicsBody) {
-        float scaleX = _scaleX / _physicsScaleStartX;
-        float scaleY = _scaleY / _physicsScaleStartY;
+    if (getPhysicsBody()) {
+        float scaleX = _scaleX / _extra->physicsScaleStartX;
+        float scaleY = _scaleY / _extra->physicsScaleStartY;
         if (inPhysicsScene(scene)) {
             for (Node* ancestor = _parent; ancestor && ancestor != scene; ancestor = ancestor->getParent()) {
                 scaleX *= ancestor->getScaleX();
                 scaleY *= ancestor->getScaleY();
             }
         }
-        ScenePhysicsHooks::get()->setScale(_physicsBody, scaleX, scaleY);
+        ScenePhysicsHooks::get()->setScale(getPhysicsBody(), scaleX, scaleY);
     }
     for (Node* child : _children) {
         child->updatePhysicsBodyScale(scene);
@@ -119,8 +123,8 @@ void Node::updatePhysicsBodyScale(Scene* scene) {
 }
 
 void Node::removeFromPhysicsWorld() {
-    if (_physicsBody) {
-        ScenePhysicsHooks::get()->removeFromWorld(_physicsBody);
+    if (getPhysicsBody()) {
+        ScenePhysicsHooks::get()->removeFromWorld(getPhysicsBody());
     }
     for (Node* child : _children) {
         child->removeFromPhysicsWorld();

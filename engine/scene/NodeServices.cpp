@@ -75,15 +75,15 @@ void Node::resume() {
 }
 
 void Node::update(float delta) {
-    if (_updateScriptHandler) {
+    if (int handler = getUpdateScriptHandler()) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
-            ScheduleScriptData data(_updateScriptHandler, delta, nullptr);
+            ScheduleScriptData data(handler, delta, nullptr);
             ScriptEvent event(kScheduleEvent, &data);
             engine->sendEvent(&event);
         }
     }
-    if (_componentContainer && !_componentContainer->isEmpty()) {
-        _componentContainer->visit(delta);
+    if (components() && !components()->isEmpty()) {
+        components()->visit(delta);
     }
 }
 
@@ -91,28 +91,29 @@ void Node::update(float delta) {
 // Components: the container is made on the first add and owned by the node.
 
 bool Node::addComponent(Component* component) {
-    if (!_componentContainer) {
-        _componentContainer = new ComponentContainer(this);
+    ComponentContainer*& container = extra().componentContainer;
+    if (!container) {
+        container = new ComponentContainer(this);
     }
-    return _componentContainer->add(component);
+    return container->add(component);
 }
 
 bool Node::removeComponent(const std::string& name) {
-    return _componentContainer && _componentContainer->remove(name);
+    return components() && components()->remove(name);
 }
 
 bool Node::removeComponent(Component* component) {
-    return _componentContainer && _componentContainer->remove(component);
+    return components() && components()->remove(component);
 }
 
 void Node::removeAllComponents() {
-    if (_componentContainer) {
-        _componentContainer->removeAll();
+    if (components()) {
+        components()->removeAll();
     }
 }
 
 Component* Node::getComponent(const std::string& name) {
-    return _componentContainer ? _componentContainer->get(name) : nullptr;
+    return components() ? components()->get(name) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -179,7 +180,9 @@ void Node::scheduleUpdateWithPriority(int priority) {
 
 void Node::scheduleUpdateWithPriorityLua(int handler, int priority) {
     unscheduleUpdate();
-    _updateScriptHandler = handler;
+    if (handler || _extra) {
+        extra().updateScriptHandler = handler;
+    }
     if (_scheduler) {
         _scheduler->scheduleUpdate(this, priority, !_running);
     }
@@ -189,11 +192,11 @@ void Node::unscheduleUpdate() {
     if (_scheduler) {
         _scheduler->unscheduleUpdate(this);
     }
-    if (_updateScriptHandler) {
+    if (_extra && _extra->updateScriptHandler) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
-            engine->removeScriptHandler(_updateScriptHandler);
+            engine->removeScriptHandler(_extra->updateScriptHandler);
         }
-        _updateScriptHandler = 0;
+        _extra->updateScriptHandler = 0;
     }
 }
 

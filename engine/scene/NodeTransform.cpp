@@ -111,21 +111,21 @@ void Node::setPositionX(float x) { setPosition(x, _position.y); }
 void Node::setPositionY(float y) { setPosition(_position.x, y); }
 
 void Node::setNormalizedPosition(const Vec2& position) {
-    if (position.equals(_normalizedPosition)) {
+    if (position.equals(getNormalizedPosition())) {
         return;
     }
-    _normalizedPosition = position;
+    extra().normalizedPosition = position;
     _usingNormalizedPosition = true;
     _normalizedPositionDirty = true;
     markTransformDirty();
 }
 
 void Node::setPositionZ(float positionZ) {
-    if (_positionZ == positionZ) {
+    if (getPositionZ() == positionZ) {
         return;
     }
     markTransformDirty();
-    _positionZ = positionZ;
+    extra().positionZ = positionZ;
     setGlobalZOrder(positionZ);
 }
 
@@ -134,30 +134,30 @@ void Node::setPosition3D(const Vec3& position) {
     setPosition(position.x, position.y);
 }
 
-Vec3 Node::getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
+Vec3 Node::getPosition3D() const { return Vec3(_position.x, _position.y, Node::getPositionZ()); }
 
 // ---------------------------------------------------------------------------
 // Skew, anchor, size, visibility
 
 void Node::setSkewX(float skewX) {
-    if (_skewX == skewX) {
+    if (Node::getSkewX() == skewX) {
         return;
     }
-    _skewX = skewX;
+    extra().skewX = skewX;
     markTransformDirty();
 }
 
 void Node::setSkewY(float skewY) {
-    if (_skewY == skewY) {
+    if (Node::getSkewY() == skewY) {
         return;
     }
-    _skewY = skewY;
+    extra().skewY = skewY;
     markTransformDirty();
 }
 
 void Node::setAnchorPoint(const Vec2& point) {
     // A physics body keeps its node centred.
-    if (_physicsBody && !point.equals(Vec2(0.5f, 0.5f))) {
+    if (getPhysicsBody() && !point.equals(Vec2(0.5f, 0.5f))) {
         return;
     }
     if (point.equals(_anchorPoint)) {
@@ -211,16 +211,22 @@ void Node::setRotation(float rotation) {
 }
 
 void Node::setRotation3D(const Vec3& rotation) {
-    if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) {
+    const float rotationX = _extra ? _extra->rotationX : 0.0f;
+    const float rotationY = _extra ? _extra->rotationY : 0.0f;
+    if (rotationX == rotation.x && rotationY == rotation.y && _rotationZ_X == rotation.z) {
         return;
     }
     markTransformDirty();
-    _rotationX = rotation.x;
-    _rotationY = rotation.y;
+    if (rotation.x != 0.0f || rotation.y != 0.0f || _extra) {
+        extra().rotationX = rotation.x;
+        extra().rotationY = rotation.y;
+    }
     _rotationZ_X = _rotationZ_Y = rotation.z;
 }
 
-Vec3 Node::getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZ_X); }
+Vec3 Node::getRotation3D() const {
+    return _extra ? Vec3(_extra->rotationX, _extra->rotationY, _rotationZ_X) : Vec3(0.0f, 0.0f, _rotationZ_X);
+}
 
 void Node::setRotationSkewX(float rotationX) {
     if (_rotationZ_X == rotationX) {
@@ -270,9 +276,11 @@ const Mat4& Node::getNodeToParentTransform() const {
         return _transform;
     }
 
+    // The extras hold the third dimension and skew; most nodes have neither.
+    const Extra& more = _extra ? *_extra : noExtra();
     float x = _position.x;
     float y = _position.y;
-    float z = _positionZ;
+    float z = more.positionZ;
     if (_ignoreAnchorPointForPosition) {
         x += _anchorPointInPoints.x;
         y += _anchorPointInPoints.y;
@@ -288,7 +296,7 @@ const Mat4& Node::getNodeToParentTransform() const {
         sy = std::sin(-radiansY);
     }
 
-    bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
+    bool needsSkew = more.skewX != 0.0f || more.skewY != 0.0f;
     Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
     bool hasAnchor = !_anchorPointInPoints.equals(Vec2::ZERO);
 
@@ -319,14 +327,14 @@ const Mat4& Node::getNodeToParentTransform() const {
     if (!_ignoreAnchorPointForPosition) {
         postTranslate(m, anchor.x, anchor.y, 0.0f);
     }
-    if (_rotationY != 0.0f) {
+    if (more.rotationY != 0.0f) {
         Mat4 rotation;
-        Mat4::createRotationY(_rotationY * kDegreesToRadians, &rotation);
+        Mat4::createRotationY(more.rotationY * kDegreesToRadians, &rotation);
         m = m * rotation;
     }
-    if (_rotationX != 0.0f) {
+    if (more.rotationX != 0.0f) {
         Mat4 rotation;
-        Mat4::createRotationX(_rotationX * kDegreesToRadians, &rotation);
+        Mat4::createRotationX(more.rotationX * kDegreesToRadians, &rotation);
         m = m * rotation;
     }
     if (!_ignoreAnchorPointForPosition) {
@@ -335,8 +343,8 @@ const Mat4& Node::getNodeToParentTransform() const {
 
     if (needsSkew) {
         Mat4 skew;
-        skew.m[1] = std::tan(_skewY * kDegreesToRadians);
-        skew.m[4] = std::tan(_skewX * kDegreesToRadians);
+        skew.m[1] = std::tan(more.skewY * kDegreesToRadians);
+        skew.m[4] = std::tan(more.skewX * kDegreesToRadians);
         m = m * skew;
         if (hasAnchor) {
             // The anchor is unscaled here: m already scales.
@@ -439,8 +447,9 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     if (_usingNormalizedPosition && _parent &&
         ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
         const Size& size = _parent->getContentSize();
-        _position.x = _normalizedPosition.x * size.width;
-        _position.y = _normalizedPosition.y * size.height;
+        const Vec2& normalized = getNormalizedPosition();
+        _position.x = normalized.x * size.width;
+        _position.y = normalized.y * size.height;
         markTransformDirty();
         _normalizedPositionDirty = false;
     }
@@ -508,6 +517,15 @@ void Node::visit() {
 }
 
 void Node::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {}
+
+const Mat4& Node::drawTransformFor(const Mat4& transform) {
+    if (&transform == &_modelViewTransform) {
+        return _modelViewTransform;
+    }
+    Mat4& kept = rarely().drawTransform;
+    kept = transform;
+    return kept;
+}
 
 void Node::draw() { draw(SceneServices::get()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
 

@@ -77,7 +77,15 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
     return createWithSpriteFrame(frame);
 }
 
-Sprite::Sprite() = default;
+Sprite::Sprite()
+    : _dirty(false),
+      _recursiveDirty(false),
+      _shouldBeHidden(false),
+      _rectRotated(false),
+      _opacityModifyRGB(false),
+      _flippedX(false),
+      _flippedY(false),
+      _insideBounds(true) {}
 
 Sprite::~Sprite() { KILN_SAFE_RELEASE(_texture); }
 
@@ -103,7 +111,9 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     bool result = false;
     if (Node::init()) {
-        _batchNode = nullptr;
+        if (_batched) {
+            _batched->batchNode = nullptr;
+        }
         _recursiveDirty = false;
         setDirty(false);
 
@@ -120,8 +130,9 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         _quad.topLeft.color = Color4B::WHITE;
         _quad.topRight.color = Color4B::WHITE;
 
-        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(
-            GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        // Made once: the name is too long to be built without an allocation.
+        static const std::string programName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(programName));
 
         setTexture(texture);
         setTextureRect(rect, rotated, rect.size);
@@ -197,7 +208,7 @@ void Sprite::setTexture(Texture2D* texture) {
         }
     }
     // A batched sprite draws with the batch's texture.
-    if (!_batchNode && _texture != texture) {
+    if (!batchNode() && _texture != texture) {
         KILN_SAFE_RETAIN(texture);
         KILN_SAFE_RELEASE(_texture);
         _texture = texture;
@@ -223,7 +234,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     _offsetPosition.x = relativeOffset.x + (_contentSize.width - _rect.size.width) / 2;
     _offsetPosition.y = relativeOffset.y + (_contentSize.height - _rect.size.height) / 2;
 
-    if (_batchNode) {
+    if (batchNode()) {
         setDirty(true);
     } else {
         setQuadVerticesFromRect();
@@ -245,7 +256,8 @@ void Sprite::setTextureCoords(Rect rect) {
     const float s = contentScale();
     rect = Rect(rect.origin.x * s, rect.origin.y * s, rect.size.width * s, rect.size.height * s);
 
-    Texture2D* texture = (_batchNode && _textureAtlas) ? _textureAtlas->getTexture() : _texture;
+    TextureAtlas* atlas = getTextureAtlas();
+    Texture2D* texture = (batchNode() && atlas) ? atlas->getTexture() : _texture;
     if (!texture) {
         return;
     }
@@ -375,10 +387,11 @@ void Sprite::updateColor() {
     _quad.topLeft.color = color4;
     _quad.topRight.color = color4;
 
-    if (_batchNode) {
-        if (_atlasIndex != INDEX_NOT_INITIALIZED && _textureAtlas &&
-            _atlasIndex < _textureAtlas->getCapacity()) {
-            _textureAtlas->updateQuad(&_quad, _atlasIndex);
+    if (batchNode()) {
+        const ssize_t index = _batched->atlasIndex;
+        TextureAtlas* atlas = _batched->textureAtlas;
+        if (index != INDEX_NOT_INITIALIZED && atlas && index < atlas->getCapacity()) {
+            atlas->updateQuad(&_quad, index);
         } else {
             setDirty(true);
         }
@@ -407,7 +420,7 @@ void Sprite::updateBlendFunc() {
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     // Batched sprites are drawn by their batch; without a program (no GL)
     // there is nothing to draw with.
-    if (_batchNode || !_texture || !getGLProgramState()) {
+    if (batchNode() || !_texture || !getGLProgramState()) {
         return;
     }
     if (flags & FLAGS_TRANSFORM_DIRTY) {
@@ -415,15 +428,16 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     }
     if (_insideBounds) {
         _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
-                          &_quad, 1, transform);
+                          &_quad, 1, drawTransformFor(transform));
         renderer->addCommand(&_quadCommand);
     }
 }
 
 std::string Sprite::getDescription() const {
     int textureID = 0;
-    if (_batchNode && _textureAtlas && _textureAtlas->getTexture()) {
-        textureID = static_cast<int>(_textureAtlas->getTexture()->getName());
+    TextureAtlas* atlas = getTextureAtlas();
+    if (batchNode() && atlas && atlas->getTexture()) {
+        textureID = static_cast<int>(atlas->getTexture()->getName());
     } else if (_texture) {
         textureID = static_cast<int>(_texture->getName());
     }

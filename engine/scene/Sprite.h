@@ -34,7 +34,7 @@ public:
     static Sprite* createWithSpriteFrameName(const std::string& spriteFrameName);
 
     // --- batch membership ---
-    virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    virtual SpriteBatchNode* getBatchNode() const { return _batched ? _batched->batchNode : nullptr; }
     virtual void setBatchNode(SpriteBatchNode* spriteBatchNode);
 
     // --- texture and region ---
@@ -110,10 +110,10 @@ public:
     void updateColor() override;
 
     // --- plain accessors ---
-    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
-    void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
-    ssize_t getAtlasIndex() const { return _atlasIndex; }
-    void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
+    TextureAtlas* getTextureAtlas() const { return _batched ? _batched->textureAtlas : nullptr; }
+    void setTextureAtlas(TextureAtlas* textureAtlas);
+    ssize_t getAtlasIndex() const { return _batched ? _batched->atlasIndex : INDEX_NOT_INITIALIZED; }
+    void setAtlasIndex(ssize_t atlasIndex);
     const Rect& getTextureRect() const { return _rect; }
     bool isTextureRectRotated() const { return _rectRotated; }
     const Vec2& getOffsetPosition() const { return _offsetPosition; }
@@ -136,27 +136,33 @@ protected:
     // Corner positions from the offset position and rect (self-rendered).
     void setQuadVerticesFromRect();
 
-    TextureAtlas* _textureAtlas = nullptr;
-    ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
-    SpriteBatchNode* _batchNode = nullptr;
-    bool _dirty = false;
-    bool _recursiveDirty = false;
-    bool _shouldBeHidden = false;
-    // Only sprites drawn by a batch node use it: made on first use.
-    std::unique_ptr<Mat4> _transformToBatch;
-    Mat4& transformToBatch();
-    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Texture2D* _texture = nullptr;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    // What only sprites drawn by a batch node use, made on first use.
+    struct Batched {
+        SpriteBatchNode* batchNode = nullptr;
+        TextureAtlas* textureAtlas = nullptr;
+        ssize_t atlasIndex = INDEX_NOT_INITIALIZED;
+        Mat4 transformToBatch;
+    };
+    std::unique_ptr<Batched> _batched;
+    Batched& batched();
+    SpriteBatchNode* batchNode() const { return _batched ? _batched->batchNode : nullptr; }
+    Mat4& transformToBatch() { return batched().transformToBatch; }
     QuadCommand _quadCommand;
     Rect _rect;
-    bool _rectRotated = false;
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
     V3F_C4B_T2F_Quad _quad;
-    bool _opacityModifyRGB = false;
-    bool _flippedX = false;
-    bool _flippedY = false;
-    bool _insideBounds = true;
+    // One bit each; set in the constructor.
+    bool _dirty : 1;
+    bool _recursiveDirty : 1;
+    bool _shouldBeHidden : 1;
+    bool _rectRotated : 1;
+    bool _opacityModifyRGB : 1;
+    bool _flippedX : 1;
+    bool _flippedY : 1;
+    bool _insideBounds : 1;
 };
 
 } // namespace kiln

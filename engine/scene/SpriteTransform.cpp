@@ -9,17 +9,40 @@
 
 namespace kiln {
 
+Sprite::Batched& Sprite::batched() {
+    if (!_batched) {
+        _batched = std::make_unique<Batched>();
+    }
+    return *_batched;
+}
+
+void Sprite::setTextureAtlas(TextureAtlas* textureAtlas) {
+    if (textureAtlas || _batched) {
+        batched().textureAtlas = textureAtlas;
+    }
+}
+
+void Sprite::setAtlasIndex(ssize_t atlasIndex) {
+    if (atlasIndex != INDEX_NOT_INITIALIZED || _batched) {
+        batched().atlasIndex = atlasIndex;
+    }
+}
+
 void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode) {
-    _batchNode = spriteBatchNode;
-    if (!_batchNode) {
-        _atlasIndex = INDEX_NOT_INITIALIZED;
-        _textureAtlas = nullptr;
+    if (!spriteBatchNode) {
+        if (_batched) {
+            _batched->batchNode = nullptr;
+            _batched->atlasIndex = INDEX_NOT_INITIALIZED;
+            _batched->textureAtlas = nullptr;
+        }
         _recursiveDirty = false;
         setDirty(false);
         setQuadVerticesFromRect();
     } else {
-        transformToBatch() = Mat4::IDENTITY;
-        _textureAtlas = _batchNode->getTextureAtlas();
+        Batched& batch = batched();
+        batch.batchNode = spriteBatchNode;
+        batch.transformToBatch = Mat4::IDENTITY;
+        batch.textureAtlas = spriteBatchNode->getTextureAtlas();
     }
 }
 
@@ -140,12 +163,12 @@ Sprite* batchableChild(Node* child) {
 } // namespace
 
 void Sprite::addChild(Node* child, int zOrder, int tag) {
-    if (_batchNode) {
+    if (batchNode()) {
         Sprite* sprite = batchableChild(child);
         if (!sprite) {
             return;
         }
-        _batchNode->appendChild(sprite);
+        batchNode()->appendChild(sprite);
         if (!_reorderChildDirty) {
             setReorderChildDirtyRecursively();
         }
@@ -154,12 +177,12 @@ void Sprite::addChild(Node* child, int zOrder, int tag) {
 }
 
 void Sprite::addChild(Node* child, int zOrder, const std::string& name) {
-    if (_batchNode) {
+    if (batchNode()) {
         Sprite* sprite = batchableChild(child);
         if (!sprite) {
             return;
         }
-        _batchNode->appendChild(sprite);
+        batchNode()->appendChild(sprite);
         if (!_reorderChildDirty) {
             setReorderChildDirtyRecursively();
         }
@@ -169,19 +192,19 @@ void Sprite::addChild(Node* child, int zOrder, const std::string& name) {
 
 void Sprite::removeChild(Node* child, bool cleanup) {
     // Only a child of this sprite has a slot this sprite may free.
-    if (_batchNode && child && child->getParent() == this) {
+    if (batchNode() && child && child->getParent() == this) {
         if (Sprite* sprite = dynamic_cast<Sprite*>(child)) {
-            _batchNode->removeSpriteFromAtlas(sprite);
+            batchNode()->removeSpriteFromAtlas(sprite);
         }
     }
     Node::removeChild(child, cleanup);
 }
 
 void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
-    if (_batchNode) {
+    if (batchNode()) {
         for (ssize_t i = 0; i < _children.size(); ++i) {
             if (Sprite* sprite = dynamic_cast<Sprite*>(_children.at(i))) {
-                _batchNode->removeSpriteFromAtlas(sprite);
+                batchNode()->removeSpriteFromAtlas(sprite);
             }
         }
     }
@@ -192,9 +215,9 @@ void Sprite::reorderChild(Node* child, int zOrder) {
     if (!child) {
         return;
     }
-    if (_batchNode && !_reorderChildDirty) {
+    if (batchNode() && !_reorderChildDirty) {
         setReorderChildDirtyRecursively();
-        _batchNode->reorderBatch(true);
+        batchNode()->reorderBatch(true);
     }
     Node::reorderChild(child, zOrder);
 }
@@ -205,7 +228,7 @@ void Sprite::sortAllChildren() {
     }
     // Stable, so siblings that compare equal keep their drawing order.
     std::stable_sort(_children.begin(), _children.end(), Node::nodeComparisonLess);
-    if (_batchNode) {
+    if (batchNode()) {
         for (ssize_t i = 0; i < _children.size(); ++i) {
             _children.at(i)->sortAllChildren();
         }
@@ -218,7 +241,7 @@ void Sprite::setReorderChildDirtyRecursively() {
         return;
     }
     _reorderChildDirty = true;
-    for (Node* node = _parent; node && node != _batchNode; node = node->getParent()) {
+    for (Node* node = _parent; node && node != batchNode(); node = node->getParent()) {
         Sprite* sprite = dynamic_cast<Sprite*>(node);
         if (!sprite) {
             break;
@@ -231,7 +254,7 @@ void Sprite::setReorderChildDirtyRecursively() {
 
 void Sprite::updateTransform() {
     if (isDirty()) {
-        Sprite* parentSprite = (_parent && _parent != _batchNode) ? dynamic_cast<Sprite*>(_parent)
+        Sprite* parentSprite = (_parent && _parent != batchNode()) ? dynamic_cast<Sprite*>(_parent)
                                                                   : nullptr;
         if (!_visible || (parentSprite && parentSprite->_shouldBeHidden)) {
             const Vec3 origin(0, 0, 0);
@@ -259,7 +282,7 @@ void Sprite::updateTransform() {
             const float y1 = _offsetPosition.y;
             const float x2 = x1 + _rect.size.width;
             const float y2 = y1 + _rect.size.height;
-            const float z = _positionZ;
+            const float z = Node::getPositionZ();
 
             _quad.bottomLeft.position = Vec3(x1 * cr - y1 * sr2 + x, x1 * sr + y1 * cr2 + y, z);
             _quad.bottomRight.position = Vec3(x2 * cr - y1 * sr2 + x, x2 * sr + y1 * cr2 + y, z);
@@ -267,8 +290,10 @@ void Sprite::updateTransform() {
             _quad.topLeft.position = Vec3(x1 * cr - y2 * sr2 + x, x1 * sr + y2 * cr2 + y, z);
         }
 
-        if (_textureAtlas && _atlasIndex >= 0 && _atlasIndex < _textureAtlas->getCapacity()) {
-            _textureAtlas->updateQuad(&_quad, _atlasIndex);
+        TextureAtlas* atlas = getTextureAtlas();
+        const ssize_t index = getAtlasIndex();
+        if (atlas && index >= 0 && index < atlas->getCapacity()) {
+            atlas->updateQuad(&_quad, index);
         }
         _recursiveDirty = false;
         setDirty(false);
@@ -276,11 +301,6 @@ void Sprite::updateTransform() {
     Node::updateTransform();
 }
 
-Mat4& Sprite::transformToBatch() {
-    if (!_transformToBatch) {
-        _transformToBatch = std::make_unique<Mat4>();
-    }
-    return *_transformToBatch;
-}
+
 
 } // namespace kiln

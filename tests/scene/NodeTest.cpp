@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,81 @@ TEST_F(NodeTest, LookupsByTagAndName) {
     parent->removeChildByTag(42);
     EXPECT_EQ(parent->getChildrenCount(), 2);
     EXPECT_EQ(parent->getDescription(), "<Node | Tag = -1");
+}
+
+// Names, user data and objects, the third dimension, skew and normalized
+// positions live apart from the node's hot state: their defaults, their round
+// trips, and the user object's references, held until replaced or freed.
+TEST_F(NodeTest, RarelyUsedStateReadsAsDefaultsUntilSetAndIsGivenBackWithTheNode) {
+    Node* node = Node::create();
+    int marker = 0;
+    struct Field {
+        const char* label;
+        std::function<void()> setDefault;
+        std::function<void()> setValue;
+        std::function<bool()> isDefault;
+        std::function<bool()> hasValue;
+    };
+    const Field fields[] = {
+        {"name", [&] { node->setName(""); }, [&] { node->setName("n"); },
+         [&] { return node->getName().empty(); }, [&] { return node->getName() == "n"; }},
+        {"user data", [&] { node->setUserData(nullptr); }, [&] { node->setUserData(&marker); },
+         [&] { return node->getUserData() == nullptr; }, [&] { return node->getUserData() == &marker; }},
+        {"position z", [&] { node->setPositionZ(0); }, [&] { node->setPositionZ(4); },
+         [&] { return node->getPositionZ() == 0 && node->getPosition3D().z == 0; },
+         [&] { return node->getPositionZ() == 4 && node->getPosition3D().z == 4; }},
+        {"skew", [&] { node->setSkewX(0); node->setSkewY(0); }, [&] { node->setSkewX(10); node->setSkewY(-20); },
+         [&] { return node->getSkewX() == 0 && node->getSkewY() == 0; },
+         [&] { return node->getSkewX() == 10 && node->getSkewY() == -20; }},
+        {"rotation 3D", [&] { node->setRotation3D(Vec3(0, 0, 0)); }, [&] { node->setRotation3D(Vec3(5, 6, 7)); },
+         [&] { return node->getRotation3D() == Vec3(0, 0, 0); },
+         [&] { return node->getRotation3D() == Vec3(5, 6, 7) && node->getRotation() == 7; }},
+        {"normalized position", [&] { node->setNormalizedPosition(Vec2::ZERO); },
+         [&] { node->setNormalizedPosition(Vec2(0.25f, 0.5f)); },
+         [&] { return node->getNormalizedPosition() == Vec2::ZERO; },
+         [&] { return node->getNormalizedPosition() == Vec2(0.25f, 0.5f); }},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.label);
+        f.setDefault();
+        EXPECT_TRUE(f.isDefault());
+    }
+    const Mat4 flat = node->getNodeToParentTransform();
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.label);
+        f.setValue();
+        EXPECT_TRUE(f.hasValue());
+    }
+    EXPECT_NE(node->getNodeToParentTransform(), flat);
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.label);
+        f.setDefault();
+        EXPECT_TRUE(f.isDefault());
+    }
+    EXPECT_EQ(node->getNodeToParentTransform(), flat);
+
+    std::vector<std::string> freed;
+    struct Tracked : Ref {
+        Tracked(std::vector<std::string>* log, const char* name) : log(log), name(name) {}
+        ~Tracked() override { log->push_back(name); }
+        std::vector<std::string>* log;
+        const char* name;
+    };
+    auto* first = new Tracked(&freed, "first");
+    auto* second = new Tracked(&freed, "second");
+    Node* holder = Node::create();
+    holder->retain();
+    holder->setUserObject(first);
+    holder->setUserObject(first);  // the same object again: still one reference
+    first->release();
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+    holder->setUserObject(second);
+    EXPECT_EQ(freed, std::vector<std::string>{"first"});
+    second->release();
+    EXPECT_EQ(holder->getUserObject(), second);
+    holder->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(freed, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST_F(NodeTest, LifeCycleRunsDepthFirstWithScriptEventsAfterChildren) {

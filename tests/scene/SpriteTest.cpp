@@ -338,6 +338,48 @@ TEST_F(SpriteTest, OffscreenSpritesSubmitNothingUntilTheyMoveBack) {
     EXPECT_TRUE(test::pixelIs(300, 300, test::texelColor(2, 1)));
 }
 
+// Draws a sprite it holds with a matrix of its own making, which is gone by
+// the time the frame is drawn (armatures draw their skins so).
+class PassingMatrixDrawer : public Node {
+public:
+    static PassingMatrixDrawer* create(Sprite* sprite) {
+        auto* drawer = new PassingMatrixDrawer();
+        drawer->_sprite = sprite;
+        sprite->retain();
+        drawer->autorelease();
+        return drawer;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override {
+        Mat4 shifted = transform;
+        shifted.translate(300, 300, 0);
+        _sprite->draw(renderer, shifted, flags);
+        shifted.translate(-1000, -1000, 0);
+    }
+
+private:
+    ~PassingMatrixDrawer() override { _sprite->release(); }
+    Sprite* _sprite = nullptr;
+};
+
+TEST_F(SpriteTest, ASpriteDrawnWithAPassingMatrixKeepsItUntilTheFrameIsDrawn) {
+    Scene* scene = Scene::create();
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setAnchorPoint(Vec2::ZERO);
+    scene->addChild(PassingMatrixDrawer::create(sprite));
+    director->runWithScene(scene);
+    sceneEnv.env().step();
+    EXPECT_TRUE(test::pixelIs(302, 302, test::texelColor(2, 1)));
+    EXPECT_FLOAT_EQ(sprite->getQuadCommand().getModelView().m[12], 300.0f);
+
+    // Visited as a child, the command reads the sprite's own model-view.
+    Sprite* child = Sprite::createWithTexture(texture);
+    child->setPosition(Vec2(100, 100));
+    scene->addChild(child);
+    sceneEnv.env().step();
+    EXPECT_EQ(&child->getQuadCommand().getModelView(), &child->getModelViewTransform());
+    EXPECT_TRUE(test::pixelIs(100, 100, test::texelColor(2, 1)));
+}
+
 TEST_F(SpriteTest, FramesChangeTextureRectAndOffset) {
     Texture2D* other = memoryTexture(8, 8, "/sprite-test-8");
     Sprite* sprite = Sprite::createWithTexture(texture);

@@ -135,8 +135,8 @@ void Bone::update(float delta) {
         _worldInfo->y += _position.y;
         _worldInfo->scaleX *= _scaleX;
         _worldInfo->scaleY *= _scaleY;
-        _worldInfo->skewX += _skewX + _rotationZ_X * degreeToRadian;
-        _worldInfo->skewY += _skewY - _rotationZ_Y * degreeToRadian;
+        _worldInfo->skewX += Node::getSkewX() + _rotationZ_X * degreeToRadian;
+        _worldInfo->skewY += Node::getSkewY() - _rotationZ_Y * degreeToRadian;
 
         if (_parentBone) {
             applyParentTransform(_parentBone);

@@ -87,7 +87,7 @@ void Skin::updateTransform() {
         const float y1 = _offsetPosition.y;
         const float x2 = x1 + _rect.size.width;
         const float y2 = y1 + _rect.size.height;
-        const float z = _positionZ;
+        const float z = Node::getPositionZ();
         auto corner = [&m, z](float x, float y) {
             return kiln::Vec3(x * m.m[0] + y * m.m[4] + m.m[12], x * m.m[1] + y * m.m[5] + m.m[13], z);
         };
@@ -98,8 +98,10 @@ void Skin::updateTransform() {
     }
     // In a sprite batch the skin owns one slot of the atlas: it rewrites
     // that slot, never appending a new quad each frame.
-    if (_textureAtlas && _atlasIndex >= 0 && _atlasIndex < _textureAtlas->getTotalQuads()) {
-        _textureAtlas->updateQuad(&_quad, _atlasIndex);
+    kiln::TextureAtlas* atlas = getTextureAtlas();
+    const ssize_t index = getAtlasIndex();
+    if (atlas && index >= 0 && index < atlas->getTotalQuads()) {
+        atlas->updateQuad(&_quad, index);
     }
 }
 
@@ -128,7 +130,7 @@ void Skin::draw(kiln::Renderer* renderer, const kiln::Mat4& /*transform*/, uint3
     }
     const kiln::Mat4& mv =
         kiln::RenderServices::get()->getMatrix(kiln::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, mv);
+    _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, drawTransformFor(mv));
     renderer->addCommand(&_quadCommand);
 }
 
