@@ -147,8 +147,7 @@ LuaStack::~LuaStack() {
 }
 
 bool LuaStack::init() {
-    _allocator = std::make_unique<LuaAllocator>();
-    _state = lua_newstate(&LuaAllocator::allocate, _allocator.get());
+    _state = lua_newstate(&LuaAllocator::allocate, nullptr);
     if (!_state) {
         log("LuaStack: no memory for a Lua state");
         return false;
