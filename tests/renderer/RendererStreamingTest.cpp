@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GLCallCounter.h"
 #include "RenderTestSupport.h"
 #include "core/math/Mat4.h"
 #include "renderer/CustomCommand.h"
@@ -123,6 +124,62 @@ TEST_P(RendererStreamingTest, FramesOfChangingSizeDrawEveryQuad) {
     EXPECT_TRUE(pixelNear(seenByCustom, red));
     EXPECT_TRUE(pixelNear(readPixel(410, 110), red));
     EXPECT_TRUE(pixelNear(readPixel(510, 110), blue));
+}
+
+// A frame of several full batches is handed to the driver batch by batch (a
+// software rasteriser holds every triangle drawn since its last flush), and
+// the flushes neither lose quads nor change the order in which they cover
+// each other. Frames below the flush size are left to the frame's own flush.
+TEST_P(RendererStreamingTest, LargeFramesAreFlushedBetweenBatchesAndDrawnInOrder) {
+    const Pixel red{255, 0, 0, 255};
+    const Pixel green{0, 255, 0, 255};
+    const Pixel blue{0, 0, 255, 255};
+    const Pixel white{255, 255, 255, 255};
+    const Pixel black{0, 0, 0, 255};
+    constexpr size_t kBatch = Renderer::MAX_QUADS_PER_BATCH;
+
+    // Three full batches and part of a fourth, queued as sprites are (a
+    // command per quad). Most quads are a pixel in the corner; the last quad
+    // of each batch marks it, and two later batches cover the first one's
+    // marker in turn, so the last colour there is the fourth batch's.
+    std::vector<V3F_C4B_T2F_Quad> quads(3 * kBatch + 848,
+                                        test::makeQuad(0, 0, 1, 1, Color4B(0, 255, 0, 255)));
+    quads[kBatch - 1] = test::makeQuad(100, 100, 40, 40, Color4B(255, 0, 0, 255));
+    quads[2 * kBatch - 1] = test::makeQuad(200, 100, 20, 20, Color4B(0, 0, 255, 255));
+    quads[2 * kBatch] = test::makeQuad(100, 100, 20, 20, Color4B(0, 0, 255, 255));
+    quads[3 * kBatch - 1] = test::makeQuad(300, 100, 20, 20, Color4B(255, 255, 255, 255));
+    quads[3 * kBatch] = test::makeQuad(100, 100, 10, 10, Color4B(255, 255, 255, 255));
+    quads.back() = test::makeQuad(400, 100, 20, 20, Color4B(0, 255, 0, 255));
+    for (const V3F_C4B_T2F_Quad& quad : quads) {
+        queueQuads({quad});
+    }
+    test::GLCalls& calls = test::glCallsReset();
+    renderer->clearDrawStats();
+    renderFrame();
+    EXPECT_EQ(renderer->getDrawnBatches(), 4);
+    EXPECT_EQ(renderer->getDrawnVertices(), static_cast<ssize_t>(quads.size()) * 6);
+    // After each full batch; the rest is flushed with the frame.
+    EXPECT_EQ(calls.flush, 3);
+    EXPECT_TRUE(pixelNear(readPixel(105, 105), white));
+    EXPECT_TRUE(pixelNear(readPixel(115, 115), blue));
+    EXPECT_TRUE(pixelNear(readPixel(130, 130), red));
+    EXPECT_TRUE(pixelNear(readPixel(210, 110), blue));
+    EXPECT_TRUE(pixelNear(readPixel(310, 110), white));
+    EXPECT_TRUE(pixelNear(readPixel(410, 110), green));
+    EXPECT_TRUE(pixelNear(readPixel(500, 110), black));
+
+    // A frame of a few thousand quads, split by commands that draw on their
+    // own, is not flushed by the renderer: the count starts again each frame
+    // (with the 848 quads left from the frame before it would reach a flush).
+    for (int run = 0; run < 3; ++run) {
+        queueQuads(std::vector<V3F_C4B_T2F_Quad>(
+            1100, test::makeQuad(0, 0, 1, 1, Color4B(0, 255, 0, 255))));
+        queueCustom([] {});
+    }
+    test::glCallsReset();
+    renderFrame();
+    EXPECT_EQ(calls.draws.size(), 3u);
+    EXPECT_EQ(calls.flush, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RendererStreamingTest, ::testing::Values(false, true),
