@@ -31,8 +31,8 @@ public:
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
     // The most quads one quad command may carry.
     static constexpr int MAX_QUADS_PER_BATCH = VBO_SIZE / 4;
-    // Vertices drawn in one frame after which the driver is flushed (once
-    // the batch that reached it is drawn).
+    // Once this many vertices have been drawn since the driver was last
+    // flushed, the renderer flushes it after the batch that reached them.
     static constexpr int VERTICES_PER_FLUSH = VBO_SIZE / 4;
     static constexpr int DEFAULT_RENDER_QUEUE = 0;
 
