@@ -17,6 +17,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
+#include "renderer/TrianglesCommand.h"
 #include "support/GLTestContext.h"
 
 namespace kiln {
@@ -60,6 +61,29 @@ protected:
         commands.push_back(std::move(command));
     }
 
+    // `count` vertices of one-pixel triangles (three per triangle).
+    void queueTriangles(int count) {
+        auto vertices = std::make_unique<std::vector<V3F_C4B_T2F>>(static_cast<size_t>(count));
+        auto indices = std::make_unique<std::vector<unsigned short>>(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            V3F_C4B_T2F& vertex = (*vertices)[static_cast<size_t>(i)];
+            vertex.position = Vec3(static_cast<float>(i % 3 == 1), static_cast<float>(i % 3 == 2), 0);
+            vertex.color = Color4B(0, 255, 0, 255);
+            (*indices)[static_cast<size_t>(i)] = static_cast<unsigned short>(i);
+        }
+        TrianglesCommand::Triangles triangles;
+        triangles.verts = vertices->data();
+        triangles.indices = indices->data();
+        triangles.vertCount = count;
+        triangles.indexCount = count;
+        auto command = std::make_unique<TrianglesCommand>();
+        command->init(0, white, state, BlendFunc::DISABLE, triangles, Mat4::IDENTITY);
+        renderer->addCommand(command.get());
+        commands.push_back(std::move(command));
+        triangleVertices.push_back(std::move(vertices));
+        triangleIndices.push_back(std::move(indices));
+    }
+
     void queueCustom(std::function<void()> callback) {
         auto command = std::make_unique<CustomCommand>();
         command->init(0);
@@ -74,6 +98,8 @@ protected:
         renderer->render();
         commands.clear();
         quadStore.clear();
+        triangleVertices.clear();
+        triangleIndices.clear();
     }
 
     std::unique_ptr<Renderer> renderer;
@@ -81,6 +107,8 @@ protected:
     GLProgramState* state = nullptr;
     std::vector<std::unique_ptr<std::vector<V3F_C4B_T2F_Quad>>> quadStore;
     std::vector<std::unique_ptr<RenderCommand>> commands;
+    std::vector<std::unique_ptr<std::vector<V3F_C4B_T2F>>> triangleVertices;
+    std::vector<std::unique_ptr<std::vector<unsigned short>>> triangleIndices;
 };
 
 TEST_P(RendererStreamingTest, FramesOfChangingSizeDrawEveryQuad) {
@@ -180,6 +208,35 @@ TEST_P(RendererStreamingTest, LargeFramesAreFlushedBetweenBatchesAndDrawnInOrder
     renderFrame();
     EXPECT_EQ(calls.draws.size(), 3u);
     EXPECT_EQ(calls.flush, 0);
+}
+
+// Triangle batches count towards the flush like quad batches, and the count
+// runs on across the two kinds within a frame.
+TEST_P(RendererStreamingTest, TrianglesAndQuadsCountTowardsOneFlush) {
+    struct Case {
+        const char* name;
+        std::vector<int> quads;      // quads of a quad command, queued first
+        std::vector<int> triangles;  // vertices of each triangles command
+        int flushes;
+    } cases[] = {
+        {"one batch of triangles over the size", {}, {10002, 10002}, 1},
+        {"triangles under the size", {}, {10002}, 0},
+        {"quads then triangles", {3000}, {6000}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int quads : c.quads) {
+            queueQuads(std::vector<V3F_C4B_T2F_Quad>(
+                static_cast<size_t>(quads), test::makeQuad(0, 0, 1, 1, Color4B(0, 255, 0, 255))));
+        }
+        for (int vertices : c.triangles) {
+            queueTriangles(vertices);
+        }
+        test::GLCalls& calls = test::glCallsReset();
+        renderFrame();
+        EXPECT_EQ(calls.draws.size(), (c.quads.empty() ? 0u : 1u) + 1u);
+        EXPECT_EQ(calls.flush, c.flushes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RendererStreamingTest, ::testing::Values(false, true),
