@@ -123,6 +123,7 @@ Renderer::Renderer()
       _quadIndices(new GLushort[INDEX_VBO_SIZE]),
       _quadVAO(0),
       _numberQuads(0),
+      _verticesSinceFlush(0),
       _glViewAssigned(false),
       _useVAO(false),
       _drawnBatches(0),
@@ -265,6 +266,8 @@ int Renderer::createRenderQueue() {
 void Renderer::render() {
     _isRendering = true;
     _stageTimes = StageTimes();
+    // The frame before was flushed by its swap.
+    _verticesSinceFlush = 0;
     if (_glViewAssigned) {
         const int64_t sortStart = nowNs();
         for (RenderQueue& queue : _renderGroups) {
@@ -622,6 +625,7 @@ void Renderer::drawBatchedQuads() {
     }
     _batchedQuadCommands.clear();
     _numberQuads = 0;
+    countSubmittedVertices(static_cast<ssize_t>(vertexCount));
     _stageTimes.submitNs += nowNs() - submitStart;
 }
 
@@ -689,9 +693,18 @@ void Renderer::drawBatchedTriangles() {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     _batchedTriangles.clear();
+    countSubmittedVertices(_filledVertex);
     _filledVertex = 0;
     _filledIndex = 0;
     _stageTimes.submitNs += nowNs() - submitStart;
+}
+
+void Renderer::countSubmittedVertices(ssize_t vertices) {
+    _verticesSinceFlush += vertices;
+    if (_verticesSinceFlush >= VERTICES_PER_FLUSH) {
+        glFlush();
+        _verticesSinceFlush = 0;
+    }
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {

@@ -31,6 +31,9 @@ public:
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
     // The most quads one quad command may carry.
     static constexpr int MAX_QUADS_PER_BATCH = VBO_SIZE / 4;
+    // Once this many vertices have been drawn since the driver was last
+    // flushed, the renderer flushes it after the batch that reached them.
+    static constexpr int VERTICES_PER_FLUSH = VBO_SIZE / 4;
     static constexpr int DEFAULT_RENDER_QUEUE = 0;
 
     Renderer();
@@ -109,6 +112,7 @@ protected:
     void fillVerticesAndIndices(const TrianglesCommand* cmd);
     void drawBatchedQuads();
     void drawBatchedTriangles();
+    void countSubmittedVertices(ssize_t vertices);
 
     std::stack<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
@@ -140,6 +144,11 @@ protected:
     GLuint _quadVAO;
     GLuint _quadbuffersVBO[2];
     int _numberQuads;
+    // Vertices drawn since the renderer last flushed the driver. Software
+    // rasterisers keep every drawn triangle binned (a few hundred bytes
+    // each) until a flush, so a frame of many full batches would otherwise
+    // hold all of them at once.
+    ssize_t _verticesSinceFlush;
 
     bool _glViewAssigned;
     bool _useVAO;

@@ -113,4 +113,10 @@ GL_APICALL void GL_APIENTRY glUniformMatrix4fv(GLint location, GLsizei count, GL
     real(location, count, transpose, value);
 }
 
+GL_APICALL void GL_APIENTRY glFlush() {
+    static auto real = next<void (*)()>("glFlush");
+    glCalls().flush++;
+    real();
+}
+
 } // extern "C"

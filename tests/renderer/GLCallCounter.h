@@ -28,6 +28,7 @@ struct GLCalls {
     int uniform4f = 0;
     int uniform4fv = 0;
     int uniformMatrix4fv = 0;
+    int flush = 0;
 };
 
 // Resets and returns the shared record.
