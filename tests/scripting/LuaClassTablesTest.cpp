@@ -53,8 +53,10 @@ int isSprite(lua_State* L) {
 
 class LuaClassTablesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        L = luaL_newstate();
+    void SetUp() override { L = openState(); }
+
+    static lua_State* openState() {
+        lua_State* L = luaL_newstate();
         luaL_openlibs(L);
         toluafix_open(L);
         lua_pushvalue(L, LUA_GLOBALSINDEX);
@@ -67,6 +69,7 @@ protected:
         bind::registerClass(L, "Node", "cc.Node", "cc.Ref", node, typeid(Node).name());
         tolua_endmodule(L);
         lua_settop(L, 0);
+        return L;
     }
     void TearDown() override {
         lua_close(L);
@@ -151,6 +154,39 @@ TEST_F(LuaClassTablesTest, ACastDownTheTreeMovesTheRecordAndTheObjectIsStillChec
     EXPECT_EQ(eval("return tolua.type(node)"), "cc.Sprite");
     EXPECT_EQ(eval("return tostring(node:isNode())"), "true");
     EXPECT_EQ(eval("return tostring(node:isSprite())"), "false");
+}
+
+} // namespace
+} // namespace kiln
+
+namespace kiln {
+namespace {
+
+// A game that restarts its script host pushes objects that outlived the old
+// state (singletons, retained nodes) into the new one: their removal must
+// still reach the new state's userdata.
+TEST_F(LuaClassTablesTest, AnObjectFromAnEarlierStateIsRecordedAndCutInTheNewOne) {
+    Node* node = Node::create();
+    node->retain();
+    pushAs(node, "cc.Node", "n");
+    const int id = node->_luaID;
+    ASSERT_NE(id, 0);
+    lua_close(L);
+    L = openState();
+
+    pushAs(node, "cc.Node", "n");
+    EXPECT_EQ(node->_luaID, id);
+    EXPECT_EQ(eval("local r = debug.getregistry() return tostring(r.toluafix_refid_type_mapping[" +
+                   std::to_string(id) + "])"),
+              "cc.Node");
+    EXPECT_EQ(eval("return tostring(n:isNode())"), "true");
+    // Pushed again: one box, recorded once.
+    pushAs(node, "cc.Node", "again");
+    EXPECT_EQ(eval("return tostring(rawequal(n, again))"), "true");
+
+    EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, id), 0);
+    EXPECT_EQ(eval("return tostring(n:isNode())"), "false");
+    node->release();
 }
 
 } // namespace

@@ -451,7 +451,7 @@ void pushObjectBox(lua_State* L, void* object, const char* type) {
     lua_replace(L, top + 1);
 }
 
-void pushObjectBoxOf(lua_State* L, void* object, int mtIndex, const ClassInfo* known) {
+bool pushObjectBoxOf(lua_State* L, void* object, int mtIndex, const ClassInfo* known) {
     int top = lua_gettop(L);
     int mt = top + 1;
     lua_pushvalue(L, mtIndex);
@@ -474,7 +474,7 @@ void pushObjectBoxOf(lua_State* L, void* object, int mtIndex, const ClassInfo* k
             if (same) {
                 lua_replace(L, mt);
                 lua_settop(L, mt);
-                return;
+                return false;
             }
         }
         lua_pop(L, 1);
@@ -493,7 +493,7 @@ void pushObjectBoxOf(lua_State* L, void* object, int mtIndex, const ClassInfo* k
         if (lua_gettop(L) > top) {
             refreshBox(L, -1);
         }
-        return;
+        return false;
     }
     auto* box = static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox)));
     box->object = object;
@@ -515,6 +515,7 @@ void pushObjectBoxOf(lua_State* L, void* object, int mtIndex, const ClassInfo* k
     }
     lua_replace(L, mt);
     lua_settop(L, mt);
+    return true;
 }
 
 namespace {
@@ -638,12 +639,13 @@ void rememberClass(lua_State* L, const std::type_info& type, const ClassInfo* in
     }
 }
 
-void pushObjectBoxOfClass(lua_State* L, void* object, const ClassInfo* info) {
+bool pushObjectBoxOfClass(lua_State* L, void* object, const ClassInfo* info) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, info->tableRef);
     int mt = lua_gettop(L);
-    pushObjectBoxOf(L, object, mt, info);
+    bool fresh = pushObjectBoxOf(L, object, mt, info);
     lua_replace(L, mt);
     lua_settop(L, mt);
+    return fresh;
 }
 
 void keepToluaIndex(lua_State* L, const char* luaType) {

@@ -72,11 +72,12 @@ inline ObjectBox* objectBox(lua_State* L, int index) {
 void pushObjectBox(lua_State* L, void* object, const char* type);
 
 // The same with the class table of the type at `mtIndex` (left in place).
-void pushObjectBoxOf(lua_State* L, void* object, int mtIndex, const ClassInfo* known = nullptr);
+// True when it made the box: the object had none in this state.
+bool pushObjectBoxOf(lua_State* L, void* object, int mtIndex, const ClassInfo* known = nullptr);
 
 // Pushes the object `object` of the class `info` (its class table and box
 // table come from the record's references): the same as pushObjectBoxOf.
-void pushObjectBoxOfClass(lua_State* L, void* object, const ClassInfo* info);
+bool pushObjectBoxOfClass(lua_State* L, void* object, const ClassInfo* info);
 
 // What pushing and cutting engine objects needs of a Lua state, found from
 // the state without a registry lookup: registry references of the object

@@ -53,8 +53,9 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
     // The class of the object's most derived registered class, remembered
     // per dynamic class; the given type serves when there is none.
     const std::type_info& dynamicType = typeid(*ref);
+    bool fresh = false;
     if (const kiln::bind::ClassInfo* info = kiln::bind::rememberedClass(L, dynamicType)) {
-        kiln::bind::pushObjectBoxOfClass(L, ptr, info);
+        fresh = kiln::bind::pushObjectBoxOfClass(L, ptr, info);
     } else {
         auto it = g_luaType.find(dynamicType.name());
         bool registered = it != g_luaType.end();
@@ -73,7 +74,7 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         if (registered) {
             kiln::bind::rememberClass(L, dynamicType, kiln::bind::classInfoOfTable(L, -1));
         }
-        kiln::bind::pushObjectBoxOf(L, ptr, top + 1);
+        fresh = kiln::bind::pushObjectBoxOf(L, ptr, top + 1);
         lua_replace(L, top + 1);
         lua_settop(L, top + 1);
     }
@@ -83,16 +84,29 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         return -1;
     }
 
-    if (*p_refid == 0) {
-        *p_refid = refid;
+    // An object with an id but no box nor record in this state was first
+    // pushed into an earlier state: it is recorded here too, or its removal
+    // would find nothing and leave this state's userdata on a dead object.
+    bool record = *p_refid == 0;
+    if (!record && fresh) {
         pushRegistryTable(L, cache.ptrMappingRef, TOLUA_REFID_PTR_MAPPING);
-        lua_pushinteger(L, refid);
+        lua_pushinteger(L, *p_refid);
+        lua_rawget(L, -2);
+        record = lua_isnil(L, -1);
+        lua_pop(L, 2);
+    }
+    if (record) {
+        if (*p_refid == 0) {
+            *p_refid = refid;
+        }
+        pushRegistryTable(L, cache.ptrMappingRef, TOLUA_REFID_PTR_MAPPING);
+        lua_pushinteger(L, *p_refid);
         lua_pushlightuserdata(L, ptr);
         lua_rawset(L, -3);
         lua_pop(L, 1);
 
         pushRegistryTable(L, cache.typeMappingRef, TOLUA_REFID_TYPE_MAPPING);
-        lua_pushinteger(L, refid);
+        lua_pushinteger(L, *p_refid);
         // The type of the box: its class record's name, else its class
         // table's name in the registry.
         const kiln::bind::ObjectBox* box = kiln::bind::objectBox(L, -3);
