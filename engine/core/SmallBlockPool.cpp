@@ -107,10 +107,6 @@ void SmallBlockPool::deallocate(void* block, size_t size) noexcept {
     KILN_POOL_POISON(block, blockSize);
 }
 
-size_t SmallBlockPool::blockSize(size_t size) noexcept {
-    return size > MAX_BLOCK ? size : (classOf(size) + 1) * kGranule;
-}
-
 size_t SmallBlockPool::cachedBytes() noexcept { return t_lists.bytes; }
 
 void SmallBlockPool::trim() noexcept { t_lists.release(); }

@@ -24,9 +24,6 @@ public:
     static void* allocate(size_t size) noexcept;
     // `size` is the size that was asked of allocate(); null is ignored.
     static void deallocate(void* block, size_t size) noexcept;
-    // The bytes a block asked for with `size` really has: its size class's
-    // block size, or `size` itself above MAX_BLOCK.
-    static size_t blockSize(size_t size) noexcept;
     // Bytes held in the calling thread's lists.
     static size_t cachedBytes() noexcept;
     // Gives the calling thread's cached blocks back to malloc.

@@ -1,7 +1,5 @@
 #include "scripting/lua-bindings/manual/LuaAllocator.h"
 
-#include "core/SmallBlockPool.h"
-
 #include <cstring>
 #include <vector>
 
@@ -41,26 +39,27 @@ TEST(LuaAllocator, ResizingKeepsTheBytesAcrossClassesAndTheHeap) {
         size_t to;
     };
     // Within a class, between classes, small to large and back, large to large.
-    const size_t most = SmallBlockPool::MAX_BLOCK;
-    const Case cases[] = {{1, 16},          {16, 17},    {40, 24},       {100, 512},         {most, most + 1},
-                          {300, 4096},      {4096, 64},  {600, 9000},    {9000, 700},        {most + 1, most}};
+    const Case cases[] = {{1, 16},     {16, 17},   {40, 24},   {100, 512}, {512, 513},
+                          {300, 4096}, {4096, 64}, {600, 9000}, {9000, 700}, {513, 512}};
+    LuaAllocator allocator;
     for (const Case& c : cases) {
-        void* block = LuaAllocator::allocate(nullptr, nullptr, 0, c.from);
+        void* block = allocator.reallocate(nullptr, 0, c.from);
         ASSERT_NE(block, nullptr);
         fill(block, c.from);
-        void* moved = LuaAllocator::allocate(nullptr, block, c.from, c.to);
+        void* moved = allocator.reallocate(block, c.from, c.to);
         ASSERT_NE(moved, nullptr) << c.from << " -> " << c.to;
         EXPECT_TRUE(holds(moved, c.from < c.to ? c.from : c.to, c.from)) << c.from << " -> " << c.to;
-        EXPECT_EQ(LuaAllocator::allocate(nullptr, moved, c.to, 0), nullptr);
+        EXPECT_EQ(allocator.reallocate(moved, c.to, 0), nullptr);
     }
+    EXPECT_EQ(allocator.largeBytes(), 0u);
 }
 
 TEST(LuaAllocator, LiveSmallBlocksNeverOverlapAndFreedOnesAreReused) {
-    SmallBlockPool::trim();
+    LuaAllocator allocator;
     std::vector<std::pair<unsigned char*, size_t>> blocks;
     for (size_t i = 0; i < 3000; ++i) {
-        size_t size = 1 + (i * 37) % SmallBlockPool::MAX_BLOCK;
-        auto* block = static_cast<unsigned char*>(LuaAllocator::allocate(nullptr, nullptr, 0, size));
+        size_t size = 1 + (i * 37) % LuaAllocator::kLargest;
+        auto* block = static_cast<unsigned char*>(allocator.reallocate(nullptr, 0, size));
         ASSERT_NE(block, nullptr);
         std::memset(block, static_cast<int>(i & 0xff), size);
         blocks.emplace_back(block, size);
@@ -70,27 +69,26 @@ TEST(LuaAllocator, LiveSmallBlocksNeverOverlapAndFreedOnesAreReused) {
             ASSERT_EQ(blocks[i].first[j], static_cast<unsigned char>(i & 0xff)) << "block " << i << " was overwritten";
         }
     }
+    size_t slabs = allocator.slabBytes();
     for (auto& [block, size] : blocks) {
-        LuaAllocator::allocate(nullptr, block, size, 0);
+        allocator.reallocate(block, size, 0);
     }
-    const size_t cached = SmallBlockPool::cachedBytes();
-    EXPECT_GT(cached, 0u);
-    // The same sizes again come from the free lists.
+    // The same blocks again come from the free lists: no new slab.
     for (auto& [block, size] : blocks) {
-        block = static_cast<unsigned char*>(LuaAllocator::allocate(nullptr, nullptr, 0, size));
+        block = static_cast<unsigned char*>(allocator.reallocate(nullptr, 0, size));
         ASSERT_NE(block, nullptr);
     }
-    EXPECT_LT(SmallBlockPool::cachedBytes(), cached);
+    EXPECT_EQ(allocator.slabBytes(), slabs);
     for (auto& [block, size] : blocks) {
-        LuaAllocator::allocate(nullptr, block, size, 0);
+        allocator.reallocate(block, size, 0);
     }
 }
 
 // A state on the allocator runs a churn of strings, tables, closures and
-// coroutines, collects, and closes.
+// coroutines, collects, and closes with every large block returned.
 TEST(LuaAllocator, CarriesALuaStateThroughChurnAndClose) {
-    SmallBlockPool::trim();
-    lua_State* L = lua_newstate(&LuaAllocator::allocate, nullptr);
+    LuaAllocator allocator;
+    lua_State* L = lua_newstate(&LuaAllocator::allocate, &allocator);
     ASSERT_NE(L, nullptr);
     luaL_openlibs(L);
     const char* script = R"(
@@ -115,8 +113,7 @@ TEST(LuaAllocator, CarriesALuaStateThroughChurnAndClose) {
     EXPECT_EQ(lua_tointeger(L, -2), 30000);
     EXPECT_EQ(lua_tointeger(L, -1), 50000);
     lua_close(L);
-    // Its small blocks went back to the free lists, not to malloc.
-    EXPECT_GT(SmallBlockPool::cachedBytes(), 0u);
+    EXPECT_EQ(allocator.largeBytes(), 0u);
 }
 
 } // namespace

@@ -147,7 +147,8 @@ LuaStack::~LuaStack() {
 }
 
 bool LuaStack::init() {
-    _state = lua_newstate(&LuaAllocator::allocate, nullptr);
+    _allocator = std::make_unique<LuaAllocator>();
+    _state = lua_newstate(&LuaAllocator::allocate, _allocator.get());
     if (!_state) {
         log("LuaStack: no memory for a Lua state");
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 extern "C" {
@@ -13,6 +14,7 @@ extern "C" {
 namespace kiln {
 
 class LegacyArray;
+class LuaAllocator;
 
 // Owns the one Lua state and is the only door through which native code runs
 // script code: every call is protected and its errors go to the script's
@@ -81,6 +83,8 @@ protected:
     int insertTraceback(int numArgs);
 
     lua_State* _state = nullptr;
+    // Outlives the state: declared after it, destroyed after lua_close.
+    std::unique_ptr<LuaAllocator> _allocator;
     int _callDepth = 0;
 
     // lua_pcall within the call depth; an engine assert kept during the call
