@@ -105,7 +105,6 @@ V3F_C4B_T2F_Quad localQuad(float size) {
 // every frame with the node's current transform.
 struct Sprite {
     V3F_C4B_T2F_Quad quad;
-    Mat4 modelView;
     QuadCommand command;
 };
 
@@ -149,13 +148,13 @@ public:
         const Clock::time_point frameStart = Clock::now();
         step(_movers, _size);
         const Clock::time_point queueStart = Clock::now();
+        Mat4 mv = Mat4::IDENTITY;
         for (int i = 0; i < _n; ++i) {
             Sprite& sprite = _sprites[static_cast<size_t>(i)];
-            // The command points to the matrix, which lives with the sprite.
-            sprite.modelView.m[12] = _movers[static_cast<size_t>(i)].x;
-            sprite.modelView.m[13] = _movers[static_cast<size_t>(i)].y;
+            mv.m[12] = _movers[static_cast<size_t>(i)].x;
+            mv.m[13] = _movers[static_cast<size_t>(i)].y;
             sprite.command.init(0, _texture, _state, BlendFunc::ALPHA_PREMULTIPLIED, &sprite.quad,
-                                1, sprite.modelView);
+                                1, mv);
             _renderer.addCommand(&sprite.command);
         }
         stages.queue = msSince(queueStart);

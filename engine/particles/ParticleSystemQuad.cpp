@@ -354,13 +354,12 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     while (static_cast<int>(_quadCommands.size()) < commands) {
         _quadCommands.push_back(std::make_unique<QuadCommand>());
     }
-    const Mat4& kept = drawTransformFor(transform);
     for (int i = 0; i < commands; ++i) {
         const int first = i * QUADS_PER_COMMAND;
         const int count = quadCount - first < QUADS_PER_COMMAND ? quadCount - first : QUADS_PER_COMMAND;
         QuadCommand* command = _quadCommands[static_cast<size_t>(i)].get();
         command->init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, _quads + first, count,
-                      kept);
+                      transform);
         renderer->addCommand(command);
     }
     _queuedCommands = commands;

@@ -14,8 +14,7 @@ QuadCommand::QuadCommand()
       _glProgramState(nullptr),
       _blendType(BlendFunc::DISABLE),
       _quads(nullptr),
-      _quadsCount(0),
-      _mv(&Mat4::IDENTITY) {
+      _quadsCount(0) {
     _type = Type::QUAD_COMMAND;
 }
 
@@ -40,7 +39,7 @@ void QuadCommand::useMaterial() const {
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
     if (_glProgramState) {
-        _glProgramState->apply(*_mv);
+        _glProgramState->apply(_mv);
     }
 }
 

@@ -19,9 +19,8 @@ public:
     QuadCommand();
     ~QuadCommand() override;
 
-    // Neither the quads nor the model-view matrix are copied: the caller keeps
-    // them alive and unchanged until the frame has been drawn (a node passes
-    // Node::drawTransformFor). The material id is recomputed only when
+    // The quads are not copied: the caller keeps them alive and unchanged
+    // until the frame has been drawn. The material id is recomputed only when
     // texture, blend function or program state changed.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
               const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
@@ -30,7 +29,7 @@ public:
         _globalOrder = globalOrder;
         _quadsCount = quadCount;
         _quads = quads;
-        _mv = &mv;
+        _mv = mv;
         if (_textureID != textureID || _blendType.src != blendType.src ||
             _blendType.dst != blendType.dst || _glProgramState != glProgramState) {
             _textureID = textureID;
@@ -49,7 +48,7 @@ public:
     ssize_t getQuadCount() const { return _quadsCount; }
     GLProgramState* getGLProgramState() const { return _glProgramState; }
     const BlendFunc& getBlendType() const { return _blendType; }
-    const Mat4& getModelView() const { return *_mv; }
+    const Mat4& getModelView() const { return _mv; }
 
 protected:
     // 0 (never batches) when the program state carries user uniforms;
@@ -62,7 +61,7 @@ protected:
     BlendFunc _blendType;
     V3F_C4B_T2F_Quad* _quads;
     ssize_t _quadsCount;
-    const Mat4* _mv;
+    Mat4 _mv;
 };
 
 } // namespace kiln

@@ -165,7 +165,7 @@ void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         count = 0;
     }
     _quadCommand.init(_globalZOrder, texture->getName(), getGLProgramState(), _blendFunc,
-                      _textureAtlas->getQuads(), count, drawTransformFor(transform));
+                      _textureAtlas->getQuads(), count, transform);
     renderer->addCommand(&_quadCommand);
 }
 

@@ -329,10 +329,6 @@ public:
     Mat4 transform(const Mat4& parentTransform);
     bool isVisitableByVisitingCamera() const;
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
-    // A matrix that a draw command may point to until the frame is drawn: the
-    // node's own model-view when that is the one given (a visit), else a copy
-    // kept in the node.
-    const Mat4& drawTransformFor(const Mat4& transform);
 
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
     unsigned short getCameraMask() const { return _cameraMask; }
@@ -443,7 +439,6 @@ protected:
     struct Rarely {
         Mat4 inverse;
         Mat4 additionalTransform;
-        Mat4 drawTransform;
         std::function<void()> onEnter;
         std::function<void()> onExit;
         std::function<void()> onEnterTransitionDidFinish;

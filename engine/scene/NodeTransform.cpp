@@ -518,15 +518,6 @@ void Node::visit() {
 
 void Node::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {}
 
-const Mat4& Node::drawTransformFor(const Mat4& transform) {
-    if (&transform == &_modelViewTransform) {
-        return _modelViewTransform;
-    }
-    Mat4& kept = rarely().drawTransform;
-    kept = transform;
-    return kept;
-}
-
 void Node::draw() { draw(SceneServices::get()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {

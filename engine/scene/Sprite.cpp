@@ -428,7 +428,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     }
     if (_insideBounds) {
         _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc,
-                          &_quad, 1, drawTransformFor(transform));
+                          &_quad, 1, transform);
         renderer->addCommand(&_quadCommand);
     }
 }

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -376,7 +378,8 @@ TEST_F(SpriteTest, ASpriteDrawnWithAPassingMatrixKeepsItUntilTheFrameIsDrawn) {
     child->setPosition(Vec2(100, 100));
     scene->addChild(child);
     sceneEnv.env().step();
-    EXPECT_EQ(&child->getQuadCommand().getModelView(), &child->getModelViewTransform());
+    EXPECT_EQ(0, std::memcmp(child->getQuadCommand().getModelView().m, child->getModelViewTransform().m,
+                             sizeof(float) * 16));
     EXPECT_TRUE(test::pixelIs(100, 100, test::texelColor(2, 1)));
 }
 

@@ -130,7 +130,7 @@ void Skin::draw(kiln::Renderer* renderer, const kiln::Mat4& /*transform*/, uint3
     }
     const kiln::Mat4& mv =
         kiln::RenderServices::get()->getMatrix(kiln::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, drawTransformFor(mv));
+    _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, mv);
     renderer->addCommand(&_quadCommand);
 }
 

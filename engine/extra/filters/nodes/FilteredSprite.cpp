@@ -17,7 +17,7 @@ void FilteredSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t fl
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (_insideBounds) {
-        _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, drawTransformFor(transform));
+        _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, transform);
         renderer->addCommand(&_quadCommand);
     }
 }
