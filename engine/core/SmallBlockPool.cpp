@@ -2,22 +2,7 @@
 
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KILN_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KILN_POOL_ASAN 1
-#endif
-#endif
-
-#ifdef KILN_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-#define KILN_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define KILN_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define KILN_POOL_POISON(p, n) ((void)(p), (void)(n))
-#define KILN_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+#include "core/MemoryPoisoning.h"
 
 namespace kiln {
 
@@ -43,7 +28,7 @@ struct ThreadLists {
         for (size_t c = 0; c < kClasses; ++c) {
             const size_t blockSize = (c + 1) * kGranule;
             while (FreeBlock* block = heads[c]) {
-                KILN_POOL_UNPOISON(block, blockSize);
+                KILN_UNPOISON_MEMORY(block, blockSize);
                 heads[c] = block->next;
                 std::free(block);
             }
@@ -76,7 +61,7 @@ void* SmallBlockPool::allocate(size_t size) noexcept {
     const size_t blockSize = (c + 1) * kGranule;
     ThreadLists& lists = t_lists;
     if (FreeBlock* block = lists.heads[c]; block && !lists.closed) {
-        KILN_POOL_UNPOISON(block, blockSize);
+        KILN_UNPOISON_MEMORY(block, blockSize);
         lists.heads[c] = block->next;
         lists.bytes -= blockSize;
         return block;
@@ -104,7 +89,7 @@ void SmallBlockPool::deallocate(void* block, size_t size) noexcept {
     free->next = lists.heads[c];
     lists.heads[c] = free;
     lists.bytes += blockSize;
-    KILN_POOL_POISON(block, blockSize);
+    KILN_POISON_MEMORY(block, blockSize);
 }
 
 size_t SmallBlockPool::cachedBytes() noexcept { return t_lists.bytes; }

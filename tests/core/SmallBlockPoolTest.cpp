@@ -4,12 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/MemoryPoisoning.h"
 #include "core/SmallBlockPool.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define KILN_TEST_ASAN 1
-#endif
 
 namespace kiln {
 namespace {
@@ -86,7 +82,7 @@ TEST_F(SmallBlockPoolTest, BlocksFreedOnAnotherThreadJoinThatThreadsLists) {
     EXPECT_EQ(SmallBlockPool::cachedBytes(), 0u);  // not this thread's
 }
 
-#ifdef KILN_TEST_ASAN
+#ifdef KILN_ASAN
 TEST_F(SmallBlockPoolTest, CachedBlocksArePoisonedUntilHandedOutAgain) {
     auto* block = static_cast<char*>(SmallBlockPool::allocate(200));
     EXPECT_FALSE(__asan_address_is_poisoned(block + 199));

@@ -3,20 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define KILN_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define KILN_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define KILN_POISON(p, n) ((void)(p), (void)(n))
-#define KILN_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+#include "core/MemoryPoisoning.h"
 
 namespace kiln {
 
 LuaAllocator::~LuaAllocator() {
     for (void* slab : _slabs) {
-        KILN_UNPOISON(slab, kSlabBytes);
+        KILN_UNPOISON_MEMORY(slab, kSlabBytes);
         std::free(slab);
     }
 }
@@ -28,7 +21,7 @@ void* LuaAllocator::allocate(void* ud, void* block, size_t oldSize, size_t newSi
 void* LuaAllocator::take(size_t sizeClass) {
     const size_t bytes = (sizeClass + 1) * kGranule;
     if (FreeBlock* block = _free[sizeClass]) {
-        KILN_UNPOISON(block, bytes);
+        KILN_UNPOISON_MEMORY(block, bytes);
         _free[sizeClass] = block->next;
         return block;
     }
@@ -39,13 +32,13 @@ void* LuaAllocator::take(size_t sizeClass) {
             return nullptr;
         }
         _slabs.push_back(slab);
-        KILN_POISON(slab, kSlabBytes);
+        KILN_POISON_MEMORY(slab, kSlabBytes);
         _fresh[sizeClass] = static_cast<char*>(slab);
         _freshEnd[sizeClass] = static_cast<char*>(slab) + kSlabBytes / bytes * bytes;
     }
     void* block = _fresh[sizeClass];
     _fresh[sizeClass] += bytes;
-    KILN_UNPOISON(block, bytes);
+    KILN_UNPOISON_MEMORY(block, bytes);
     return block;
 }
 
@@ -53,7 +46,7 @@ void LuaAllocator::give(void* block, size_t sizeClass) {
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = _free[sizeClass];
     _free[sizeClass] = freed;
-    KILN_POISON(block, (sizeClass + 1) * kGranule);
+    KILN_POISON_MEMORY(block, (sizeClass + 1) * kGranule);
 }
 
 void* LuaAllocator::reallocate(void* block, size_t oldSize, size_t newSize) {
