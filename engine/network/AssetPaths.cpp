@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kiln::extension {
@@ -112,7 +113,8 @@ std::string folderOf(const std::string& path) {
     return split == std::string::npos ? std::string() : path.substr(0, split + 1);
 }
 
-bool moveTreeInto(const std::string& from, const std::string& to) {
+bool moveTreeInto(const std::string& from, const std::string& to,
+                  const std::function<void(const std::string& target)>& moved) {
     namespace fs = std::filesystem;
     std::error_code error;
     if (!fs::exists(from, error)) {
@@ -132,9 +134,28 @@ bool moveTreeInto(const std::string& from, const std::string& to) {
             kiln::log("Cannot move %s into place: %s", it->path().c_str(), error.message().c_str());
             ok = false;
             error.clear();
+        } else if (moved) {
+            moved(target.string());
         }
     }
     return ok && !error;
+}
+
+namespace {
+UpdateStepHook& stepHook() {
+    static UpdateStepHook hook;
+    return hook;
+}
+} // namespace
+
+void setUpdateStepHook(UpdateStepHook hook) {
+    stepHook() = std::move(hook);
+}
+
+void reachUpdateStep(const std::string& step, const std::string& detail) {
+    if (stepHook()) {
+        stepHook()(step, detail);
+    }
 }
 
 bool removeTree(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace kiln::extension {
@@ -23,10 +24,21 @@ std::string md5OfFile(const std::string& path);
 std::string folderOf(const std::string& path);
 
 // Moves every file under `from` to the same place under `to`, making
-// folders on the way; false when one could not be moved.
-bool moveTreeInto(const std::string& from, const std::string& to);
+// folders on the way; false when one could not be moved. `moved` hears the
+// target of each file moved.
+bool moveTreeInto(const std::string& from, const std::string& to,
+                  const std::function<void(const std::string& target)>& moved = nullptr);
 
 // Removes a folder and everything in it; true when it is gone.
 bool removeTree(const std::string& path);
+
+// Tests stop an update at a chosen step (to kill its process there): the
+// hook hears each step as it is reached, with what it concerns ("unpack-entry"
+// and the entry's name; "install-commit" and the storage folder;
+// "install-move" and the target of a moved file). None by default; set it
+// before any update starts.
+using UpdateStepHook = std::function<void(const std::string& step, const std::string& detail)>;
+void setUpdateStepHook(UpdateStepHook hook);
+void reachUpdateStep(const std::string& step, const std::string& detail);
 
 } // namespace kiln::extension

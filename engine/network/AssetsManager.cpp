@@ -14,6 +14,7 @@
 #include "core/Log.h"
 #include "network/AssetPaths.h"
 #include "network/CurlSupport.h"
+#include "network/StagedInstall.h"
 #include "network/WorkerThreads.h"
 #include "network/ZipExtractor.h"
 #include "platform/FileUtils.h"
@@ -27,6 +28,7 @@ const char* const AssetsManager::TEMP_PACKAGE_FILE_NAME = "kiln-update-temp-pack
 const char* const AssetsManager::STAGING_FOLDER_NAME = ".kiln-package-staging/";
 const char* const AssetsManager::KEY_OF_VERSION = "current-version-code";
 const char* const AssetsManager::KEY_OF_DOWNLOADED_VERSION = "downloaded-version-code";
+const char* const AssetsManager::SWITCH_RECORD_NAME = ".kiln-package-switch";
 
 namespace {
 
@@ -164,7 +166,6 @@ struct AssetsManager::Job {
     std::string md5;
     ErrorCode error = ErrorCode::NETWORK;
     enum class Outcome { FAILED, NO_NEW_VERSION, UNPACKED } outcome = Outcome::FAILED;
-    bool downloaded = false;
 };
 
 AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl, const char* storagePath)
@@ -196,6 +197,31 @@ AssetsManager* AssetsManager::create(const char* packageUrl, const char* version
 
 void AssetsManager::setStoragePath(const char* storagePath) {
     _storagePath = withSlash(storagePath ? storagePath : "");
+    if (!_storagePath.empty()) {
+        completeRecordedSwitch(_storagePath);
+    }
+}
+
+bool AssetsManager::completeRecordedSwitch(const std::string& storagePath) {
+    StagedInstall install(storagePath, storagePath + STAGING_FOLDER_NAME, SWITCH_RECORD_NAME);
+    if (!install.pending()) {
+        return true;
+    }
+    std::string version;
+    if (!install.complete(&version)) {
+        kiln::log("AssetsManager: the switch to version %s in %s is left for a later try", version.c_str(),
+                  storagePath.c_str());
+        return false;
+    }
+    if (!version.empty()) {
+        UserDefault* defaults = UserDefault::getInstance();
+        defaults->setStringForKey(KEY_OF_VERSION, version);
+        defaults->setStringForKey(keyOfDownloadedVersion().c_str(), "");
+        defaults->flush();
+        std::remove((storagePath + TEMP_PACKAGE_FILE_NAME).c_str());
+    }
+    install.finish();
+    return true;
 }
 
 void AssetsManager::setDelegate(AssetsManagerDelegateProtocol* delegate) {
@@ -337,26 +363,29 @@ void AssetsManager::runJob(Job* job) {
         job->outcome = Job::Outcome::NO_NEW_VERSION;
         return;
     }
-    if (job->md5.empty()) {
-        kiln::log("AssetsManager: the version file %s gives no md5 digest of the package; nothing is installed",
-                  job->versionFileUrl.c_str());
-        job->error = ErrorCode::NETWORK;
-        return;
-    }
     std::string package = job->storagePath + TEMP_PACKAGE_FILE_NAME;
-    // A package of this version saved by an earlier run is unpacked as it is.
-    bool saved = job->downloadedVersion == job->newVersion && samePackageDigest(md5OfFile(package), job->md5);
+    // A package of this version saved whole by an earlier run is unpacked as
+    // it is (it is recorded only once it arrived whole).
+    std::error_code ignored;
+    bool saved = job->downloadedVersion == job->newVersion && std::filesystem::is_regular_file(package, ignored) &&
+                 (job->md5.empty() || samePackageDigest(md5OfFile(package), job->md5));
     if (!saved) {
         if (!downLoad(job)) {
             return;
         }
-        if (!samePackageDigest(md5OfFile(package), job->md5)) {
+        // The version file may name the package's digest; without one the package is taken as it came.
+        if (!job->md5.empty() && !samePackageDigest(md5OfFile(package), job->md5)) {
             kiln::log("AssetsManager: the package from %s does not match its md5 digest", job->packageUrl.c_str());
             std::remove(package.c_str());
             job->error = ErrorCode::NETWORK;
             return;
         }
-        job->downloaded = true;
+        // Recorded before unpacking: a run stopped meanwhile unpacks it without downloading again.
+        WorkerThreads::post([owner = job->owner, version = job->newVersion] {
+            UserDefault* defaults = UserDefault::getInstance();
+            defaults->setStringForKey(owner->keyOfDownloadedVersion().c_str(), version);
+            defaults->flush();
+        });
     }
     std::string error;
     if (!uncompress(job, &error)) {
@@ -369,9 +398,12 @@ void AssetsManager::runJob(Job* job) {
 
 bool AssetsManager::downLoad(Job* job) {
     std::string package = job->storagePath + TEMP_PACKAGE_FILE_NAME;
+    // Written apart: the package stands under its name only when it arrived whole.
+    std::string partial = package + ".part";
     std::error_code ignored;
     std::filesystem::create_directories(job->storagePath, ignored);
-    FILE* file = std::fopen(package.c_str(), "wb");
+    std::remove(package.c_str());
+    FILE* file = std::fopen(partial.c_str(), "wb");
     if (!file) {
         kiln::log("AssetsManager: cannot create %s", package.c_str());
         job->error = ErrorCode::CREATE_FILE;
@@ -402,9 +434,10 @@ bool AssetsManager::downLoad(Job* job) {
         curl_easy_cleanup(curl);
     }
     ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(partial.c_str(), package.c_str()) == 0;
     if (!ok) {
         // An error page is no package.
-        std::remove(package.c_str());
+        std::remove(partial.c_str());
         if (!WorkerThreads::stopping()) {
             kiln::log("AssetsManager: cannot download %s: %s", job->packageUrl.c_str(), error.c_str());
         }
@@ -429,9 +462,21 @@ bool AssetsManager::uncompress(Job* job, std::string* error) {
 void AssetsManager::finish(Job* job) {
     UserDefault* defaults = UserDefault::getInstance();
     std::string downloadedKey = keyOfDownloadedVersion();
-    if (job->downloaded) {
-        defaults->setStringForKey(downloadedKey.c_str(), job->newVersion);
-        defaults->flush();
+    std::string staging = job->storagePath + STAGING_FOLDER_NAME;
+    if (job->outcome == Job::Outcome::UNPACKED) {
+        StagedInstall install(job->storagePath, staging, SWITCH_RECORD_NAME);
+        std::string conflict = install.findConflict({});
+        if (!conflict.empty()) {
+            kiln::log("AssetsManager: version %s cannot be installed in %s: %s", job->newVersion.c_str(),
+                      job->storagePath.c_str(), conflict.c_str());
+            removeTree(staging);
+            job->outcome = Job::Outcome::FAILED;
+            job->error = ErrorCode::UNCOMPRESS;
+        } else if (!install.commit({}, {}, job->newVersion)) {
+            removeTree(staging);
+            job->outcome = Job::Outcome::FAILED;
+            job->error = ErrorCode::UNCOMPRESS;
+        }
     }
     switch (job->outcome) {
     case Job::Outcome::NO_NEW_VERSION:
@@ -441,20 +486,15 @@ void AssetsManager::finish(Job* job) {
         }
         break;
     case Job::Outcome::UNPACKED: {
-        // Everything unpacked: only now does it reach the live folder.
-        std::string staging = job->storagePath + STAGING_FOLDER_NAME;
-        bool moved = moveTreeInto(staging, job->storagePath);
-        removeTree(staging);
-        defaults->setStringForKey(KEY_OF_VERSION, job->newVersion);
-        defaults->setStringForKey(downloadedKey.c_str(), "");
-        defaults->flush();
-        setSearchPath();
-        std::remove((job->storagePath + TEMP_PACKAGE_FILE_NAME).c_str());
-        FileUtils::getInstance()->purgeCachedEntries();
-        if (!moved) {
-            kiln::log("AssetsManager: some files of version %s could not be moved into %s", job->newVersion.c_str(),
-                      job->storagePath.c_str());
+        // Everything unpacked and the switch recorded: only now does it reach the live folder.
+        if (!completeRecordedSwitch(job->storagePath)) {
+            if (_delegate) {
+                _delegate->onError(ErrorCode::UNCOMPRESS);
+            }
+            break;
         }
+        setSearchPath();
+        FileUtils::getInstance()->purgeCachedEntries();
         if (_delegate) {
             _delegate->onSuccess();
         }

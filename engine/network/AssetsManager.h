@@ -11,11 +11,13 @@ namespace kiln::extension {
 class AssetsManagerDelegateProtocol;
 
 // Updates a folder of resources from one zip package. A version file names
-// the newest version (and the package's md5 digest on a line "md5:<hex>");
-// when it differs from the installed one, the package is downloaded,
-// checked, unpacked into a staging folder and moved into the storage folder,
-// which then comes first in the search paths. Results reach the delegate on
-// the main thread.
+// the newest version (its whole text; a line "md5:<hex>" in it names the
+// package's md5 digest, which is then checked); when it differs from the
+// installed one, the package is downloaded, unpacked into a staging folder
+// and switched into the storage folder (a recorded switch that a killed
+// process completes at its next start), which then comes first in the search
+// paths. A package that cannot be unpacked or put in place whole changes
+// nothing. Results reach the delegate on the main thread.
 class AssetsManager : public Node {
 public:
     enum class ErrorCode { CREATE_FILE, NETWORK, NO_NEW_VERSION, UNCOMPRESS };
@@ -24,6 +26,8 @@ public:
     static const char* const TEMP_PACKAGE_FILE_NAME;
     // The folder inside the storage folder where the package is unpacked first.
     static const char* const STAGING_FOLDER_NAME;
+    // The record of a switch to a new version, in the storage folder.
+    static const char* const SWITCH_RECORD_NAME;
     // Keys of the user defaults.
     static const char* const KEY_OF_VERSION;
     static const char* const KEY_OF_DOWNLOADED_VERSION;
@@ -75,6 +79,9 @@ private:
     struct Job;
 
     void setSearchPath();
+    // Makes a recorded switch of the storage folder and records its version;
+    // true when none is left to make.
+    bool completeRecordedSwitch(const std::string& storagePath);
     void reportError(ErrorCode code);
     static bool fetchVersion(const std::string& url, unsigned int connectTimeout, std::string* body);
     static bool downLoad(Job* job);

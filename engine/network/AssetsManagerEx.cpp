@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <set>
 
 #include "director/Director.h"
 #include "scene/EventDispatcher.h"
 #include "core/Log.h"
 #include "network/AssetPaths.h"
 #include "network/EventListenerAssetsManagerEx.h"
+#include "network/StagedInstall.h"
 #include "network/ZipExtractor.h"
 #include "platform/FileUtils.h"
 
@@ -23,6 +25,7 @@ const std::string AssetsManagerEx::VERSION_ID = "@version";
 const std::string AssetsManagerEx::MANIFEST_ID = "@manifest";
 const std::string AssetsManagerEx::BATCH_UPDATE_ID = "@batch_update";
 const std::string AssetsManagerEx::STAGING_FOLDER = ".kiln-staging/";
+const std::string AssetsManagerEx::SWITCH_RECORD = ".kiln-switch";
 
 namespace {
 
@@ -35,6 +38,41 @@ bool sameAssetDigest(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// Why a manifest read from the server or the cache cannot describe a
+// version to install; empty when it can. Reading such a manifest as having
+// no version or no assets would delete what is installed.
+std::string manifestProblem(const Manifest* manifest, bool needsAssets) {
+    if (needsAssets ? !manifest->isLoaded() : !manifest->isVersionLoaded()) {
+        return "not a JSON object";
+    }
+    if (!manifest->getProblem().empty()) {
+        return manifest->getProblem();
+    }
+    if (manifest->getVersion().empty()) {
+        return "no version text";
+    }
+    if (needsAssets && !manifest->listsAssets()) {
+        return "no \"assets\" object";
+    }
+    return std::string();
+}
+
+// Files of the updater's own in the storage folder, which no asset may replace.
+bool isReservedPath(const std::string& path) {
+    std::string first = path.substr(0, path.find_first_of("/\\"));
+    for (const std::string& reserved : {AssetsManagerEx::STAGING_FOLDER, std::string(UNPACK_FOLDER)}) {
+        if (first + "/" == reserved) {
+            return true;
+        }
+    }
+    for (const char* name : {VERSION_FILENAME, MANIFEST_FILENAME, TEMP_MANIFEST_FILENAME}) {
+        if (path == name) {
+            return true;
+        }
+    }
+    return path == AssetsManagerEx::SWITCH_RECORD || path == AssetsManagerEx::SWITCH_RECORD + ".part";
 }
 
 } // namespace
@@ -71,6 +109,7 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
     _tempManifestPath = _storagePath + TEMP_MANIFEST_FILENAME;
     _stagingPath = _storagePath + STAGING_FOLDER;
     _unpackPath = _storagePath + UNPACK_FOLDER;
+    completeRecordedSwitch();
     initManifests(manifestUrl);
 }
 
@@ -107,8 +146,10 @@ void AssetsManagerEx::initManifests(const std::string& manifestUrl) {
     loadLocalManifest(manifestUrl);
     _tempManifest = new Manifest();
     _tempManifest->parse(_tempManifestPath);
-    if (!_tempManifest->isLoaded()) {
+    if (!manifestProblem(_tempManifest, true).empty()) {
         std::remove(_tempManifestPath.c_str());
+        _tempManifest->release();
+        _tempManifest = new Manifest();
     }
     _remoteManifest = new Manifest();
 }
@@ -118,8 +159,10 @@ void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl) {
     if (fs::exists(_cacheManifestPath)) {
         cached = new Manifest();
         cached->parse(_cacheManifestPath);
-        if (!cached->isLoaded()) {
-            kiln::log("AssetsManagerEx: the cached manifest %s is unreadable; removed", _cacheManifestPath.c_str());
+        std::string problem = manifestProblem(cached, true);
+        if (!problem.empty()) {
+            kiln::log("AssetsManagerEx: the cached manifest %s is unreadable (%s); removed", _cacheManifestPath.c_str(),
+                      problem.c_str());
             std::remove(_cacheManifestPath.c_str());
             KILN_SAFE_RELEASE_NULL(cached);
         }
@@ -236,7 +279,9 @@ void AssetsManagerEx::parseVersion() {
         return;
     }
     _remoteManifest->parseVersion(_cacheVersionPath);
-    if (!_remoteManifest->isVersionLoaded()) {
+    std::string problem = manifestProblem(_remoteManifest, false);
+    if (!problem.empty()) {
+        kiln::log("AssetsManagerEx: the version file is unreadable (%s); the manifest tells", problem.c_str());
         _updateState = State::PREDOWNLOAD_MANIFEST;
         downloadManifest();
     } else if (_localManifest->versionEquals(_remoteManifest)) {
@@ -271,7 +316,17 @@ void AssetsManagerEx::parseManifest() {
         return;
     }
     _remoteManifest->parse(_tempManifestPath);
-    if (!_remoteManifest->isLoaded()) {
+    std::string problem = manifestProblem(_remoteManifest, true);
+    if (!problem.empty()) {
+        kiln::log("AssetsManagerEx: the remote manifest is unreadable (%s); nothing is updated", problem.c_str());
+        _remoteManifest->release();
+        _remoteManifest = new Manifest();
+        // The download replaced the record of an unfinished update: put it back.
+        if (_tempManifest->isLoaded()) {
+            _tempManifest->saveToFile(_tempManifestPath);
+        } else {
+            std::remove(_tempManifestPath.c_str());
+        }
         dispatchUpdateEvent(Code::ERROR_PARSE_MANIFEST);
         _updateState = State::UNCHECKED;
     } else if (_localManifest->versionEquals(_remoteManifest)) {
@@ -303,16 +358,15 @@ void AssetsManagerEx::stageUnits(const std::vector<std::string>& keys) {
             continue;
         }
         const Manifest::Asset& asset = found->second;
-        std::string first = asset.path.substr(0, asset.path.find_first_of("/\\")) + "/";
-        if (!isConfinedRelativePath(asset.path) || first == STAGING_FOLDER || first == UNPACK_FOLDER) {
+        if (!isConfinedRelativePath(asset.path) || isReservedPath(asset.path)) {
             // Never fetched: it could only land outside the storage folder.
             _tempManifest->setAssetDownloadState(key, Manifest::DownloadState::UNSTARTED);
             dispatchUpdateEvent(Code::ERROR_UPDATING, key, "The asset's path leaves the storage folder: " + asset.path);
             continue;
         }
-        Downloader::DownloadUnit unit = unitFor(key, _tempManifest->getAssets().count(key)
-                                                         ? _tempManifest->getAssets().at(key)
-                                                         : asset);
+        Downloader::DownloadUnit unit = unitFor(key, asset);
+        // A partial file of an earlier run continues where it stopped.
+        unit.resumeDownload = fs::exists(unit.storagePath + ".temp");
         _fileUtils->createDirectory(folderOf(unit.storagePath));
         _downloadUnits.emplace(key, unit);
     }
@@ -325,6 +379,7 @@ void AssetsManagerEx::startUpdate() {
     _updateState = State::UPDATING;
     _downloadUnits.clear();
     _failedUnits.clear();
+    _unpackedArchives.clear();
     _totalToDownload = 0;
     _totalWaitToDownload = 0;
     _sizeCollected = 0;
@@ -336,9 +391,16 @@ void AssetsManagerEx::startUpdate() {
 
     std::vector<std::string> keys;
     if (_tempManifest->isLoaded() && _tempManifest->versionEquals(_remoteManifest)) {
-        // An update of this same version was cut short: finish it.
-        for (const auto& entry : _tempManifest->getAssets()) {
-            if (entry.second.downloadState != Manifest::DownloadState::SUCCESSED) {
+        // An update of this same version was cut short: finish it. What is
+        // staged whole stays; the record's download states are not enough,
+        // since a killed run saved none and an unpacked archive is staged no more.
+        for (const auto& entry : _localManifest->genDiff(_remoteManifest)) {
+            if (entry.second.type == Manifest::DiffType::DELETED) {
+                continue;
+            }
+            if (isStagedWhole(entry.second.asset)) {
+                _tempManifest->setAssetDownloadState(entry.first, Manifest::DownloadState::SUCCESSED);
+            } else {
                 keys.push_back(entry.first);
             }
         }
@@ -413,18 +475,14 @@ void AssetsManagerEx::checkDigests() {
             temp->second.downloadState != Manifest::DownloadState::SUCCESSED) {
             continue;
         }
+        // An asset listed without a digest is taken as it arrived.
         const std::string& expected = remote->second.md5;
-        std::string message;
-        if (expected.empty()) {
-            message = "The manifest gives no md5 digest for the asset";
-        } else if (!sameAssetDigest(md5OfFile(entry.second.storagePath), expected)) {
-            message = "The downloaded asset does not match its md5 digest";
-        } else {
+        if (expected.empty() || sameAssetDigest(md5OfFile(entry.second.storagePath), expected)) {
             continue;
         }
         std::remove(entry.second.storagePath.c_str());
         ++_totalWaitToDownload;
-        markFailed(entry.first, message);
+        markFailed(entry.first, "The downloaded asset does not match its md5 digest");
     }
 }
 
@@ -448,27 +506,93 @@ bool AssetsManagerEx::decompress(const std::string& zip) {
 }
 
 bool AssetsManagerEx::unpackStaged(const std::string& zip, std::string* error) {
-    // Unpacked apart first, so that a broken archive leaves nothing behind.
+    // Unpacked apart first, so that a broken archive leaves nothing behind;
+    // the archive stays staged until its files are, so that a run killed
+    // meanwhile finds it again.
     removeTree(_unpackPath);
     _fileUtils->createDirectory(_unpackPath);
-    std::string scratch = _unpackPath + "archive.zip";
-    std::error_code code;
-    fs::rename(zip, scratch, code);
-    bool ok = !code && decompress(scratch);
-    std::remove(scratch.c_str());
+    bool ok = ZipExtractor::extractAll(zip, _unpackPath, error);
     if (ok) {
+        std::remove(zip.c_str());
         ok = moveTreeInto(_unpackPath, folderOf(zip));
-    } else if (code) {
-        *error = code.message();
+        if (!ok) {
+            *error = "cannot move its files beside it";
+        }
     }
     removeTree(_unpackPath);
     return ok;
 }
 
-bool AssetsManagerEx::moveStagedFiles() {
-    bool ok = moveTreeInto(_stagingPath, _storagePath);
-    removeTree(_stagingPath);
-    return ok;
+bool AssetsManagerEx::isStagedWhole(const Manifest::Asset& asset) const {
+    if (!isConfinedRelativePath(asset.path) || isReservedPath(asset.path)) {
+        return false;
+    }
+    std::string staged = _stagingPath + asset.path;
+    std::error_code ignored;
+    // The downloader gives a file its name only when it arrived whole.
+    if (!fs::is_regular_file(staged, ignored)) {
+        return false;
+    }
+    return asset.md5.empty() || sameAssetDigest(md5OfFile(staged), asset.md5);
+}
+
+bool AssetsManagerEx::installStaged(const std::unordered_map<std::string, Manifest::AssetDiff>& diff) {
+    StagedInstall install(_storagePath, _stagingPath, SWITCH_RECORD);
+    std::set<std::string> removals;
+    std::error_code ignored;
+    for (const auto& entry : diff) {
+        const Manifest::Asset& asset = entry.second.asset;
+        if (entry.second.type == Manifest::DiffType::DELETED) {
+            // A file the new version brings (an archive's) is not removed.
+            if (isConfinedRelativePath(asset.path) && !isReservedPath(asset.path) &&
+                !fs::is_regular_file(_stagingPath + asset.path, ignored)) {
+                removals.insert(fs::path(asset.path).lexically_normal().generic_string());
+            }
+        } else {
+            // Partial files of transfers that were tried again.
+            std::remove((_stagingPath + asset.path + ".temp").c_str());
+        }
+    }
+    std::string conflict = install.findConflict(removals);
+    if (!conflict.empty()) {
+        dispatchUpdateEvent(Code::ERROR_UPDATING, "", "Unable to install the new version: " + conflict);
+        return false;
+    }
+    // The manifest that goes live is the one read, whole, whatever the download left.
+    if (!_remoteManifest->saveToFile(_tempManifestPath)) {
+        dispatchUpdateEvent(Code::ERROR_UPDATING, "", "Unable to write " + _tempManifestPath);
+        return false;
+    }
+    reachUpdateStep("install-commit", _storagePath);
+    if (!install.commit(removals, {{TEMP_MANIFEST_FILENAME, MANIFEST_FILENAME}}, _remoteManifest->getVersion())) {
+        dispatchUpdateEvent(Code::ERROR_UPDATING, "", "Unable to record the switch to the new version");
+        return false;
+    }
+    std::string note;
+    if (!install.complete(&note)) {
+        // Recorded: the next start completes it.
+        kiln::log("AssetsManagerEx: the switch to version %s is left for the next start", note.c_str());
+        return false;
+    }
+    install.finish();
+    return true;
+}
+
+void AssetsManagerEx::completeRecordedSwitch() {
+    StagedInstall install(_storagePath, _stagingPath, SWITCH_RECORD);
+    if (!install.pending()) {
+        return;
+    }
+    std::string version;
+    if (install.complete(&version)) {
+        install.finish();
+        if (!version.empty()) {
+            kiln::log("AssetsManagerEx: completed the switch to version %s", version.c_str());
+        }
+    } else {
+        kiln::log("AssetsManagerEx: the switch recorded in %s%s could not be completed", _storagePath.c_str(),
+                  SWITCH_RECORD.c_str());
+    }
 }
 
 void AssetsManagerEx::updateSucceed() {
@@ -480,20 +604,19 @@ void AssetsManagerEx::updateSucceed() {
             continue;
         }
         const Manifest::Asset& asset = entry.second.asset;
-        if (!isConfinedRelativePath(asset.path)) {
+        if (!isConfinedRelativePath(asset.path) || isReservedPath(asset.path)) {
             failed = true;
             continue;
         }
-        std::string staged = _stagingPath + asset.path;
+        bool unpacked = _unpackedArchives.count(entry.first) > 0;
         // Files of this batch were checked as it ended; earlier ones are checked now.
-        if (_downloadUnits.find(entry.first) == _downloadUnits.end() &&
-            (asset.md5.empty() || !sameAssetDigest(md5OfFile(staged), asset.md5))) {
-            std::remove(staged.c_str());
+        if (!unpacked && _downloadUnits.find(entry.first) == _downloadUnits.end() && !isStagedWhole(asset)) {
+            std::remove((_stagingPath + asset.path).c_str());
             markFailed(entry.first, "The staged asset is missing or does not match its md5 digest");
             failed = true;
             continue;
         }
-        if (asset.compressed) {
+        if (asset.compressed && !unpacked) {
             archives.push_back(entry.first);
         }
     }
@@ -504,36 +627,27 @@ void AssetsManagerEx::updateSucceed() {
     for (const std::string& key : archives) {
         std::string zip = _stagingPath + _remoteManifest->getAssets().at(key).path;
         std::string error;
-        if (!unpackStaged(zip, &error)) {
+        if (unpackStaged(zip, &error)) {
+            _unpackedArchives.insert(key);
+        } else {
+            kiln::log("AssetsManagerEx: cannot unpack %s: %s", zip.c_str(), error.c_str());
             std::remove(zip.c_str());
             dispatchUpdateEvent(Code::ERROR_DECOMPRESS, "", "Unable to decompress file " + zip);
             markFailed(key, "Unable to decompress file " + zip, false);
             failed = true;
         }
     }
-    if (failed) {
+    if (failed || !installStaged(diff)) {
         failUpdate();
         return;
     }
 
-    // Everything arrived whole: switch the storage folder to the new version.
-    moveStagedFiles();
-    for (const auto& entry : diff) {
-        if (entry.second.type == Manifest::DiffType::DELETED && isConfinedRelativePath(entry.second.asset.path)) {
-            std::remove((_storagePath + entry.second.asset.path).c_str());
-        }
-    }
-    std::error_code code;
-    fs::rename(_tempManifestPath, _cacheManifestPath, code);
-    if (code) {
-        kiln::log("AssetsManagerEx: cannot record the new manifest %s: %s", _cacheManifestPath.c_str(),
-                  code.message().c_str());
-    }
     _localManifest->release();
     _localManifest = _remoteManifest;
     _remoteManifest = new Manifest();
     _tempManifest->release();
     _tempManifest = new Manifest();
+    _unpackedArchives.clear();
     _assets = &_localManifest->getAssets();
     _localManifest->prependSearchPaths();
     _fileUtils->purgeCachedEntries();
@@ -558,6 +672,10 @@ void AssetsManagerEx::updateAssets(const Downloader::DownloadUnits& assets) {
     }
     _updateState = State::UPDATING;
     _downloadUnits = assets;
+    for (auto& entry : _downloadUnits) {
+        // A transfer cut short in the failed batch continues.
+        entry.second.resumeDownload = fs::exists(entry.second.storagePath + ".temp");
+    }
     _downloader->batchDownloadAsync(_downloadUnits, BATCH_UPDATE_ID);
 }
 

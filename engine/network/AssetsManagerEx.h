@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,10 +20,14 @@ namespace kiln::extension {
 
 // Keeps a folder of downloaded resources in step with a remote manifest:
 // compares versions, downloads the assets whose digest changed into a
-// staging folder, checks every digest, unpacks archives there, and only when
-// all of it succeeded moves the files into the storage folder, removes the
-// assets that went away and puts the folder in front of the search paths.
-// Reports through EventAssetsManagerEx events on the main thread.
+// staging folder, checks every digest given, unpacks archives there, and
+// only when all of it succeeded switches the storage folder to the new
+// version (a recorded switch that a killed process completes at its next
+// start), removing the assets that went away, and puts the folder in front
+// of the search paths. A remote manifest that is not an asset manifest
+// (no version text, no asset list, members of the wrong type) fails the
+// update and changes nothing. Reports through EventAssetsManagerEx events on
+// the main thread.
 class AssetsManagerEx : public Ref {
 public:
     enum class State {
@@ -44,6 +49,8 @@ public:
     static const std::string BATCH_UPDATE_ID;
     // The folder inside the storage folder where an update is assembled.
     static const std::string STAGING_FOLDER;
+    // The record of a switch to a new version, in the storage folder.
+    static const std::string SWITCH_RECORD;
 
     static AssetsManagerEx* create(const std::string& manifestUrl, const std::string& storagePath);
 
@@ -96,8 +103,13 @@ private:
     Downloader::DownloadUnit unitFor(const std::string& key, const Manifest::Asset& asset) const;
     // Unpacks one staged archive beside itself; false when it cannot.
     bool unpackStaged(const std::string& zip, std::string* error);
-    // Moves every staged file to its place in the storage folder.
-    bool moveStagedFiles();
+    // The staged file of an asset is there, and matches its digest when one is given.
+    bool isStagedWhole(const Manifest::Asset& asset) const;
+    // Switches the storage folder to the staged version; false (and the
+    // installed version untouched) when it cannot.
+    bool installStaged(const std::unordered_map<std::string, Manifest::AssetDiff>& diff);
+    // Completes a switch a killed process recorded but did not finish.
+    void completeRecordedSwitch();
 
     std::string _eventName;
     EventDispatcher* _eventDispatcher = nullptr;
@@ -118,6 +130,8 @@ private:
     bool _waitToUpdate = false;
     Downloader::DownloadUnits _downloadUnits;
     Downloader::DownloadUnits _failedUnits;
+    // Archives of this update unpacked into the staging folder already.
+    std::set<std::string> _unpackedArchives;
     float _percent = 0;
     float _percentByFile = 0;
     bool _totalEnabled = false;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
@@ -46,10 +47,60 @@ long long fileSize(const std::string& path) {
 
 // One file of a batch group in flight.
 struct Downloader::Transfer {
+    const DownloadUnit* unit = nullptr;
     FileDescriptor fd;
     ProgressData data;
     bool finished = false;
+    // Asked for the bytes after those of its ".temp" file.
+    bool resumed = false;
+    // Fetched whole after a resume the server could not serve.
+    bool refetched = false;
+    // The last Content-Range header of the reply.
+    std::string contentRange;
 };
+
+namespace {
+
+// Keeps the reply's Content-Range (of the last reply, after redirects).
+size_t readHeader(char* data, size_t size, size_t count, void* p) {
+    auto* range = static_cast<std::string*>(p);
+    std::string line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+        range->clear();
+    }
+    static const char kName[] = "content-range:";
+    if (line.size() > sizeof(kName) - 1) {
+        bool match = true;
+        for (size_t i = 0; i + 1 < sizeof(kName) && match; ++i) {
+            match = std::tolower(static_cast<unsigned char>(line[i])) == kName[i];
+        }
+        if (match) {
+            std::string value = line.substr(sizeof(kName) - 1);
+            value.erase(0, value.find_first_not_of(" \t"));
+            value.erase(value.find_last_not_of(" \t\r\n") + 1);
+            *range = value;
+        }
+    }
+    return size * count;
+}
+
+// The length of the whole file a 416 reply names ("bytes */N"); -1 when none.
+long long unsatisfiedRangeLength(const std::string& range) {
+    const std::string prefix = "bytes */";
+    if (range.rfind(prefix, 0) != 0 || range.size() == prefix.size() || range.size() > prefix.size() + 18) {
+        return -1;
+    }
+    long long length = 0;
+    for (size_t i = prefix.size(); i < range.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(range[i]))) {
+            return -1;
+        }
+        length = length * 10 + (range[i] - '0');
+    }
+    return length;
+}
+
+} // namespace
 
 Downloader::Downloader() {
     network::initCurl();
@@ -288,6 +339,65 @@ void Downloader::batchDownloadSync(const DownloadUnits& units, const std::string
     _supportResuming = false;
 }
 
+bool Downloader::startTransfer(CURLM* multi, Transfer* transfer, std::string* error) {
+    const DownloadUnit* unit = transfer->unit;
+    CURL* curl = curl_easy_init();
+    CURLMcode added = CURLM_OK;
+    bool ok = curl && setCommonOptions(curl, unit->srcUrl, kBatchRedirects, &transfer->data, &transfer->fd, error) &&
+              curl_easy_setopt(curl, CURLOPT_PRIVATE, transfer) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &readHeader) == CURLE_OK &&
+              curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer->contentRange) == CURLE_OK;
+    transfer->resumed = false;
+    if (ok && _supportResuming && unit->resumeDownload && !transfer->refetched) {
+        long long size = fileSize(unit->storagePath + ".temp");
+        if (size > 0) {
+            ok = curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(size)) == CURLE_OK;
+            transfer->resumed = true;
+        }
+    }
+    if (ok) {
+        added = curl_multi_add_handle(multi, curl);
+    }
+    if (!ok || added != CURLM_OK) {
+        if (curl) {
+            curl_easy_cleanup(curl);
+        }
+        if (added != CURLM_OK) {
+            *error = curl_multi_strerror(added);
+        } else if (error->empty()) {
+            *error = "transfer set-up refused";
+        }
+        return false;
+    }
+    transfer->fd.curl = curl;
+    return true;
+}
+
+bool Downloader::restartWhole(CURLM* multi, Transfer* transfer) {
+    curl_multi_remove_handle(multi, transfer->fd.curl);
+    curl_easy_cleanup(transfer->fd.curl);
+    transfer->fd.curl = nullptr;
+    std::string temp = transfer->unit->storagePath + ".temp";
+    transfer->fd.fp = std::fopen(temp.c_str(), "wb");
+    transfer->refetched = true;
+    transfer->finished = false;
+    transfer->contentRange.clear();
+    transfer->data.downloaded = 0;
+    transfer->data.totalToDownload = 0;
+    std::string error;
+    if (!transfer->fd.fp || !startTransfer(multi, transfer, &error)) {
+        if (transfer->fd.fp) {
+            std::fclose(transfer->fd.fp);
+            transfer->fd.fp = nullptr;
+        }
+        transfer->finished = true;
+        notifyError(ErrorCode::NETWORK, "Unable to download file: [curl error]" + (error.empty() ? temp : error),
+                    transfer->data.customId);
+        return false;
+    }
+    return true;
+}
+
 void Downloader::groupBatchDownload(const std::vector<const DownloadUnit*>& group) {
     CURLM* multi = curl_multi_init();
     if (!multi) {
@@ -298,36 +408,17 @@ void Downloader::groupBatchDownload(const std::vector<const DownloadUnit*>& grou
     std::vector<std::unique_ptr<Transfer>> transfers;
     for (const DownloadUnit* unit : group) {
         auto transfer = std::make_unique<Transfer>();
+        transfer->unit = unit;
         if (!prepareDownload(*unit, unit->resumeDownload, &transfer->fd, &transfer->data)) {
             continue;
         }
-        CURL* curl = curl_easy_init();
         std::string error;
-        bool ok = curl && setCommonOptions(curl, unit->srcUrl, kBatchRedirects, &transfer->data, &transfer->fd,
-                                           &error) &&
-                  curl_easy_setopt(curl, CURLOPT_PRIVATE, transfer.get()) == CURLE_OK;
-        if (ok && _supportResuming && unit->resumeDownload) {
-            long long size = fileSize(unit->storagePath + ".temp");
-            if (size > 0) {
-                ok = curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(size)) == CURLE_OK;
-            }
-        }
-        CURLMcode added = CURLM_OK;
-        if (ok) {
-            added = curl_multi_add_handle(multi, curl);
-        }
-        if (!ok || added != CURLM_OK) {
+        if (!startTransfer(multi, transfer.get(), &error)) {
             std::fclose(transfer->fd.fp);
-            if (curl) {
-                curl_easy_cleanup(curl);
-            }
-            std::string reason = added != CURLM_OK ? curl_multi_strerror(added) : error;
             notifyError(ErrorCode::CURL_MULTI_ERROR,
-                        "Unable to add curl handler for " + unit->customId + ": [curl error]" + reason,
-                        unit->customId, 0, static_cast<int>(added));
+                        "Unable to add curl handler for " + unit->customId + ": [curl error]" + error, unit->customId);
             continue;
         }
-        transfer->fd.curl = curl;
         transfers.push_back(std::move(transfer));
     }
 
@@ -341,6 +432,7 @@ void Downloader::groupBatchDownload(const std::vector<const DownloadUnit*>& grou
             break;
         }
         // Files are judged as they end, in the order they end.
+        bool restarted = false;
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE) {
@@ -355,17 +447,39 @@ void Downloader::groupBatchDownload(const std::vector<const DownloadUnit*>& grou
             bool closed = std::fclose(transfer->fd.fp) == 0;
             transfer->fd.fp = nullptr;
             CURLcode result = message->data.result;
-            std::string status = result == CURLE_OK ? statusProblem(message->easy_handle) : std::string();
-            if (result == CURLE_OK && status.empty() && closed) {
+            long status = 0;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+            std::string problem = result == CURLE_OK ? statusProblem(message->easy_handle) : std::string();
+            // (The library ends a resume answered 416 without an error.)
+            bool unsatisfied = status == 416 && (result == CURLE_OK || result == CURLE_HTTP_RETURNED_ERROR);
+            if (transfer->resumed && closed && !WorkerThreads::stopping() &&
+                (unsatisfied || result == CURLE_RANGE_ERROR)) {
+                // Nothing follows the ".temp" file: it is whole when the
+                // server names its length (a digest, where one is given, is
+                // checked by the owner); otherwise it is fetched again, whole.
+                long long length = unsatisfiedRangeLength(transfer->contentRange);
+                if (status == 416 && length > 0 && length == fileSize(transfer->unit->storagePath + ".temp")) {
+                    transfer->data.totalToDownload = static_cast<double>(length);
+                    transfer->data.downloaded = static_cast<double>(length);
+                    finishFile(transfer->data);
+                } else {
+                    restarted = restartWhole(multi, transfer) || restarted;
+                }
+                continue;
+            }
+            if (result == CURLE_OK && problem.empty() && closed) {
                 finishFile(transfer->data);
             } else if (!WorkerThreads::stopping()) {
                 // The ".temp" file stays for a later resume.
                 std::string reason = result != CURLE_OK ? curl_easy_strerror(result)
-                                     : !status.empty()  ? status
+                                     : !problem.empty() ? problem
                                                         : "file not written";
                 notifyError(ErrorCode::NETWORK, "Unable to download file: [curl error]" + reason,
                             transfer->data.customId, static_cast<int>(result));
             }
+        }
+        if (restarted) {
+            continue;
         }
         if (running == 0 || WorkerThreads::stopping()) {
             break;
@@ -383,8 +497,10 @@ void Downloader::groupBatchDownload(const std::vector<const DownloadUnit*>& grou
         if (transfer->fd.fp) {
             std::fclose(transfer->fd.fp);
         }
-        curl_multi_remove_handle(multi, transfer->fd.curl);
-        curl_easy_cleanup(transfer->fd.curl);
+        if (transfer->fd.curl) {
+            curl_multi_remove_handle(multi, transfer->fd.curl);
+            curl_easy_cleanup(transfer->fd.curl);
+        }
     }
     curl_multi_cleanup(multi);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 typedef void CURL;
+typedef void CURLM;
 
 namespace kiln::extension {
 
@@ -100,6 +101,11 @@ private:
     void download(const std::string& srcUrl, const std::string& customId, FileDescriptor fd,
                   std::shared_ptr<ProgressData> data);
     void groupBatchDownload(const std::vector<const DownloadUnit*>& group);
+    // Adds the transfer of a batch file to the group, resuming where its
+    // ".temp" file ends when that is possible; false when it cannot be added.
+    bool startTransfer(CURLM* multi, Transfer* transfer, std::string* error);
+    // A resume the server could not serve: the file is fetched whole instead.
+    bool restartWhole(CURLM* multi, Transfer* transfer);
     bool setCommonOptions(CURL* curl, const std::string& url, long maxRedirects, ProgressData* data,
                           FileDescriptor* fd, std::string* error);
     // Renames the finished ".temp" file; reports either outcome.

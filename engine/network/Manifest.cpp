@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "core/Log.h"
 #include "network/AssetPaths.h"
@@ -52,13 +53,18 @@ bool withinDepth(const rapidjson::Value& value, int depth) {
     return true;
 }
 
-bool stringMember(const rapidjson::Value& object, const char* key, std::string* out) {
+enum class Member { ABSENT, READ, WRONG_TYPE };
+
+Member stringMember(const rapidjson::Value& object, const char* key, std::string* out) {
     auto found = object.FindMember(key);
-    if (found == object.MemberEnd() || !found->value.IsString()) {
-        return false;
+    if (found == object.MemberEnd()) {
+        return Member::ABSENT;
+    }
+    if (!found->value.IsString()) {
+        return Member::WRONG_TYPE;
     }
     out->assign(found->value.GetString(), found->value.GetStringLength());
-    return true;
+    return Member::READ;
 }
 
 } // namespace
@@ -69,9 +75,17 @@ Manifest::Manifest(const std::string& manifestUrl) {
     }
 }
 
+void Manifest::wrongType(const std::string& key) {
+    if (_problem.empty()) {
+        _problem = "\"" + key + "\" has the wrong type";
+    }
+}
+
 void Manifest::loadJson(const std::string& url) {
     clear();
     _json.SetNull();
+    _problem.clear();
+    _listsAssets = false;
     FileUtils* files = FileUtils::getInstance();
     if (!files->isFileExist(url)) {
         return;
@@ -126,11 +140,19 @@ void Manifest::clear() {
 }
 
 void Manifest::loadVersion(const rapidjson::Document& json) {
-    stringMember(json, KEY_MANIFEST_URL, &_remoteManifestUrl);
-    stringMember(json, KEY_VERSION_URL, &_remoteVersionUrl);
-    stringMember(json, KEY_VERSION, &_version);
+    const std::pair<const char*, std::string*> texts[] = {{KEY_MANIFEST_URL, &_remoteManifestUrl},
+                                                          {KEY_VERSION_URL, &_remoteVersionUrl},
+                                                          {KEY_VERSION, &_version},
+                                                          {KEY_ENGINE_VERSION, &_engineVersion}};
+    for (auto [key, out] : texts) {
+        if (stringMember(json, key, out) == Member::WRONG_TYPE) {
+            wrongType(key);
+        }
+    }
     auto groups = json.FindMember(KEY_GROUP_VERSIONS);
-    if (groups != json.MemberEnd() && groups->value.IsObject()) {
+    if (groups != json.MemberEnd() && !groups->value.IsObject()) {
+        wrongType(KEY_GROUP_VERSIONS);
+    } else if (groups != json.MemberEnd()) {
         for (auto it = groups->value.MemberBegin(); it != groups->value.MemberEnd(); ++it) {
             std::string name(it->name.GetString(), it->name.GetStringLength());
             std::string version = it->value.IsString()
@@ -142,21 +164,26 @@ void Manifest::loadVersion(const rapidjson::Document& json) {
             _groupVer[name] = version;
         }
     }
-    stringMember(json, KEY_ENGINE_VERSION, &_engineVersion);
     _versionLoaded = true;
 }
 
 void Manifest::loadManifest(const rapidjson::Document& json) {
     loadVersion(json);
     std::string packageUrl;
-    if (stringMember(json, KEY_PACKAGE_URL, &packageUrl)) {
+    Member package = stringMember(json, KEY_PACKAGE_URL, &packageUrl);
+    if (package == Member::READ) {
         _packageUrl = packageUrl;
         if (!_packageUrl.empty() && _packageUrl.back() != '/') {
             _packageUrl += '/';
         }
+    } else if (package == Member::WRONG_TYPE) {
+        wrongType(KEY_PACKAGE_URL);
     }
     auto assets = json.FindMember(KEY_ASSETS);
-    if (assets != json.MemberEnd() && assets->value.IsObject()) {
+    if (assets != json.MemberEnd() && !assets->value.IsObject()) {
+        wrongType(KEY_ASSETS);
+    } else if (assets != json.MemberEnd()) {
+        _listsAssets = true;
         for (auto it = assets->value.MemberBegin(); it != assets->value.MemberEnd(); ++it) {
             std::string key(it->name.GetString(), it->name.GetStringLength());
             if (_assets.find(key) == _assets.end()) {
@@ -165,7 +192,9 @@ void Manifest::loadManifest(const rapidjson::Document& json) {
         }
     }
     auto paths = json.FindMember(KEY_SEARCH_PATHS);
-    if (paths != json.MemberEnd() && paths->value.IsArray()) {
+    if (paths != json.MemberEnd() && !paths->value.IsArray()) {
+        wrongType(KEY_SEARCH_PATHS);
+    } else if (paths != json.MemberEnd()) {
         for (auto it = paths->value.Begin(); it != paths->value.End(); ++it) {
             if (it->IsString()) {
                 _searchPaths.emplace_back(it->GetString(), it->GetStringLength());
@@ -178,15 +207,26 @@ void Manifest::loadManifest(const rapidjson::Document& json) {
 Manifest::Asset Manifest::parseAsset(const std::string& key, const rapidjson::Value& json) {
     Asset asset;
     asset.path = key;
+    std::string where = std::string(KEY_ASSETS) + "." + key;
     if (!json.IsObject()) {
+        wrongType(where);
         return asset;
     }
-    stringMember(json, KEY_MD5, &asset.md5);
-    stringMember(json, KEY_PATH, &asset.path);
+    const std::pair<const char*, std::string*> texts[] = {{KEY_MD5, &asset.md5}, {KEY_PATH, &asset.path}};
+    for (auto [member, out] : texts) {
+        if (stringMember(json, member, out) == Member::WRONG_TYPE) {
+            wrongType(where + "." + member);
+        }
+    }
     auto compressed = json.FindMember(KEY_COMPRESSED);
     asset.compressed = compressed != json.MemberEnd() && compressed->value.IsTrue();
+    if (compressed != json.MemberEnd() && !compressed->value.IsBool()) {
+        wrongType(where + "." + KEY_COMPRESSED);
+    }
     auto state = json.FindMember(KEY_DOWNLOAD_STATE);
-    if (state != json.MemberEnd() && state->value.IsInt()) {
+    if (state != json.MemberEnd() && !state->value.IsInt()) {
+        wrongType(where + "." + KEY_DOWNLOAD_STATE);
+    } else if (state != json.MemberEnd()) {
         int value = state->value.GetInt();
         asset.downloadState = value == 1   ? DownloadState::DOWNLOADING
                               : value == 2 ? DownloadState::SUCCESSED

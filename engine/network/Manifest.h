@@ -45,6 +45,11 @@ public:
 
     bool isVersionLoaded() const { return _versionLoaded; }
     bool isLoaded() const { return _loaded; }
+    // The first member of the last file read whose value had the wrong type
+    // (read as absent); empty when every member had its type.
+    const std::string& getProblem() const { return _problem; }
+    // The file had an "assets" object (possibly empty).
+    bool listsAssets() const { return _listsAssets; }
 
     const std::string& getPackageUrl() const { return _packageUrl; }
     const std::string& getManifestFileUrl() const { return _remoteManifestUrl; }
@@ -77,6 +82,8 @@ protected:
     void loadManifest(const rapidjson::Document& json);
     Asset parseAsset(const std::string& key, const rapidjson::Value& json);
     void clear();
+    // Records `key` as a member of the wrong type unless a problem is known.
+    void wrongType(const std::string& key);
 
 private:
     bool _versionLoaded = false;
@@ -92,6 +99,8 @@ private:
     std::unordered_map<std::string, Asset> _assets;
     std::vector<std::string> _searchPaths;
     rapidjson::Document _json;
+    std::string _problem;
+    bool _listsAssets = false;
 };
 
 } // namespace kiln::extension

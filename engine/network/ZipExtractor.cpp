@@ -116,6 +116,7 @@ bool ZipExtractor::extractAll(const std::string& zipPath, const std::string& fol
                 return false;
             }
         }
+        reachUpdateStep("unpack-entry", entry);
         if (i + 1 < global.number_entry && unzGoToNextFile(zip) != UNZ_OK) {
             unzClose(zip);
             *error = "cannot move to the next entry";

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -5,6 +7,7 @@
 #include "NetworkTestSupport.h"
 #include "director/Director.h"
 #include "scene/EventDispatcher.h"
+#include "network/AssetPaths.h"
 #include "network/AssetsManagerEx.h"
 #include "network/EventListenerAssetsManagerEx.h"
 #include "platform/FileUtils.h"
@@ -113,15 +116,16 @@ protected:
         return _manager;
     }
 
-    bool waitFor(Code code) {
-        return pumpUntil([&] {
-            for (const Heard& h : _heard) {
-                if (h.code == code) {
-                    return true;
-                }
+    bool heard(Code code) const {
+        for (const Heard& h : _heard) {
+            if (h.code == code) {
+                return true;
             }
-            return false;
-        });
+        }
+        return false;
+    }
+    bool waitFor(Code code) {
+        return pumpUntil([&] { return heard(code); });
     }
     // The event codes heard, without progress reports.
     std::vector<Code> codes() const {
@@ -312,38 +316,49 @@ TEST_F(AssetsManagerExTest, FailedAssetsAreKeptOutOfTheLiveFolderAndRetried) {
     EXPECT_EQ(live("c.txt"), "c2");
 }
 
-TEST_F(AssetsManagerExTest, OnlyAssetsMatchingTheirDigestGoLive) {
+TEST_F(AssetsManagerExTest, DigestsAreCheckedWhereTheManifestGivesThem) {
     struct Case {
         const char* name;
-        SiteAsset bad;
-        const char* message;
+        SiteAsset asset;
+        bool accepted;
     };
+    std::string upper = md5Hex("checked");
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(toupper(c)); });
     const Case cases[] = {
-        {"wrong digest", {"bad.txt", "tampered", false, md5Hex("genuine")},
-         "The downloaded asset does not match its md5 digest"},
-        {"no digest", {"bad.txt", "anything", false, ""}, "The manifest gives no md5 digest for the asset"},
+        {"wrong digest", {"it.txt", "tampered", false, md5Hex("genuine")}, false},
+        {"no digest: taken as it comes", {"it.txt", "anything", false, ""}, true},
+        {"digest in capitals", {"it.txt", "checked", false, upper}, true},
+        {"archive without a digest", {"it.zip", zipOf({{"in/it.txt", "unpacked"}}, _tmp.path), true, ""}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(_storage);
         _heard.clear();
         ship("1.0", {});
-        serve("2.0", {{"good.txt", {"good.txt", "good"}}, {"bad.txt", c.bad}});
+        serve("2.0", {{"good.txt", {"good.txt", "good"}}, {"it", c.asset}});
         makeManager()->update();
-        ASSERT_TRUE(waitFor(Code::UPDATE_FAILED));
+        ASSERT_TRUE(pumpUntil([&] { return heard(Code::UPDATE_FAILED) || heard(Code::UPDATE_FINISHED); }));
+        if (c.accepted) {
+            EXPECT_EQ(codes(), (std::vector<Code>{Code::NEW_VERSION_FOUND, Code::NEW_VERSION_FOUND,
+                                                  Code::ASSET_UPDATED, Code::ASSET_UPDATED, Code::UPDATE_FINISHED}));
+            EXPECT_EQ(live("good.txt"), "good");
+            EXPECT_EQ(c.asset.compressed ? live("in/it.txt") : live("it.txt"), c.asset.compressed ? "unpacked"
+                                                                                                 : c.asset.content);
+            continue;
+        }
         // It arrives, then fails its check when the batch ends.
         EXPECT_EQ(codes(), (std::vector<Code>{Code::NEW_VERSION_FOUND, Code::NEW_VERSION_FOUND, Code::ASSET_UPDATED,
                                               Code::ASSET_UPDATED, Code::ERROR_UPDATING, Code::UPDATE_FAILED}));
         for (const Heard& h : _heard) {
             if (h.code == Code::ERROR_UPDATING) {
-                EXPECT_EQ(h.assetId, "bad.txt");
-                EXPECT_EQ(h.message, c.message);
+                EXPECT_EQ(h.assetId, "it");
+                EXPECT_EQ(h.message, "The downloaded asset does not match its md5 digest");
             }
         }
         EXPECT_EQ(_manager->getState(), State::FAIL_TO_UPDATE);
-        EXPECT_FALSE(fileExists(_storage + "bad.txt"));
+        EXPECT_FALSE(fileExists(_storage + "it.txt"));
         EXPECT_FALSE(fileExists(_storage + "good.txt"));
-        EXPECT_FALSE(fileExists(_storage + ".kiln-staging/bad.txt"));
+        EXPECT_FALSE(fileExists(_storage + ".kiln-staging/it.txt"));
     }
 }
 
@@ -520,6 +535,204 @@ TEST_F(AssetsManagerExTest, EndingTheEngineMidUpdateStopsCleanly) {
     endEngine();
     EXPECT_EQ(_heard.size(), before);
     EXPECT_FALSE(fileExists(_storage + "slow.bin"));
+}
+
+TEST_F(AssetsManagerExTest, AManifestThatIsNoAssetManifestChangesNothing) {
+    Assets installed = {{"a.txt", {"a.txt", "a-1.1"}}, {"gone.txt", {"gone.txt", "gone"}}};
+    const std::string package = "\"packageUrl\": \"" + _server.url("/assets") + "\"";
+    struct Case {
+        const char* name;
+        std::string manifest;
+    };
+    const Case cases[] = {
+        {"version is a number", "{\"version\": 2, " + package + ", \"assets\": {}}"},
+        {"assets is an array", "{\"version\": \"2.0\", " + package + ", \"assets\": []}"},
+        {"assets is a string", "{\"version\": \"2.0\", " + package + ", \"assets\": \"all\"}"},
+        {"no asset list", "{\"version\": \"2.0\", " + package + "}"},
+        {"no version", "{" + package + ", \"assets\": {\"n.txt\": {\"path\": \"n.txt\"}}}"},
+        {"empty version", "{\"version\": \"\", " + package + ", \"assets\": {}}"},
+        {"an asset is a string", "{\"version\": \"2.0\", " + package + ", \"assets\": {\"a.txt\": \"a.txt\"}}"},
+        {"md5 is a number", "{\"version\": \"2.0\", " + package + ", \"assets\": {\"a.txt\": {\"md5\": 5}}}"},
+        {"packageUrl is a number", "{\"version\": \"2.0\", \"packageUrl\": 1, \"assets\": {}}"},
+        {"searchPaths is an object", "{\"version\": \"2.0\", " + package + ", \"assets\": {}, \"searchPaths\": {}}"},
+        {"root is an array", "[{\"version\": \"2.0\"}]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        ship("1.0", {{"a.txt", {"a.txt", "a-1.0"}}});
+        std::string installedManifest = json("1.1", installed, true);
+        writeWholeFile(_storage + "project.manifest", installedManifest);
+        writeWholeFile(_storage + "a.txt", "a-1.1");
+        writeWholeFile(_storage + "gone.txt", "gone");
+        serve("2.0", {});
+        std::string body = c.manifest;
+        _server.route("/project.manifest", [body](const TestHttpRequest& r) { return TestHttpReply::file(r, body); });
+        _heard.clear();
+        makeManager()->update();
+        ASSERT_TRUE(waitFor(Code::ERROR_PARSE_MANIFEST));
+        pumpFor(0.05);
+        EXPECT_FALSE(heard(Code::UPDATE_FINISHED));
+        EXPECT_EQ(_manager->getState(), State::UNCHECKED);
+        EXPECT_EQ(_manager->getLocalManifest()->getVersion(), "1.1");
+        // The next start finds the installed version as it was.
+        makeManager();
+        EXPECT_EQ(_manager->getLocalManifest()->getVersion(), "1.1");
+        EXPECT_EQ(readWholeFile(_storage + "project.manifest"), installedManifest);
+        EXPECT_EQ(live("a.txt"), "a-1.1");
+        EXPECT_EQ(live("gone.txt"), "gone");
+    }
+}
+
+// Runs in a child process that the kill tests start: one update of the
+// manifest KILN_KILL_APP into KILN_KILL_STORAGE, which stops for good when it
+// reaches the step KILN_KILL_STEP (after writing the file KILN_KILL_MARKER).
+TEST(AssetsManagerExKillChild, UpdatesUntilKilled) {
+    std::string step = envText("KILN_KILL_STEP");
+    if (step.empty()) {
+        GTEST_SKIP() << "run by the kill tests in a process of its own";
+    }
+    std::string marker = envText("KILN_KILL_MARKER");
+    extension::setUpdateStepHook([step, marker](const std::string& reached, const std::string&) {
+        if (reached == step) {
+            writeWholeFile(marker, reached);
+            for (;;) {
+                pause();
+            }
+        }
+    });
+    DirectorTestEnv env(false);
+    auto* manager = AssetsManagerEx::create(envText("KILN_KILL_APP"), envText("KILN_KILL_STORAGE"));
+    manager->retain();
+    manager->update();
+    for (int i = 0; i < 6000; ++i) {
+        env.step(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "never killed";
+}
+
+TEST_F(AssetsManagerExTest, AKilledUpdateLeavesTheInstalledVersionAndTheNextStartFinishesIt) {
+    const Assets installed = {
+        {"a.txt", {"a.txt", "a-1.1"}}, {"keep.txt", {"keep.txt", "keep"}}, {"gone.txt", {"gone.txt", "gone"}}};
+    std::string big;
+    for (int i = 0; big.size() < 300000; ++i) {
+        big += "line " + std::to_string(i) + "\n";
+    }
+    const Assets remote = {
+        {"a.txt", {"a.txt", "a-2"}},
+        {"keep.txt", {"keep.txt", "keep"}},
+        {"big.bin", {"big.bin", big}},
+        {"pack.zip", {"pack.zip", zipOf({{"p/1.txt", "one"}, {"p/2.txt", "two"}, {"p/3.txt", "three"}}, _tmp.path),
+                      true}},
+    };
+    struct Case {
+        const char* name;
+        std::string step;  // "" : killed while big.bin arrives
+        bool switchRecorded;
+    };
+    const Case cases[] = {
+        {"mid-download", "", false},
+        {"mid-unzip", "unpack-entry", false},
+        {"all staged, switch not recorded", "install-commit", false},
+        {"mid-switch", "install-move", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        std::filesystem::remove(_tmp.path + "/killed");
+        ship("1.0", {{"a.txt", {"a.txt", "a-1.0"}}});
+        const std::string installedManifest = json("1.1", installed, true);
+        writeWholeFile(_storage + "project.manifest", installedManifest);
+        for (const auto& entry : installed) {
+            writeWholeFile(_storage + entry.second.path, entry.second.content);
+        }
+        serve("2.0", remote);
+        if (c.step.empty()) {
+            // The whole file comes slowly; ranges (the probe, a resume) come at once.
+            _server.route("/assets/big.bin", [big](const TestHttpRequest& r) {
+                if (r.hasHeader("Range")) {
+                    return TestHttpReply::file(r, big);
+                }
+                TestHttpReply reply = TestHttpReply::text(200, "OK", big);
+                reply.trickleBytes = 8192;
+                reply.trickleDelayMs = 40;
+                return reply;
+            });
+        }
+
+        ChildTestProcess child("AssetsManagerExKillChild.UpdatesUntilKilled",
+                               {"KILN_KILL_STEP=" + (c.step.empty() ? std::string("none") : c.step),
+                                "KILN_KILL_MARKER=" + _tmp.path + "/killed", "KILN_KILL_APP=" + _app + "project.manifest",
+                                "KILN_KILL_STORAGE=" + _storage});
+        ASSERT_TRUE(child.started());
+        std::string partial = _storage + AssetsManagerEx::STAGING_FOLDER + "big.bin.temp";
+        ASSERT_TRUE(waitUntil([&] {
+            if (c.step.empty()) {
+                std::error_code ignored;
+                return std::filesystem::file_size(partial, ignored) >= 32768 &&
+                       std::filesystem::file_size(partial, ignored) != static_cast<uintmax_t>(-1);
+            }
+            return fileExists(_tmp.path + "/killed");
+        }));
+        ASSERT_TRUE(child.running());
+        child.kill();
+
+        if (!c.switchRecorded) {
+            // The installed version is whole and untouched.
+            EXPECT_EQ(readWholeFile(_storage + "project.manifest"), installedManifest);
+            for (const auto& entry : installed) {
+                EXPECT_EQ(live(entry.second.path), entry.second.content) << entry.first;
+            }
+            EXPECT_FALSE(fileExists(_storage + "big.bin"));
+            EXPECT_FALSE(fileExists(_storage + "p"));
+        }
+
+        // The game starts again.
+        _heard.clear();
+        _server.clearRequests();
+        serve("2.0", remote);
+        makeManager();
+        if (c.switchRecorded) {
+            // The recorded switch is completed before anything else.
+            EXPECT_EQ(_manager->getLocalManifest()->getVersion(), "2.0");
+            _manager->checkUpdate();
+            ASSERT_TRUE(waitFor(Code::ALREADY_UP_TO_DATE));
+            EXPECT_TRUE(_server.requestsFor("/assets/big.bin").empty());
+        } else {
+            EXPECT_EQ(_manager->getLocalManifest()->getVersion(), "1.1");
+            _manager->update();
+            ASSERT_TRUE(waitFor(Code::UPDATE_FINISHED));
+            bool resumed = false;
+            for (const Heard& h : _heard) {
+                resumed = resumed || h.message.rfind("Resuming from previous unfinished update", 0) == 0;
+            }
+            EXPECT_TRUE(resumed);
+            std::vector<TestHttpRequest> bigRequests = _server.requestsFor("/assets/big.bin");
+            if (c.step.empty()) {
+                // The transfer goes on from where it was cut.
+                ASSERT_FALSE(bigRequests.empty());
+                EXPECT_EQ(bigRequests.back().header("Range").rfind("bytes=", 0), 0u);
+                EXPECT_NE(bigRequests.back().header("Range"), "bytes=0-0");
+            } else {
+                EXPECT_TRUE(bigRequests.empty());
+            }
+        }
+        EXPECT_EQ(_manager->getLocalManifest()->getVersion(), "2.0");
+        EXPECT_EQ(live("a.txt"), "a-2");
+        EXPECT_EQ(live("keep.txt"), "keep");
+        EXPECT_EQ(live("big.bin"), big);
+        EXPECT_EQ(live("p/1.txt"), "one");
+        EXPECT_EQ(live("p/3.txt"), "three");
+        EXPECT_FALSE(fileExists(_storage + "gone.txt"));
+        EXPECT_FALSE(fileExists(_storage + "pack.zip"));
+        for (const char* gone : {".kiln-staging", ".kiln-unpack", ".kiln-switch", "project.manifest.temp"}) {
+            EXPECT_FALSE(fileExists(_storage + gone)) << gone;
+        }
+        auto* cached = new extension::Manifest(_storage + "project.manifest");
+        EXPECT_EQ(cached->getVersion(), "2.0");
+        cached->release();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "NetworkTestSupport.h"
+#include "network/AssetPaths.h"
 #include "network/AssetsManager.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
@@ -153,7 +154,6 @@ TEST_F(AssetsManagerTest, BadPackagesNeverReachTheStorageFolder) {
              writeZip(zip, {{"x.txt", "tampered"}});
              _server.file("/package.zip", readWholeFile(zip));
          }, "error:1", true},
-        {"no digest", [&] { offer("3.0", {{"x.txt", "x"}}, false); }, "error:1", false},
         {"entry leaving the folder", [&] { offer("3.0", {{"x.txt", "x"}, {"../../escaped.txt", "e"}}); },
          "error:3", true},
         {"version file unreachable", [&] {
@@ -295,6 +295,226 @@ TEST_F(AssetsManagerTest, EndingTheEngineMidDownloadLetsTheUpdaterGo) {
     EXPECT_EQ(_manager->getReferenceCount(), 1u);
     EXPECT_FALSE(_manager->isDownloading());
     EXPECT_FALSE(fileExists(_storage + "f.bin"));
+}
+
+TEST_F(AssetsManagerTest, VersionFilesWithOrWithoutADigestInstall) {
+    std::string zip = _tmp.path + "/v.zip";
+    ASSERT_TRUE(writeZip(zip, {{"v.txt", "installed"}}));
+    std::string package = readWholeFile(zip);
+    struct Case {
+        std::string body;
+        std::string version;
+    };
+    const Case cases[] = {
+        {"2.0", "2.0"},
+        {"2.1\n", "2.1\n"},
+        {"2.2\r\n", "2.2\r\n"},
+        {"2.3\nmd5:" + md5Hex(package) + "\n", "2.3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::filesystem::remove_all(_storage);
+        _recorder.events.clear();
+        _server.clearRequests();
+        std::string body = c.body;
+        _server.route("/version", [body](const TestHttpRequest&) { return TestHttpReply::text(200, "OK", body); });
+        _server.file("/package.zip", package);
+        make();
+        ASSERT_TRUE(runUpdate());
+        EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
+        EXPECT_EQ(_manager->getVersion(), c.version);
+        EXPECT_EQ(readWholeFile(_storage + "v.txt"), "installed");
+        EXPECT_EQ(_server.requestsFor("/package.zip").size(), 1u);
+    }
+    // A package saved by a run that was stopped before unpacking, without a digest to check it by.
+    std::filesystem::remove_all(_storage);
+    _recorder.events.clear();
+    _server.clearRequests();
+    _server.route("/version", [](const TestHttpRequest&) { return TestHttpReply::text(200, "OK", "3.0"); });
+    make();
+    writeWholeFile(_storage + "kiln-update-temp-package.zip", package);
+    UserDefault::getInstance()->setStringForKey(_manager->keyOfDownloadedVersion().c_str(), "3.0");
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
+    EXPECT_TRUE(_server.requestsFor("/package.zip").empty());
+    EXPECT_EQ(_manager->getVersion(), "3.0");
+}
+
+TEST_F(AssetsManagerTest, APackageThatCannotTakeItsPlaceChangesNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> installed;
+        std::vector<std::pair<std::string, std::string>> next;
+    };
+    const Case cases[] = {
+        {"a folder where a file is", {{"top.txt", "top v1"}, {"other.txt", "other v1"}},
+         {{"other.txt", "other v2"}, {"top.txt/", ""}, {"top.txt/x", "x"}}},
+        {"a file where a folder is", {{"dir/f.txt", "f v1"}, {"other.txt", "other v1"}},
+         {{"other.txt", "other v2"}, {"dir", "now a file"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        UserDefault::getInstance()->setStringForKey("current-version-code", "");
+        _recorder.events.clear();
+        offer("1", c.installed);
+        make();
+        ASSERT_TRUE(runUpdate());
+        ASSERT_EQ(_recorder.events, std::vector<std::string>{"success"});
+
+        _recorder.events.clear();
+        offer("2", c.next);
+        ASSERT_TRUE(runUpdate());
+        EXPECT_EQ(_recorder.events, std::vector<std::string>{"error:3"});
+        EXPECT_EQ(_manager->getVersion(), "1\n");
+        for (const auto& entry : c.installed) {
+            EXPECT_EQ(readWholeFile(_storage + entry.first), entry.second) << entry.first;
+        }
+        EXPECT_FALSE(fileExists(_storage + "top.txt/x"));
+        EXPECT_FALSE(fileExists(_storage + ".kiln-package-staging"));
+        EXPECT_FALSE(fileExists(_storage + ".kiln-package-switch"));
+        EXPECT_EQ(UserDefault::getInstance()->getStringForKey(_manager->keyOfDownloadedVersion().c_str()), "");
+
+        // A package that fits installs.
+        _recorder.events.clear();
+        offer("3", {{"other.txt", "other v3"}});
+        ASSERT_TRUE(runUpdate());
+        EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
+        EXPECT_EQ(readWholeFile(_storage + "other.txt"), "other v3");
+    }
+}
+
+// Runs in a child process that the kill tests start: one package update into
+// KILN_KILL_STORAGE, which stops for good when it reaches the step
+// KILN_KILL_STEP (after writing the file KILN_KILL_MARKER).
+TEST(AssetsManagerKillChild, UpdatesUntilKilled) {
+    std::string step = envText("KILN_KILL_STEP");
+    if (step.empty()) {
+        GTEST_SKIP() << "run by the kill tests in a process of their own";
+    }
+    std::string marker = envText("KILN_KILL_MARKER");
+    extension::setUpdateStepHook([step, marker](const std::string& reached, const std::string&) {
+        if (reached == step) {
+            writeWholeFile(marker, reached);
+            for (;;) {
+                pause();
+            }
+        }
+    });
+    DirectorTestEnv env(false);
+    FileUtils::getInstance()->setWritablePath(envText("KILN_KILL_WRITABLE").c_str());
+    UserDefault::setXMLFilePath(envText("KILN_KILL_DEFAULTS"));
+    auto* manager = new AssetsManager(envText("KILN_KILL_PACKAGE").c_str(), envText("KILN_KILL_VERSION").c_str(),
+                                      envText("KILN_KILL_STORAGE").c_str());
+    manager->update();
+    for (int i = 0; i < 6000; ++i) {
+        env.step(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "never killed";
+}
+
+TEST_F(AssetsManagerTest, AKilledUpdateLeavesTheInstalledVersionAndTheNextStartFinishesIt) {
+    std::string big;
+    for (int i = 0; big.size() < 200000; ++i) {
+        big += std::to_string(i * 7919 % 10007) + ",";
+    }
+    const std::vector<std::pair<std::string, std::string>> installed = {{"a.txt", "a1"}, {"b.txt", "b1"}};
+    const std::vector<std::pair<std::string, std::string>> next = {
+        {"a.txt", "a2"}, {"b.txt", "b2"}, {"c/c.txt", "c2"}, {"big.bin", big}};
+    struct Case {
+        const char* name;
+        std::string step;  // "": killed while the package arrives
+        bool switchRecorded;
+    };
+    const Case cases[] = {
+        {"mid-download", "", false},
+        {"mid-unzip", "unpack-entry", false},
+        {"mid-switch", "install-move", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        std::filesystem::remove(_tmp.path + "/killed");
+        UserDefault::getInstance()->setStringForKey("current-version-code", "");
+        _recorder.events.clear();
+        offer("1", installed);
+        make();
+        ASSERT_TRUE(runUpdate());
+        ASSERT_EQ(_recorder.events, std::vector<std::string>{"success"});
+        UserDefault::getInstance()->flush();
+
+        std::string package = offer("2", next);
+        if (c.step.empty()) {
+            _server.route("/package.zip", [package](const TestHttpRequest& r) {
+                TestHttpReply reply = TestHttpReply::file(r, package);
+                reply.trickleBytes = 4096;
+                reply.trickleDelayMs = 40;
+                return reply;
+            });
+        }
+        _server.clearRequests();
+        std::string defaults = _tmp.path + "/cache/UserDefault.xml";
+        std::string store = _tmp.path + "/writable/UserDefaults.plist";
+        // The child's settings say the package of version 2 arrived whole.
+        auto recordedWhole = [&] {
+            std::string text = readWholeFile(store);
+            size_t key = text.find(_manager->keyOfDownloadedVersion() + "<");
+            return key != std::string::npos && text.find("<string>2", key) == text.find("<string>", key);
+        };
+        ChildTestProcess child("AssetsManagerKillChild.UpdatesUntilKilled",
+                               {"KILN_KILL_STEP=" + (c.step.empty() ? std::string("none") : c.step),
+                                "KILN_KILL_MARKER=" + _tmp.path + "/killed", "KILN_KILL_STORAGE=" + _storage,
+                                "KILN_KILL_PACKAGE=" + _server.url("/package.zip"),
+                                "KILN_KILL_VERSION=" + _server.url("/version"),
+                                "KILN_KILL_WRITABLE=" + _tmp.path + "/writable/", "KILN_KILL_DEFAULTS=" + defaults});
+        ASSERT_TRUE(child.started());
+        std::string partial = _storage + "kiln-update-temp-package.zip.part";
+        ASSERT_TRUE(waitUntil([&] {
+            if (c.step.empty()) {
+                std::error_code ignored;
+                uintmax_t size = std::filesystem::file_size(partial, ignored);
+                return !ignored && size >= 16384;
+            }
+            // The child recorded the whole package before it unpacks.
+            return fileExists(_tmp.path + "/killed") && recordedWhole();
+        })) << readWholeFile(store);
+        ASSERT_TRUE(child.running());
+        child.kill();
+
+        if (!c.switchRecorded) {
+            for (const auto& entry : installed) {
+                EXPECT_EQ(readWholeFile(_storage + entry.first), entry.second) << entry.first;
+            }
+            EXPECT_FALSE(fileExists(_storage + "big.bin"));
+        }
+
+        // The game starts again.
+        UserDefault::destroyInstance();
+        _recorder.events.clear();
+        _server.clearRequests();
+        offer("2", next);
+        make();
+        if (c.switchRecorded) {
+            // The recorded switch is completed as the updater starts.
+            EXPECT_EQ(_manager->getVersion(), "2\n");
+            EXPECT_FALSE(_manager->checkUpdate());
+        } else {
+            EXPECT_EQ(_manager->getVersion(), "1\n");
+            ASSERT_TRUE(runUpdate());
+            EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
+            // A package recorded whole is not fetched again.
+            EXPECT_EQ(_server.requestsFor("/package.zip").size(), c.step.empty() ? 1u : 0u);
+        }
+        EXPECT_EQ(_manager->getVersion(), "2\n");
+        for (const auto& entry : next) {
+            EXPECT_EQ(readWholeFile(_storage + entry.first), entry.second) << entry.first;
+        }
+        for (const char* gone : {".kiln-package-staging", ".kiln-package-switch", "kiln-update-temp-package.zip",
+                                 "kiln-update-temp-package.zip.part"}) {
+            EXPECT_FALSE(fileExists(_storage + gone)) << gone;
+        }
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <set>
@@ -226,6 +227,58 @@ TEST_F(DownloaderTest, BatchFilesResumeOnlyWhenARangeRequestIsHonoured) {
         EXPECT_EQ(requests[0].header("Range"), "bytes=0-0");
         EXPECT_EQ(requests[1].header("Range"), honoursRanges ? "bytes=1000-" : "");
         EXPECT_TRUE(only("error").empty());
+    }
+}
+
+TEST_F(DownloaderTest, AResumeWithNothingLeftToFetchFinishes) {
+    const std::string body = content(3000);
+    struct Case {
+        const char* name;
+        std::string temp;
+        // How the server answers a resume (the probe's "bytes=0-0" is always honoured).
+        std::function<TestHttpReply(const TestHttpRequest&)> resume;
+        size_t requests;  // probe included
+    };
+    const Case cases[] = {
+        {"the temp file is whole: 416 naming its length", body,
+         [body](const TestHttpRequest& r) { return TestHttpReply::file(r, body); }, 2},
+        {"a longer stale temp file: fetched whole", body + "stale tail",
+         [body](const TestHttpRequest& r) { return TestHttpReply::file(r, body); }, 3},
+        {"416 without a length: fetched whole", body,
+         [](const TestHttpRequest&) { return TestHttpReply::text(416, "Range Not Satisfiable", ""); }, 3},
+        {"the resume answered with the whole file", body.substr(0, 1000),
+         [body](const TestHttpRequest&) { return TestHttpReply::text(200, "OK", body); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _reports.clear();
+        _server.clearRequests();
+        auto resume = c.resume;
+        _server.route("/f", [body, resume](const TestHttpRequest& r) {
+            std::string range = r.header("Range");
+            if (range.empty() || range == "bytes=0-0") {
+                return TestHttpReply::file(r, body);
+            }
+            return resume(r);
+        });
+        std::string target = _tmp.path + "/f";
+        std::filesystem::remove(target);
+        writeWholeFile(target + ".temp", c.temp);
+        Downloader::DownloadUnits units;
+        units["f"] = Downloader::DownloadUnit{_server.url("/f"), target, "f", true};
+        _downloader->batchDownloadAsync(units, "@r");
+        ASSERT_TRUE(waitForBatchEnd("@r"));
+        EXPECT_TRUE(only("error").empty()) << only("error")[0].message;
+        ASSERT_EQ(only("success").size(), 2u);
+        EXPECT_EQ(only("success")[0].id, "f");
+        EXPECT_EQ(readWholeFile(target), body);
+        EXPECT_FALSE(fileExists(target + ".temp"));
+        std::vector<TestHttpRequest> requests = _server.requestsFor("/f");
+        ASSERT_EQ(requests.size(), c.requests);
+        EXPECT_EQ(requests[1].header("Range"), "bytes=" + std::to_string(c.temp.size()) + "-");
+        if (c.requests == 3) {
+            EXPECT_EQ(requests[2].header("Range"), "");
+        }
     }
 }
 

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 #include <openssl/evp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,7 +25,81 @@
 #include "support/DirectorTestEnv.h"
 #include "support/TestCertificateAuthority.h"
 
+extern "C" char** environ;
+
 namespace kiln::test {
+
+// This test program run again as a child process for one test (the
+// `gtestFilter`), with `env` added to the environment: tests kill it at a
+// chosen point. The child is killed when the object goes.
+class ChildTestProcess {
+public:
+    ChildTestProcess(const std::string& gtestFilter, const std::vector<std::string>& env) {
+        std::vector<std::string> all;
+        for (char** e = environ; *e; ++e) {
+            all.emplace_back(*e);
+        }
+        all.insert(all.end(), env.begin(), env.end());
+        std::vector<char*> envp;
+        for (std::string& e : all) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        std::string exe = "/proc/self/exe";
+        std::string filter = "--gtest_filter=" + gtestFilter;
+        char* argv[] = {exe.data(), filter.data(), nullptr};
+        if (posix_spawn(&_pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+            _pid = -1;
+        }
+    }
+    ~ChildTestProcess() { kill(); }
+    ChildTestProcess(const ChildTestProcess&) = delete;
+    ChildTestProcess& operator=(const ChildTestProcess&) = delete;
+
+    bool started() const { return _pid > 0; }
+    // Still running (not ended, not killed).
+    bool running() {
+        if (_pid <= 0) {
+            return false;
+        }
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) {
+            _pid = -1;
+            return false;
+        }
+        return true;
+    }
+    // SIGKILL, as a crash or a user ending the game would.
+    void kill() {
+        if (_pid > 0) {
+            ::kill(_pid, SIGKILL);
+            int status = 0;
+            waitpid(_pid, &status, 0);
+            _pid = -1;
+        }
+    }
+
+private:
+    pid_t _pid = -1;
+};
+
+// Waits up to `seconds` for `done`, without running frames.
+inline bool waitUntil(const std::function<bool()>& done, double seconds = 20.0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The value of an environment variable, or empty.
+inline std::string envText(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
 
 // A folder of its own for each test (test programs run side by side).
 struct NetworkTempDir {

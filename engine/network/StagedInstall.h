@@ -1,0 +1,51 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kiln::extension {
+
+// Puts a staged folder in place inside a storage folder so that a process
+// killed at any point leaves either the previous version or a recorded
+// switch that the next start completes. The switch is recorded in a journal
+// file, written apart and renamed into place: that rename is the moment the
+// new version counts as installed. Completing a switch may run any number of
+// times (each step is skipped once done).
+class StagedInstall {
+public:
+    // Both folders end with '/'; the journal is a file name in the storage folder.
+    StagedInstall(std::string storagePath, std::string stagingPath, const std::string& journalName);
+
+    // The first staged entry that could not take its place (a folder where a
+    // file that stays is, a file where a folder is); empty when there is none.
+    // `removals` are paths, relative to the storage folder, removed first.
+    std::string findConflict(const std::set<std::string>& removals) const;
+
+    // Records the switch: remove `removals`, move every staged file into
+    // place, then rename each (from, to) pair (paths relative to the storage
+    // folder). `note` is kept for the caller (a version). False when the
+    // record could not be written (nothing changed then).
+    bool commit(const std::set<std::string>& removals, const std::vector<std::pair<std::string, std::string>>& renames,
+                const std::string& note);
+
+    // A recorded switch exists.
+    bool pending() const;
+    // Makes the recorded switch, also one a killed process left; `note` gets
+    // its note. False when a step failed: the record stays for a later try.
+    // True with an empty note when there was nothing to make.
+    bool complete(std::string* note);
+    // The switch is made: the record and the staging folder go.
+    void finish();
+
+private:
+    bool read(std::set<std::string>* removals, std::vector<std::pair<std::string, std::string>>* renames,
+              std::string* note) const;
+
+    std::string _storagePath;
+    std::string _stagingPath;
+    std::string _journalPath;
+};
+
+} // namespace kiln::extension
