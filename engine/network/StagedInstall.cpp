@@ -152,6 +152,8 @@ bool StagedInstall::read(std::set<std::string>* removals, std::vector<std::pair<
 
 bool StagedInstall::complete(std::string* note) {
     note->clear();
+    // A record whose writing was cut short was never made.
+    std::remove((_journalPath + ".part").c_str());
     if (!pending()) {
         return true;
     }

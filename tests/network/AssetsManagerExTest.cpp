@@ -440,6 +440,50 @@ TEST_F(AssetsManagerExTest, AnInterruptedUpdateResumesWithWhatIsLeft) {
     EXPECT_EQ(live("c.txt"), "c");
 }
 
+TEST_F(AssetsManagerExTest, AWholeTempFileOfAnEarlierRunIsFinishedAndChecked) {
+    const std::string content(5000, 'w');
+    struct Case {
+        const char* name;
+        std::string temp;  // left in the staging folder by the earlier run
+        bool passesItsCheck;
+    };
+    const Case cases[] = {
+        {"whole and sound", content, true},
+        {"whole length, wrong bytes", std::string(5000, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        _heard.clear();
+        _server.clearRequests();
+        ship("1.0", {});
+        Assets remote = {{"w.bin", {"w.bin", content}}};
+        serve("2.0", remote);
+        // The earlier run's record of version 2.0 and its partial file, as long as the file.
+        writeWholeFile(_storage + "project.manifest.temp", json("2.0", remote, true));
+        writeWholeFile(_storage + AssetsManagerEx::STAGING_FOLDER + "w.bin.temp", c.temp);
+        makeManager()->update();
+        ASSERT_TRUE(pumpUntil([&] { return heard(Code::UPDATE_FAILED) || heard(Code::UPDATE_FINISHED); }));
+        std::vector<TestHttpRequest> requests = _server.requestsFor("/assets/w.bin");
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().header("Range"), "bytes=5000-");
+        if (c.passesItsCheck) {
+            EXPECT_TRUE(heard(Code::UPDATE_FINISHED));
+            EXPECT_EQ(live("w.bin"), content);
+            continue;
+        }
+        EXPECT_EQ(idsOf(Code::ERROR_UPDATING), std::vector<std::string>{"w.bin"});
+        EXPECT_FALSE(fileExists(_storage + "w.bin"));
+        // Tried again, it comes whole.
+        _heard.clear();
+        _server.clearRequests();
+        _manager->downloadFailedAssets();
+        ASSERT_TRUE(waitFor(Code::UPDATE_FINISHED));
+        EXPECT_EQ(_server.requestsFor("/assets/w.bin").back().header("Range"), "");
+        EXPECT_EQ(live("w.bin"), content);
+    }
+}
+
 TEST_F(AssetsManagerExTest, CachedManifestsCompareByVersionNumber) {
     Assets assets = {{"a.txt", {"a.txt", "a"}}};
     struct Case {
@@ -663,7 +707,8 @@ TEST_F(AssetsManagerExTest, AKilledUpdateLeavesTheInstalledVersionAndTheNextStar
 
         ChildTestProcess child("AssetsManagerExKillChild.UpdatesUntilKilled",
                                {"KILN_KILL_STEP=" + (c.step.empty() ? std::string("none") : c.step),
-                                "KILN_KILL_MARKER=" + _tmp.path + "/killed", "KILN_KILL_APP=" + _app + "project.manifest",
+                                "KILN_KILL_MARKER=" + _tmp.path + "/killed",
+                                "KILN_KILL_APP=" + _app + "project.manifest",
                                 "KILN_KILL_STORAGE=" + _storage});
         ASSERT_TRUE(child.started());
         std::string partial = _storage + AssetsManagerEx::STAGING_FOLDER + "big.bin.temp";
