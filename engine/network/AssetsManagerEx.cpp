@@ -60,7 +60,8 @@ std::string manifestProblem(const Manifest* manifest, bool needsAssets) {
 }
 
 // Files of the updater's own in the storage folder, which no asset may replace.
-bool isReservedPath(const std::string& path) {
+bool isReservedPath(const std::string& asWritten) {
+    std::string path = fs::path(asWritten).lexically_normal().generic_string();
     std::string first = path.substr(0, path.find_first_of("/\\"));
     for (const std::string& reserved : {AssetsManagerEx::STAGING_FOLDER, std::string(UNPACK_FOLDER)}) {
         if (first + "/" == reserved) {

@@ -376,6 +376,8 @@ TEST_F(AssetsManagerExTest, PathsAndArchivesThatLeaveTheStorageFolderFail) {
         {"asset path with ..", {{"esc", {"../escaped.txt", "out"}}, {"ok.txt", {"ok.txt", "ok"}}},
          Code::ERROR_UPDATING},
         {"absolute asset path", {{"abs", {_tmp.path + "/escaped.txt", "out"}}}, Code::ERROR_UPDATING},
+        {"the updater's own manifest", {{"own", {"./project.manifest", "{\"version\": \"9\"}"}}},
+         Code::ERROR_UPDATING},
         {"archive entry with ..", {{"evil.zip", {"evil.zip", evil, true}}}, Code::ERROR_DECOMPRESS},
         {"corrupt archive", {{"bad.zip", {"bad.zip", corrupt, true}}}, Code::ERROR_DECOMPRESS},
     };
@@ -400,6 +402,8 @@ TEST_F(AssetsManagerExTest, PathsAndArchivesThatLeaveTheStorageFolderFail) {
         EXPECT_FALSE(fileExists(_storage + "fine.txt"));
         EXPECT_FALSE(fileExists(_storage + "ok.txt"));
         EXPECT_FALSE(fileExists(_storage + "x.txt"));
+        EXPECT_FALSE(fileExists(_storage + "project.manifest"));
+        EXPECT_TRUE(_server.requestsFor("/assets/project.manifest").empty());
         for (const TestHttpRequest& r : _server.requests()) {
             EXPECT_EQ(r.target.find(".."), std::string::npos) << r.target;
         }
