@@ -259,6 +259,8 @@ void FontAtlas::purgeTexturesAtlas() {
     _currentPage = 0;
     _currentPageOrigX = 0;
     _currentPageOrigY = 0;
+    // Labels that do not hear the event (not on stage) see the count instead.
+    ++_purgeCount;
     if (SceneServices* director = SceneServices::peek()) {
         if (EventDispatcher* dispatcher = director->getEventDispatcher()) {
             dispatcher->dispatchCustomEvent(EVENT_PURGE_TEXTURES, this);

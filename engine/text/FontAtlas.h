@@ -60,6 +60,9 @@ public:
     // Back to page 0 with no letters (TrueType atlases with two pages or
     // more); then tells the labels, which render their letters again.
     void purgeTexturesAtlas();
+    // How many purges have emptied this atlas: a label that laid its letters
+    // out under another count must lay them out again before it draws.
+    unsigned int getPurgeCount() const { return _purgeCount; }
     // Spelled so by the interface it keeps.
     void relaseTextures();
 
@@ -88,6 +91,7 @@ private:
     int _fontAscender = 0;
     int _bytesPerPixel = 1;
     bool _antialiasEnabled = true;
+    unsigned int _purgeCount = 0;
 };
 
 } // namespace kiln

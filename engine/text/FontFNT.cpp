@@ -65,10 +65,12 @@ int* FontFNT::getHorizontalKerningForTextUTF16(const std::u16string& text, int& 
     if (!sizes) {
         return nullptr;
     }
-    for (size_t c = 0; c + 1 < text.size(); ++c) {
-        sizes[c] = getHorizontalKerningForChars(text[c], text[c + 1]);
+    // A pair's amount moves its second letter (and the pen after it), as the
+    // bitmap-font format defines kerning: the first letter stays where it is.
+    sizes[0] = 0;
+    for (size_t c = 1; c < text.size(); ++c) {
+        sizes[c] = getHorizontalKerningForChars(text[c - 1], text[c]);
     }
-    sizes[text.size() - 1] = 0;
     return sizes;
 }
 

@@ -138,6 +138,13 @@ Label::~Label() {
 }
 
 void Label::reset() {
+    if (_useDistanceField || _fontScale != 1.0f) {
+        // Without a distance-field font the node keeps only the scale set on it.
+        const float userScaleX = getScaleX();
+        const float userScaleY = getScaleY();
+        _useDistanceField = false;
+        applyFontScale(1.0f, userScaleX, userScaleY);
+    }
     storeTTFConfig(TTFConfig());
     _systemFontDirty = false;
     _systemFont = "Helvetica";
@@ -176,6 +183,9 @@ void Label::storeTTFConfig(const TTFConfig& config) {
 // --- font selection ---
 
 bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
+    // Taken under the old font scale: a new configuration keeps what scripts set.
+    const float userScaleX = getScaleX();
+    const float userScaleY = getScaleY();
     FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(ttfConfig);
     if (!atlas) {
         reset();
@@ -194,12 +204,21 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
     } else {
         _currLabelEffect = LabelEffect::NORMAL;
         updateShaderProgram();
-        if (_fontConfig.distanceFieldEnabled) {
-            _fontScale = (static_cast<float>(_fontConfig.fontSize) / DistanceFieldFontSize) * textContentScale();
-            Node::setScale(_fontScale);
-        }
+    }
+    // Leaving the distance field (an outline, a plain configuration) brings
+    // the node back to the scale scripts set.
+    if (_fontConfig.distanceFieldEnabled) {
+        applyFontScale((static_cast<float>(_fontConfig.fontSize) / DistanceFieldFontSize) * textContentScale(),
+                       userScaleX, userScaleY);
+    } else if (_fontScale != 1.0f) {
+        applyFontScale(1.0f, userScaleX, userScaleY);
     }
     return true;
+}
+
+void Label::applyFontScale(float fontScale, float userScaleX, float userScaleY) {
+    _fontScale = fontScale;
+    Node::setScale(userScaleX * fontScale, userScaleY * fontScale);
 }
 
 bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset) {
@@ -248,6 +267,8 @@ bool Label::setCharMap(const std::string& plistFile) {
 }
 
 void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8Shader) {
+    const float userScaleX = getScaleX();
+    const float userScaleY = getScaleY();
     if (atlas == _fontAtlas) {
         // The caller's extra reference goes back to the cache.
         FontAtlasCache::releaseFontAtlas(atlas);
@@ -258,6 +279,7 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
         _fontAtlas = nullptr;
     }
     _fontAtlas = atlas;
+    _atlasPurgeCount = _fontAtlas ? _fontAtlas->getPurgeCount() : 0;
     Texture2D* page = _fontAtlas ? _fontAtlas->getTexture(0) : nullptr;
     if (_textureAtlas) {
         _textureAtlas->setTexture(page);
@@ -284,6 +306,9 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     }
     _useDistanceField = distanceFieldEnabled;
     _useA8Shader = useA8Shader;
+    if (!_useDistanceField && _fontScale != 1.0f) {
+        applyFontScale(1.0f, userScaleX, userScaleY);
+    }
     if (_currentLabelType != LabelType::TTF) {
         _currLabelEffect = LabelEffect::NORMAL;
         updateShaderProgram();
@@ -476,6 +501,7 @@ void Label::createSpriteWithFontDefinition() {
     if (!_textSprite) {
         return;
     }
+    _textSpriteColor = Color3B(_textColor.r, _textColor.g, _textColor.b);
     _textSprite->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
     setContentSize(_textSprite->getContentSize());
     if (_blendFuncDirty) {
@@ -494,12 +520,26 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
                      _fontDefinition._shadow._shadowOffset, static_cast<int>(_fontDefinition._shadow._shadowBlur));
     }
     _compatibleMode = true;
+    // The text sprite shows the definition: a new one is rendered once, at
+    // the next update, instead of every frame.
+    _contentDirty = true;
 }
 
 void Label::onPurgeTextures(FontAtlas* atlas) {
     if (atlas != _fontAtlas || _currentLabelType != LabelType::TTF) {
         return;
     }
+    rebuildAfterPurge();
+}
+
+void Label::catchUpWithPurge() {
+    if (_fontAtlas && _fontAtlas->getPurgeCount() != _atlasPurgeCount && _currentLabelType == LabelType::TTF) {
+        rebuildAfterPurge();
+    }
+}
+
+void Label::rebuildAfterPurge() {
+    _atlasPurgeCount = _fontAtlas->getPurgeCount();
     removeAllChildrenWithCleanup(true);
     _batchNodes.clear();
     _batchNodes.push_back(this);

@@ -180,6 +180,18 @@ protected:
     void computeStringNumLines();
     bool computeHorizontalKernings(const std::u16string& stringToRender);
     void onPurgeTextures(FontAtlas* atlas);
+    // Lays the letters out again over a purged atlas: the page batches and
+    // letter sprites go, the quads are made from fresh letter definitions.
+    void rebuildAfterPurge();
+    // A purge this label did not hear (it was off stage) is caught up here,
+    // before the label draws or hands out letters.
+    void catchUpWithPurge();
+    // Layout units per point of the label's width, height and maximum line
+    // width: distance-field glyphs are laid out at their fixed size and
+    // scaled by the node, so the limits are divided by that scale.
+    float layoutScale() const { return _useDistanceField && _fontScale > 0 ? _fontScale : 1.0f; }
+    // The font scale becomes fontScale while the scale scripts see stays.
+    void applyFontScale(float fontScale, float userScaleX, float userScaleY);
     void markContentDirty() { _contentDirty = true; }
     void storeTTFConfig(const TTFConfig& config);
 
@@ -252,6 +264,10 @@ protected:
     bool _insideBounds = true;
 
     EventListenerCustom* _purgeTextureListener = nullptr;
+    // The atlas's purge count when the letters were last laid out over it.
+    unsigned int _atlasPurgeCount = 0;
+    // The text colour the text sprite was rendered with.
+    Color3B _textSpriteColor = Color3B::WHITE;
 };
 
 } // namespace kiln

@@ -214,6 +214,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     if (_systemFontDirty) {
         updateFont();
     }
+    catchUpWithPurge();
     if (_contentDirty) {
         updateContent();
     }
@@ -311,7 +312,11 @@ void Label::drawShadowWithoutBlur() {
 }
 
 void Label::drawTextSprite(Renderer* renderer, uint32_t parentFlags) {
-    if (_fontDefinition._fontFillColor != Color3B(_textColor.r, _textColor.g, _textColor.b)) {
+    // Only a text colour set since the sprite was rendered asks for a new
+    // one: a definition's own fill (which the text colour does not change)
+    // would otherwise render the texture again every frame.
+    const Color3B textColor(_textColor.r, _textColor.g, _textColor.b);
+    if (_fontDefinition._fontFillColor != textColor && _textSpriteColor != textColor) {
         updateContent();
         if (!_textSprite) {
             return;

@@ -92,7 +92,7 @@ void Label::alignText() {
     }
 
     LabelTextFormatter::createStringSprites(this);
-    if (_maxLineWidth > 0 && _contentSize.width > _maxLineWidth &&
+    if (_maxLineWidth > 0 && _contentSize.width > static_cast<float>(_maxLineWidth) / layoutScale() &&
         LabelTextFormatter::multilineText(this)) {
         LabelTextFormatter::createStringSprites(this);
     }
@@ -178,6 +178,7 @@ Sprite* Label::getLetter(int letterIndex) {
     if (_systemFontDirty || _currentLabelType == LabelType::SYSTEM_FONT) {
         return nullptr;
     }
+    catchUpWithPurge();
     if (_contentDirty) {
         updateContent();
     }

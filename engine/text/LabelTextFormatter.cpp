@@ -33,7 +33,7 @@ bool LabelTextFormatter::createStringSprites(Label* theLabel) {
     float totalHeight = lineHeight * theLabel->_currNumLines;
     float nextY = totalHeight;
     if (theLabel->_labelHeight > 0) {
-        const float labelHeight = theLabel->_labelHeight * scale;
+        const float labelHeight = static_cast<float>(theLabel->_labelHeight) / theLabel->layoutScale() * scale;
         const float fitting =
             totalHeight <= labelHeight || lineHeight <= 0
                 ? totalHeight
@@ -128,7 +128,9 @@ bool LabelTextFormatter::createStringSprites(Label* theLabel) {
     if (lastAdvance < lastWidth) {
         width = std::max(longestLine, lastEnd - lastAdvance + lastWidth);
     }
-    float height = theLabel->_labelHeight > 0 ? theLabel->_labelHeight * scale : totalHeight;
+    float height = theLabel->_labelHeight > 0
+                       ? static_cast<float>(theLabel->_labelHeight) / theLabel->layoutScale() * scale
+                       : totalHeight;
     if (clip) {
         height -= scale * static_cast<float>(static_cast<int>((clipTop + clipBottom) / scale));
         const size_t records = std::min(theLabel->_lettersInfo.size(), static_cast<size_t>(theLabel->_limitShowCount));
@@ -142,7 +144,7 @@ bool LabelTextFormatter::createStringSprites(Label* theLabel) {
 
 bool LabelTextFormatter::multilineText(Label* theLabel) {
     const float scaleX = theLabel->getScaleX();
-    const float maxWidth = static_cast<float>(theLabel->_maxLineWidth);
+    const float maxWidth = static_cast<float>(theLabel->_maxLineWidth) / theLabel->layoutScale();
     const int count = std::min(theLabel->_limitShowCount, static_cast<int>(theLabel->_lettersInfo.size()));
     const std::u16string& source = theLabel->_currentUTF16String;
     const auto& records = theLabel->_lettersInfo;
@@ -248,9 +250,10 @@ bool LabelTextFormatter::multilineText(Label* theLabel) {
 
 bool LabelTextFormatter::alignText(Label* theLabel) {
     float contentWidth = theLabel->_contentSize.width;
-    if (static_cast<float>(theLabel->_labelWidth) > contentWidth) {
-        theLabel->setContentSize(Size(static_cast<float>(theLabel->_labelWidth), theLabel->_contentSize.height));
-        contentWidth = static_cast<float>(theLabel->_labelWidth);
+    const float labelWidth = static_cast<float>(theLabel->_labelWidth) / theLabel->layoutScale();
+    if (labelWidth > contentWidth) {
+        theLabel->setContentSize(Size(labelWidth, theLabel->_contentSize.height));
+        contentWidth = labelWidth;
     }
     const std::u16string& text = theLabel->_currentUTF16String;
     auto& records = theLabel->_lettersInfo;

@@ -195,7 +195,8 @@ void RichText::handleTextRenderer(const std::string& text, const std::string& fo
             int fits = getContainStringCount(remaining, spaceBefore, fontSize);
             // An empty row takes at least one character, or a row narrower
             // than any character would wrap for ever.
-            if (fits < 1 && !_elementRenders.empty() && _elementRenders.back().empty()) {
+            const bool rowEmpty = !_elementRenders.empty() && _elementRenders.back().empty();
+            if (fits < 1 && rowEmpty) {
                 fits = 1;
             }
             fits = std::min(fits, characters);
@@ -210,8 +211,11 @@ void RichText::handleTextRenderer(const std::string& text, const std::string& fo
                 }
             }
             addNewLine();
-            if (tail == remaining) {
-                break;  // malformed text that cannot be cut: stop here
+            // Nothing fitted in a row that already holds something: the whole
+            // run starts the next row. Only an empty row that could take no
+            // character (malformed text that cannot be cut) stops here.
+            if (tail == remaining && rowEmpty) {
+                break;
             }
             remaining = tail;
         }
@@ -306,8 +310,9 @@ void RichText::formarRenderers() {
         }
         newContentSizeHeight += _verticalSpace * static_cast<float>(_elementRenders.size());
 
+        // The content size itself is set below, through the node, so that
+        // the anchor point in points follows the new height.
         _customSize.height = newContentSizeHeight;
-        _contentSize.height = newContentSizeHeight;
         float nextPosY = newContentSizeHeight;
         for (size_t i = 0; i < _elementRenders.size(); ++i) {
             Vector<Node*>& row = _elementRenders[i];
@@ -330,7 +335,7 @@ void RichText::formarRenderers() {
                 nextPosX += renderer->getContentSize().width * renderer->getScaleX();
             }
         }
-        _elementRenderersContainer->setContentSize(_contentSize);
+        _elementRenderersContainer->setContentSize(Size(_contentSize.width, newContentSizeHeight));
     }
 
     _elementRenders.clear();
@@ -340,7 +345,17 @@ void RichText::formarRenderers() {
         setContentSize(_customSize);
     }
     updateContentSizeWithTextureSize(_contentSize);
-    _elementRenderersContainer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
+    placeContainer();
+}
+
+void RichText::placeContainer() {
+    // The container is as large as the widget and shares its anchor: placed
+    // at the widget's anchor point it covers the widget's own box, whatever
+    // the anchor (at the middle this is the widget's centre).
+    if (_elementRenderersContainer) {
+        _elementRenderersContainer->setPosition(_contentSize.width * _anchorPoint.x,
+                                                _contentSize.height * _anchorPoint.y);
+    }
 }
 
 void RichText::adaptRenderers() { formatText(); }
@@ -349,6 +364,7 @@ void RichText::setAnchorPoint(const Vec2& pt) {
     Widget::setAnchorPoint(pt);
     if (_elementRenderersContainer) {
         _elementRenderersContainer->setAnchorPoint(pt);
+        placeContainer();
     }
 }
 

@@ -50,6 +50,7 @@ protected:
     void handleCustomRenderer(Node* renderer);
     void formarRenderers();
     void addNewLine();
+    void placeContainer();
     Node* makeLabel(const std::string& text, const std::string& fontName, float fontSize, bool ttf) const;
 
     bool _formatTextDirty = true;

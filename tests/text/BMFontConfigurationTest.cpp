@@ -200,9 +200,9 @@ TEST_F(FontFNTTest, AtlasesFromBitmapFonts) {
     int letters = 0;
     std::unique_ptr<int[]> kernings(font->getHorizontalKerningForTextUTF16(u"AVA", letters));
     ASSERT_TRUE(kernings);
-    EXPECT_EQ(kernings[0], -2) << "a pair's kerning belongs to its first letter";
-    EXPECT_EQ(kernings[1], -3);
-    EXPECT_EQ(kernings[2], 0);
+    EXPECT_EQ(kernings[0], 0) << "nothing comes before the first letter";
+    EXPECT_EQ(kernings[1], -2) << "a pair's kerning belongs to its second letter (A, V)";
+    EXPECT_EQ(kernings[2], -3) << "(V, A)";
     EXPECT_EQ(font->getHorizontalKerningForTextUTF16(u"", letters), nullptr);
 
     FontAtlas* atlas = font->createFontAtlas();

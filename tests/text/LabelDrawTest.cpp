@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/AutoreleasePool.h"
 #include "scene/SpecialNodeFixture.h"
 #include "scene/Sprite.h"
 #include "support/SpriteFixtures.h"
 #include "support/TextFixtures.h"
+#include "text/FontAtlasCache.h"
 #include "text/FontFNT.h"
 #include "text/Label.h"
 
@@ -214,6 +217,93 @@ TEST_F(LabelDrawTest, BitmapFontAndCharMapLabelsDrawTheirCells) {
     const Vec2 second = letterMiddle(listed, 1);
     EXPECT_TRUE(labelPixelIs(static_cast<int>(first.x), static_cast<int>(first.y), {0, 0, 255, 255}));
     EXPECT_TRUE(labelPixelIs(static_cast<int>(second.x), static_cast<int>(second.y), {0, 255, 0, 255}));
+}
+
+// A bitmap font's kerning pair moves its second letter: the first stays
+// where the pen put it and never runs into the space before it.
+TEST_F(LabelDrawTest, BitmapFontKerningMovesTheSecondLetterOfAPair) {
+    // Band 0 (the space) is empty; a is red, b green, c blue.
+    auto bands = [](int x, int) {
+        static const Color4B colours[] = {Color4B(0, 0, 0, 0), Color4B(255, 0, 0, 255), Color4B(0, 255, 0, 255),
+                                          Color4B(0, 0, 255, 255)};
+        return colours[(x / 16) % 4];
+    };
+    test::writePng(folder.file("kern.png"), 64, 32, bands);
+    test::FntFont fnt = test::cellFont(u"abc");
+    fnt.page = "kern.png";
+    fnt.kernings = {{'b', 'c', -6}};
+    test::writeText(folder.file("kern.fnt"), test::fntText(fnt));
+
+    // "a bc": a at 0, the space at 16, b at 32, c pulled 6 back to 42.
+    Label* label = show(Label::createWithBMFont(folder.file("kern.fnt"), "a bc"));
+    ASSERT_EQ(label->getContentSize(), Size(58, 32));
+    struct Case {
+        float x;
+        Pixel colour;
+    };
+    for (const Case& c : {Case{8, {255, 0, 0, 255}}, Case{18, kBlack}, Case{29, kBlack}, Case{35, {0, 255, 0, 255}},
+                          Case{40, {0, 255, 0, 255}}, Case{44, {0, 0, 255, 255}}, Case{56, {0, 0, 255, 255}}}) {
+        const Vec2 p = screen(label, Vec2(c.x, 16));
+        EXPECT_TRUE(labelPixelIs(static_cast<int>(p.x), static_cast<int>(p.y), c.colour)) << "x " << c.x;
+    }
+}
+
+// Labels off stage miss the purge event. When they come back they must not
+// draw from letter places that other labels have filled since.
+TEST_F(LabelDrawTest, LabelsOffStageDuringAPurgeRebuildTheirLetters) {
+    struct Case {
+        const char* name;
+        bool askForLetters;  // a letter sprite asked for before drawing again
+    };
+    for (const Case& c : {Case{"drawn again", false}, Case{"letters asked for", true}}) {
+        SCOPED_TRACE(c.name);
+        Label* first = Label::createWithTTF("ABCDEF GHIJKL MNOPQR", font, 110, Size(900, 0));
+        ASSERT_NE(first, nullptr);
+        first->setPosition(480, 320);
+        scene->addChild(first);
+        frame();
+        const Size size = first->getContentSize();
+        const int left = static_cast<int>(480 - size.width / 2);
+        const int bottom = std::max(0, static_cast<int>(320 - size.height / 2));
+        const int width = static_cast<int>(size.width);
+        const int height = std::min(640 - bottom, static_cast<int>(size.height));
+        std::vector<Pixel> before;
+        for (int y = bottom; y < bottom + height; y += 2) {
+            for (int x = left; x < left + width; x += 2) {
+                before.push_back(test::readPixel(x, y));
+            }
+        }
+
+        Scene* second = Scene::create();
+        Label* other = Label::createWithTTF("xyz 0123 stuv", font, 110);
+        other->setPosition(480, 320);
+        second->addChild(other);
+        director->pushScene(second);
+        frame();
+        frame();
+        FontAtlas* atlas = first->getFontAtlas();
+        ASSERT_EQ(other->getFontAtlas(), atlas);
+        ASSERT_GE(atlas->getTextures().size(), 2u) << "the letters fill more than one page";
+        FontAtlasCache::purgeCachedData();
+        frame();
+        director->popScene();
+        if (c.askForLetters) {
+            EXPECT_NE(first->getLetter(0), nullptr);
+        }
+        frame();
+        frame();
+
+        int differing = 0;
+        size_t i = 0;
+        for (int y = bottom; y < bottom + height; y += 2) {
+            for (int x = left; x < left + width; x += 2) {
+                differing += !test::pixelNear(test::readPixel(x, y), before[i++], 8);
+            }
+        }
+        EXPECT_LT(differing, 20) << "of " << before.size() << " pixels";
+        first->removeFromParent();
+        frame();
+    }
 }
 
 TEST_F(LabelDrawTest, SystemFontLabelsDrawThroughFontconfig) {

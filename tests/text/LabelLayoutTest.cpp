@@ -87,9 +87,18 @@ TEST_F(LabelLayoutTest, LettersLinesAndContentSize) {
 }
 
 TEST_F(LabelLayoutTest, KerningMissingLettersAndWideLastGlyphs) {
-    Label* kerned = make(u"ke");
-    EXPECT_EQ(at(kerned, 0).x, -3) << "a bitmap font's pair kerning moves its first letter";
-    EXPECT_EQ(at(kerned, 1).x, 13);
+    // A pair's kerning moves its second letter and the pen after it; the
+    // first letter stays where the pen put it.
+    struct Kerned {
+        const char16_t* text;
+        int index;
+        float x;
+    };
+    for (const Kerned& c : {Kerned{u"ke", 0, 0}, Kerned{u"ke", 1, 13}, Kerned{u"a ke", 2, 32},
+                            Kerned{u"a ke", 3, 45}, Kerned{u"kek", 2, 29}, Kerned{u"eke", 2, 29}}) {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        EXPECT_EQ(at(make(c.text), c.index).x, c.x);
+    }
 
     test::LogCapture log;
     Label* missing = make(u"a?b");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "core/AutoreleasePool.h"
@@ -149,6 +150,106 @@ TEST_F(LabelTest, DistanceFieldLabelsScaleTheirFixedSizeGlyphs) {
     small->setScaleX(3);
     EXPECT_EQ(small->getScaleX(), 3);
     EXPECT_EQ(small->getNodeToParentTransform().m[0], 1.5f);
+}
+
+// A distance-field label lays its glyphs out at their fixed size and is
+// scaled down by the node; the width, height and maximum line width asked for
+// are in the label's parent's points, like those of a plain label.
+TEST_F(LabelTest, DistanceFieldLabelsWrapAndAlignInTheirParentsPoints) {
+    const std::string text = "The quick brown fox jumps over the lazy dog again";
+    struct Case {
+        const char* name;
+        std::function<void(Label*)> setUp;
+    };
+    const Case cases[] = {
+        {"maximum line width", [](Label* label) { label->setMaxLineWidth(300); }},
+        {"width, centred",
+         [](Label* label) {
+             label->setDimensions(300, 0);
+             label->setAlignment(TextHAlignment::CENTER);
+         }},
+        {"width and height, bottom",
+         [](Label* label) {
+             label->setDimensions(320, 150);
+             label->setAlignment(TextHAlignment::RIGHT, TextVAlignment::BOTTOM);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label* plain = Label::createWithTTF(TTFConfig(font.c_str(), 25), text);
+        Label* field = Label::createWithTTF(TTFConfig(font.c_str(), 25, GlyphCollection::DYNAMIC, nullptr, true), text);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(field->getFontScale(), 0.5f);
+        c.setUp(plain);
+        c.setUp(field);
+        EXPECT_EQ(field->getStringNumLines(), plain->getStringNumLines());
+        EXPECT_EQ(plain->getStringNumLines(), 3);
+        const Rect plainBox = plain->getBoundingBox();
+        const Rect fieldBox = field->getBoundingBox();
+        EXPECT_NEAR(fieldBox.size.width, plainBox.size.width, 12);
+        EXPECT_NEAR(fieldBox.size.height, plainBox.size.height, 6);
+        EXPECT_LE(fieldBox.size.width, 320.5f);
+        // Where the last letter lands, in the parent's points: alignment
+        // moved it the same way in both.
+        const size_t last = text.size() - 1;
+        const float fieldX = field->getLettersInfo().at(last).position.x * field->getFontScale();
+        EXPECT_NEAR(fieldX, plain->getLettersInfo().at(last).position.x, 12);
+        const float fieldY = field->getLettersInfo().at(last).position.y * field->getFontScale();
+        EXPECT_NEAR(fieldY, plain->getLettersInfo().at(last).position.y, 6);
+    }
+}
+
+// Switching a label's configuration keeps the scale scripts set: entering a
+// distance field scales the node by the font scale, leaving it (an outline, a
+// bitmap font, a failed setter) takes that scale away again.
+TEST_F(LabelTest, SwitchingConfigurationsKeepsTheScaleScriptsSet) {
+    const TTFConfig field(font.c_str(), 40, GlyphCollection::DYNAMIC, nullptr, true);
+    struct Case {
+        const char* name;
+        float userScale;
+        std::function<void(Label*)> change;
+        bool distanceField;
+    };
+    const Case cases[] = {
+        {"outline", 1, [](Label* label) { label->enableOutline(Color4B::BLUE, 2); }, false},
+        {"outline, scaled", 2, [](Label* label) { label->enableOutline(Color4B::BLUE, 2); }, false},
+        {"plain configuration", 1.5f, [&](Label* label) { label->setTTFConfig(TTFConfig(font.c_str(), 40)); }, false},
+        {"bitmap font", 2, [&](Label* label) { label->setBMFontFilePath(folder.file("f.fnt")); }, false},
+        {"failed setter", 2, [](Label* label) { label->setTTFConfig(TTFConfig("none.ttf", 40)); }, false},
+        {"other distance-field size", 2,
+         [&](Label* label) {
+             label->setTTFConfig(TTFConfig(font.c_str(), 25, GlyphCollection::DYNAMIC, nullptr, true));
+         },
+         true},
+        {"outline then glow", 2,
+         [](Label* label) {
+             label->enableOutline(Color4B::BLUE, 2);
+             label->enableGlow(Color4B::YELLOW);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Label* label = Label::createWithTTF(field, "Ab");
+        ASSERT_NE(label, nullptr);
+        ASSERT_FLOAT_EQ(label->getFontScale(), 0.8f);
+        if (c.userScale != 1) {
+            label->setScale(c.userScale);
+        }
+        c.change(label);
+        EXPECT_FLOAT_EQ(label->getScaleX(), c.userScale);
+        EXPECT_FLOAT_EQ(label->getScaleY(), c.userScale);
+        const float fontScale = c.distanceField ? label->getTTFConfig().fontSize / 50.0f : 1.0f;
+        EXPECT_FLOAT_EQ(label->getFontScale(), fontScale);
+        EXPECT_FLOAT_EQ(label->getNodeToParentTransform().m[0], c.userScale * fontScale);
+    }
+
+    // An outlined label is as large as a plain one of its size.
+    Label* outlined = Label::createWithTTF(field, "Ab");
+    outlined->enableOutline(Color4B::BLUE, 1);
+    Label* plain = Label::createWithTTF(TTFConfig(font.c_str(), 40), "Ab");
+    EXPECT_NEAR(outlined->getBoundingBox().size.height, plain->getBoundingBox().size.height, 4);
 }
 
 TEST_F(LabelTest, ClipMarginTrimsTheLineGaps) {

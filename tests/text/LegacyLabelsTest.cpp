@@ -121,5 +121,66 @@ TEST_F(LegacyLabelsTest, SystemFontLabelForwardsAndRefreshesOnVisit) {
     EXPECT_NE(LabelTTF::create(), nullptr);
 }
 
+// A system-font label renders its text texture again only when something it
+// shows changed. The text sprite of a render is marked; a new render brings
+// an unmarked one.
+TEST_F(LegacyLabelsTest, TextTexturesAreRenderedAgainOnlyForChanges) {
+    Scene* scene = Scene::create();
+    env.director()->replaceScene(scene);
+    env.step();
+    auto framesThatRendered = [&](Label* label, int frames) {
+        int renders = 0;
+        for (int i = 0; i < frames; ++i) {
+            if (Sprite* sprite = label->getTextSprite()) {
+                sprite->setName("seen");
+            }
+            env.step();
+            renders += label->getTextSprite() && label->getTextSprite()->getName() != "seen";
+        }
+        return renders;
+    };
+    struct Case {
+        const char* name;
+        Color3B fill;
+    };
+    for (const Case& c : {Case{"green fill", Color3B(0, 255, 0)}, Case{"white fill", Color3B::WHITE}}) {
+        SCOPED_TRACE(c.name);
+        FontDefinition definition;
+        definition._fontName = "DejaVu Sans";
+        definition._fontSize = 30;
+        definition._fontFillColor = c.fill;
+        LabelTTF* label = LabelTTF::createWithFontDefinition("compat", definition);
+        ASSERT_NE(label, nullptr);
+        scene->addChild(label);
+        Label* inner = label->getRenderLabel();
+        env.step();
+        ASSERT_NE(inner->getTextSprite(), nullptr);
+        EXPECT_EQ(framesThatRendered(inner, 10), 0);
+
+        // Each change renders once, then the texture is kept.
+        label->setString("compat 2");
+        EXPECT_EQ(framesThatRendered(inner, 5), 1) << "new text";
+        definition._fontSize = 40;
+        const float height = inner->getContentSize().height;
+        label->setTextDefinition(definition);
+        EXPECT_EQ(framesThatRendered(inner, 5), 1) << "new definition";
+        EXPECT_GT(inner->getContentSize().height, height);
+        label->setFontFillColor(Color3B(255, 0, 0));
+        EXPECT_LE(framesThatRendered(inner, 5), 1) << "a text colour asks once at most";
+        label->removeFromParent();
+    }
+
+    // Without a definition of its own the text colour is the fill: setting
+    // it renders once, in the new colour.
+    LabelTTF* plain = LabelTTF::create("plain", "DejaVu Sans", 30);
+    scene->addChild(plain);
+    env.step();
+    Label* inner = plain->getRenderLabel();
+    EXPECT_EQ(framesThatRendered(inner, 5), 0);
+    plain->setFontFillColor(Color3B(0, 0, 255));
+    EXPECT_EQ(framesThatRendered(inner, 5), 1);
+    EXPECT_EQ(inner->getFontDefinition()._fontFillColor, Color3B(0, 0, 255));
+}
+
 } // namespace
 } // namespace kiln

@@ -155,6 +155,72 @@ TEST_F(RichTextImageTest, AWideImageStartsANewRowEvenFromAnEmptyOne) {
     EXPECT_EQ(text->getRenderersContainer()->getChildrenCount(), 1);
 }
 
+// A run that starts with too little room for even one character's estimate
+// (less than half a font size) wraps whole to the next row.
+TEST(RichTextLayoutTest, ARunWithNoRoomLeftStartsTheNextRow) {
+    for (const std::string& font : {std::string("DejaVu Sans"), systemFontFile()}) {
+        SCOPED_TRACE(font);
+        const bool ttf = font != "DejaVu Sans";
+        Label* probe = ttf ? Label::createWithTTF("Hello", font, 20) : Label::createWithSystemFont("Hello", font, 20);
+        const float hello = probe->getContentSize().width;
+        RichText* text = fixedWidth(hello + 5);
+        text->pushBackElement(RichElementText::create(1, Color3B::WHITE, 255, "Hello", font, 20));
+        text->pushBackElement(RichElementText::create(2, Color3B::WHITE, 255, "World", font, 20));
+        text->pushBackElement(RichElementText::create(3, Color3B::WHITE, 255, "Again", font, 20));
+        text->formatText();
+        ASSERT_EQ(labelStrings(text), (std::vector<std::string>{"Hello", "World", "Again"}));
+        const auto& labels = text->getRenderersContainer()->getChildren();
+        const float row = labels.at(0)->getContentSize().height;
+        EXPECT_FLOAT_EQ(text->getContentSize().height, 3 * row) << "three rows";
+        for (ssize_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(labels.at(i)->getPosition(), Vec2(0, static_cast<float>(2 - i) * row)) << i;
+        }
+    }
+}
+
+using RichTextDrawTest = UiFixture;
+
+// The text lies inside the box the widget reports, whatever its anchor, so
+// that what a player sees is what touches hit.
+TEST_F(RichTextDrawTest, TheTextLiesInsideTheWidgetsBoxForEveryAnchor) {
+    TempFolder folder;
+    const std::string image = folder.file("run.png");
+    ASSERT_TRUE(writeSolidPng(image, 150, 20, Color4B(255, 0, 0, 255)));
+    struct Case {
+        Vec2 anchor;
+        bool afterLayout;  // the anchor set once the rows are laid out
+    };
+    const Case cases[] = {{Vec2(0.5f, 0.5f), false}, {Vec2(0, 0), false}, {Vec2(1, 1), false},
+                          {Vec2(0, 1), false},       {Vec2(0, 0), true},  {Vec2(0.25f, 0.75f), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.anchor.x << ", " << c.anchor.y << (c.afterLayout ? " after" : ""));
+        RichText* text = fixedWidth(200);
+        text->pushBackElement(RichElementImage::create(1, Color3B::WHITE, 255, image));
+        if (!c.afterLayout) {
+            text->setAnchorPoint(c.anchor);
+        }
+        text->setPosition(300, 150);
+        scene->addChild(text);
+        frame();
+        if (c.afterLayout) {
+            text->setAnchorPoint(c.anchor);
+            frame();
+        }
+        const Rect box = text->getBoundingBox();
+        ASSERT_EQ(box.size, Size(200, 20));
+        EXPECT_EQ(box.origin, Vec2(300 - 200 * c.anchor.x, 150 - 20 * c.anchor.y));
+        const int x = static_cast<int>(box.origin.x);
+        const int y = static_cast<int>(box.origin.y);
+        EXPECT_TRUE(pixelIs(x + 2, y + 2, rgb(255, 0, 0))) << "the run starts at the box's corner";
+        EXPECT_TRUE(pixelIs(x + 147, y + 17, rgb(255, 0, 0)));
+        EXPECT_TRUE(pixelIs(x + 153, y + 10, rgb(0, 0, 0))) << "and ends 150 points in";
+        EXPECT_TRUE(pixelIs(x + 10, y + 23, rgb(0, 0, 0))) << "nothing above the box";
+        EXPECT_TRUE(pixelIs(x - 3, y + 10, rgb(0, 0, 0))) << "nothing left of it";
+        text->removeFromParent();
+        frame();
+    }
+}
+
 TEST(RichTextLayoutTest, OnlyElementChangesRebuild) {
     RichText* text = fixedWidth(100);
     Node* node = block(20, 20);

@@ -75,6 +75,29 @@ rich:setAnchorPoint({ x = 0.5, y = 0.5 })
 rich:formatText()
 kiln_test.step()
 
+-- A run that starts with no room left wraps whole to the next row.
+local hello = cc.Label:createWithSystemFont("Hello", "DejaVu Sans", 20):getContentSize()
+local rows = ccui.RichText:create()
+rows:ignoreContentAdaptWithSize(false)
+rows:setContentSize({ width = hello.width + 5, height = 10 })
+rows:pushBackElement(ccui.RichElementText:create(1, white, 255, "Hello", "DejaVu Sans", 20))
+rows:pushBackElement(ccui.RichElementText:create(2, white, 255, "World", "DejaVu Sans", 20))
+rows:formatText()
+T.near(rows:getContentSize().height, 2 * hello.height, "two rows: World is not dropped", 0.01)
+
+-- The box follows the anchor: anchored at its middle, a rich text at
+-- (300, 150) two rows high is centred on 150.
+rows:setPosition(300, 150)
+scene:addChild(rows)
+kiln_test.step()
+local box = rows:getBoundingBox()
+T.near(box.y, 150 - hello.height, "centred vertically", 0.01)
+rows:setAnchorPoint({ x = 0, y = 0 })
+kiln_test.step()
+T.near(rows:getBoundingBox().y, 150, "from its bottom", 0.01)
+T.near(rows:getBoundingBox().x, 300, "and its left", 0.01)
+rows:removeFromParent()
+
 -- Helper.
 local root = ccui.Layout:create()
 local child = ccui.Button:create()

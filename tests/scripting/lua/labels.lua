@@ -130,6 +130,49 @@ T.eq(label:getTTFConfig().fontSize, 30, "the new size")
 T.eq(label:setTTFConfig({ fontFilePath = kiln_test.tmp_dir .. "/none.ttf" }), false, "a missing font answers false")
 T.raises(function() label:setTTFConfig("font.ttf") end, T.invalid("lua_kiln_Label_setTTFConfig"))
 
+-- A distance-field label wraps at the width asked for, in its parent's
+-- points, like the same label without distance field.
+local sentence = "The quick brown fox jumps over the lazy dog again"
+local plainText = cc.Label:createWithTTF({ fontFilePath = ttf, fontSize = 25 }, sentence, 0, 300)
+local fieldText = cc.Label:createWithTTF({ fontFilePath = ttf, fontSize = 25, distanceFieldEnabled = true },
+                                         sentence, 0, 300)
+T.eq(plainText:getStringNumLines(), 3, "three lines of about 300 points")
+T.eq(fieldText:getStringNumLines(), 3, "the same lines with a distance field")
+T.near(fieldText:getBoundingBox().width, plainText:getBoundingBox().width, "as wide", 12)
+T.eq(fieldText:getScaleX(), 1, "scripts see scale 1")
+-- An outline leaves the distance field: the glyphs are drawn at their size
+-- and the node keeps the scale scripts set.
+fieldText:enableOutline({ r = 0, g = 0, b = 255, a = 255 }, 2)
+T.eq(fieldText:getTTFConfig().distanceFieldEnabled, false, "no distance field with an outline")
+T.eq(fieldText:getScaleX(), 1, "scale 1, not the font scale")
+T.eq(fieldText:getScaleY(), 1, "both ways")
+plainText:enableOutline({ r = 0, g = 0, b = 255, a = 255 }, 2)
+T.eq(fieldText:getStringNumLines(), plainText:getStringNumLines(), "lines of an outlined plain label")
+T.near(fieldText:getBoundingBox().width, plainText:getBoundingBox().width, "as wide", 0.01)
+T.near(fieldText:getBoundingBox().height, plainText:getBoundingBox().height, "as high", 0.01)
+-- Back to a distance field (glow): the node scale is the font scale times
+-- the scale scripts set.
+fieldText:setScale(2)
+fieldText:enableGlow({ r = 255, g = 255, b = 0, a = 255 })
+T.eq(fieldText:getScaleX(), 2, "the scale set before")
+T.eq(fieldText:getScaleY(), 2, "both ways")
+
+-- Bitmap-font kerning moves the second letter of a pair: in "aab" with
+-- (a, b) at -6 the second a stays at 16 and b comes 6 back, to 26.
+local kernedFnt = kiln_test.tmp_dir .. "/kerned.fnt"
+file = io.open(kernedFnt, "w")
+file:write("common lineHeight=32 base=26 scaleW=64 scaleH=32 pages=1\n",
+           "page id=0 file=\"cells.png\"\n",
+           "char id=97 x=0 y=0 width=16 height=32 xoffset=0 yoffset=0 xadvance=16\n",
+           "char id=98 x=16 y=0 width=16 height=32 xoffset=0 yoffset=0 xadvance=16\n",
+           "kerning first=97 second=98 amount=-6\n")
+file:close()
+local kerned = cc.Label:createWithBMFont(kernedFnt, "aab")
+T.eq(kerned:getLetter(0):getPositionX(), 8, "first letter in place")
+T.eq(kerned:getLetter(1):getPositionX(), 24, "the pair's first letter stays")
+T.eq(kerned:getLetter(2):getPositionX(), 34, "its second letter moves")
+T.eq(kerned:getContentSize().width, 42, "and the pen after it")
+
 -- Labels draw in a running scene and die with it.
 scene:addChild(bitmap)
 scene:addChild(cc.Label:createWithTTF("drawn", ttf, 20))
