@@ -11,6 +11,7 @@
 #include "support/DirectorTestEnv.h"
 #include "support/LogCapture.h"
 #include "support/MovieFixtures.h"
+#include "support/TestHttpServer.h"
 
 namespace kiln::test {
 namespace {
@@ -198,6 +199,37 @@ TEST_F(MovieDecoderTest, ABrokenSourceFailsWithAReason) {
     d->open(cut);
     d->play();
     ASSERT_TRUE(until([&] { return finished == 1 || !failures.empty(); }));
+}
+
+TEST_F(MovieDecoderTest, PlaysAStreamAndGivesUpOnAServerThatHangs) {
+    std::string path = clip("stream.mkv", spec);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.file("/clip.mkv", bytes);
+    server.route("/hangs.mkv", [](const TestHttpRequest&) {
+        TestHttpReply reply;
+        reply.delayMs = 60000;
+        return reply;
+    });
+
+    auto d = decoder();
+    d->open(server.url("/clip.mkv"));
+    MoviePlayback::Picture picture;
+    ASSERT_TRUE(until([&] { return d->takePicture(&picture); }));
+    EXPECT_TRUE(near(centre(picture), spec.segments[0]));
+    d->play();
+    ASSERT_TRUE(until([&] { return finished == 1; }));
+    EXPECT_TRUE(failures.empty());
+    EXPECT_FALSE(server.requestsFor("/clip.mkv").empty());
+
+    // Going while the server has not answered: the open is interrupted.
+    auto waiting = decoder();
+    waiting->open(server.url("/hangs.mkv"));
+    ASSERT_TRUE(until([&] { return !server.requestsFor("/hangs.mkv").empty(); }));
+    waiting.reset();
+    EXPECT_EQ(finished, 1);
 }
 
 TEST_F(MovieDecoderTest, WorkersStopWhenTheDecoderGoesOrAtExit) {
