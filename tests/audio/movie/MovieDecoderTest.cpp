@@ -1,6 +1,11 @@
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,6 +17,8 @@
 #include "support/LogCapture.h"
 #include "support/MovieFixtures.h"
 #include "support/TestHttpServer.h"
+
+extern char** environ;
 
 namespace kiln::test {
 namespace {
@@ -267,6 +274,85 @@ TEST_F(MovieDecoderTest, WorkersStopWhenTheDecoderGoesOrAtExit) {
     a->seek(3);
     env.step(0.02f);
     EXPECT_EQ(finished, 0);
+}
+
+// Runs in a child process whose OpenAL writes its output into a wave file:
+// plays the clip it is given to its end.
+TEST(MovieSoundChild, PlaysTheClip) {
+    const char* clip = getenv("KILN_MOVIE_CLIP");
+    if (!clip) {
+        GTEST_SKIP() << "run by MovieDecoderTest in a process of its own";
+    }
+    DirectorTestEnv env{false};
+    MovieDecoder decoder;
+    bool finished = false;
+    decoder.onFinished = [&] { finished = true; };
+    decoder.open(clip);
+    decoder.play();
+    ASSERT_TRUE(waitFor([&] { return finished; }, 10, [&] { env.step(0.02f); }));
+    ASSERT_TRUE(decoder.hasSound());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+TEST_F(MovieDecoderTest, TheToneIsHeardThroughOpenAL) {
+    constexpr int kRate = 44100;
+    std::string path = clip("tone.mkv", spec);  // 0.9 s of 440 Hz
+    std::string output = folder.path("out.wav");
+    std::string config = folder.path("alsoft.conf");
+    std::ofstream(config) << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = "
+                          << kRate << "\ndither = false\n[wave]\nfile = " << output << "\n";
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "ALSOFT_", 7) != 0) {
+            envText.emplace_back(*e);
+        }
+    }
+    envText.push_back("ALSOFT_CONF=" + config);
+    envText.push_back("KILN_AUDIO_TEST_OUTPUT=wave");
+    envText.push_back("KILN_MOVIE_CLIP=" + path);
+    std::vector<char*> envp;
+    for (std::string& e : envText) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    char exe[] = "/proc/self/exe";
+    char filter[] = "--gtest_filter=MovieSoundChild.PlaysTheClip";
+    char* argv[] = {exe, filter, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, exe, nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(output.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(info.channels, 2);
+    std::vector<int16_t> frames(static_cast<size_t>(info.frames * 2));
+    ASSERT_EQ(sf_readf_short(file, frames.data(), info.frames), info.frames);
+    sf_close(file);
+
+    // Loud 10 ms blocks of the left channel, and the tone's pitch in them.
+    const long block = kRate / 100;
+    int loudBlocks = 0;
+    long crossings = 0;
+    for (long start = 0; start + block <= info.frames; start += block) {
+        int peak = 0;
+        for (long i = start; i < start + block; ++i) {
+            peak = std::max(peak, std::abs(static_cast<int>(frames[2 * i])));
+        }
+        if (peak < 2000) {
+            continue;
+        }
+        ++loudBlocks;
+        for (long i = start + 1; i < start + block; ++i) {
+            crossings += (frames[2 * (i - 1)] < 0) != (frames[2 * i] < 0);
+        }
+    }
+    EXPECT_NEAR(loudBlocks, 90, 6);
+    ASSERT_GT(loudBlocks, 0);
+    double hz = static_cast<double>(crossings) / 2 / (loudBlocks * 0.01);
+    EXPECT_NEAR(hz, 440, 15);
 }
 
 } // namespace
