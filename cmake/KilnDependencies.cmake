@@ -13,7 +13,9 @@ find_package(OpenSSL REQUIRED)
 foreach(_pair egl:egl glesv2:gles libwebp:webp minizip:minizip tinyxml2:tinyxml2 libxxhash:xxhash
               lua5.1:lua freetype2:freetype fontconfig:fontconfig sdl2:sdl2
               openal:openal sndfile:sndfile libcurl:curl libwebsockets:websockets sqlite3:sqlite3
-              lua5.1-cjson:lua_cjson lua5.1-filesystem:lua_lfs lua5.1-zlib:lua_zlib)
+              lua5.1-cjson:lua_cjson lua5.1-filesystem:lua_lfs lua5.1-zlib:lua_zlib
+              libavformat:avformat libavcodec:avcodec libswscale:swscale libswresample:swresample
+              libavutil:avutil)
   string(REPLACE ":" ";" _pair "${_pair}")
   list(GET _pair 0 _module)
   list(GET _pair 1 _name)

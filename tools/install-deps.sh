@@ -24,6 +24,8 @@ PACKAGES=(
   libssl-dev libcurl4-openssl-dev libwebsockets-dev libprotobuf-dev protobuf-compiler
   # audio and physics
   libopenal-dev libsndfile1-dev libchipmunk-dev
+  # video: the video player decodes with FFmpeg's libraries
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 
 missing=()

@@ -4,15 +4,17 @@
 #include <memory>
 #include <string>
 
+#include "platform/MoviePlayback.h"
 #include "platform/NativeView.h"
 
 namespace kiln {
 
-// A native movie view that plays a local file or a network stream. The
-// stand-in plays nothing: it keeps the state the engine sets, reports state
-// changes to its observers as the platform's notifications would, and gives
-// tests hooks for what the platform does by itself (the end of a video, an
-// interruption).
+// A native movie view that plays a local file or a network stream. It keeps
+// the state the engine sets and reports state changes to its observers as the
+// platform's notifications would. What it shows and plays comes from the
+// playback its owner attaches (none: it plays nothing, as a stand-in); tests
+// also drive what the platform does by itself (the end of a video, an
+// interruption) through the hooks below.
 class NativeMoviePlayer : public NativeView {
 public:
     // The platform's playback states and source types, with their values.
@@ -38,12 +40,19 @@ public:
     void setClearBackground(bool clear) { _clearBackground = clear; }
     bool isFullscreen() const { return _fullscreen; }
     void setFullscreen(bool fullscreen, bool animated) { _fullscreen = fullscreen; }
-    double getCurrentPlaybackTime() const { return _time; }
-    void setCurrentPlaybackTime(double seconds) { _time = seconds; }
+    double getCurrentPlaybackTime() const;
+    void setCurrentPlaybackTime(double seconds);
 
-    void play() { changeState(PlaybackState::PLAYING); }
-    void pause() { changeState(PlaybackState::PAUSED); }
-    void stop() { changeState(PlaybackState::STOPPED); }
+    void play();
+    void pause();
+    void stop();
+
+    // Attaches what decodes and plays the content and opens the content URL
+    // with it (a file URL as its path). Its reports become the platform's
+    // notifications: its end is the end of the video, and a source it cannot
+    // play leaves the player stopped, with a log line.
+    void setPlayback(std::unique_ptr<MoviePlayback> playback);
+    MoviePlayback* getPlayback() const { return _playback.get(); }
 
     // Notification observers for this player (null: not observed).
     std::function<void()> onPlaybackDidFinish;
@@ -59,6 +68,7 @@ public:
 private:
     NativeMoviePlayer(const std::string& url, SourceType type) : _url(url), _sourceType(type) {}
     void changeState(PlaybackState state);
+    void playbackFailed(const std::string& reason);
 
     std::string _url;
     SourceType _sourceType;
@@ -70,6 +80,8 @@ private:
     bool _clearBackground = false;
     bool _fullscreen = false;
     double _time = 0;
+    std::unique_ptr<MoviePlayback> _playback;
+    std::shared_ptr<char> _alive = std::make_shared<char>();
 };
 
 } // namespace kiln

@@ -1,5 +1,6 @@
 #include "ui/UIVideoViewWrapperIos.h"
 
+#include "audio/movie/MovieDecoder.h"
 #include "platform/FileUtils.h"
 #include "ui/VideoPlayer.h"
 
@@ -57,6 +58,8 @@ void UIVideoViewWrapperIos::setURL(int videoSource, const std::string& videoUrl)
     NativeViewLayer::getInstance()->addSubview(_moviePlayer.get());
     _moviePlayer->onPlaybackDidFinish = [this]() { videoFinished(); };
     _moviePlayer->onPlaybackStateDidChange = [this]() { playStateChange(); };
+    // FFmpeg's libraries decode and play the content on a worker of their own.
+    _moviePlayer->setPlayback(std::make_unique<MovieDecoder>());
 }
 
 void UIVideoViewWrapperIos::videoFinished() {

@@ -1,9 +1,13 @@
 #include "ui/VideoPlayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "core/CreateAutoreleased.h"
 #include "platform/NativeView.h"
+#include "renderer/Texture2D.h"
+#include "scene/Sprite.h"
 #include "ui/UIVideoViewWrapperIos.h"
 
 namespace kiln::experimental::ui {
@@ -13,6 +17,86 @@ VideoPlayer::VideoPlayer() : _videoView(new UIVideoViewWrapperIos(this)) {}
 VideoPlayer::~VideoPlayer() {
     _videoView->clearOwner();
     delete _videoView;
+    if (_pictureTexture) {
+        _pictureTexture->release();
+    }
+}
+
+void VideoPlayer::initRenderer() {
+    _pictureRenderer = Sprite::create();
+    if (_pictureRenderer) {
+        _pictureRenderer->setVisible(false);  // until the first picture
+        addProtectedChild(_pictureRenderer, -1, -1);
+    }
+}
+
+void VideoPlayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (_visible) {
+        refreshPicture();
+    }
+    Widget::visit(renderer, parentTransform, parentFlags);
+}
+
+void VideoPlayer::refreshPicture() {
+    NativeMoviePlayer* movie = _videoView->getMoviePlayer();
+    MoviePlayback* playback = movie ? movie->getPlayback() : nullptr;
+    if (!_pictureRenderer || !playback) {
+        if (_pictureRenderer) {
+            _pictureRenderer->setVisible(false);
+        }
+        return;
+    }
+    if (playback->takePicture(&_picture)) {
+        const int w = _picture.width;
+        const int h = _picture.height;
+        const ssize_t bytes = static_cast<ssize_t>(_picture.rgba.size());
+        bool sameSize = _pictureTexture && _pictureTexture->getPixelsWide() == w && _pictureTexture->getPixelsHigh() == h;
+        if (sameSize) {
+            _pictureTexture->updateWithData(_picture.rgba.data(), 0, 0, w, h);
+        } else {
+            auto* texture = new (std::nothrow) Texture2D();
+            if (texture && texture->initWithData(_picture.rgba.data(), bytes, Texture2D::PixelFormat::RGBA8888, w, h,
+                                                 Size(static_cast<float>(w), static_cast<float>(h)))) {
+                if (_pictureTexture) {
+                    _pictureTexture->release();
+                }
+                _pictureTexture = texture;
+                _pictureRenderer->setTexture(_pictureTexture);
+                _pictureRenderer->setTextureRect(Rect(0, 0, static_cast<float>(w), static_cast<float>(h)));
+            } else if (texture) {
+                texture->release();
+            }
+        }
+    }
+    if (!_pictureTexture) {
+        _pictureRenderer->setVisible(false);
+        return;
+    }
+    // The area to fill, in the widget's own space.
+    Rect area(0, 0, _contentSize.width, _contentSize.height);
+    if (movie->isFullscreen()) {
+        NativeViewHost* glView = NativeViewLayer::getInstance()->getGLView();
+        if (glView) {
+            Size win = glView->getWinSize();
+            Vec2 a = convertToNodeSpace(Vec2::ZERO);
+            Vec2 b = convertToNodeSpace(Vec2(win.width, win.height));
+            area = Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+        }
+    }
+    const Size picture = _pictureTexture->getContentSize();
+    if (picture.width <= 0 || picture.height <= 0) {
+        _pictureRenderer->setVisible(false);
+        return;
+    }
+    float sx = area.size.width / picture.width;
+    float sy = area.size.height / picture.height;
+    if (_keepAspectRatioEnabled) {
+        sx = sy = std::min(sx, sy);
+    }
+    _pictureRenderer->setScaleX(sx);
+    _pictureRenderer->setScaleY(sy);
+    _pictureRenderer->setPosition(Vec2(area.getMidX(), area.getMidY()));
+    _pictureRenderer->setVisible(!movie->isHidden());
 }
 
 VideoPlayer* VideoPlayer::create() {

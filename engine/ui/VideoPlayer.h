@@ -3,14 +3,22 @@
 #include <functional>
 #include <string>
 
+#include "platform/MoviePlayback.h"
 #include "ui/Widget.h"
+
+namespace kiln {
+class Sprite;
+class Texture2D;
+}
 
 namespace kiln::experimental::ui {
 
 class UIVideoViewWrapperIos;
 
-// Shows a video from a file or a URL in a native movie view laid over the
-// widget's rectangle; the widget itself draws nothing.
+// Shows a video from a file or a URL. The native movie view laid over the
+// widget's rectangle plays it; the widget draws its pictures in its rectangle
+// (the whole window in full screen), stretched to fill it or, when asked,
+// kept in their aspect ratio and centred.
 class VideoPlayer : public kiln::ui::Widget {
 public:
     enum class EventType { PLAYING = 0, PAUSED, STOPPED, COMPLETED };
@@ -44,6 +52,8 @@ public:
     void setVisible(bool visible) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     using Widget::draw;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Widget::visit;
 
     UIVideoViewWrapperIos* getNativeView() const { return _videoView; }
 
@@ -51,6 +61,10 @@ protected:
     VideoPlayer();
     ~VideoPlayer() override;
 
+    void initRenderer() override;
+    // Takes the newest picture from the playback into the texture and lays
+    // the picture out over the widget's rectangle or the window.
+    void refreshPicture();
     kiln::ui::Widget* createCloneInstance() override;
     void copySpecialProperties(kiln::ui::Widget* model) override;
 
@@ -65,6 +79,9 @@ protected:
     UIVideoViewWrapperIos* _videoView;
     bool _inLifecycle = false;
     bool _resumeOnEnter = false;
+    Sprite* _pictureRenderer = nullptr;
+    Texture2D* _pictureTexture = nullptr;
+    MoviePlayback::Picture _picture;
 };
 
 } // namespace kiln::experimental::ui

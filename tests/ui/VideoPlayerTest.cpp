@@ -84,9 +84,9 @@ TEST_F(VideoPlayerTest, SettingsReachTheNativePlayer) {
     player->setVisible(false);
     EXPECT_TRUE(movie(player)->isHidden());
 
-    player->setURL("https://example.invalid/stream.m3u8");
+    player->setURL("http://127.0.0.1:1/stream.m3u8");
     EXPECT_EQ(movie(player)->getSourceType(), NativeMoviePlayer::SourceType::STREAMING);
-    EXPECT_EQ(movie(player)->getContentURL(), "https://example.invalid/stream.m3u8");
+    EXPECT_EQ(movie(player)->getContentURL(), "http://127.0.0.1:1/stream.m3u8");
     EXPECT_EQ(movie(player)->getScalingMode(), 1);  // the ratio setting carries over
     EXPECT_EQ(player->getURL(), player->getFileName());
 }

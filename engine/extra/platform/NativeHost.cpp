@@ -4,7 +4,11 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "core/Log.h"
+#include "core/Scheduler.h"
 #include "core/ScriptEngineManager.h"
+#include "director/Director.h"
+#include "extra/platform/NativeAlertDialog.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 
@@ -54,6 +58,7 @@ bool NativeHost::createAlertView(const std::string& title, const std::string& me
         return false;
     }
     _alert = std::make_unique<Alert>();
+    ++_alertSerial;
     _alert->title = title;
     _alert->message = message;
     if (cancelButtonTitle) {
@@ -78,7 +83,11 @@ void NativeHost::showAlertViewWithLuaListener(int listener) {
     removeAlertViewLuaListener();
     _luaListener = listener;
     _delegate = nullptr;
+    bool again = _alert->shown;
     _alert->shown = true;
+    if (!again) {
+        present();
+    }
 }
 
 void NativeHost::showAlertViewWithDelegate(AlertViewDelegate* delegate) {
@@ -87,7 +96,65 @@ void NativeHost::showAlertViewWithDelegate(AlertViewDelegate* delegate) {
     }
     _delegate = delegate;
     removeAlertViewLuaListener();
+    bool again = _alert->shown;
     _alert->shown = true;
+    if (!again) {
+        present();
+    }
+}
+
+void NativeHost::present() {
+    if (const auto& hook = hooks().alert) {
+        int answer = hook(*_alert);
+        if (answer >= 0) {
+            answerLater(answer);
+        }
+        return;
+    }
+    if (NativeAlertDialog::canShow()) {
+        // The dialog waits for the user; it opens from the next frame's
+        // update, so the script that showed it finishes first.
+        std::weak_ptr<char> alive = _alive;
+        int serial = _alertSerial;
+        Director::getInstance()->getScheduler()->performFunctionInKilnThread([this, alive, serial] {
+            if (alive.expired() || !_alert || _alertSerial != serial) {
+                return;
+            }
+            Alert shown = *_alert;
+            int chosen = NativeAlertDialog::show(shown.title, shown.message, shown.buttons, shown.hasCancelButton);
+            if (alive.expired() || !_alert || _alertSerial != serial) {
+                return;
+            }
+            if (chosen < 0 && shown.hasCancelButton) {
+                chosen = 0;  // closed: as the cancel button
+            }
+            if (chosen >= 0) {
+                clickButton(chosen);
+            } else {
+                log("Native: the alert \"%s\" was closed without a choice", shown.title.c_str());
+                removeAlertView();
+            }
+        });
+        return;
+    }
+    std::string buttons;
+    for (const std::string& b : _alert->buttons) {
+        buttons += (buttons.empty() ? "[" : "] [") + b;
+    }
+    if (!buttons.empty()) {
+        buttons += "]";
+    }
+    log("Native: alert \"%s\": \"%s\" %s", _alert->title.c_str(), _alert->message.c_str(), buttons.c_str());
+}
+
+void NativeHost::answerLater(int buttonIndex) {
+    std::weak_ptr<char> alive = _alive;
+    int serial = _alertSerial;
+    Director::getInstance()->getScheduler()->performFunctionInKilnThread([this, alive, serial, buttonIndex] {
+        if (!alive.expired() && _alert && _alertSerial == serial) {
+            clickButton(buttonIndex);
+        }
+    });
 }
 
 void NativeHost::cancelAlertView() {

@@ -16,9 +16,12 @@ public:
 
 // The platform side of the native services as an in-house layer: the
 // activity indicator, the one modal alert and its click, URL opening and the
-// device queries. Embedders and tests drive it: they read the alert and
-// press its buttons, and replace the device services with hooks. Main
-// thread only.
+// device queries. A shown alert goes to the alert hook when one is set;
+// otherwise, in a window, it is a real dialog (an SDL message box) whose
+// choice is the click; headless, it is written to the log and stays up
+// until someone presses a button. Embedders and tests drive it: they read
+// the alert and press its buttons, and replace the device services with
+// hooks. Main thread only.
 class NativeHost {
 public:
     struct Alert {
@@ -41,6 +44,10 @@ public:
         std::function<bool(const std::string& title, const std::string& message, const std::string& defaultValue,
                            std::string* text)>
             inputText;
+        // Shown an alert instead of the user: answers the 0-based index of the
+        // button to press, which is pressed in a later frame, or -1 to leave
+        // the alert up (the caller may press a button itself).
+        std::function<int(const Alert& alert)> alert;
     };
 
     static NativeHost* sharedInstance();
@@ -75,12 +82,19 @@ public:
 private:
     NativeHost() = default;
     void removeAlertViewLuaListener();
+    // Puts a newly shown alert in front of the user (or the hook).
+    void present();
+    // Presses the button in a later frame, when the same alert is still up.
+    void answerLater(int buttonIndex);
 
     bool _indicatorShown = false;
     int _indicatorStyle = 0;
     std::unique_ptr<Alert> _alert;
     AlertViewDelegate* _delegate = nullptr;
     int _luaListener = 0;
+    // Tells alerts apart: answers meant for an earlier one are dropped.
+    int _alertSerial = 0;
+    std::shared_ptr<char> _alive = std::make_shared<char>();
 };
 
 } // namespace kiln::extra

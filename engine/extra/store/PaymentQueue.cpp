@@ -119,6 +119,7 @@ void PaymentQueue::addPayment(const std::string& productIdentifier, int quantity
     transaction->errorDescription = outcome.errorDescription;
     // Every transaction has its own id, so that each can be finished.
     transaction->identifier = identifier;
+    transaction->sandbox = outcome.sandbox;
     if (outcome.state == PlatformTransactionState::Purchased) {
         transaction->receipt = outcome.receipt;
     }
@@ -127,8 +128,25 @@ void PaymentQueue::addPayment(const std::string& productIdentifier, int quantity
 }
 
 void PaymentQueue::restoreCompletedTransactions() {
+    PlatformTransactionList candidates = _transactions;
+    // Purchases of earlier sessions: their originals, already finished.
+    for (const std::string& product : _restorable) {
+        bool boughtNow = std::any_of(candidates.begin(), candidates.end(), [&](const auto& t) {
+            return t->state == PlatformTransactionState::Purchased && t->productIdentifier == product;
+        });
+        if (!boughtNow) {
+            auto earlier = std::make_shared<PlatformTransaction>();
+            earlier->state = PlatformTransactionState::Purchased;
+            earlier->identifier = nextIdentifier();
+            earlier->productIdentifier = product;
+            earlier->date = now();
+            earlier->finished = true;
+            earlier->sandbox = true;
+            candidates.push_back(earlier);
+        }
+    }
     PlatformTransactionList restored;
-    for (const auto& past : _transactions) {
+    for (const auto& past : candidates) {
         if (past->state != PlatformTransactionState::Purchased) {
             continue;
         }
@@ -139,6 +157,7 @@ void PaymentQueue::restoreCompletedTransactions() {
         again->quantity = past->quantity;
         again->date = now();
         again->original = past;
+        again->sandbox = past->sandbox;
         restored.push_back(again);
     }
     for (const auto& t : restored) {

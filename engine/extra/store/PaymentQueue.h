@@ -31,6 +31,8 @@ struct PlatformTransaction {
     std::string errorDescription;
     std::shared_ptr<PlatformTransaction> original;
     bool finished = false;
+    // Made by a sandbox catalogue rather than a store.
+    bool sandbox = false;
 };
 
 using PlatformTransactionList = std::vector<std::shared_ptr<PlatformTransaction>>;
@@ -63,6 +65,7 @@ public:
         std::string receipt;
         int errorCode = 0;
         std::string errorDescription;
+        bool sandbox = false;
     };
     // Decides a payment; `transactionIdentifier` is the one a purchase gets.
     using PaymentHandler = std::function<PaymentOutcome(const std::string& productIdentifier, int quantity,
@@ -78,6 +81,10 @@ public:
     void setPaymentHandler(const PaymentHandler& handler) { _paymentHandler = handler; }
     // Product requests fail with this error while it is set (code 0 clears it).
     void setProductsRequestError(int code, const std::string& description);
+    // Products bought before this session: a restore brings them back too.
+    void setRestorableProducts(const std::vector<std::string>& productIdentifiers) {
+        _restorable = productIdentifiers;
+    }
     // The clock transactions are dated with (seconds since 1970).
     void setClock(const std::function<double()>& clock) { _clock = clock; }
 
@@ -102,6 +109,7 @@ private:
 
     bool _canMakePayments = true;
     std::vector<PlatformProduct> _catalog;
+    std::vector<std::string> _restorable;
     PaymentHandler _paymentHandler;
     int _productsErrorCode = 0;
     std::string _productsErrorDescription;

@@ -11,6 +11,7 @@
 
 #include "core/Log.h"
 #include "extra/crypto/Base64Codec.h"
+#include "extra/store/SandboxCatalogue.h"
 #include "extra/store/StoreReceiptVerifyRequest.h"
 
 namespace kiln::extra {
@@ -68,6 +69,8 @@ void StorePlatform::purgeSharedStore() {
 }
 
 StorePlatform::StorePlatform() {
+    // A game without a store here may name a sandbox catalogue to buy from.
+    SandboxCatalogue::installFromSetting();
     PaymentQueue::defaultQueue()->addObserver(this);
 }
 
@@ -261,6 +264,25 @@ void StorePlatform::transactionRestored(const std::shared_ptr<PlatformTransactio
 }
 
 void StorePlatform::verifyTransactionReceipt(const std::shared_ptr<PlatformTransaction>& transaction) {
+    if (SandboxCatalogue::isSandboxReceipt(transaction->receipt)) {
+        // A sandbox receipt proves nothing to a game that wants real ones.
+        if (!_isSandbox) {
+            log("Store: a sandbox receipt is refused: the game did not ask for sandbox verification");
+            transactionFailed(transaction, kSandboxReceiptOnProduction, true);
+            return;
+        }
+        // The sandbox verifies its own receipts; a game's server still gets them.
+        if (_receiptVerifyMode != CCStoreReceiptVerifyModeServer || _receiptVerifyServerUrl.empty()) {
+            int status = SandboxCatalogue::verifySandboxReceipt(transaction->receipt, transaction->identifier,
+                                                                transaction->productIdentifier);
+            if (status == CCStoreReceiptVerifyStatusOK) {
+                transactionCompleted(transaction, CCStoreReceiptVerifyStatusOK);
+            } else {
+                transactionFailed(transaction, status, true);
+            }
+            return;
+        }
+    }
     std::string encoded = base64(transaction->receipt);
     if (encoded.empty()) {
         transactionFailed(transaction, CCStoreReceiptVerifyStatusUnknownError, true);

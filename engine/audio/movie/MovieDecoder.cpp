@@ -1,0 +1,632 @@
+#include "audio/movie/MovieDecoder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <set>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include "audio/movie/MovieSoundOutput.h"
+#include "core/CoreServices.h"
+#include "core/Log.h"
+#include "core/Scheduler.h"
+
+namespace kiln {
+
+namespace {
+
+// Decoded pictures kept ahead of the clock, and seconds of sound queued ahead.
+constexpr size_t kPicturesAhead = 6;
+constexpr double kSoundAhead = 1.5;
+// Network reads that hang longer than this fail (microseconds).
+constexpr const char* kNetworkTimeout = "10000000";
+
+std::mutex s_liveMutex;
+std::set<MovieDecoder*> s_live;
+
+std::string errorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof(text));
+    return text;
+}
+
+double secondsOf(int64_t ts, AVRational base, int64_t start) {
+    if (ts == AV_NOPTS_VALUE) {
+        return 0;
+    }
+    if (start != AV_NOPTS_VALUE) {
+        ts -= start;
+    }
+    return static_cast<double>(ts) * av_q2d(base);
+}
+
+// FFmpeg's blocking reads ask this whether to give up (the decoder is going).
+int interrupted(void* opaque) {
+    return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0;
+}
+
+} // namespace
+
+struct MovieDecoder::Control {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool quit = false;
+    std::atomic<bool> quitFlag{false};
+    bool wantPlay = false;
+    bool seekRequested = false;
+    double seekTarget = 0;
+    Picture picture;
+    std::atomic<double> position{0};
+};
+
+// The worker's side: everything FFmpeg and OpenAL are touched through lives
+// here, on the worker thread only.
+class MovieDecoder::Worker {
+public:
+    Worker(MovieDecoder* owner, std::shared_ptr<Control> control, std::string url)
+        : _owner(owner), _control(std::move(control)), _url(std::move(url)) {}
+    ~Worker();
+    void run();
+
+private:
+    struct Decoded {
+        AVFrame* frame;
+        double pts;
+    };
+
+    bool openSource(std::string* error);
+    bool openCodec(int index, AVCodecContext** context, std::string* error);
+    void openSound();
+    // False at the end of the source.
+    bool readOne();
+    void decode(AVCodecContext* context, const AVPacket* packet);
+    void takeVideo(AVFrame* frame);
+    void takeAudio(AVFrame* frame);
+    void publish(AVFrame* frame, double pts);
+    void seekTo(double seconds);
+    void clearPending();
+    double clock() const;
+
+    MovieDecoder* _owner;
+    std::shared_ptr<Control> _control;
+    std::string _url;
+
+    AVFormatContext* _format = nullptr;
+    AVCodecContext* _video = nullptr;
+    AVCodecContext* _audio = nullptr;
+    int _videoIndex = -1;
+    int _audioIndex = -1;
+    SwsContext* _scaler = nullptr;
+    SwrContext* _resampler = nullptr;
+    AVPacket* _packet = nullptr;
+    AVFrame* _frame = nullptr;
+    std::unique_ptr<MovieSoundOutput> _sound;
+    std::vector<int16_t> _samples;
+
+    std::deque<Decoded> _pending;
+    bool _eof = false;
+    bool _playing = false;
+    bool _needPicture = true;
+    double _skipBefore = 0;
+    double _mediaEnd = 0;
+    double _clockBase = 0;
+    std::chrono::steady_clock::time_point _wallStart;
+};
+
+MovieDecoder::Worker::~Worker() {
+    clearPending();
+    _sound.reset();
+    av_frame_free(&_frame);
+    av_packet_free(&_packet);
+    swr_free(&_resampler);
+    sws_freeContext(_scaler);
+    avcodec_free_context(&_video);
+    avcodec_free_context(&_audio);
+    avformat_close_input(&_format);
+}
+
+bool MovieDecoder::Worker::openCodec(int index, AVCodecContext** context, std::string* error) {
+    const AVCodecParameters* parameters = _format->streams[index]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec) {
+        *error = std::string("no decoder for ") + avcodec_get_name(parameters->codec_id);
+        return false;
+    }
+    *context = avcodec_alloc_context3(codec);
+    if (!*context || avcodec_parameters_to_context(*context, parameters) < 0) {
+        *error = "cannot set up the decoder";
+        return false;
+    }
+    // One thread: the worker is the decoder's thread.
+    (*context)->thread_count = 1;
+    int status = avcodec_open2(*context, codec, nullptr);
+    if (status < 0) {
+        *error = "cannot open the decoder: " + errorText(status);
+        return false;
+    }
+    return true;
+}
+
+bool MovieDecoder::Worker::openSource(std::string* error) {
+    _format = avformat_alloc_context();
+    if (!_format) {
+        *error = "out of memory";
+        return false;
+    }
+    _format->interrupt_callback.callback = &interrupted;
+    _format->interrupt_callback.opaque = &_control->quitFlag;
+    AVDictionary* options = nullptr;
+    if (_url.find("://") != std::string::npos) {
+        av_dict_set(&options, "rw_timeout", kNetworkTimeout, 0);
+    }
+    int status = avformat_open_input(&_format, _url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (status < 0) {
+        // avformat_open_input frees the context when it fails.
+        *error = "cannot open: " + errorText(status);
+        return false;
+    }
+    status = avformat_find_stream_info(_format, nullptr);
+    if (status < 0) {
+        *error = "cannot read the streams: " + errorText(status);
+        return false;
+    }
+    _videoIndex = av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    _audioIndex = av_find_best_stream(_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (_videoIndex < 0 && _audioIndex < 0) {
+        *error = "no picture or sound in it";
+        return false;
+    }
+    if (_videoIndex >= 0 && !openCodec(_videoIndex, &_video, error)) {
+        return false;
+    }
+    if (_audioIndex >= 0) {
+        std::string soundError;
+        if (openCodec(_audioIndex, &_audio, &soundError)) {
+            openSound();
+        } else {
+            log("MovieDecoder: %s plays without sound: %s", _url.c_str(), soundError.c_str());
+            avcodec_free_context(&_audio);
+            _audioIndex = -1;
+        }
+    }
+    _packet = av_packet_alloc();
+    _frame = av_frame_alloc();
+    if (!_packet || !_frame) {
+        *error = "out of memory";
+        return false;
+    }
+    if (_format->duration != AV_NOPTS_VALUE && _format->duration > 0) {
+        _owner->_duration = static_cast<double>(_format->duration) / AV_TIME_BASE;
+    }
+    return true;
+}
+
+void MovieDecoder::Worker::openSound() {
+    int channels = std::min(_audio->ch_layout.nb_channels, 2);
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, channels);
+    int status = swr_alloc_set_opts2(&_resampler, &layout, AV_SAMPLE_FMT_S16, _audio->sample_rate,
+                                     &_audio->ch_layout, _audio->sample_fmt, _audio->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&layout);
+    std::string error;
+    if (status < 0 || !_resampler || swr_init(_resampler) < 0) {
+        error = "cannot convert its sound";
+    } else {
+        _sound = MovieSoundOutput::open(_audio->sample_rate, channels, &error);
+    }
+    if (!_sound) {
+        // The picture still plays, paced by the clock.
+        log("MovieDecoder: %s plays without sound: %s", _url.c_str(), error.c_str());
+        swr_free(&_resampler);
+        return;
+    }
+    _owner->_hasSound = true;
+}
+
+double MovieDecoder::Worker::clock() const {
+    if (!_playing) {
+        return _clockBase;
+    }
+    using namespace std::chrono;
+    return _clockBase + duration<double>(steady_clock::now() - _wallStart).count();
+}
+
+void MovieDecoder::Worker::clearPending() {
+    for (Decoded& d : _pending) {
+        av_frame_free(&d.frame);
+    }
+    _pending.clear();
+}
+
+bool MovieDecoder::Worker::readOne() {
+    int status = av_read_frame(_format, _packet);
+    if (status < 0) {
+        if (status != AVERROR_EOF && !_control->quitFlag.load()) {
+            log("MovieDecoder: %s ends early: %s", _url.c_str(), errorText(status).c_str());
+        }
+        // Drain what the decoders still hold.
+        if (_video) {
+            decode(_video, nullptr);
+        }
+        if (_audio) {
+            decode(_audio, nullptr);
+        }
+        return false;
+    }
+    if (_packet->stream_index == _videoIndex && _video) {
+        decode(_video, _packet);
+    } else if (_packet->stream_index == _audioIndex && _audio) {
+        decode(_audio, _packet);
+    }
+    av_packet_unref(_packet);
+    return true;
+}
+
+void MovieDecoder::Worker::decode(AVCodecContext* context, const AVPacket* packet) {
+    if (avcodec_send_packet(context, packet) < 0) {
+        return;  // a damaged packet: skipped
+    }
+    while (avcodec_receive_frame(context, _frame) == 0) {
+        if (context == _video) {
+            takeVideo(_frame);
+        } else {
+            takeAudio(_frame);
+        }
+        av_frame_unref(_frame);
+    }
+}
+
+void MovieDecoder::Worker::takeVideo(AVFrame* frame) {
+    const AVStream* stream = _format->streams[_videoIndex];
+    double pts = secondsOf(frame->best_effort_timestamp, stream->time_base, stream->start_time);
+    double length = frame->pkt_duration > 0 ? static_cast<double>(frame->pkt_duration) * av_q2d(stream->time_base) : 0;
+    if (length <= 0) {
+        AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : AVRational{25, 1};
+        length = av_q2d(av_inv_q(rate));
+    }
+    _mediaEnd = std::max(_mediaEnd, pts + length);
+    if (pts + length <= _skipBefore) {
+        return;  // before the point a seek asked for
+    }
+    AVFrame* kept = av_frame_clone(frame);
+    if (kept) {
+        _pending.push_back({kept, pts});
+    }
+}
+
+void MovieDecoder::Worker::takeAudio(AVFrame* frame) {
+    const AVStream* stream = _format->streams[_audioIndex];
+    double pts = secondsOf(frame->best_effort_timestamp, stream->time_base, stream->start_time);
+    double length = _audio->sample_rate > 0 ? static_cast<double>(frame->nb_samples) / _audio->sample_rate : 0;
+    _mediaEnd = std::max(_mediaEnd, pts + length);
+    if (!_sound || pts + length <= _skipBefore) {
+        return;
+    }
+    int capacity = swr_get_out_samples(_resampler, frame->nb_samples);
+    if (capacity <= 0) {
+        return;
+    }
+    _samples.resize(static_cast<size_t>(capacity) * static_cast<size_t>(_sound->getChannels()));
+    auto* out = reinterpret_cast<uint8_t*>(_samples.data());
+    int converted = swr_convert(_resampler, &out, capacity, const_cast<const uint8_t**>(frame->extended_data),
+                                frame->nb_samples);
+    if (converted > 0) {
+        _sound->queue(_samples.data(), converted);
+    }
+}
+
+void MovieDecoder::Worker::publish(AVFrame* frame, double pts) {
+    int width = frame->width;
+    int height = frame->height;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    _scaler = sws_getCachedContext(_scaler, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
+                                   AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!_scaler) {
+        return;
+    }
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {width * 4, 0, 0, 0};
+    sws_scale(_scaler, frame->data, frame->linesize, 0, height, planes, strides);
+    std::lock_guard<std::mutex> lock(_control->mutex);
+    Picture& picture = _control->picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.swap(rgba);
+    ++picture.serial;
+    (void)pts;
+}
+
+void MovieDecoder::Worker::seekTo(double seconds) {
+    int64_t target = static_cast<int64_t>(seconds * AV_TIME_BASE);
+    if (_format->start_time != AV_NOPTS_VALUE) {
+        target += _format->start_time;
+    }
+    if (av_seek_frame(_format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) {
+        log("MovieDecoder: %s cannot seek to %.3f s", _url.c_str(), seconds);
+    }
+    if (_video) {
+        avcodec_flush_buffers(_video);
+    }
+    if (_audio) {
+        avcodec_flush_buffers(_audio);
+    }
+    clearPending();
+    if (_sound) {
+        _sound->flush();
+        if (_playing) {
+            _sound->play();
+        }
+    }
+    _eof = false;
+    _skipBefore = seconds;
+    _clockBase = seconds;
+    _wallStart = std::chrono::steady_clock::now();
+    _needPicture = true;
+    _control->position = seconds;
+}
+
+void MovieDecoder::Worker::run() {
+    std::string error;
+    if (!openSource(&error)) {
+        _owner->post(false, error);
+        return;
+    }
+    _owner->_opened = true;
+    while (true) {
+        bool seekNow = false;
+        double target = 0;
+        bool want = false;
+        {
+            std::lock_guard<std::mutex> lock(_control->mutex);
+            if (_control->quit) {
+                break;
+            }
+            seekNow = _control->seekRequested;
+            target = _control->seekTarget;
+            _control->seekRequested = false;
+            want = _control->wantPlay;
+        }
+        if (seekNow) {
+            seekTo(target);
+        }
+        if (want != _playing) {
+            if (want) {
+                _wallStart = std::chrono::steady_clock::now();
+                if (_sound) {
+                    _sound->play();
+                }
+            } else {
+                _clockBase = clock();
+                if (_sound) {
+                    _sound->pause();
+                }
+            }
+            _playing = want;
+        }
+        if (_sound) {
+            _sound->service();
+        }
+        double now = clock();
+        _control->position = now;
+
+        // The newest picture that is due (the first one after opening or a
+        // seek, playing or not); late ones are dropped to catch up.
+        AVFrame* show = nullptr;
+        double showPts = 0;
+        while (!_pending.empty() && (_needPicture || _pending.front().pts <= now)) {
+            if (show) {
+                av_frame_free(&show);
+            }
+            show = _pending.front().frame;
+            showPts = _pending.front().pts;
+            _pending.pop_front();
+            if (_needPicture) {
+                _needPicture = false;
+                break;
+            }
+        }
+        if (show) {
+            publish(show, showPts);
+            av_frame_free(&show);
+        }
+
+        double soundAhead = _sound ? _sound->queuedSeconds() : 0;
+        if (_eof && _pending.empty() && _playing && now >= _mediaEnd && soundAhead <= 0) {
+            // The end: report it, then rest stopped at the start.
+            {
+                std::lock_guard<std::mutex> lock(_control->mutex);
+                _control->wantPlay = false;
+            }
+            _playing = false;
+            if (_sound) {
+                _sound->pause();
+            }
+            seekTo(0);
+            _owner->post(true, std::string());
+            continue;
+        }
+        bool wantData = !_eof && (_needPicture || _pending.size() < kPicturesAhead) && soundAhead < kSoundAhead;
+        if (!_video && !_eof && soundAhead < kSoundAhead) {
+            wantData = true;
+        }
+        if (wantData) {
+            _eof = !readOne();
+            continue;
+        }
+        double wait = 0.01;
+        if (_playing && !_pending.empty()) {
+            wait = std::clamp(_pending.front().pts - now, 0.001, 0.01);
+        } else if (!_playing) {
+            wait = 0.05;
+        }
+        std::unique_lock<std::mutex> lock(_control->mutex);
+        bool playing = _playing;
+        _control->wake.wait_for(lock, std::chrono::duration<double>(wait), [&] {
+            return _control->quit || _control->seekRequested || _control->wantPlay != playing;
+        });
+    }
+}
+
+MovieDecoder::MovieDecoder() : _control(std::make_shared<Control>()), _self(std::make_shared<MovieDecoder*>(this)) {
+    if (CoreServices* services = CoreServices::get()) {
+        _scheduler = services->getScheduler();
+        if (_scheduler) {
+            _scheduler->retain();
+        }
+    }
+    std::lock_guard<std::mutex> lock(s_liveMutex);
+    s_live.insert(this);
+}
+
+MovieDecoder::~MovieDecoder() {
+    shutdown();
+    {
+        std::lock_guard<std::mutex> lock(s_liveMutex);
+        s_live.erase(this);
+    }
+    if (_scheduler) {
+        _scheduler->release();
+    }
+}
+
+void MovieDecoder::shutdown() {
+    {
+        std::lock_guard<std::mutex> lock(_control->mutex);
+        _control->quit = true;
+        _control->quitFlag = true;
+    }
+    _control->wake.notify_all();
+    if (_thread.joinable()) {
+        _thread.join();
+    }
+    _self.reset();
+}
+
+void MovieDecoder::shutdownAll() {
+    std::vector<MovieDecoder*> live;
+    {
+        std::lock_guard<std::mutex> lock(s_liveMutex);
+        live.assign(s_live.begin(), s_live.end());
+    }
+    for (MovieDecoder* decoder : live) {
+        decoder->shutdown();
+    }
+}
+
+void MovieDecoder::open(const std::string& url) {
+    if (_thread.joinable() || _control->quit) {
+        return;
+    }
+    _thread = std::thread([this, control = _control, url] {
+        Worker worker(this, control, url);
+        worker.run();
+    });
+}
+
+void MovieDecoder::play() {
+    if (_failed) {
+        post(false, _failure);  // a source that cannot play says so again
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_control->mutex);
+        _control->wantPlay = true;
+    }
+    _control->wake.notify_all();
+}
+
+void MovieDecoder::pause() {
+    {
+        std::lock_guard<std::mutex> lock(_control->mutex);
+        _control->wantPlay = false;
+    }
+    _control->wake.notify_all();
+}
+
+void MovieDecoder::stop() {
+    {
+        std::lock_guard<std::mutex> lock(_control->mutex);
+        _control->wantPlay = false;
+        _control->seekRequested = true;
+        _control->seekTarget = 0;
+    }
+    _control->position = 0;
+    _control->wake.notify_all();
+}
+
+void MovieDecoder::seek(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) {
+        seconds = 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_control->mutex);
+        _control->seekRequested = true;
+        _control->seekTarget = seconds;
+    }
+    _control->position = seconds;
+    _control->wake.notify_all();
+}
+
+double MovieDecoder::currentTime() const {
+    return _control->position.load();
+}
+
+bool MovieDecoder::takePicture(Picture* picture) {
+    std::lock_guard<std::mutex> lock(_control->mutex);
+    Picture& latest = _control->picture;
+    if (latest.serial == 0 || latest.serial <= picture->serial) {
+        return false;
+    }
+    picture->width = latest.width;
+    picture->height = latest.height;
+    picture->serial = latest.serial;
+    picture->rgba.swap(latest.rgba);
+    return true;
+}
+
+void MovieDecoder::post(bool finished, const std::string& failure) {
+    if (!_scheduler) {
+        if (!finished) {
+            log("MovieDecoder: %s", failure.c_str());
+        }
+        return;
+    }
+    std::weak_ptr<MovieDecoder*> weak = _self;
+    _scheduler->performFunctionInKilnThread([weak, finished, failure] {
+        std::shared_ptr<MovieDecoder*> self = weak.lock();
+        if (!self) {
+            return;
+        }
+        MovieDecoder* decoder = *self;
+        if (finished) {
+            // A copy: the listener may destroy the decoder.
+            std::function<void()> report = decoder->onFinished;
+            if (report) {
+                report();
+            }
+        } else {
+            decoder->_failed = true;
+            decoder->_failure = failure;
+            std::function<void(const std::string&)> report = decoder->onFailed;
+            if (report) {
+                report(failure);
+            }
+        }
+    });
+}
+
+} // namespace kiln
