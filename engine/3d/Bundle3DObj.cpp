@@ -6,6 +6,7 @@
 #include "3d/Bundle3D.h"
 #include "3d/ObjLoader.h"
 #include "core/Log.h"
+#include "platform/FileUtils.h"
 
 namespace kiln {
 
@@ -68,7 +69,12 @@ bool Bundle3D::loadObj(MeshDatas& meshdatas, MaterialDatas& materialdatas, NodeD
         const std::string id = std::to_string(i);
 
         NTextureData texture;
-        texture.filename = folder + shape.material.diffuse_map;
+        // Relative to the model's folder; a name leaving the resource folders
+        // is dropped like a missing one (the folder alone names no image).
+        const std::string& map = shape.material.diffuse_map;
+        const std::string resolved =
+            map.empty() ? std::string() : FileUtils::getInstance()->resolveReferencedName(map, fullPath);
+        texture.filename = resolved.empty() ? folder : resolved;
         texture.type = NTextureData::Usage::Diffuse;
         texture.wrapModeU = GL_CLAMP_TO_EDGE;
         texture.wrapModeV = GL_CLAMP_TO_EDGE;

@@ -56,13 +56,16 @@ public:
         _pos += n + 1;
         return true;
     }
+    // Numbers may follow any run of blanks, as column-aligned exporters write them.
     float number() {
+        skipSpaces();
         const float value = static_cast<float>(utils::atof(here()));
         while (!atEnd() && !isSpace(_line[_pos]) && _line[_pos] != '\r') ++_pos;
         skipSpaces();
         return value;
     }
     int integer() {
+        skipSpaces();
         const int value = std::atoi(here());
         while (!atEnd() && !isSpace(_line[_pos]) && _line[_pos] != '\r') ++_pos;
         skipSpaces();
@@ -305,20 +308,6 @@ private:
     bool _withTexcoords = false;
 };
 
-// A library name must stay inside the base folder.
-bool confinedName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) {
-        return false;
-    }
-    std::istringstream parts(name);
-    std::string part;
-    while (std::getline(parts, part, '/')) {
-        if (part == "..") {
-            return false;
-        }
-    }
-    return true;
-}
 
 void storeMaterial(std::map<std::string, ObjLoader::material_t>& materials,
                    const ObjLoader::material_t& material) {
@@ -360,9 +349,10 @@ std::string LoadMtl(std::map<std::string, ObjLoader::material_t>& materials,
     materials.clear();
     const std::string name = fileName ? fileName : "";
     const std::string base = mtlBasePath ? mtlBasePath : "";
-    const std::string path = base + name;
-    if (!confinedName(name)) {
-        return "Cannot open file [" + path + "]: outside the model's folder\n";
+    // Relative to the model's folder, and kept inside the resource folders.
+    const std::string path = name.empty() ? std::string() : FileUtils::getInstance()->resolveReferencedName(name, base);
+    if (path.empty()) {
+        return "Cannot open file [" + base + name + "]: outside the resource folders\n";
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -383,7 +373,8 @@ std::string LoadMtl(std::map<std::string, ObjLoader::material_t>& materials,
             for (int i = 0; i < 3; ++i) rgb[i] = c.number();
         };
         auto readMap = [&c]() {
-            // The rest of the line after the single separator.
+            // The rest of the line after the separating blanks.
+            c.skipSpaces();
             return trim(c.rest());
         };
         if (c.keyword("newmtl")) {

@@ -273,6 +273,10 @@ protected:
     bool _isAutoRemoveOnFinish = false;
 
 private:
+    // The dictionary form with the list file whose folder texture names are
+    // relative to (empty for a dictionary made in code).
+    bool initWithDictionary(const ValueMap& dictionary, const std::string& dirname, const std::string& listFile);
+
     // Set while update() emits, so that each new particle does not walk the
     // parent chain for the world origin again.
     bool _emitOriginCached = false;

@@ -17,7 +17,6 @@
 #include "platform/ZipUtils.h"
 #include "renderer/RenderServices.h"
 #include "renderer/TextureCache.h"
-#include "scene/RelativeName.h"
 
 namespace kiln {
 
@@ -66,14 +65,6 @@ std::string textureNameInFolder(const std::string& name, const std::string& dirn
     return name;
 }
 
-// True when the name, taken relative to the list's folder, stays inside it.
-bool staysInFolder(const std::string& name, const std::string& dirname) {
-    if (!dirname.empty() && name.compare(0, dirname.size(), dirname) == 0) {
-        return isConfinedRelativeName(name.substr(dirname.size()));
-    }
-    return isConfinedRelativeName(name);
-}
-
 // The cache key of an embedded image without a file name: its content, so
 // that two such effects never share the first one's picture.
 std::string contentKey(const unsigned char* bytes, size_t length) {
@@ -97,12 +88,17 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     }
     const size_t slash = plistFile.rfind('/');
     const std::string dirname = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);
-    return initWithDictionary(dictionary, dirname);
+    return initWithDictionary(dictionary, dirname, plistFile);
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& dictionary) { return initWithDictionary(dictionary, ""); }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::string& dirname) {
+    return initWithDictionary(dictionary, dirname, dirname);
+}
+
+bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::string& dirname,
+                                        const std::string& listFile) {
     const ValueMap& d = dictionary;
     const int maxParticles = lookup(d, "maxParticles").asInt();
     if (!initWithTotalParticles(maxParticles)) {
@@ -182,9 +178,12 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
     _opacityModifyRGB = false;
 
     std::string textureName = textureNameInFolder(lookup(d, "textureFileName").asString(), dirname);
-    if (!textureName.empty() && !staysInFolder(textureName, dirname)) {
-        log("ParticleSystem: texture \"%s\" lies outside the list's folder; ignored", textureName.c_str());
-        textureName.clear();
+    if (!textureName.empty()) {
+        // Taken relative to the list again, folded and kept inside the resource folders.
+        if (!dirname.empty() && textureName.compare(0, dirname.size(), dirname) == 0) {
+            textureName.erase(0, dirname.size());
+        }
+        textureName = FileUtils::getInstance()->resolveReferencedName(textureName, listFile);
     }
 
     Texture2D* texture = nullptr;

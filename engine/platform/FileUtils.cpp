@@ -39,6 +39,50 @@ bool hasParentComponent(const std::string& name) {
     return false;
 }
 
+// Folds "." and ".." components and repeated separators ('\\' separates
+// too, as tools on other systems write it). False when ".." climbs above the
+// start of the path.
+bool foldPath(const std::string& path, std::string* folded) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty()) {
+                return false;
+            }
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string result = !path.empty() && (path[0] == '/' || path[0] == '\\') ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        result += (i ? "/" : "") + parts[i];
+    }
+    *folded = result;
+    return true;
+}
+
+// True when the path names something inside the folder (not the folder itself).
+bool isInsideFolder(const std::string& path, const std::string& folder) {
+    if (folder == "/") {
+        return path.size() > 1;
+    }
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
+std::string folderPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // Removes a tree depth first without following symbolic links. Each folder's
 // entries are read and the folder closed before descending, so at most one
 // directory stream is open at a time.
@@ -328,6 +372,54 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
     const size_t pos = relativeFile.rfind('/');
     const std::string folder = pos == std::string::npos ? "" : relativeFile.substr(0, pos + 1);
     return folder + getNewFilename(filename);
+}
+
+bool FileUtils::liesInResourceFolders(const std::string& path) const {
+    std::vector<std::string> roots;
+    for (const std::string& searchPath : _searchPathArray) {
+        roots.push_back(isAbsolutePath(searchPath) ? searchPath : getResourceRoot() + searchPath);
+    }
+    roots.push_back(getWritablePath());
+    for (const std::string& root : roots) {
+        std::string folded;
+        if (isAbsolutePath(root) && foldPath(root, &folded) && isInsideFolder(path, folded)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string FileUtils::resolveReferencedName(const std::string& name, const std::string& referringFile) const {
+    const std::string mapped = getNewFilename(name);
+    const bool absolute = !mapped.empty() && (mapped[0] == '/' || mapped[0] == '\\');
+    std::string resolved;
+    if (mapped.empty()) {
+        // nothing to resolve
+    } else if (absolute) {
+        if (foldPath(mapped, &resolved) && liesInResourceFolders(resolved)) {
+            return resolved;
+        }
+    } else {
+        const std::string folder = folderPart(referringFile);
+        std::string below;
+        // A name that stays below the referring file's folder reaches nothing
+        // that file did not; joined to the name as given, it keeps the form
+        // the search paths resolve.
+        if (foldPath(mapped, &below) && !below.empty() && foldPath(folder + below, &resolved)) {
+            return resolved;
+        }
+        // One that climbs out of the folder must land in a resource folder.
+        if (foldPath(folder + mapped, &resolved) && !resolved.empty() && !isAbsolutePath(resolved)) {
+            return resolved;
+        }
+        const std::string full = isAbsolutePath(folder) ? folder : folderPart(fullPathForFilename(referringFile));
+        if (isAbsolutePath(full) && foldPath(full + mapped, &resolved) && liesInResourceFolders(resolved)) {
+            return resolved;
+        }
+    }
+    kiln::log("FileUtils: \"%s\" named in \"%s\" lies outside the search paths and the writable folder",
+              name.c_str(), referringFile.c_str());
+    return "";
 }
 
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {

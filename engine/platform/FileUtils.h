@@ -46,6 +46,13 @@ public:
     virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
     virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
     virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
+    // A name read from a resource file (a map's tileset and image, a font's
+    // page, a list's texture), taken relative to the folder of the file that
+    // names it, with "." and ".." folded away. Such names may climb out of
+    // that folder, as tools write them for resources in sibling folders, but
+    // the result must lie inside a search path or the writable folder. The
+    // empty string, with a log line naming both files, otherwise.
+    std::string resolveReferencedName(const std::string& name, const std::string& referringFile) const;
 
     virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);
     virtual void addSearchResolutionsOrder(const std::string& order, bool front = false);
@@ -96,6 +103,9 @@ protected:
     virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                            const std::string& filename) const;
     virtual std::string searchFullPathForFilename(const std::string& filename) const;
+    // True when the absolute, folded path lies inside a search path or the
+    // writable folder.
+    bool liesInResourceFolders(const std::string& path) const;
 
     // Full-path cache access; each takes the cache mutex (the texture loader
     // thread resolves names too).

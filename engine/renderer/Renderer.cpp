@@ -404,7 +404,8 @@ void Renderer::processRenderCommand(RenderCommand* command) {
             cmd->preBatchDraw();
             cmd->batchDraw();
             _lastBatchedMeshCommand = cmd;
-        } else if (_lastBatchedMeshCommand->getMaterialID() == cmd->getMaterialID()) {
+        } else if (cmd->getMaterialID() != 0 && _lastBatchedMeshCommand->getMaterialID() == cmd->getMaterialID()) {
+            // Without a material id (an untextured mesh) nothing says the buffers match.
             cmd->batchDraw();
         } else {
             _lastBatchedMeshCommand->postBatchDraw();

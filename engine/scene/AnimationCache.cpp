@@ -6,7 +6,6 @@
 #include "platform/FileUtils.h"
 #include "scene/Animation.h"
 #include "scene/AnimationFrame.h"
-#include "scene/RelativeName.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
 
@@ -81,13 +80,11 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
         if (sheets.getType() == Value::Type::VECTOR) {
             FileUtils* files = FileUtils::getInstance();
             for (const Value& sheet : sheets.asValueVector()) {
-                // Sheets are named relative to this list's folder and stay in it.
-                if (!isConfinedRelativeName(sheet.asString())) {
-                    log("AnimationCache: sprite sheet '%s' of '%s' leaves the list's folder",
-                        sheet.asString().c_str(), plist.c_str());
+                // Sheets are named relative to this list's folder.
+                const std::string path = files->resolveReferencedName(sheet.asString(), plist);
+                if (path.empty()) {
                     continue;
                 }
-                const std::string path = files->fullPathFromRelativeFile(sheet.asString(), plist);
                 SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
             }
         }

@@ -10,7 +10,6 @@
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "scene/RelativeName.h"
 #include "scene/SceneServices.h"
 #include "scene/SpriteFrame.h"
 
@@ -114,13 +113,11 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         texturePath = valueFor(metadata, "textureFileName").asString();
     }
     if (!texturePath.empty()) {
-        // Named relative to the list's own folder, and kept inside it.
-        if (!isConfinedRelativeName(texturePath)) {
-            log("SpriteFrameCache: texture name '%s' of '%s' leaves the list's folder",
-                texturePath.c_str(), plist.c_str());
+        // Named relative to the list's own folder, and kept inside the resource folders.
+        texturePath = files->resolveReferencedName(texturePath, plist);
+        if (texturePath.empty()) {
             return;
         }
-        texturePath = files->fullPathFromRelativeFile(texturePath, plist);
     } else {
         texturePath = plist;
         const size_t dot = texturePath.rfind('.');

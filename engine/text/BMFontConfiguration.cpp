@@ -10,7 +10,6 @@
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "platform/FileUtils.h"
-#include "scene/RelativeName.h"
 
 namespace kiln {
 
@@ -156,13 +155,8 @@ void BMFontConfiguration::addFontDef(const BMFontDef& definition) {
 void BMFontConfiguration::addKerning(uint32_t key, int amount) { _kerning[key] = amount; }
 
 void BMFontConfiguration::setImageFileName(const std::string& name, const std::string& fntFile) {
-    // The page image must lie beside the description or below its folder.
-    if (!isConfinedRelativeName(name)) {
-        log("BMFontConfiguration: '%s' names a page image outside its folder: '%s'", fntFile.c_str(), name.c_str());
-        _atlasName.clear();
-        return;
-    }
-    _atlasName = FileUtils::getInstance()->fullPathFromRelativeFile(name, fntFile);
+    // Relative to the description's folder; empty when it leaves the resource folders.
+    _atlasName = FileUtils::getInstance()->resolveReferencedName(name, fntFile);
 }
 
 // --- text form ---

@@ -9,7 +9,6 @@
 #include "renderer/RenderServices.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "scene/RelativeName.h"
 #include "text/ContentScale.h"
 #include "text/FontAtlas.h"
 
@@ -39,18 +38,16 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
     }
     auto name = dict.find("textureFilename");
     const std::string textureName = name != dict.end() ? name->second.asString() : std::string();
-    // The image must lie beside the list or below its folder.
-    if (!isConfinedRelativeName(textureName)) {
-        log("FontCharMap: '%s' names an image outside its folder: '%s'", plistFile.c_str(), textureName.c_str());
+    // Relative to the list's folder, and kept inside the resource folders.
+    const std::string imagePath = FileUtils::getInstance()->resolveReferencedName(textureName, path);
+    if (imagePath.empty()) {
         return nullptr;
     }
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash) + "/";
     const float scale = textContentScale();
     const auto width = static_cast<unsigned int>(valueInt(dict, "itemWidth") / scale);
     const auto height = static_cast<unsigned int>(valueInt(dict, "itemHeight") / scale);
     const int first = valueInt(dict, "firstChar");
-    return create(folder + textureName, static_cast<int>(width), static_cast<int>(height), first);
+    return create(imagePath, static_cast<int>(width), static_cast<int>(height), first);
 }
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {

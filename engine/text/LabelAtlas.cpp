@@ -12,7 +12,6 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
-#include "scene/RelativeName.h"
 
 namespace kiln {
 
@@ -46,17 +45,15 @@ bool LabelAtlas::initWithString(const std::string& text, const std::string& fntF
     }
     auto value = [&dict](const char* key) { auto it = dict.find(key); return it != dict.end() ? it->second : Value(); };
     const std::string textureName = value("textureFilename").asString();
-    // The image must lie beside the list or below its folder.
-    if (!isConfinedRelativeName(textureName)) {
-        log("LabelAtlas: '%s' names an image outside its folder: '%s'", fntFile.c_str(), textureName.c_str());
+    // Relative to the list's folder, and kept inside the resource folders.
+    const std::string imagePath = files->resolveReferencedName(textureName, path);
+    if (imagePath.empty()) {
         return false;
     }
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const float scale = RenderServices::get()->getContentScaleFactor();
     const auto width = static_cast<unsigned int>(value("itemWidth").asInt() / scale);
     const auto height = static_cast<unsigned int>(value("itemHeight").asInt() / scale);
-    return initWithString(text, folder + textureName, static_cast<int>(width), static_cast<int>(height),
+    return initWithString(text, imagePath, static_cast<int>(width), static_cast<int>(height),
                           value("firstChar").asInt());
 }
 

@@ -12,7 +12,6 @@
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 #include "renderer/RenderServices.h"
-#include "scene/RelativeName.h"
 
 namespace kiln {
 
@@ -20,11 +19,6 @@ namespace {
 
 // Tileset files nest at most this deep (a map naming a tileset file is 2).
 constexpr size_t kMaxOpenFiles = 8;
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 }  // namespace
 
@@ -117,6 +111,14 @@ bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename) {
     const bool parsed = parser.parse(path);
     _openFiles.pop_back();
     return parsed;
+}
+
+std::string TMXMapInfo::referringName() const {
+    // Names in a tileset file are relative to that file, as the editor writes them.
+    if (!_openFiles.empty()) {
+        return _openFiles.back();
+    }
+    return _resources.empty() ? _TMXFileName : _resources + "/";
 }
 
 bool TMXMapInfo::parseXMLString(const std::string& xmlString) {
@@ -221,17 +223,10 @@ void TMXMapInfo::startMap(const ValueMap& a) {
 void TMXMapInfo::startTileset(const ValueMap& a) {
     const std::string source = text(a, "source");
     if (!source.empty()) {
-        if (!isConfinedRelativeName(source)) {
-            refuse("tileset file \"%s\" lies outside the map's folder", source.c_str());
+        std::string path = FileUtils::getInstance()->resolveReferencedName(source, referringName());
+        if (path.empty()) {
+            refuse("tileset file \"%s\" lies outside the search paths", source.c_str());
             return;
-        }
-        std::string path;
-        if (_TMXFileName.find('/') != std::string::npos) {
-            path = folderOf(_TMXFileName) + source;
-        } else if (!_resources.empty()) {
-            path = _resources + "/" + source;
-        } else {
-            path = source;  // not "/" + source: that would name the file system's root
         }
         path = FileUtils::getInstance()->fullPathForFilename(path);
         _currentFirstGID = std::max(0, integer(a, "firstgid"));
@@ -330,16 +325,12 @@ void TMXMapInfo::startImage(const ValueMap& a) {
         return;
     }
     const std::string source = text(a, "source");
-    if (!isConfinedRelativeName(source)) {
-        refuse("tileset image \"%s\" lies outside the map's folder", source.c_str());
+    std::string path = FileUtils::getInstance()->resolveReferencedName(source, referringName());
+    if (path.empty()) {
+        refuse("tileset image \"%s\" lies outside the search paths", source.c_str());
         return;
     }
-    TMXTilesetInfo* tileset = _tilesets.back();
-    if (_TMXFileName.find('/') != std::string::npos) {
-        tileset->_sourceImage = folderOf(_TMXFileName) + source;
-    } else {
-        tileset->_sourceImage = _resources.empty() ? source : _resources + "/" + source;
-    }
+    _tilesets.back()->_sourceImage = path;
 }
 
 void TMXMapInfo::startData(const ValueMap& a) {

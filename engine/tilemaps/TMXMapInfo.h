@@ -109,6 +109,8 @@ protected:
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
+    // The file whose folder names in the element being read are relative to.
+    std::string referringName() const;
     // After a top-level parse: false when the document was refused or held no map.
     bool finishParse(bool parsed);
 

@@ -54,6 +54,8 @@ Widget* Widget::create() {
     return createAutoreleased(new (std::nothrow) Widget(), [&](Widget* widget) { return widget->init(); });
 }
 
+Ref* Widget::createInstance() { return create(); }
+
 bool Widget::init() {
     if (!ProtectedNode::init()) {
         return false;

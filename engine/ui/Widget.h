@@ -36,6 +36,7 @@ public:
     using ccWidgetEventCallback = std::function<void(Ref*, int)>;
 
     static Widget* create();
+    static Ref* createInstance();
 
     // --- states ---
     virtual void setEnabled(bool enabled);

@@ -28,7 +28,7 @@ void registerWidgetClasses() {
         {"TextAtlas", &TextAtlas::createInstance},   {"ImageView", &ImageView::createInstance},
         {"LoadingBar", &LoadingBar::createInstance}, {"Button", &Button::createInstance},
         {"CheckBox", &CheckBox::createInstance},     {"Slider", &Slider::createInstance},
-        {"TextField", &TextField::createInstance},
+        {"TextField", &TextField::createInstance},   {"Widget", &Widget::createInstance},
     };
     // A record registers itself; the factory keeps the first of each name.
     for (const Entry& entry : entries) {

@@ -85,6 +85,50 @@ TEST_F(ObjLoaderTest, GroupsNamesAndMaterials) {
     EXPECT_EQ(materials["blue"].other_parameters["sharpness"], "4 extra");
 }
 
+// Exporters align their columns with runs of blanks and may end lines with
+// CRLF: every number is read once, whatever the separators.
+TEST_F(ObjLoaderTest, NumbersAfterRunsOfBlanksAndCrlfLineEnds) {
+    struct Case {
+        const char* label;
+        const char* eol;
+        const char* gap;
+    };
+    const Case cases[] = {
+        {"two spaces, LF", "\n", "  "},
+        {"aligned columns, CRLF", "\r\n", "   "},
+        {"tabs, CRLF", "\r\n", "\t"},
+        {"space and tab", "\n", " \t "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string g = c.gap;
+        const std::string e = c.eol;
+        test3d::writeText(folder.file("aligned.mtl"),
+                          "newmtl" + g + "paint" + e + "Ns" + g + "96.078431" + e + "Kd" + g + "0.800000" + g +
+                              "0.250000" + g + "0.125000" + e + "illum" + g + "2" + e + "map_Kd" + g + "paint.png" + e);
+        ObjLoader::shapes_t shapes;
+        ASSERT_EQ(parse("mtllib aligned.mtl" + e + "v" + g + "1.000000" + g + "-1.000000" + g + "2.500000" + e +
+                            "v" + g + "-3.000000" + g + "4.000000" + g + "-5.000000" + e + "v" + g + "6" + g + "7" +
+                            g + "8" + e + "vt" + g + "0.250000" + g + "0.750000" + e + "vn" + g + "0.0000" + g +
+                            "-1.0000" + g + "0.0000" + e + "usemtl paint" + e + "f" + g + "1/1/1" + g + "2/1/1" + g +
+                            "3/1/1" + g + e,
+                        shapes),
+                  "");
+        EXPECT_EQ(shapes.positions, (std::vector<float>{1, -1, 2.5f, -3, 4, -5, 6, 7, 8}));
+        EXPECT_EQ(shapes.texcoords, (std::vector<float>{0.25f, 0.75f, 0.25f, 0.75f, 0.25f, 0.75f}));
+        EXPECT_EQ(shapes.normals, (std::vector<float>{0, -1, 0, 0, -1, 0, 0, -1, 0}));
+        ASSERT_EQ(shapes.shapes.size(), 1u);
+        const ObjLoader::material_t& material = shapes.shapes[0].material;
+        EXPECT_EQ(material.name, "paint");
+        EXPECT_FLOAT_EQ(material.diffuse[0], 0.8f);
+        EXPECT_FLOAT_EQ(material.diffuse[1], 0.25f);
+        EXPECT_FLOAT_EQ(material.diffuse[2], 0.125f);
+        EXPECT_FLOAT_EQ(material.shininess, 96.078431f);
+        EXPECT_EQ(material.illumination, 2);
+        EXPECT_EQ(material.diffuse_map, "paint.png");
+    }
+}
+
 TEST_F(ObjLoaderTest, BundleTurnsShapesIntoPartsMaterialsAndNodes) {
     test3d::writeText(folder.file("lib.mtl"), "newmtl a\nmap_Kd a.png\nnewmtl b\nmap_Kd b.png\n");
     const std::string path = folder.file("model.obj");

@@ -83,6 +83,36 @@ TEST_F(Sprite3DTest, DrawsUntexturedAndTexturedModels) {
     EXPECT_NEAR(box._max.y, 420, 1e-3);
 }
 
+// An exporter's file: aligned columns, a material library, two untextured
+// groups. Each group draws its own triangle in its own colour.
+TEST_F(Sprite3DTest, UntexturedGroupsDrawTheirOwnBuffers) {
+    test3d::writeText(folder.file("pair.mtl"),
+                      "# Blender MTL File: 'pair.blend'\n# Material Count: 2\n\n"
+                      "newmtl red\nNs  96.078431\nKa  1.000000  1.000000  1.000000\n"
+                      "Kd  0.800000  0.000000  0.000000\nillum  2\n\n"
+                      "newmtl blue\nNs  96.078431\nKd  0.000000  0.000000  0.800000\nillum  2\n");
+    test3d::writeText(folder.file("pair.obj"),
+                      "# Blender v2.79 (sub 0) OBJ File: 'pair.blend'\n# www.blender.org\n"
+                      "mtllib pair.mtl\n"
+                      "v  -2.000000  -1.000000  0.000000\nv  -0.200000  -1.000000  0.000000\n"
+                      "v  -1.100000   1.000000  0.000000\n"
+                      "v   0.200000  -1.000000  0.000000\nv   2.000000  -1.000000  0.000000\n"
+                      "v   1.100000   1.000000  0.000000\n"
+                      "g left\nusemtl red\ns off\nf  1  2  3\n"
+                      "g right\nusemtl blue\ns off\nf  4  5  6\n");
+    Scene* scene = Scene::create();
+    Sprite3D* pair = place(folder.file("pair.obj"));
+    ASSERT_NE(pair, nullptr);
+    ASSERT_EQ(pair->getChildrenCount(), 2);
+    pair->getChildByName("left")->setColor(Color3B(255, 0, 0));
+    pair->getChildByName("right")->setColor(Color3B(0, 0, 255));
+    scene->addChild(pair);
+    env.show(scene);
+    EXPECT_TRUE(pixelIs(370, 300, 255, 0, 0)) << pixelText(370, 300);
+    EXPECT_TRUE(pixelIs(590, 300, 0, 0, 255)) << pixelText(590, 300);
+    EXPECT_TRUE(pixelIs(480, 300, 0, 0, 0)) << pixelText(480, 300);  // the gap between them
+}
+
 TEST_F(Sprite3DTest, DepthHidesFartherModelsWhateverTheOrder) {
     Scene* scene = Scene::create();
     Sprite3D* nearQuad = place(files.quad, files.quadPattern);

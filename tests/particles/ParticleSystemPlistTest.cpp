@@ -139,7 +139,7 @@ TEST_F(ParticlePlistTest, RadiusKeysAndTheConfigurationName) {
     }
 }
 
-TEST_F(ParticlePlistTest, TextureNamesFollowTheListFolderAndStayInIt) {
+TEST_F(ParticlePlistTest, TextureNamesFollowTheListFolderAndStayInTheSearchPaths) {
     struct Case {
         const char* list;
         const char* textureFileName;
@@ -155,6 +155,7 @@ TEST_F(ParticlePlistTest, TextureNamesFollowTheListFolderAndStayInIt) {
         {"f.plist", "../fire.png", "", true},
         {"g.plist", "/etc/passwd", "", true},
         {"fx/h.plist", "img/..", "", true},
+        {"j.plist", "fx/../img/fire.png", folder.file("img/fire.png")},
         {"i.plist", "missing.png", ""},
     };
     for (const Case& c : cases) {
@@ -164,7 +165,7 @@ TEST_F(ParticlePlistTest, TextureNamesFollowTheListFolderAndStayInIt) {
         test::LogCapture log;
         ParticleSystemQuad* e = ParticleSystemQuad::create(c.list);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(log.contains("lies outside the list's folder"), c.outside);
+        EXPECT_EQ(log.contains("lies outside the search paths"), c.outside);
         if (c.expected.empty()) {
             EXPECT_EQ(e->getTexture(), nullptr);
         } else {

@@ -105,6 +105,60 @@ TEST_F(FileUtilsTest, ResolvesThroughSearchPathsThenResolutionFolders) {
     EXPECT_EQ("/tmp/none.png", _fu->fullPathForFilename("/tmp/none.png"));
 }
 
+// Names inside resource files are taken relative to the naming file's
+// folder and may climb out of it, but only into a search path or the
+// writable folder.
+TEST_F(FileUtilsTest, ReferencedNamesResolveInsideTheResourceFolders) {
+    touch("game/maps/level.tmx");
+    touch("game/img/tiles.png");
+    touch("game/tilesets/terrain.tsx");
+    touch("secret.png");
+    writeFile(_tmp / "writable" / "dl" / "sheet.png", "x");
+    writeFile(_tmp / "outside.png", "x");
+    _fu->setSearchPaths({"game"});
+    const std::string game = inRoot("game");
+    const std::string writable = (_tmp / "writable").string();
+    struct Case {
+        std::string referring;
+        std::string name;
+        std::string expected;  // empty when refused
+    };
+    const Case cases[] = {
+        // Relative referring names keep their form for the search paths.
+        {"maps/level.tmx", "../img/tiles.png", "img/tiles.png"},
+        {"maps/level.tmx", "sub/./a.png", "maps/sub/a.png"},
+        {"maps/level.tmx", "..\\img\\tiles.png", "img/tiles.png"},
+        {"level.tmx", "tiles.png", "tiles.png"},
+        {"maps/", "x.png", "maps/x.png"},
+        // Climbing above a relative name goes through the naming file's full path.
+        {"level.tmx", "../img/tiles.png", ""},  // not found: nothing to climb from
+        // Full referring paths: the result must lie in a search path.
+        {game + "/maps/level.tmx", "../tilesets/terrain.tsx", game + "/tilesets/terrain.tsx"},
+        {game + "/maps/level.tmx", "../../secret.png", inRoot("secret.png")},  // the root is always searched
+        {game + "/maps/level.tmx", "../../../outside.png", ""},
+        {inRoot("level.tmx"), "..", ""},  // the root itself names no file in it
+        // A name below the naming file's folder reaches nothing new.
+        {(_tmp / "elsewhere/list.plist").string(), "sheet.png", (_tmp / "elsewhere/sheet.png").string()},
+        // Absolute names, and the writable folder.
+        {"maps/level.tmx", game + "/img/tiles.png", game + "/img/tiles.png"},
+        {"maps/level.tmx", game + "/maps/../img//tiles.png", game + "/img/tiles.png"},
+        {"maps/level.tmx", "/etc/passwd", ""},
+        {"maps/level.tmx", game + "/../../outside.png", ""},
+        {writable + "/dl/list.plist", "../dl/sheet.png", writable + "/dl/sheet.png"},
+        {"maps/level.tmx", writable + "/dl/sheet.png", writable + "/dl/sheet.png"},
+        {"maps/level.tmx", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.referring + " names " + c.name);
+        LogCapture log;
+        EXPECT_EQ(_fu->resolveReferencedName(c.name, c.referring), c.expected);
+        EXPECT_EQ(log.contains("lies outside the search paths and the writable folder"), c.expected.empty());
+    }
+    // The search paths found the referring file: a relative name climbs from there.
+    _fu->setSearchPaths({"game/maps", "game"});
+    EXPECT_EQ(_fu->resolveReferencedName("../img/tiles.png", "level.tmx"), game + "/img/tiles.png");
+}
+
 TEST_F(FileUtilsTest, MissesAreNotCachedAndHitsAreUntilPurged) {
     EXPECT_EQ("late.png", _fu->fullPathForFilename("late.png"));
     EXPECT_FALSE(_fu->isFileExist("late.png"));

@@ -106,22 +106,33 @@ TEST_F(BMFontConfigurationTest, EdgeCasesOfBothForms) {
     EXPECT_EQ(parse(""), nullptr);
 }
 
-TEST_F(BMFontConfigurationTest, PageNamesStayInTheirFolder) {
-    for (const char* page : {"../escape.png", "/etc/passwd", "a/../../b.png", "..\\win.png"}) {
-        SCOPED_TRACE(page);
+TEST_F(BMFontConfigurationTest, PageNamesResolveAgainstTheFontFolderInsideTheSearchPaths) {
+    struct Case {
+        const char* page;
+        const char* atlas;  // empty when refused
+    };
+    // The description is "fonts/sample.fnt", relative to the search paths.
+    const Case cases[] = {
+        {"pages/sheet.png", "fonts/pages/sheet.png"},
+        {"../img/sheet.png", "img/sheet.png"},  // a sibling folder, as font tools write it
+        {"a/../../b.png", "b.png"},
+        {"..\\win\\page.png", "win/page.png"},
+        {"./p.png", "fonts/p.png"},
+        {"../../escape.png", ""},
+        {"/etc/passwd", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
         test::FntFont font = sampleFont();
-        font.page = page;
+        font.page = c.page;
         for (const std::string& bytes : {test::fntText(font), test::fntBinary(font)}) {
             test::LogCapture log;
             BMFontConfiguration* config = parse(bytes);
             ASSERT_NE(config, nullptr);
-            EXPECT_TRUE(config->getAtlasName().empty());
-            EXPECT_TRUE(log.contains("outside its folder"));
+            EXPECT_EQ(config->getAtlasName(), c.atlas);
+            EXPECT_EQ(log.contains("lies outside the search paths"), *c.atlas == '\0');
         }
     }
-    test::FntFont nested = sampleFont();
-    nested.page = "pages/sheet.png";
-    EXPECT_EQ(parse(test::fntText(nested))->getAtlasName(), "fonts/pages/sheet.png");
 }
 
 TEST_F(BMFontConfigurationTest, BinaryBlocksAreCheckedAgainstTheirSizes) {

@@ -445,7 +445,9 @@ int DBCCArmature_constructor(lua_State* L) {
         ok = arg(L, 4, &dispatcher, kEventDispatcher) && ok;
         ok = arg(L, 5, &display, kNode) && ok;
         // The armature owns its animation: only a script's own, unused one.
-        if (!ok || !animation || !scriptOwns(L, animation) || animation->_armature) {
+        // It deletes its event dispatcher too, and every dispatcher a script
+        // can hold already belongs to an armature: only nil is taken.
+        if (!ok || !animation || !scriptOwns(L, animation) || animation->_armature || dispatcher) {
             return err.invalid(fn);
         }
         takeFromScript(L, animation);

@@ -2,13 +2,16 @@
 // DBCCArmatureNode, and the module's registration.
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "core/Log.h"
 #include "editor-support/dragonbones/DBLuaSupport.h"
 #include "editor-support/dragonbones/animation/Animation.h"
 #include "editor-support/dragonbones/animation/WorldClock.h"
+#include "editor-support/dragonbones/core/AnimationData.h"
 #include "editor-support/dragonbones/core/SkeletonData.h"
 #include "editor-support/dragonbones/core/TextureAtlasData.h"
+#include "editor-support/dragonbones/events/IEventDispatcher.h"
 #include "editor-support/dragonbones/renderer/DBCCArmatureNode.h"
 #include "editor-support/dragonbones/renderer/DBCCFactory.h"
 #include "editor-support/dragonbones/renderer/DBCCSlot.h"
@@ -17,6 +20,27 @@
 
 namespace dragonBones::luabind {
 namespace {
+
+// The factory that handed each skeleton or atlas to scripts. A script may
+// list it again in that factory (under another name), never in a second
+// one: both would delete it.
+std::unordered_map<const void*, const BaseFactory*>& dataOwners() {
+    static std::unordered_map<const void*, const BaseFactory*> owners;
+    return owners;
+}
+
+template <class T>
+void pushFactoryData(lua_State* L, const char* type, T* data, const BaseFactory* owner) {
+    if (data) {
+        dataOwners()[data] = owner;
+    }
+    push<T>(L, type, data);
+}
+
+bool ownedByAnotherFactory(const void* data, const BaseFactory* factory) {
+    auto it = dataOwners().find(data);
+    return it != dataOwners().end() && it->second != factory;
+}
 
 using kiln::bind::arg;
 using kiln::bind::BindError;
@@ -86,7 +110,7 @@ int BaseFactory_addTextureAtlas(lua_State* L) {
                                    std::string name;
                                    bool ok = arg(L, 2, &atlas, kTextureAtlas);
                                    ok = (argc < 2 || arg(L, 3, &name)) && ok;
-                                   if (!ok) {
+                                   if (!ok || ownedByAnotherFactory(atlas, self)) {
                                        return err.invalid(fn);
                                    }
                                    self->addTextureAtlas(atlas, name);
@@ -102,7 +126,7 @@ int BaseFactory_addDragonBonesData(lua_State* L) {
                                    std::string name;
                                    bool ok = arg(L, 2, &data, kDragonBonesData);
                                    ok = (argc < 2 || arg(L, 3, &name)) && ok;
-                                   if (!ok) {
+                                   if (!ok || ownedByAnotherFactory(data, self)) {
                                        return err.invalid(fn);
                                    }
                                    self->addDragonBonesData(data, name);
@@ -131,7 +155,7 @@ int BaseFactory_getTextureAtlas(lua_State* L) {
                                    if (!arg(L, 2, &name)) {
                                        return err.invalid(fn);
                                    }
-                                   push<ITextureAtlas>(L, kTextureAtlas, self->getTextureAtlas(name));
+                                   pushFactoryData<ITextureAtlas>(L, kTextureAtlas, self->getTextureAtlas(name), self);
                                    return 1;
                                });
 }
@@ -183,7 +207,7 @@ int BaseFactory_getDragonBonesData(lua_State* L) {
                                    if (!arg(L, 2, &name)) {
                                        return err.invalid(fn);
                                    }
-                                   push<DragonBonesData>(L, kDragonBonesData, self->getDragonBonesData(name));
+                                   pushFactoryData<DragonBonesData>(L, kDragonBonesData, self->getDragonBonesData(name), self);
                                    return 1;
                                });
 }
@@ -244,7 +268,7 @@ int DBCCFactory_loadTextureAtlas(lua_State* L) {
                                    if (!ok) {
                                        return err.invalid(fn);
                                    }
-                                   push<ITextureAtlas>(L, kTextureAtlas, self->loadTextureAtlas(file, name));
+                                   pushFactoryData<ITextureAtlas>(L, kTextureAtlas, self->loadTextureAtlas(file, name), self);
                                    return 1;
                                });
 }
@@ -282,7 +306,8 @@ int DBCCFactory_loadDragonBonesData(lua_State* L) {
                                    if (!ok) {
                                        return err.invalid(fn);
                                    }
-                                   push<DragonBonesData>(L, kDragonBonesData, self->loadDragonBonesData(file, name));
+                                   pushFactoryData<DragonBonesData>(L, kDragonBonesData, self->loadDragonBonesData(file, name),
+                                                                    self);
                                    return 1;
                                });
 }
@@ -562,6 +587,18 @@ int lua_register_dragonbones_DBCCArmatureNode(lua_State* L) {
     return 1;
 }
 
+// The data types have no functions of their own: scripts hold them to hand
+// them back to a factory or an armature.
+void registerDataTypes(lua_State* L) {
+    static const luaL_Reg none[] = {{nullptr, nullptr}};
+    registerClass(L, "AnimationData", kAnimationData, "", none, typeid(AnimationData).name());
+    registerClass(L, "ArmatureData", kArmatureData, "", none, typeid(ArmatureData).name());
+    registerClass(L, "SlotData", kSlotData, "", none, typeid(SlotData).name());
+    registerClass(L, "DragonBonesData", kDragonBonesData, "", none, typeid(DragonBonesData).name());
+    registerClass(L, "ITextureAtlas", kTextureAtlas, "", none, typeid(ITextureAtlas).name());
+    registerClass(L, "IEventDispatcher", kEventDispatcher, "", none, typeid(IEventDispatcher).name());
+}
+
 int register_all_dragonbones(lua_State* L) {
     if (!L) {
         return 0;
@@ -583,6 +620,7 @@ int register_all_dragonbones(lua_State* L) {
     lua_register_dragonbones_DBCCArmatureNode(L);
     lua_register_dragonbones_WorldClock(L);
     lua_register_dragonbones_Bone(L);
+    registerDataTypes(L);
     tolua_endmodule(L);
     lua_pop(L, 1);
     return 1;

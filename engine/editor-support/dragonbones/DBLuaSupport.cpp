@@ -48,9 +48,11 @@ void objectGoneFromScripts(const void* object) {
         return;
     }
     int top = lua_gettop(L);
-    static const char* const kTypes[] = {kSlot,      kBaseFactory, kAnimatable, kAnimationState, kFactory,
-                                         kAnimation, kCCSlot,      kArmature,   kCCArmature,     kWorldClock,
-                                         kBone};
+    static const char* const kTypes[] = {kSlot,          kBaseFactory,  kAnimatable,      kAnimationState,
+                                         kFactory,       kAnimation,    kCCSlot,          kArmature,
+                                         kCCArmature,    kWorldClock,   kBone,            kAnimationData,
+                                         kArmatureData,  kSlotData,     kDragonBonesData, kTextureAtlas,
+                                         kEventDispatcher};
     // Each class hierarchy keeps its own box (or the shared one).
     std::unordered_set<const void*> boxes;
     lua_pushstring(L, "tolua_ubox");

@@ -47,6 +47,15 @@ T.eq(g1:getGridSize().height, 3, "grid height")
 T.eq(tolua.type(cc.ShuffleTiles:create(1, size, 1):getGrid()), "cc.TiledGrid3D", "a tile action's grid")
 T.eq(cc.PageTurn3D:create(1, size):getGrid():getNeedDepthTestForBlit(), true, "the page turn's grid")
 
+-- reverse is the grid action's own entry: a time-reversed copy, and errors
+-- that name the grid action.
+for _, action in ipairs({ waves, cc.ShuffleTiles:create(2, size, 1), cc.PageTurn3D:create(3, size) }) do
+    local reversed = action:reverse()
+    T.truthy(reversed ~= nil and reversed ~= action, "reverse answers another action")
+    T.near(reversed:getDuration(), action:getDuration(), "the reverse lasts as long", 1e-6)
+end
+T.raises(function() waves:reverse(1) end, T.countInstance("cc.GridAction:reverse", 1, 0), "reverse count")
+
 -- Each effect's own amplitude; the same names elsewhere fall through to the
 -- interval action's, which answer 0.
 T.eq(waves:getAmplitudeRate(), 1, "initial rate")

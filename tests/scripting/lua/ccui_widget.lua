@@ -154,8 +154,13 @@ do
     firstListener[fn] = true
     target:addTouchEventListener(fn)
 end
-local clicks = 0
-target:addClickEventListener(function() clicks = clicks + 1 end)
+local clicks = {}
+local firstClick = setmetatable({}, { __mode = "k" })
+do
+    local fn = function(sender) clicks[#clicks + 1] = sender end
+    firstClick[fn] = true
+    target:addClickEventListener(fn)
+end
 touchAt("began", 1, 150, 150)
 touchAt("moved", 1, 160, 150)
 touchAt("ended", 1, 160, 150)
@@ -165,12 +170,15 @@ T.eq((events[2] or {}).kind, 1, "moved")
 T.eq((events[3] or {}).kind, 2, "ended")
 T.eq((events[1] or {}).sender, target, "the sender is the widget")
 T.eq(tolua.type((events[1] or {}).sender), "ccui.Widget", "sender under its own class")
-T.eq(clicks, 0, "the generated click listener installs an empty callback")
+T.eq(#clicks, 1, "a click calls the script's function once")
+T.eq(clicks[1], target, "with the widget clicked")
+T.eq(tolua.type(clicks[1]), "ccui.Widget", "under its own class")
 events = {}
 touchAt("began", 2, 150, 150)
 touchAt("moved", 2, 800, 600)
 touchAt("ended", 2, 800, 600)
 T.eq((events[#events] or {}).kind, 3, "a touch ending outside is cancelled")
+T.eq(#clicks, 1, "and is no click")
 events = {}
 touchAt("began", 3, 500, 500)
 touchAt("ended", 3, 500, 500)
@@ -186,10 +194,23 @@ T.eq(#events, 0, "the first function is no longer called")
 collectgarbage("collect")
 T.eq(next(firstListener), nil, "and was released")
 T.eq(second, 2, "the second function gets began and ended")
+T.eq(#clicks, 2, "the click listener stays beside the new touch listener")
+-- A second click listener replaces the first and releases it.
+local otherClicks = 0
+target:addClickEventListener(function() otherClicks = otherClicks + 1 end)
+touchAt("began", 6, 150, 150)
+touchAt("ended", 6, 150, 150)
+T.eq(#clicks, 2, "the first click function is no longer called")
+T.eq(otherClicks, 1, "the second one is")
+collectgarbage("collect")
+T.eq(next(firstClick), nil, "and the first was released")
+T.eq(second, 4, "the touch listener still runs")
+T.raises(function() target:addClickEventListener() end,
+    T.countManual("'addClickEventListener' function of Widget", 0, 1))
 target:addTouchEventListener(42)
 touchAt("began", 5, 150, 150)
 touchAt("ended", 5, 150, 150)
-T.eq(second, 2, "a number installs a callback that calls nothing")
+T.eq(second, 4, "a number installs a callback that calls nothing")
 T.raises(function() target:addTouchEventListener() end,
     T.countManual("'addTouchEventListener' function of Widget", 0, 1))
 T.raises(function() target:addTouchEventListener(print, 1) end,

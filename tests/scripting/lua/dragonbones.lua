@@ -73,8 +73,12 @@ files:setWritablePath(savedWritable)
 local factory = db.DBCCFactory:getInstance()
 T.eq(tolua.type(factory), "db.DBCCFactory", "getInstance")
 T.eq(db.DBCCFactory:getInstance(), factory, "one factory")
-T.eq(factory:loadDragonBonesData(skeletonPath), nil, "skeleton data has no script form")
-T.eq(factory:loadTextureAtlas(atlasPath), nil, "atlases have no script form")
+-- The data types come typed, so "if not factory:loadDragonBonesData(path)" tells a good file from a bad one.
+local skeletonData = factory:loadDragonBonesData(skeletonPath)
+T.eq(tolua.type(skeletonData), "db.DragonBonesData", "skeleton data")
+T.eq(factory:getDragonBonesData("body"), skeletonData, "one userdata per skeleton")
+local atlasData = factory:loadTextureAtlas(atlasPath)
+T.eq(tolua.type(atlasData), "db.ITextureAtlas", "texture atlas")
 T.eq(factory:hasDragonBones("body"), true, "skeleton registered under its name")
 T.eq(factory:hasDragonBones("body", "body", "walk"), true, "armature and clip")
 T.eq(factory:hasDragonBones("body", "body", "run"), false, "unknown clip")
@@ -82,6 +86,23 @@ T.eq(factory:hasDragonBones("nobody"), false, "unknown skeleton")
 T.eq(factory:loadDragonBonesData(dir .. "/missing.xml", "missing"), nil, "missing file")
 T.eq(factory:hasDragonBones("missing"), false, "nothing registered for a missing file")
 T.eq(factory:buildArmatureNode("nobody"), nil, "unknown armature: nil")
+-- Data handed back: listed again under another name in its own factory,
+-- refused by a second factory (which would delete it too).
+factory:addDragonBonesData(skeletonData, "alias")
+T.eq(factory:hasDragonBones("alias", "body", "walk"), true, "the skeleton under a second name")
+factory:addTextureAtlas(atlasData, "atlasAlias")
+T.eq(factory:getTextureAtlas("atlasAlias"), atlasData, "the atlas under a second name")
+local other = db.DBCCFactory:new()
+T.raises(function() other:addDragonBonesData(skeletonData, "stolen") end,
+    T.invalid("lua_dragonbones_BaseFactory_addDragonBonesData"), "another factory's skeleton")
+T.raises(function() other:addTextureAtlas(atlasData) end,
+    T.invalid("lua_dragonbones_BaseFactory_addTextureAtlas"), "another factory's atlas")
+T.eq(other:hasDragonBones("stolen"), false, "nothing listed")
+other = nil
+collectgarbage("collect")
+factory:removeDragonBonesData("alias")
+factory:removeTextureAtlas("atlasAlias")
+T.eq(factory:hasDragonBones("body"), true, "the first name stays")
 
 -- An armature node, drawn.
 local node = factory:buildArmatureNode("body")
@@ -91,6 +112,14 @@ scene:addChild(node)
 local armature = node:getArmature()
 T.eq(tolua.type(armature), "db.DBCCArmature", "getArmature")
 T.eq(armature:getArmatureNode(), node, "the armature knows its node")
+T.eq(tolua.type(armature:getArmatureData()), "db.ArmatureData", "armature data")
+T.eq(tolua.type(armature:getEventDispatcher()), "db.IEventDispatcher", "event dispatcher")
+-- A new armature takes the data; a dispatcher held by another armature is refused.
+local built = db.DBCCArmature:new(armature:getArmatureData(), db.Animation:new(), nil, nil)
+T.eq(tolua.type(built), "db.DBCCArmature", "new with the data")
+T.raises(function() db.DBCCArmature:new(armature:getArmatureData(), db.Animation:new(), armature:getEventDispatcher(), nil) end,
+    T.invalid("lua_dragonbones_DBCCArmature_constructor"), "another armature's dispatcher")
+built = nil
 local animation = node:getAnimation()
 T.eq(tolua.type(animation), "db.Animation", "getAnimation")
 T.eq(armature:getAnimation(), animation, "the same animation")
@@ -110,7 +139,7 @@ T.near(position.y, 50, "global y")
 T.eq(slot:getZOrder(), 1, "z order")
 T.eq(slot:getDisplayIndex(), 0, "display index")
 T.eq(slot:isShowDisplay(), true, "shown")
-T.eq(slot:getSlotData(), nil, "slot data has no script form")
+T.eq(tolua.type(slot:getSlotData()), "db.SlotData", "slot data")
 local box = armature:getCCBoundingBox()
 T.near(box.x, 92, "box x")
 T.near(box.width, 56, "box width")
@@ -190,7 +219,7 @@ T.eq(s:removeAllMixingTransform():getMixingTransform("arm"), false, "mixing clea
 T.eq(s:getLayer(), 0, "layer")
 T.eq(s:getGroup(), "", "group")
 T.near(s:getTotalTime(), 1, "total time")
-T.eq(s:getClip(), nil, "clips have no script form")
+T.eq(tolua.type(s:getClip()), "db.AnimationData", "the clip")
 
 -- A world clock made by the script advances its nodes by its time scale.
 local clock = db.WorldClock:new(5, 2)

@@ -1,5 +1,7 @@
 #include "editor-support/dragonbones/core/AnimationData.h"
 
+#include "editor-support/dragonbones/core/ObjectLifetime.h"
+
 namespace dragonBones {
 
 Frame::~Frame() { Frame::dispose(); }
@@ -30,7 +32,10 @@ TransformTimeline::~TransformTimeline() { TransformTimeline::dispose(); }
 
 void TransformTimeline::dispose() { Timeline::dispose(); }
 
-AnimationData::~AnimationData() { AnimationData::dispose(); }
+AnimationData::~AnimationData() {
+    AnimationData::dispose();
+    objectGone(this);
+}
 
 void AnimationData::dispose() {
     Timeline::dispose();

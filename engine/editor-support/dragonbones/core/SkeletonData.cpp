@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "editor-support/dragonbones/core/ObjectLifetime.h"
+
 namespace dragonBones {
 
 namespace {
@@ -52,7 +54,10 @@ void DisplayData::dispose() {
     textData = nullptr;
 }
 
-SlotData::~SlotData() { dispose(); }
+SlotData::~SlotData() {
+    dispose();
+    objectGone(this);
+}
 
 void SlotData::dispose() {
     for (DisplayData* display : displayDataList) {
@@ -75,7 +80,10 @@ BoneData::~BoneData() { dispose(); }
 
 void BoneData::dispose() { disposeAll(areaDataList); }
 
-ArmatureData::~ArmatureData() { dispose(); }
+ArmatureData::~ArmatureData() {
+    dispose();
+    objectGone(this);
+}
 
 void ArmatureData::dispose() {
     disposeAll(areaDataList);
@@ -135,7 +143,10 @@ void ArmatureData::sortBoneDataList() {
                      [&](const BoneData* a, const BoneData* b) { return depth[a] < depth[b]; });
 }
 
-DragonBonesData::~DragonBonesData() { dispose(); }
+DragonBonesData::~DragonBonesData() {
+    dispose();
+    objectGone(this);
+}
 
 void DragonBonesData::dispose() { disposeAll(armatureDataList); }
 

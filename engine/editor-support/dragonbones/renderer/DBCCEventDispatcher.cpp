@@ -1,10 +1,14 @@
 #include "editor-support/dragonbones/renderer/DBCCEventDispatcher.h"
 
+#include "editor-support/dragonbones/core/ObjectLifetime.h"
 #include "scene/EventDispatcher.h"
 
 namespace dragonBones {
 
-DBCCEventDispatcher::~DBCCEventDispatcher() { DBCCEventDispatcher::dispose(); }
+DBCCEventDispatcher::~DBCCEventDispatcher() {
+    DBCCEventDispatcher::dispose();
+    objectGone(this);
+}
 
 void DBCCEventDispatcher::dispose() {
     if (!eventDispatcher) {

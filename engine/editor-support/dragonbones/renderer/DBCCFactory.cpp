@@ -51,27 +51,6 @@ bool loadDocument(const std::string& path, tinyxml2::XMLDocument& document) {
     return true;
 }
 
-// An image path of an atlas names a file in the atlas's folder or below it.
-bool staysInsideFolder(const std::string& path) {
-    if (path.empty()) {
-        return true;
-    }
-    if (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':')) {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2) {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
 } // namespace
 
 DBCCFactory* DBCCFactory::getInstance() {
@@ -154,15 +133,13 @@ ITextureAtlas* DBCCFactory::loadTextureAtlas(const std::string& textureAtlasFile
     }
     XMLDataParser parser;
     TextureAtlasData* data = parser.parseTextureAtlasData(document.RootElement(), contentScaleFactor());
-    if (!staysInsideFolder(data->imagePath)) {
-        kiln::log("DBCCFactory: the image path \"%s\" of \"%s\" leaves the atlas's folder", data->imagePath.c_str(),
-                  textureAtlasFile.c_str());
-        delete data;
-        return nullptr;
-    }
-    size_t slash = textureAtlasFile.rfind('/');
-    if (slash != std::string::npos) {
-        data->imagePath = textureAtlasFile.substr(0, slash + 1) + data->imagePath;
+    if (!data->imagePath.empty()) {
+        // Relative to the atlas's folder, and kept inside the resource folders.
+        data->imagePath = kiln::FileUtils::getInstance()->resolveReferencedName(data->imagePath, textureAtlasFile);
+        if (data->imagePath.empty()) {
+            delete data;
+            return nullptr;
+        }
     }
     auto* atlas = new DBCCTextureAtlas(data);
     std::string key = name.empty() ? data->name : name;

@@ -1,6 +1,7 @@
 #include "editor-support/dragonbones/renderer/DBCCTextureAtlas.h"
 
 #include "director/Director.h"
+#include "editor-support/dragonbones/core/ObjectLifetime.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -15,7 +16,10 @@ kiln::TextureCache* textureCache() {
 
 DBCCTextureAtlas::DBCCTextureAtlas(TextureAtlasData* data) { textureAtlasData = data; }
 
-DBCCTextureAtlas::~DBCCTextureAtlas() { DBCCTextureAtlas::dispose(); }
+DBCCTextureAtlas::~DBCCTextureAtlas() {
+    DBCCTextureAtlas::dispose();
+    objectGone(this);
+}
 
 void DBCCTextureAtlas::dispose() {
     delete textureAtlasData;

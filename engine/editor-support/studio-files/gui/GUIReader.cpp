@@ -84,6 +84,7 @@ GUIReader::GUIReader() {
     registerGuiWidgetClass("ListView", &ui::ListView::createInstance);
     registerGuiWidgetClass("PageView", &ui::PageView::createInstance);
     registerGuiWidgetClass("ScrollView", &ui::ScrollView::createInstance);
+    registerGuiWidgetClass("Widget", &ui::Widget::createInstance);
 }
 
 GUIReader::~GUIReader() = default;

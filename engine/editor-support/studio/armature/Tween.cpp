@@ -65,13 +65,9 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
     FrameData* nextKeyFrame = _movementBoneData->getFrameData(0);
     _tweenData->displayIndex = nextKeyFrame->displayIndex;
 
-    Armature* armature = _bone->getArmature();
-    ArmatureData* armatureData = armature ? armature->getArmatureData() : nullptr;
-    if (armatureData && armatureData->dataVersion >= VERSION_COMBINED) {
-        TransformHelp::nodeSub(*_tweenData, *_bone->getBoneData());
-        _tweenData->scaleX += 1;
-        _tweenData->scaleY += 1;
-    }
+    // The tween data already holds the current pose in the key frames' form
+    // (relative to the bone's rest transform in combined data): a blend
+    // starts from it as it is.
 
     if (_rawDuration == 0) {
         _loopType = SINGLE_FRAME;
@@ -90,6 +86,12 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
         } else {
             setBetween(_tweenData, nextKeyFrame);
         }
+    } else if (!differentMovement || durationTo == 0) {
+        // One key frame: nothing of the previous movement's interpolation may
+        // remain; a blend starts from the pose the bone shows now.
+        setBetween(nextKeyFrame, nextKeyFrame);
+    } else {
+        setBetween(_tweenData, nextKeyFrame);
     }
     tweenNodeTo(0);
 }

@@ -12,6 +12,7 @@
 #include "actions/CardinalSplineBy.h"
 #include "actions/CatmullRomBy.h"
 #include "actions/CatmullRomTo.h"
+#include "actions/GridAction.h"
 #include "actions/OrbitCamera.h"
 #include "actions/Sequence.h"
 #include "actions/Spawn.h"
@@ -268,6 +269,18 @@ int actionCameraReverse(lua_State* L) {
         });
 }
 
+// The reverse of a grid action wraps a copy of it.
+int gridActionReverse(lua_State* L) {
+    return kiln::bind::withSelf<kiln::GridAction>(
+        L, "cc.GridAction", "tolua_kiln_GridAction_reverse", [&](kiln::GridAction* action, int argc, BindError& err) {
+            if (argc != 0) {
+                return err.count("cc.GridAction:reverse", argc, 0, kCountInstance);
+            }
+            kiln::bind::pushObject<kiln::ActionInterval>(L, "cc.GridAction", action->reverse());
+            return 1;
+        });
+}
+
 // sphericalRadius(r, z, a): the three are overwritten from the camera's state.
 int orbitCameraSphericalRadius(lua_State* L) {
     return kiln::bind::withSelf<kiln::OrbitCamera>(
@@ -295,6 +308,7 @@ const luaL_Reg kCatmullRomToAdditions[] = {{"create", catmullRomToCreate}, {null
 const luaL_Reg kBezierByAdditions[] = {{"create", bezierByCreate}, {nullptr, nullptr}};
 const luaL_Reg kBezierToAdditions[] = {{"create", bezierToCreate}, {nullptr, nullptr}};
 const luaL_Reg kActionCameraAdditions[] = {{"reverse", actionCameraReverse}, {nullptr, nullptr}};
+const luaL_Reg kGridActionAdditions[] = {{"reverse", gridActionReverse}, {nullptr, nullptr}};
 const luaL_Reg kOrbitCameraAdditions[] = {{"sphericalRadius", orbitCameraSphericalRadius}, {nullptr, nullptr}};
 
 } // namespace
@@ -311,6 +325,7 @@ void registerActionAdditions(lua_State* L) {
     bind::addFunctions(L, "cc.BezierBy", kBezierByAdditions);
     bind::addFunctions(L, "cc.BezierTo", kBezierToAdditions);
     bind::addFunctions(L, "cc.ActionCamera", kActionCameraAdditions);
+    bind::addFunctions(L, "cc.GridAction", kGridActionAdditions);
     bind::addFunctions(L, "cc.OrbitCamera", kOrbitCameraAdditions);
 }
 

@@ -54,13 +54,30 @@ using bind::BindError;
 using Kind = ScriptHandlerMgr::HandlerType;
 
 constexpr Kind kTouchKind = Kind::CUSTOM_FIRST;
+// The click listener's function is stored under a kind of its own, below the
+// custom kinds, so that it and the touch listener's never replace each other.
+constexpr Kind kClickKind = static_cast<Kind>(static_cast<int>(Kind::CUSTOM_FIRST) - 1);
+
+// Calls a click listener's function with the widget clicked.
+void handleUIClick(int handler, Ref* sender) {
+    if (handler == 0) {
+        return;
+    }
+    LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+    if (!stack || !stack->getLuaState()) {
+        return;
+    }
+    stack->pushObject(sender, "cc.Ref");
+    stack->executeFunctionByHandler(handler, 1);
+    stack->clean();
+}
 
 // The shared shape of the listener family: the count is checked first (the
 // message names the class), then the object; the function's id goes to the
 // engine callback that `install` sets, and is stored under the object.
 template <class T, class Install>
 int listener(lua_State* L, const char* luaType, const char* function, const char* label, bool replaceStored,
-             Install install) {
+             Install install, Kind storedKind = kTouchKind) {
     return bind::run(L, function, [&](BindError& err) -> int {
         const int argc = lua_gettop(L) - 1;
         if (argc != 1) {
@@ -74,7 +91,7 @@ int listener(lua_State* L, const char* luaType, const char* function, const char
         install(object, handler);
         ScriptHandlerMgr* handlers = ScriptHandlerMgr::getInstance();
         if (replaceStored) {
-            handlers->addObjectHandler(object, handler, kTouchKind);
+            handlers->addObjectHandler(object, handler, storedKind);
         } else {
             // The touch listener's kind is fixed and replaces what it finds
             // there: an event listener must not take that kind, or a later
@@ -98,6 +115,17 @@ int widgetAddTouchEventListener(lua_State* L) {
                 handleUIEvent(handler, sender, static_cast<int>(type));
             });
         });
+}
+
+// A click listener follows the touch listener's rules under its own kind:
+// a second one replaces (and releases) the first.
+int widgetAddClickEventListener(lua_State* L) {
+    return listener<ui::Widget>(
+        L, "ccui.Widget", "addClickEventListener", "'addClickEventListener' function of Widget", true,
+        [](ui::Widget* widget, int handler) {
+            widget->addClickEventListener([handler](Ref* sender) { handleUIClick(handler, sender); });
+        },
+        kClickKind);
 }
 
 int checkBoxAddEventListener(lua_State* L) {
@@ -313,7 +341,9 @@ int register_all_kiln_ui_manual(lua_State* L) {
         return 0;
     }
     using namespace kiln;
-    static const luaL_Reg widget[] = {{"addTouchEventListener", widgetAddTouchEventListener}, {nullptr, nullptr}};
+    static const luaL_Reg widget[] = {{"addTouchEventListener", widgetAddTouchEventListener},
+                                      {"addClickEventListener", widgetAddClickEventListener},
+                                      {nullptr, nullptr}};
     static const luaL_Reg checkBox[] = {{"addEventListener", checkBoxAddEventListener}, {nullptr, nullptr}};
     static const luaL_Reg slider[] = {{"addEventListener", sliderAddEventListener}, {nullptr, nullptr}};
     static const luaL_Reg textField[] = {{"addEventListener", textFieldAddEventListener}, {nullptr, nullptr}};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +89,7 @@ TEST_F(DBCCFactoryTest, LoadsFilesAndBuildsArmaturesWithSprites) {
     EXPECT_EQ(factory.loadTextureAtlas(folder.file("gone.xml"), "body"), atlas);
 }
 
-TEST_F(DBCCFactoryTest, ImagePathsStayInsideTheAtlasFolder) {
+TEST_F(DBCCFactoryTest, ImagePathsStayInsideTheSearchPaths) {
     kiln::FileUtils* files = kiln::FileUtils::getInstance();
     std::vector<std::string> searchPaths = files->getSearchPaths();
     files->addSearchPath(folder.path(), true);
@@ -99,15 +100,34 @@ TEST_F(DBCCFactoryTest, ImagePathsStayInsideTheAtlasFolder) {
     EXPECT_NE(atlas->getTexture(), nullptr);
     files->setSearchPaths(searchPaths);
 
-    for (const char* image : {"../body.png", "/etc/passwd", "sub/../../x.png", "..\\x.png", "C:/x.png"}) {
+    // The atlas folder is no search path here: names may not climb out of it.
+    for (const char* image : {"../body.png", "/etc/passwd", "sub/../../x.png", "..\\x.png"}) {
         kiln::test::LogCapture log;
         test::writeText(folder.file("bad.xml"), test::bodyAtlasXml(image));
         EXPECT_EQ(factory.loadTextureAtlas(folder.file("bad.xml"), std::string("bad") + image), nullptr) << image;
-        EXPECT_TRUE(logged(log, "leaves the atlas's folder")) << image;
+        EXPECT_TRUE(logged(log, "lies outside the search paths")) << image;
     }
-    test::writeText(folder.file("sub.xml"), test::bodyAtlasXml("pics/body..png"));
-    ASSERT_NE(factory.loadTextureAtlas(folder.file("sub.xml"), "sub"), nullptr);
-    EXPECT_EQ(factory.getTextureAtlas("sub")->textureAtlasData->imagePath, folder.path() + "/pics/body..png");
+    struct Case {
+        const char* image;
+        std::string expected;
+    };
+    const Case kept[] = {
+        {"pics/body..png", folder.path() + "/pics/body..png"},
+        {"C:/x.png", folder.path() + "/C:/x.png"},  // a folder named "C:" below the atlas
+    };
+    for (const Case& c : kept) {
+        test::writeText(folder.file("sub.xml"), test::bodyAtlasXml(c.image));
+        ASSERT_NE(factory.loadTextureAtlas(folder.file("sub.xml"), std::string("sub") + c.image), nullptr) << c.image;
+        EXPECT_EQ(factory.getTextureAtlas(std::string("sub") + c.image)->textureAtlasData->imagePath, c.expected);
+    }
+    // With the project folder searched, an atlas may name its image in a
+    // sibling folder, as the editor writes it.
+    files->addSearchPath(folder.path(), true);
+    std::filesystem::create_directories(folder.file("anim"));
+    test::writeText(folder.file("anim/sibling.xml"), test::bodyAtlasXml("../img/body.png"));
+    ASSERT_NE(factory.loadTextureAtlas(folder.file("anim/sibling.xml"), "sibling"), nullptr);
+    EXPECT_EQ(factory.getTextureAtlas("sibling")->textureAtlasData->imagePath, folder.path() + "/img/body.png");
+    files->setSearchPaths(searchPaths);
 }
 
 TEST_F(DBCCFactoryTest, SubTexturesBecomeSpritesOfTheirSizeAndPivot) {

@@ -287,6 +287,33 @@ TEST_F(GUIReaderTest, NewerReaderAttachesChildrenByTheParentsKind) {
     }
 }
 
+// A UI file of the 1.6 editor with plain "Widget" children among others:
+// all four children load, and a plain widget keeps its own children.
+TEST_F(GUIReaderTest, PlainWidgetsLoadLikeEveryOtherKind) {
+    const Doc doc = test::uiDocument(
+        "1.6.0.0",
+        widgetNode("Panel", {{"name", Doc::str("root")}},
+                   {widgetNode("Button", {{"name", Doc::str("ok")}}),
+                    widgetNode("Widget", {{"name", Doc::str("group")}, {"x", Doc::num(30)}, {"y", Doc::num(40)}},
+                               {widgetNode("ImageView", {{"name", Doc::str("icon")}})}),
+                    widgetNode("Label", {{"name", Doc::str("caption")}}),
+                    widgetNode("Widget", {{"name", Doc::str("spacer")}})}));
+    for (bool useBinary : {false, true}) {
+        SCOPED_TRACE(useBinary ? "binary" : "json");
+        test::LogCapture log;
+        ui::Widget* root = useBinary ? binary("plain.csb", doc) : json("plain.json", doc);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getChildrenCount(), 4);
+        ui::Widget* group = ui::Helper::seekWidgetByName(root, "group");
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->getPosition(), Vec2(30, 40));
+        ASSERT_NE(ui::Helper::seekWidgetByName(root, "icon"), nullptr);
+        EXPECT_EQ(ui::Helper::seekWidgetByName(root, "icon")->getParent(), group);
+        EXPECT_NE(ui::Helper::seekWidgetByName(root, "spacer"), nullptr);
+        EXPECT_NE(ui::Helper::seekWidgetByName(root, "caption"), nullptr);
+    }
+}
+
 TEST_F(GUIReaderTest, PercentPositionsMoveByTheParentsAnchor) {
     auto* button = ui::Button::create();
     button->setContentSize(Size(100, 40));

@@ -193,6 +193,31 @@ TEST_F(CSLoaderJsonTest, ContainersTakeOnlyTheChildrenTheyHold) {
     EXPECT_EQ(list->getItems().size(), 2);
 }
 
+// The editor writes a plain widget as the class "Widget": it loads with its
+// children like any other widget kind.
+TEST_F(CSLoaderJsonTest, PlainWidgetEntriesLoadWithTheirChildren) {
+    const std::string path = write(
+        "plain.json",
+        file(node("Node", "",
+                  {node("Widget", "\"tag\": 1, \"x\": 12, \"y\": 7, \"visible\": true",
+                        {node("Button", "\"tag\": 2, \"visible\": true"),
+                         node("Widget", "\"tag\": 3, \"name\": \"inner\", \"visible\": true")}),
+                   node("Text", "\"tag\": 4, \"visible\": true")}),
+             "1.6"));
+    test::LogCapture log;
+    Node* root = CSLoader::createNode(path);
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(log.contains("cannot create the widget"));
+    ASSERT_EQ(root->getChildrenCount(), 2);
+    auto* plain = dynamic_cast<ui::Widget*>(root->getChildByTag(1));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getPosition(), Vec2(12, 7));
+    EXPECT_NE(dynamic_cast<ui::Button*>(plain->getChildByTag(2)), nullptr);
+    ASSERT_NE(plain->getChildByTag(3), nullptr);
+    EXPECT_EQ(plain->getChildByTag(3)->getName(), "inner");
+    EXPECT_NE(dynamic_cast<ui::Text*>(root->getChildByTag(4)), nullptr);
+}
+
 TEST_F(CSLoaderJsonTest, WidgetChildrenMoveByTheirParentsAnchorUnlessTheFileIsThreeX) {
     // An image view of 10 x 6 anchored at (0.5, 0.5): its widget children move
     // by (5, 3), by percent too; a plain node child does not move.

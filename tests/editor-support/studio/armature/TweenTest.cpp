@@ -186,5 +186,119 @@ TEST_F(TweenTest, AJumpOnAOneFrameTrackStandsAtItsStart) {
     EXPECT_TRUE(tween->isPause());
 }
 
+// A rig as the editor exports it (combined data: key frames relative to the
+// bones' rest transforms) with the body resting at y 20 and the arm at
+// (15, 20): "wave" moves both, "wave2" fades in over 10 frames, and "idle"
+// holds one key frame per bone.
+class MovementChangeTest : public test::ArmatureSceneTest {
+protected:
+    static test::FrameSpec key(int frame, float x, float y) {
+        test::FrameSpec f;
+        f.frameIndex = frame;
+        f.x = x;
+        f.y = y;
+        return f;
+    }
+    static test::MovementSpec movement(const std::string& name, int duration, int fadeIn,
+                                       std::vector<test::FrameSpec> body, std::vector<test::FrameSpec> arm) {
+        test::MovementSpec m;
+        m.name = name;
+        m.duration = duration;
+        m.tweenDuration = duration;
+        m.fadeIn = fadeIn;
+        m.loop = true;
+        m.tracks = {test::TrackSpec{"body", 0, std::move(body)}, test::TrackSpec{"arm", 0, std::move(arm)}};
+        return m;
+    }
+    void SetUp() override {
+        test::ArmatureSceneTest::SetUp();
+        loadSheet("rig", test::rigFrames());
+        test::ArmatureSpec spec;
+        spec.name = "waver";
+        spec.version = 0.3;
+        test::BoneSpec bodySpec{"body"};
+        bodySpec.y = 20;
+        bodySpec.displays = {test::DisplaySpec{0, "body.png"}};
+        test::BoneSpec armSpec{"arm", "body"};
+        armSpec.x = 15;
+        armSpec.y = 20;
+        armSpec.displays = {test::DisplaySpec{0, "arm.png"}};
+        spec.bones = {bodySpec, armSpec};
+        spec.movements = {
+            movement("wave", 60, 0, {key(0, 0, 0), key(59, 0, 5.9f)}, {key(0, 0, 0), key(59, 5.9f, 2.6f)}),
+            movement("wave2", 60, 10, {key(0, 0, 1), key(59, 0, 1)}, {key(0, 10, 5), key(59, 10, 5)}),
+            movement("idle", 30, 0, {key(0, 0, 0)}, {key(0, 0, 0)}),
+        };
+        load(spec);
+        armature = Armature::create("waver");
+        ASSERT_NE(armature, nullptr);
+        animation = armature->getAnimation();
+    }
+    void run(int updates) {
+        for (int i = 0; i < updates; ++i) {
+            armature->update(kFrame);
+        }
+    }
+    Vec2 pose(const char* bone) {
+        FrameData* tween = armature->getBone(bone)->getTweenData();
+        return Vec2(tween->x, tween->y);
+    }
+    // Where a blend from `from` to `to` stands after `frames` of `length`.
+    static Vec2 blended(const Vec2& from, const Vec2& to, int frames, int length) {
+        const float eased = static_cast<float>(std::sin(double(frames) / length * M_PI / 2));
+        return from + (to - from) * eased;
+    }
+    static void expectNear(const Vec2& actual, const Vec2& expected) {
+        EXPECT_NEAR(actual.x, expected.x, 1e-3) << "x";
+        EXPECT_NEAR(actual.y, expected.y, 1e-3) << "y";
+    }
+
+    Armature* armature = nullptr;
+    ArmatureAnimation* animation = nullptr;
+};
+
+// The blend starts where the bones stand: no jump to the parent's origin
+// and no slide back.
+TEST_F(MovementChangeTest, AFadeInBlendsFromTheCurrentPose) {
+    animation->play("wave");
+    run(30);
+    const Vec2 arm = pose("arm");
+    const Vec2 body = pose("body");
+    EXPECT_GT(arm.x, 2.f);
+    animation->play("wave2");  // the file's fade-in of 10 frames
+    expectNear(pose("arm"), arm);
+    expectNear(pose("body"), body);
+    run(5);
+    expectNear(pose("arm"), blended(arm, Vec2(10, 5), 5, 10));
+    expectNear(pose("body"), blended(body, Vec2(0, 1), 5, 10));
+    run(5);
+    expectNear(pose("arm"), Vec2(10, 5));
+    expectNear(pose("body"), Vec2(0, 1));
+}
+
+// Tracks of one key frame blend from the pose shown now, not from what the
+// previous movement last interpolated.
+TEST_F(MovementChangeTest, AOneKeyFrameTrackBlendsFromTheCurrentPose) {
+    animation->play("wave");
+    run(27);
+    const Vec2 body = pose("body");
+    const Vec2 arm = pose("arm");
+    EXPECT_GT(body.y, 2.f);
+    animation->play("idle", 10);
+    expectNear(pose("body"), body);
+    expectNear(pose("arm"), arm);
+    run(5);
+    expectNear(pose("body"), blended(body, Vec2::ZERO, 5, 10));
+    expectNear(pose("arm"), blended(arm, Vec2::ZERO, 5, 10));
+    run(10);
+    expectNear(pose("body"), Vec2::ZERO);
+    expectNear(pose("arm"), Vec2::ZERO);
+    // Without a blend-in it takes the key frame at once.
+    animation->play("wave");
+    run(27);
+    animation->play("idle", 0);
+    expectNear(pose("body"), Vec2::ZERO);
+}
+
 } // namespace
 } // namespace kiln
