@@ -1,13 +1,12 @@
-// Fuzz target: the builder's scene files (.ccbi), read through the default
-// loaders. Files a document names (sub-files, sprite sheets) are looked up in
-// the fuzz folder, which holds nothing but the last input.
+// Fuzz target: the builder's scene files (.ccbi), read by name through the
+// default loaders. The input is "fuzz.ccbi" of the fuzz folder, so a document
+// may name itself or the images there as sub-files and sprite frames.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <string>
 
 #include "FuzzSupport.h"
 #include "core/AutoreleasePool.h"
-#include "core/Data.h"
 #include "editor-support/builder/CCBReader.h"
 #include "editor-support/builder/NodeLoaderLibrary.h"
 
@@ -15,12 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kiln::fuzz::setUp();
     {
         kiln::AutoreleasePool pool("fuzz ccbi");
-        auto bytes = std::make_shared<kiln::Data>();
-        if (size > 0) {
-            bytes->copy(data, static_cast<ssize_t>(size));
-        }
+        const std::string name = kiln::fuzz::writeInput("fuzz.ccbi", data, size);
         auto* reader = new kilnbuilder::CCBReader(kilnbuilder::NodeLoaderLibrary::newDefaultNodeLoaderLibrary());
-        reader->readNodeGraphFromData(bytes, nullptr, kiln::Size(480, 320));
+        reader->readNodeGraphFromFile(name.c_str(), nullptr, kiln::Size(480, 320));
         reader->release();
     }
     kiln::fuzz::resetCaches();

@@ -22,7 +22,7 @@ const char kFixed[] = R"({"packageUrl": "http://127.0.0.1/p", "version": "1.0", 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    kiln::fuzz::setUp();
+    kiln::fuzz::setUp(false);
     {
         kiln::AutoreleasePool pool("fuzz manifest");
         static Manifest* fixed = [] {

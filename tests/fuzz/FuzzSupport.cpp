@@ -23,8 +23,8 @@ test::DirectorTestEnv* s_env = nullptr;
 
 } // namespace
 
-void setUp() {
-    static const bool done = [] {
+void setUp(bool withDirector) {
+    static const bool done = [withDirector] {
         setLogForwarder([](const char*, void*) {}, nullptr);
         char pattern[] = "/tmp/kiln-fuzz-XXXXXX";
         const char* made = ::mkdtemp(pattern);
@@ -43,7 +43,9 @@ void setUp() {
         test::writePng(s_folder + "/font.png", 64, 64);
         // Lives for the whole process: the readers' nodes need the director
         // and the GL context of the tests.
-        s_env = new test::DirectorTestEnv(true);
+        if (withDirector) {
+            s_env = new test::DirectorTestEnv(true);
+        }
         return true;
     }();
     (void)done;
@@ -62,6 +64,9 @@ std::string writeInput(const std::string& name, const uint8_t* data, size_t size
 
 void resetCaches() {
     FileUtils::getInstance()->purgeCachedEntries();
+    if (s_env == nullptr) {
+        return;
+    }
     SpriteFrameCache::getInstance()->removeSpriteFrames();
     Director::getInstance()->getTextureCache()->removeAllTextures();
 }

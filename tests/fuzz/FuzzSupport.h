@@ -10,8 +10,9 @@
 
 namespace kiln::fuzz {
 
-// Silences the log and makes the director (once per process).
-void setUp();
+// Silences the log and sets up the folder and, unless a target reads no
+// images and builds no nodes, the director (once per process).
+void setUp(bool withDirector = true);
 
 // The temp folder of this process (no trailing slash), removed at exit. It
 // also holds "tiles.png" (four 16-pixel tiles in a row) and "font.png" (64 by
