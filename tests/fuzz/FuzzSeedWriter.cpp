@@ -14,6 +14,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "FuzzFileSeeds.h"
 #include "ImageFixtures.h"
 #include "scripting/lua-bindings/manual/LuaChunkFormat.h"
 
@@ -166,5 +167,8 @@ int main(int argc, char** argv) {
     imageSeeds();
     plistSeeds();
     consoleSeeds();
+    kiln::fuzz::fileSeeds([](const std::string& target, const std::string& name, const std::string& bytes) {
+        write(target, name, bytes);
+    });
     return 0;
 }

@@ -36,8 +36,9 @@ kiln::Vec2 getAbsolutePosition(const kiln::Vec2& point, int positionType, const 
     case CCBReader::PositionType::RELATIVE_BOTTOM_RIGHT:
         return kiln::Vec2(w - point.x, point.y);
     case CCBReader::PositionType::PERCENT:
-        return kiln::Vec2(static_cast<float>(static_cast<int>(w * point.x / 100.0f)),
-                          static_cast<float>(static_cast<int>(h * point.y / 100.0f)));
+        // Whole points, cut toward zero (std::trunc: a value past the int
+        // range from a damaged file stays a float instead of overflowing).
+        return kiln::Vec2(std::trunc(w * point.x / 100.0f), std::trunc(h * point.y / 100.0f));
     case CCBReader::PositionType::MULTIPLY_RESOLUTION: {
         float scale = CCBReader::getResolutionScale();
         return kiln::Vec2(point.x * scale, point.y * scale);
@@ -317,7 +318,7 @@ kiln::Size NodeLoader::parsePropTypeSize(kiln::Node*, kiln::Node* parent, CCBRea
     float h = reader->readFloat();
     int type = reader->readInt(false);
     kiln::Size container = containerSize(parent, reader);
-    auto truncated = [](float v) { return static_cast<float>(static_cast<int>(v)); };
+    auto truncated = [](float v) { return std::trunc(v); };
     switch (type) {
     case static_cast<int>(CCBReader::SizeType::ABSOLUTE):
         break;

@@ -52,6 +52,8 @@ TEST(NodeLoaderProperties, PositionTypesPlaceThePointInTheContainer) {
         {10, 20, 0, 1, Vec2(10, 20)},   {10, 20, 1, 1, Vec2(10, 300)},  {10, 20, 2, 1, Vec2(470, 300)},
         {10, 20, 3, 1, Vec2(470, 20)},  {50, 25, 4, 1, Vec2(240, 80)},  {33.3f, 0, 4, 1, Vec2(159, 0)},
         {10, 20, 5, 2, Vec2(20, 40)},   {10, 20, 9, 1, Vec2(0, 0)},
+        // Percents of a damaged file past the int range stay whole floats.
+        {1e30f, -1e30f, 4, 1, Vec2(std::trunc(480 * 1e30f / 100.0f), std::trunc(320 * -1e30f / 100.0f))},
     };
     for (const auto& c : cases) {
         ResolutionScale scale(c.scale);
@@ -80,6 +82,7 @@ TEST(NodeLoaderProperties, SizeTypesAndTheUnknownOne) {
         {80, 20, 2, 1, Size(400, 300), false}, {50, 50, 3, 1, Size(240, 50), false},
         {50, 50, 4, 1, Size(50, 160), false},  {50, 30, 5, 2, Size(100, 60), false},
         {50, 50, 7, 1, Size(50, 50), true},    {33.3f, 10, 1, 1, Size(159, 32), false},
+        {1e30f, 1e30f, 1, 1, Size(std::trunc(480 * 1e30f / 100.0f), std::trunc(320 * 1e30f / 100.0f)), false},
     };
     for (const auto& c : cases) {
         ResolutionScale scale(c.scale);
