@@ -77,9 +77,22 @@ void RenderView::layoutSubviews() {
 // --- touches ---
 
 void RenderView::dispatchTouches(int phase, const std::vector<TouchPoint>& touches) {
+    const bool keyboardWasOpen = phase == 0 && _isKeyboardShown && _textView->isFirstResponder();
     if (phase == 0 && _isKeyboardShown) {
         handleTouchesAfterKeyboardShow();
     }
+    dispatchTouchesToGLView(phase, touches);
+    // The touch closed the keyboard and nobody took it again: its receiver
+    // lets go too, even when the touch never reached it (another widget took
+    // it), so that it reports detaching and a later tap attaches it afresh.
+    if (keyboardWasOpen && !_textView->isFirstResponder()) {
+        if (IMEDelegate* receiver = IMEDispatcher::sharedDispatcher()->getAttachedDelegate()) {
+            receiver->detachWithIME();
+        }
+    }
+}
+
+void RenderView::dispatchTouchesToGLView(int phase, const std::vector<TouchPoint>& touches) {
     intptr_t ids[kMaxTouchesPerNotification] = {};
     float xs[kMaxTouchesPerNotification] = {};
     float ys[kMaxTouchesPerNotification] = {};

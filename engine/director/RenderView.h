@@ -180,6 +180,7 @@ protected:
     void onUIKeyboardWillShowNotify();
     void onUIKeyboardWillHideNotify();
     void dispatchTouches(int phase, const std::vector<TouchPoint>& touches);
+    void dispatchTouchesToGLView(int phase, const std::vector<TouchPoint>& touches);
 
     Rect _frame;
     Size _bounds;
