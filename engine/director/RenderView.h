@@ -131,6 +131,9 @@ public:
     // Backspace deletes, return ends the edit as the keyboard's return key
     // does, escape ends it without return. False when no field takes text.
     bool pressEditKey(EditKey key);
+    // Where the field taking text lies (points, origin top-left), for an input
+    // method to place its candidates; zero when no field takes text.
+    Rect getTextInputRect() const;
     // A key press or release for the keyboard listeners.
     void dispatchKey(EventKeyboard::KeyCode code, bool pressed);
     // A mouse action at a point of this view (points, origin top-left) for the

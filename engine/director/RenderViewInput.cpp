@@ -26,6 +26,13 @@ bool RenderView::isTakingText() const {
     return editingField() != nullptr || _textView->isFirstResponder();
 }
 
+Rect RenderView::getTextInputRect() const {
+    if (NativeTextField* field = editingField()) {
+        return field->getFrame();
+    }
+    return _textView->isFirstResponder() ? _textView->getFrame() : Rect::ZERO;
+}
+
 bool RenderView::typeKeys(const std::string& text) {
     if (NativeTextField* field = editingField()) {
         field->setMarkedText("");

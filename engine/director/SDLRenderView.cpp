@@ -184,6 +184,7 @@ bool SDLRenderView::initWindow() {
     _context = context;
     SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(0);
+    SDL_StartTextInput();
     resizeFromLayer();
     return true;
 }
@@ -212,6 +213,14 @@ void SDLRenderView::resizeFromLayer() {
 }
 
 void SDLRenderView::pollEvents() {
+    // An input method shows its candidates by the field that takes the text.
+    const Rect field = getTextInputRect();
+    if (!field.equals(_textInputRect)) {
+        _textInputRect = field;
+        SDL_Rect rect{static_cast<int>(field.origin.x), static_cast<int>(field.origin.y),
+                      static_cast<int>(field.size.width), static_cast<int>(field.size.height)};
+        SDL_SetTextInputRect(&rect);
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

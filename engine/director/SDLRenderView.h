@@ -34,6 +34,7 @@ private:
     float _mouseX = 0;
     float _mouseY = 0;
     bool _composing = false;
+    Rect _textInputRect;
     // Keys whose press reached the listeners, so that their release does too.
     std::set<int> _keysDown;
     bool _sdlInited = false;

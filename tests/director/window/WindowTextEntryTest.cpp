@@ -59,8 +59,10 @@ protected:
 TEST_F(WindowTextEntryTest, AnEditBoxIsTypedIntoAndDrawnWhileItEdits) {
     EditBox* box = makeBox();
     EXPECT_GT(green(), 0) << "the placeholder label";
+    EXPECT_EQ(view->getTextInputRect(), Rect::ZERO);
     clickAt(240, 160);
     ASSERT_TRUE(field(box)->isFirstResponder());
+    EXPECT_EQ(view->getTextInputRect(), Rect(140, 140, 200, 40)) << "where an input method shows candidates";
     EXPECT_GT(green(), 0) << "the field shows the placeholder while empty";
     EXPECT_TRUE(impl(box)->getFieldView()->isShowingPlaceholder());
     const int caretOnly = red();
