@@ -12,6 +12,9 @@ class IMEDispatcher::Impl {
 public:
     std::list<IMEDelegate*> delegates;  // newest first, not owned
     IMEDelegate* attached = nullptr;
+    // The attached receiver has detached: it still gets late text, but it
+    // holds the keyboard no more, so it is not asked to let go again.
+    bool attachedLetGo = false;
 };
 
 IMEDispatcher::IMEDispatcher() : _impl(new Impl()) {}
@@ -42,6 +45,7 @@ void IMEDispatcher::removeDelegate(IMEDelegate* delegate) {
     }
     if (_impl->attached == delegate) {
         _impl->attached = nullptr;
+        _impl->attachedLetGo = false;
     }
     _impl->delegates.remove(delegate);
 }
@@ -50,7 +54,13 @@ bool IMEDispatcher::attachDelegateWithIME(IMEDelegate* delegate) {
     if (!delegate || !isKnown(delegate)) {
         return false;
     }
-    if (IMEDelegate* old = _impl->attached) {
+    IMEDelegate* old = _impl->attached;
+    if (old == delegate && !_impl->attachedLetGo) {
+        // Attached already: a second tap on a field neither detaches nor
+        // attaches it again.
+        return true;
+    }
+    if (old && !_impl->attachedLetGo) {
         if (!old->canDetachWithIME() || !delegate->canAttachWithIME()) {
             return false;
         }
@@ -60,17 +70,19 @@ bool IMEDispatcher::attachDelegateWithIME(IMEDelegate* delegate) {
         return false;
     }
     _impl->attached = delegate;
+    _impl->attachedLetGo = false;
     delegate->didAttachWithIME();
     return true;
 }
 
 bool IMEDispatcher::detachDelegateWithIME(IMEDelegate* delegate) {
-    if (!delegate || _impl->attached != delegate) {
+    if (!delegate || _impl->attached != delegate || _impl->attachedLetGo) {
         return false;
     }
     if (!delegate->canDetachWithIME()) {
         return false;
     }
+    _impl->attachedLetGo = true;
     delegate->didDetachWithIME();
     return true;
 }

@@ -5,24 +5,18 @@
 namespace kiln {
 
 bool KeyboardTextField::typeText(const std::string& text) {
-    if (!_owner->textFieldShouldChange(this, text)) {
+    if (!_firstResponder || text.empty() || !_owner->textFieldShouldChange(this, text)) {
         return false;
     }
-    _text += text;
     _owner->textFieldChanged(this);
     return true;
 }
 
 bool KeyboardTextField::deleteBackward() {
-    if (_text.empty() || !_owner->textFieldShouldChange(this, "")) {
+    // The receiver's text may be longer than what was typed here: it decides.
+    if (!_firstResponder || !_owner->textFieldShouldChange(this, "")) {
         return false;
     }
-    // Drop continuation bytes, then the lead byte of the last character.
-    size_t end = _text.size();
-    while (end > 0 && (static_cast<unsigned char>(_text[end - 1]) & 0xC0) == 0x80) {
-        --end;
-    }
-    _text.erase(end > 0 ? end - 1 : 0);
     _owner->textFieldChanged(this);
     return true;
 }

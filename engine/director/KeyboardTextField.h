@@ -8,8 +8,12 @@ namespace kiln {
 
 class RenderView;
 
-// Stand-in for the platform's hidden text field that holds the edit while the
-// keyboard is open. Tests (and the window back end's text events) type into it.
+// Stand-in for the platform's hidden text field that takes the keyboard's
+// input while a receiver of the text-input routing is attached. Each edit
+// reaches the receiver as it is made (a letter as it is typed, a backspace as
+// a deletion, return as a line feed the receiver turns into detaching); the
+// field shows the receiver's text. Tests (and the window back end's text
+// events) type into it.
 class KeyboardTextField {
 public:
     explicit KeyboardTextField(RenderView* owner) : _owner(owner) {}
@@ -18,12 +22,13 @@ public:
     // Sets the text without editing events (as the view itself does).
     void setText(const std::string& text) { _text = text; }
 
-    // Typing: each call is one edit; asks the delegate first, then sends the
-    // editing-changed action. Answers whether the edit was taken.
+    // Typing: each call is one edit; asks the delegate first (which passes
+    // it on), then sends the editing-changed action. Answers whether the edit
+    // was taken; nothing is taken while the field is not first responder.
     bool typeText(const std::string& text);
-    // Deletes the last UTF-8 character, as the backspace key does.
+    // Deletes the last character, as the backspace key does.
     bool deleteBackward();
-    // The return key: the delegate hides the keyboard and refuses the line feed.
+    // The return key: the line feed goes to the receiver, never into the text.
     void pressReturn() { typeText("\n"); }
 
     bool isSecureTextEntry() const { return _secure; }

@@ -8,6 +8,7 @@
 #include "director/Director.h"
 #include "director/GLView.h"
 #include "director/KeyboardTextField.h"
+#include "platform/NativeTextField.h"
 
 namespace kiln {
 
@@ -76,9 +77,22 @@ void RenderView::layoutSubviews() {
 // --- touches ---
 
 void RenderView::dispatchTouches(int phase, const std::vector<TouchPoint>& touches) {
+    const bool keyboardWasOpen = phase == 0 && _isKeyboardShown && _textView->isFirstResponder();
     if (phase == 0 && _isKeyboardShown) {
         handleTouchesAfterKeyboardShow();
     }
+    dispatchTouchesToGLView(phase, touches);
+    // The touch closed the keyboard and nobody took it again: its receiver
+    // lets go too, even when the touch never reached it (another widget took
+    // it), so that it reports detaching and a later tap attaches it afresh.
+    if (keyboardWasOpen && !_textView->isFirstResponder()) {
+        if (IMEDelegate* receiver = IMEDispatcher::sharedDispatcher()->getAttachedDelegate()) {
+            receiver->detachWithIME();
+        }
+    }
+}
+
+void RenderView::dispatchTouchesToGLView(int phase, const std::vector<TouchPoint>& touches) {
     intptr_t ids[kMaxTouchesPerNotification] = {};
     float xs[kMaxTouchesPerNotification] = {};
     float ys[kMaxTouchesPerNotification] = {};
@@ -181,6 +195,14 @@ void RenderView::doAnimationWhenAnotherEditBeClicked() {
 void RenderView::handleTouchesAfterKeyboardShow() {
     if (_textView->isInView() && _textView->isFirstResponder()) {
         _textView->resignFirstResponder();
+        return;
+    }
+    // An edit box's field over the view holds the keyboard: a touch elsewhere
+    // ends its editing, so that focus moving to another field is clean.
+    if (NativeTextField* field = NativeTextField::currentFirstResponder()) {
+        if (field->hasSuperview()) {
+            field->resignFirstResponder();
+        }
     }
 }
 
@@ -226,15 +248,31 @@ void RenderView::unmarkText() {
 }
 
 void RenderView::textFieldChanged(KeyboardTextField* field) {
-    _textviewText = field->getText();
-    _hasTextviewText = true;
+    // The field shows what the receiver now holds.
+    field->setText(IMEDispatcher::sharedDispatcher()->getContentText());
 }
 
 bool RenderView::textFieldShouldChange(KeyboardTextField*, const std::string& replacement) {
+    // Every edit reaches the receiver as it is made, so that a text field
+    // shows each letter as it is typed.
+    _hasMarkedText = false;
+    _markedText.clear();
+    IMEDispatcher* dispatcher = IMEDispatcher::sharedDispatcher();
+    if (replacement.empty()) {
+        dispatcher->dispatchDeleteBackward();
+        return true;
+    }
     if (replacement == "\n") {
-        resignFirstResponder();
+        // The receiver decides what return does (a text field detaches and
+        // closes the keyboard); with nobody to tell, the keyboard just closes.
+        if (dispatcher->isAnyDelegateAttachedWithIME()) {
+            insertText(replacement);
+        } else {
+            resignFirstResponder();
+        }
         return false;
     }
+    insertText(replacement);
     return true;
 }
 
@@ -272,12 +310,9 @@ void RenderView::onUIKeyboardWillShowNotify() {
     if (_isKeyboardState) {
         return;
     }
-    IMEDispatcher* dispatcher = IMEDispatcher::sharedDispatcher();
-    std::string content = dispatcher->getContentText();
-    _textView->setText(content);
-    _textviewText = content;
-    _hasTextviewText = true;
-    dispatcher->setContentText("", 0);
+    // The field shows the receiver's text; the receiver keeps it, so that no
+    // focus move between fields can lose it.
+    _textView->setText(IMEDispatcher::sharedDispatcher()->getContentText());
     _isKeyboardState = true;
     _isKeyboardShown = true;
 }
@@ -286,12 +321,6 @@ void RenderView::onUIKeyboardWillHideNotify() {
     if (!_isKeyboardState) {
         return;
     }
-    if (_hasTextviewText) {
-        std::string text = _textviewText;
-        insertText(text);
-    }
-    _textviewText.clear();
-    _hasTextviewText = false;
     _textView->setText("");
     _textView->setInView(false);
     _isKeyboardState = false;

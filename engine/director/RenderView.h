@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/EventKeyboard.h"
+#include "core/EventMouse.h"
 #include "core/Geometry.h"
 #include "core/math/Vec2.h"
 
@@ -115,6 +117,30 @@ public:
     void touchesEnded(const std::vector<TouchPoint>& touches);
     void touchesCancelled(const std::vector<TouchPoint>& touches);
 
+    // --- a desktop keyboard and mouse (the window back end sends these) ---
+    // The keys that edit the text of the field taking the keyboard's input.
+    enum class EditKey { Backspace, Return, Escape };
+    // True while a field takes typed text: an edit box's field that is first
+    // responder, or the keyboard's text field while open.
+    bool isTakingText() const;
+    // Committed text (one or more characters) goes to that field.
+    bool typeKeys(const std::string& text);
+    // An input method's composition in progress (empty when it ends): shown
+    // by an edit box's field, kept as marked text otherwise.
+    void composeKeys(const std::string& text);
+    // Backspace deletes, return ends the edit as the keyboard's return key
+    // does, escape ends it without return. False when no field takes text.
+    bool pressEditKey(EditKey key);
+    // Where the field taking text lies (points, origin top-left), for an input
+    // method to place its candidates; zero when no field takes text.
+    Rect getTextInputRect() const;
+    // A key press or release for the keyboard listeners.
+    void dispatchKey(EventKeyboard::KeyCode code, bool pressed);
+    // A mouse action at a point of this view (points, origin top-left) for the
+    // mouse listeners; button 0 is the primary one, -1 none.
+    void dispatchMouse(EventMouse::MouseEventType type, int button, float x, float y,
+                       float scrollX = 0, float scrollY = 0);
+
     // --- keyboard ---
     KeyboardTextField* getTextView() const { return _textView.get(); }
     void setKeyBoardShowState(bool show);
@@ -157,6 +183,7 @@ protected:
     void onUIKeyboardWillShowNotify();
     void onUIKeyboardWillHideNotify();
     void dispatchTouches(int phase, const std::vector<TouchPoint>& touches);
+    void dispatchTouchesToGLView(int phase, const std::vector<TouchPoint>& touches);
 
     Rect _frame;
     Size _bounds;
@@ -179,8 +206,6 @@ protected:
     bool _hasKeyboardShowNotification = false;
     KeyboardInfo _keyboardShowNotification;
     bool _isKeyboardShown = false;
-    bool _hasTextviewText = false;
-    std::string _textviewText;
     bool _isKeyboardState = false;
 };
 

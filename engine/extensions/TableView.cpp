@@ -214,9 +214,17 @@ void TableView::_addCellIfNecessary(TableViewCell* cell) {
     _isUsedCellsDirty = true;
 }
 
+ssize_t TableView::_positionedCellCount() {
+    ssize_t count = _dataSource ? _dataSource->numberOfCellsInTableView(this) : 0;
+    // A source whose count grew since the last reload has cells without
+    // positions yet: only those laid out are looked at until the next reload.
+    const ssize_t laidOut = static_cast<ssize_t>(_vCellsPositions.size()) - 1;
+    return std::max<ssize_t>(0, std::min(count, laidOut));
+}
+
 void TableView::_updateContentSize() {
     Size size = Size::ZERO;
-    ssize_t cellsCount = _dataSource ? _dataSource->numberOfCellsInTableView(this) : 0;
+    ssize_t cellsCount = _positionedCellCount();
     if (cellsCount > 0) {
         float maxPosition = _vCellsPositions[cellsCount];
         if (getDirection() == Direction::HORIZONTAL) {
@@ -257,7 +265,7 @@ Vec2 TableView::__offsetFromIndex(ssize_t index) {
 
 ssize_t TableView::_indexFromOffset(Vec2 offset) {
     ssize_t index = 0;
-    const ssize_t maxIdx = _dataSource->numberOfCellsInTableView(this) - 1;
+    const ssize_t maxIdx = _positionedCellCount() - 1;
     if (_vordering == VerticalFillOrder::TOP_DOWN) {
         offset.y = getContainer()->getContentSize().height - offset.y;
     }
@@ -273,7 +281,7 @@ ssize_t TableView::_indexFromOffset(Vec2 offset) {
 
 long TableView::__indexFromOffset(Vec2 offset) {
     long low = 0;
-    long high = static_cast<long>(_dataSource->numberOfCellsInTableView(this)) - 1;
+    long high = static_cast<long>(_positionedCellCount()) - 1;
     float search = getDirection() == Direction::HORIZONTAL ? offset.x : offset.y;
     while (high >= low) {
         long index = low + (high - low) / 2;
@@ -331,7 +339,7 @@ void TableView::_updateCellPositions() {
 }
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
-    ssize_t countOfItems = _dataSource ? _dataSource->numberOfCellsInTableView(this) : 0;
+    ssize_t countOfItems = _positionedCellCount();
     if (countOfItems == 0) {
         return;
     }

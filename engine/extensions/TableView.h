@@ -84,6 +84,8 @@ protected:
     void _setIndexForCell(ssize_t index, TableViewCell* cell);
     void _addCellIfNecessary(TableViewCell* cell);
     void _updateCellPositions();
+    // The source's count, limited to the cells the last reload laid out.
+    ssize_t _positionedCellCount();
     void releaseSources();
 
     TableViewCell* _touchedCell = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/NativeTextField.h"
 
+#include <algorithm>
+
 namespace kiln {
 
 namespace {
@@ -22,6 +24,22 @@ size_t lastCharacterStart(const std::string& utf8) {
         --end;
     }
     return end > 0 ? end - 1 : 0;
+}
+
+// Keyboard types whose pads have no letters: the number pad, the phone pad
+// and the decimal pad.
+constexpr int kNumberPad = 4;
+constexpr int kPhonePad = 5;
+constexpr int kDecimalPad = 8;
+
+bool padHasKey(int keyboardType, unsigned char c) {
+    const bool digit = c >= '0' && c <= '9';
+    switch (keyboardType) {
+    case kNumberPad: return digit;
+    case kPhonePad: return digit || c == '+' || c == '*' || c == '#' || c == ',' || c == ';';
+    case kDecimalPad: return digit || c == '.' || c == ',';
+    default: return true;
+    }
 }
 
 void postKeyboard(bool show) {
@@ -123,6 +141,21 @@ bool NativeTextField::deleteBackward() {
         _delegate->textFieldEditingChanged(this);
     }
     return true;
+}
+
+bool NativeTextField::typeKeys(const std::string& text) {
+    std::string typed;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t bytes = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        bytes = std::min(bytes, text.size() - i);
+        // Pads without letters take no character outside ASCII either.
+        if (bytes == 1 ? padHasKey(_keyboardType, c) : padHasKey(_keyboardType, 'a')) {
+            typed.append(text, i, bytes);
+        }
+        i += bytes;
+    }
+    return !typed.empty() && typeText(typed);
 }
 
 void NativeTextField::pressReturn() {

@@ -75,6 +75,13 @@ public:
     bool deleteBackward();
     // The return key: the delegate decides; no line break is ever inserted.
     void pressReturn();
+    // Typing on a desktop keyboard: the characters this field's keyboard type
+    // cannot produce (letters on a number pad) are dropped, the rest typed.
+    bool typeKeys(const std::string& text);
+    // An input method's composition in progress, shown after the text but not
+    // part of it (empty when none).
+    const std::string& getMarkedText() const { return _markedText; }
+    void setMarkedText(const std::string& text) { _markedText = text; }
 
 protected:
     explicit NativeTextField(const Rect& frame);
@@ -84,6 +91,7 @@ private:
 
     std::string _text;
     std::string _placeholder;
+    std::string _markedText;
     std::string _fontName;
     float _fontSize = 17;
     Color4F _textColor{0, 0, 0, 1};

@@ -4,6 +4,7 @@
 #include "platform/NativeView.h"
 #include "text/Label.h"
 #include "ui/EditBox.h"
+#include "ui/EditBoxFieldView.h"
 #include "ui/UIEditBoxImplIOS_objc.h"
 
 namespace kiln::ui {
@@ -59,10 +60,14 @@ EditBoxImplIOS::EditBoxImplIOS(EditBox* editBox) : EditBoxImpl(editBox) {}
 
 EditBoxImplIOS::~EditBoxImplIOS() {
     // A box inited again gets a new field: this one's labels leave with it.
-    for (Label* label : {_label, _labelPlaceHolder}) {
-        if (label && label->getParent()) {
-            label->removeFromParent();
+    for (Node* node : {static_cast<Node*>(_label), static_cast<Node*>(_labelPlaceHolder),
+                       static_cast<Node*>(_fieldView)}) {
+        if (node && node->getParent()) {
+            node->removeFromParent();
         }
+    }
+    if (_fieldView) {
+        _fieldView->detach();
     }
 }
 
@@ -74,6 +79,9 @@ bool EditBoxImplIOS::initWithSize(const Size& size) {
         return false;
     }
     initInactiveLabels(size);
+    // The native field draws over the box while it edits.
+    _fieldView = EditBoxFieldView::create(_systemControl->getTextField(), _label, _labelPlaceHolder);
+    _editBox->addChild(_fieldView, kLabelZOrder + 1);
     setContentSize(size);
     return true;
 }
@@ -193,6 +201,9 @@ void EditBoxImplIOS::setContentSize(const Size& size) {
     _contentSize = size;
     _label->setPosition(Vec2(kLabelInset, size.height / 2));
     _labelPlaceHolder->setPosition(Vec2(kLabelInset, size.height / 2));
+    if (_fieldView) {
+        _fieldView->setContentSize(size);
+    }
     Scales s = viewScales();
     _systemControl->setContentSize(Size(size.width * s.sx / s.f, size.height * s.sy / s.f));
 }

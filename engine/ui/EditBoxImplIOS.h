@@ -11,6 +11,7 @@ class Label;
 
 namespace kiln::ui {
 
+class EditBoxFieldView;
 class UIEditBoxImplIOS_objc;
 
 // The edit box's platform half over the native-view layer.
@@ -48,6 +49,8 @@ public:
 
     Label* getTextLabel() const { return _label; }
     Label* getPlaceholderLabel() const { return _labelPlaceHolder; }
+    // What the native field shows while it edits.
+    EditBoxFieldView* getFieldView() const { return _fieldView; }
     UIEditBoxImplIOS_objc* getController() const { return _systemControl.get(); }
 
     // The font the platform falls back to for names it does not know.
@@ -60,6 +63,7 @@ private:
 
     Label* _label = nullptr;
     Label* _labelPlaceHolder = nullptr;
+    EditBoxFieldView* _fieldView = nullptr;
     Size _contentSize;
     Vec2 _position;
     Vec2 _anchorPoint{0.5f, 0.5f};

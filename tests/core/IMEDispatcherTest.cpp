@@ -96,6 +96,24 @@ TEST(IMEDispatcherTest, SwitchingReceiversDetachesTheOldOneFirst) {
     EXPECT_EQ((std::vector<std::string>{"A:didAttach", "A:didDetach", "B:didAttach"}), log);
 }
 
+TEST(IMEDispatcherTest, AttachingOrDetachingTwiceAsksNothingMore) {
+    std::vector<std::string> log;
+    Receiver a("A", &log);
+    Receiver b("B", &log);
+    ASSERT_TRUE(a.attachWithIME());
+    EXPECT_TRUE(a.attachWithIME()) << "attached already";
+    ASSERT_TRUE(a.detachWithIME());
+    EXPECT_FALSE(a.detachWithIME()) << "it let go already";
+    EXPECT_EQ(&a, ime()->getAttachedDelegate()) << "late text still reaches it";
+    // A receiver that let go is not asked again when it or another attaches.
+    ASSERT_TRUE(a.attachWithIME());
+    ASSERT_TRUE(a.detachWithIME());
+    ASSERT_TRUE(b.attachWithIME());
+    EXPECT_EQ((std::vector<std::string>{"A:didAttach", "A:didDetach", "A:didAttach", "A:didDetach",
+                                        "B:didAttach"}),
+              log);
+}
+
 TEST(IMEDispatcherTest, TextGoesToTheAttachedReceiverEvenAfterItDetached) {
     std::vector<std::string> log;
     Receiver a("A", &log);

@@ -98,6 +98,7 @@ TEST(RenderViewTouchTest, PositionsArePassedInPixels) {
 class RecordingReceiver : public IMEDelegate {
 public:
     std::vector<std::string> inserted;
+    int deleted = 0;
     std::vector<std::string> contentSet;
     std::string content;
     std::vector<IMEKeyboardNotificationInfo> willShow;
@@ -106,6 +107,7 @@ public:
     bool canAttachWithIME() override { return true; }
     bool canDetachWithIME() override { return true; }
     void insertText(const char* text, size_t len) override { inserted.emplace_back(text, len); }
+    void deleteBackward() override { ++deleted; }
     void setContentText(const char* text, size_t len) override {
         contentSet.emplace_back(text, len);
         content.assign(text, len);
@@ -125,41 +127,51 @@ protected:
     void SetUp() override { ASSERT_TRUE(receiver.attachWithIME()); }
 };
 
-TEST_F(RenderViewKeyboardTest, TypedTextArrivesOnceWhenReturnClosesTheKeyboard) {
+TEST_F(RenderViewKeyboardTest, EachEditReachesTheReceiverAsItIsMade) {
     env.glView()->setIMEKeyboardState(true);
     EXPECT_TRUE(view->isKeyboardShown());
     EXPECT_TRUE(field->isInView());
     EXPECT_TRUE(field->typeText("a"));
-    EXPECT_TRUE(field->typeText("b"));
-    EXPECT_TRUE(field->typeText("c"));
-    EXPECT_TRUE(receiver.inserted.empty()) << "nothing arrives while the keyboard is open";
+    EXPECT_TRUE(field->typeText("b\xC3\xA9"));
+    EXPECT_EQ(receiver.inserted, (std::vector<std::string>{"a", "b\xC3\xA9"}));
+    EXPECT_TRUE(field->deleteBackward());
+    EXPECT_EQ(receiver.deleted, 1);
+    EXPECT_FALSE(field->typeText("")) << "an empty edit is no edit";
 
+    // Return goes to the receiver as a line feed, never into the text; this
+    // receiver does not close the keyboard on it.
     field->pressReturn();
-    EXPECT_EQ(receiver.inserted, std::vector<std::string>{"abc"});
+    EXPECT_EQ(receiver.inserted, (std::vector<std::string>{"a", "b\xC3\xA9", "\n"}));
+    EXPECT_TRUE(view->isKeyboardShown());
+
+    env.glView()->setIMEKeyboardState(false);
     EXPECT_FALSE(view->isKeyboardShown());
     EXPECT_FALSE(field->isInView());
     EXPECT_EQ(field->getText(), "");
     EXPECT_EQ(receiver.didHide, 1);
+    EXPECT_EQ(receiver.inserted.size(), 3u) << "closing the keyboard sends nothing more";
+    EXPECT_FALSE(field->typeText("late")) << "a closed keyboard types nothing";
 }
 
-TEST_F(RenderViewKeyboardTest, ReceiverContentMovesIntoTheFieldAndBack) {
+TEST_F(RenderViewKeyboardTest, TheFieldShowsTheReceiversTextWithoutTakingIt) {
     receiver.content = "hello";
     env.glView()->setIMEKeyboardState(true);
     EXPECT_EQ(field->getText(), "hello");
-    EXPECT_EQ(receiver.contentSet, std::vector<std::string>{""});
+    EXPECT_TRUE(receiver.contentSet.empty()) << "the receiver keeps its text";
+    receiver.content = "hello!";
+    field->typeText("!");
+    EXPECT_EQ(field->getText(), "hello!");
 
     env.glView()->setIMEKeyboardState(false);
-    EXPECT_EQ(receiver.inserted, std::vector<std::string>{"hello"});
+    EXPECT_EQ(receiver.inserted, std::vector<std::string>{"!"});
 }
 
-TEST_F(RenderViewKeyboardTest, EditsAndDeletionsReachTheReceiverAsTheWholeField) {
-    receiver.content = "caf\xC3\xA9";
+TEST_F(RenderViewKeyboardTest, ReturnWithNobodyAttachedClosesTheKeyboard) {
     env.glView()->setIMEKeyboardState(true);
-    EXPECT_TRUE(field->deleteBackward());
-    EXPECT_EQ(field->getText(), "caf") << "a whole UTF-8 character is deleted";
-    field->typeText("e!");
-    env.glView()->setIMEKeyboardState(false);
-    EXPECT_EQ(receiver.inserted, std::vector<std::string>{"cafe!"});
+    IMEDispatcher::sharedDispatcher()->removeDelegate(&receiver);
+    field->pressReturn();
+    EXPECT_FALSE(view->isKeyboardShown());
+    IMEDispatcher::sharedDispatcher()->addDelegate(&receiver);
 }
 
 TEST_F(RenderViewKeyboardTest, KeyboardFramesReachTheReceiverInDesignPoints) {

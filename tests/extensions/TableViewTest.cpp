@@ -173,6 +173,36 @@ TEST_F(TableViewTest, InsertAndRemoveRenumberTheShownCells) {
     EXPECT_EQ(table->getContentSize().height, 270);
 }
 
+TEST_F(TableViewTest, ACountChangedBeforeTheReloadUsesOnlyTheLaidOutCells) {
+    // The source's count changes after a reload; the table scrolls before the
+    // next one. It must look only at the positions it computed.
+    const struct {
+        ssize_t before;
+        ssize_t after;
+        Order order;
+        std::vector<ssize_t> shownBeforeReload;
+    } cases[] = {
+        {3, 5000, Order::BOTTOM_UP, {0, 1, 2}},
+        {3, 5000, Order::TOP_DOWN, {0, 1, 2}},
+        {0, 50, Order::BOTTOM_UP, {}},
+    };
+    for (const auto& c : cases) {
+        Feed* feed = Feed::create(c.before);
+        TableView* table = makeTable(feed, c.order);
+        feed->count = c.after;
+        feed->heights.assign(static_cast<size_t>(c.after), 30);
+        table->setContentOffset(Vec2(0, -20));
+        EXPECT_EQ(shown(table), c.shownBeforeReload) << c.before << " -> " << c.after;
+        table->reloadData();
+        EXPECT_EQ(table->getContentSize().height, 30.0f * static_cast<float>(c.after));
+        table->setContentOffset(Vec2(0, -20));
+        for (ssize_t index : shown(table)) {
+            EXPECT_LT(index, c.after);
+        }
+        table->removeFromParent();
+    }
+}
+
 TEST_F(TableViewTest, TouchesHighlightAndReportCells) {
     Feed* feed = Feed::create(10);
     makeTable(feed, Order::TOP_DOWN);

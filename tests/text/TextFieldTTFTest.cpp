@@ -162,13 +162,17 @@ TEST_F(TextFieldTTFTest, TypingOnTheStandInKeyboard) {
     field->setString("hi");
     ASSERT_TRUE(field->attachWithIME());
     KeyboardTextField* keyboard = env.view()->getTextView();
-    EXPECT_EQ(keyboard->getText(), "hi") << "the field's text moves into the keyboard";
+    EXPECT_EQ(keyboard->getText(), "hi") << "the keyboard's field shows the field's text";
+    EXPECT_EQ(field->getString(), "hi") << "and the field keeps it";
     EXPECT_TRUE(keyboard->typeText("!"));
+    EXPECT_EQ(field->getString(), "hi!") << "each letter arrives as it is typed";
     EXPECT_TRUE(keyboard->deleteBackward());
+    EXPECT_EQ(field->getString(), "hi");
     EXPECT_TRUE(keyboard->typeText("?"));
+    EXPECT_EQ(keyboard->getText(), "hi?");
     keyboard->pressReturn();
-    EXPECT_EQ(field->getString(), "hi?");
-    EXPECT_FALSE(env.view()->isKeyboardShown());
+    EXPECT_EQ(field->getString(), "hi?") << "return inserts nothing";
+    EXPECT_FALSE(env.view()->isKeyboardShown()) << "return detaches and closes the keyboard";
 }
 
 TEST_F(TextFieldTTFTest, DestructionClosesTheKeyboard) {

@@ -10,6 +10,8 @@
 #include "ui/EditBox.h"
 #include "ui/EditBoxImplIOS.h"
 #include "ui/Scale9Sprite.h"
+#include "ui/TextField.h"
+#include "director/KeyboardTextField.h"
 #include "ui/UIEditBoxImplIOS_objc.h"
 
 namespace kiln::test {
@@ -102,6 +104,54 @@ TEST_F(EditBoxTest, OnlyTheReturnKeyReportsReturn) {
     EXPECT_EQ(scripts->events, (std::vector<std::string>{"1 began", "2 began", "1 ended", "2 ended"}));
     first->unregisterScriptEditBoxHandler();
     EXPECT_EQ(scripts->removedHandlers, std::vector<int>{1});
+}
+
+TEST_F(EditBoxTest, FocusMovesBetweenAnEditBoxAndATextFieldKeepTheirText) {
+    EditBox* box = makeBox(Vec2(480, 500), 3);  // x 380..580, y 480..520
+    box->setText("box");
+    ui::TextField* textField = ui::TextField::create("name", "DejaVu Sans", 20);
+    textField->ignoreContentAdaptWithSize(false);
+    textField->setContentSize(Size(200, 40));
+    textField->setAnchorPoint(Vec2::ZERO);
+    textField->setPosition(Vec2(100, 300));  // y 300..340
+    std::vector<std::string> frameEvents;
+    textField->addEventListener([&](Ref*, ui::TextField::EventType type) {
+        frameEvents.push_back(type == ui::TextField::EventType::ATTACH_WITH_IME   ? "attach"
+                              : type == ui::TextField::EventType::DETACH_WITH_IME ? "detach"
+                                                                                  : "other");
+    });
+    scene->addChild(textField);
+    textField->setString("xyz");
+    frame();
+
+    const struct {
+        Vec2 at;
+        bool boxEdits;
+        bool fieldAttached;
+        std::vector<std::string> events;
+    } steps[] = {
+        {Vec2(480, 500), true, false, {}},
+        {Vec2(150, 320), false, true, {"attach"}},
+        {Vec2(480, 500), true, false, {"detach"}},
+        {Vec2(150, 320), false, true, {"attach"}},
+        {Vec2(150, 320), false, true, {}},
+        {Vec2(700, 100), false, false, {"detach"}},
+    };
+    int step = 0;
+    for (const auto& s : steps) {
+        frameEvents.clear();
+        // As the platform delivers a tap: through the view, origin top-left.
+        env.view()->touchesBegan({{1, s.at.x, 640 - s.at.y}});
+        env.view()->touchesEnded({{1, s.at.x, 640 - s.at.y}});
+        frame();
+        EXPECT_EQ(frameEvents, s.events) << "step " << step;
+        EXPECT_EQ(field(box)->isFirstResponder(), s.boxEdits) << "step " << step;
+        EXPECT_EQ(env.view()->getTextView()->isFirstResponder(), s.fieldAttached) << "step " << step;
+        EXPECT_EQ(textField->getString(), "xyz") << "step " << step;
+        EXPECT_STREQ(box->getText(), "box") << "step " << step;
+        ++step;
+    }
+    EXPECT_EQ(scripts->events, (std::vector<std::string>{"3 began", "3 ended", "3 began", "3 ended"}));
 }
 
 TEST_F(EditBoxTest, MaximumLength) {

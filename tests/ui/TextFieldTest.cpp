@@ -46,7 +46,7 @@ public:
     std::vector<std::string> events;
 };
 
-TEST_F(TextFieldTest, TheStandInKeyboardHandsItsTextOverWhenItCloses) {
+TEST_F(TextFieldTest, EachLetterArrivesAsTypedAndReturnDetaches) {
     TextField* field = makeField();
     field->setMaxLengthEnabled(true);
     field->setMaxLength(5);
@@ -55,14 +55,28 @@ TEST_F(TextFieldTest, TheStandInKeyboardHandsItsTextOverWhenItCloses) {
     frame();
     EXPECT_EQ(events, (std::vector<std::string>{"attach"}));
     events.clear();
-    keyboard()->typeText("abc");
+    keyboard()->typeText("a");
+    EXPECT_EQ(field->getString(), "a") << "shown while typing";
+    frame();
+    keyboard()->typeText("b");
+    keyboard()->typeText("c");
+    frame();
+    EXPECT_EQ(events, (std::vector<std::string>{"insert", "insert"})) << "one insert per frame";
+    events.clear();
     keyboard()->typeText("defg");
+    EXPECT_EQ(field->getString(), "abcde");
+    keyboard()->deleteBackward();
+    EXPECT_EQ(field->getString(), "abcd");
+    frame();
+    EXPECT_EQ(events, (std::vector<std::string>{"insert", "delete"}));
+    events.clear();
+
     keyboard()->pressReturn();
     EXPECT_FALSE(env.view()->isKeyboardShown());
-    EXPECT_EQ(field->getString(), "abcde");
+    EXPECT_EQ(field->getString(), "abcd") << "return inserts nothing";
     EXPECT_TRUE(events.empty());  // delivered by the next frame
     frame();
-    EXPECT_EQ(events, (std::vector<std::string>{"insert"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"detach"}));
 }
 
 // Text as the input method delivers it to the attached field.
