@@ -495,7 +495,7 @@ int DBCCArmatureNode_createWithWorldClock(lua_State* L) {
 }
 
 int collectFactory(lua_State* L) {
-    delete static_cast<BaseFactory*>(tolua_tousertype(L, 1, nullptr));
+    delete collectedObject<BaseFactory>(L);
     return 0;
 }
 
