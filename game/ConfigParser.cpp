@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include "core/JsonParsing.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 
@@ -92,8 +93,7 @@ void ConfigParser::readConfig() {
 
     _docRootjson = std::make_unique<Document>();
     rapidjson::Document& doc = _docRootjson->json;
-    doc.Parse<0>(text.c_str(), text.size());
-    if (doc.HasParseError()) {
+    if (!kiln::parseJson(doc, text, "ConfigParser")) {
         log("read json file %s failed because of %s", fullPath.c_str(),
             rapidjson::GetParseError_En(doc.GetParseError()));
         return;

@@ -6,6 +6,7 @@
 #include <rapidjson/error/en.h>
 
 #include "3d/Bundle3D.h"
+#include "core/JsonParsing.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 
@@ -138,9 +139,7 @@ bool Bundle3D::loadJson(const std::string& path) {
     }
     std::memcpy(_jsonBuffer.get(), data.getBytes(), size);
     _jsonBuffer[size] = '\0';
-    // Iterative parsing: nesting depth cannot exhaust the stack.
-    if (_jsonDocument.ParseInsitu<rapidjson::kParseIterativeFlag>(_jsonBuffer.get())
-            .HasParseError()) {
+    if (!kiln::parseJsonInPlace(_jsonDocument, _jsonBuffer.get(), "Bundle3D")) {
         log("Bundle3D: %s: JSON error at %zu: %s", path.c_str(), _jsonDocument.GetErrorOffset(),
             rapidjson::GetParseError_En(_jsonDocument.GetParseError()));
         clear();

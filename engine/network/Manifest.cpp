@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/JsonParsing.h"
 #include "core/Log.h"
 #include "network/AssetPaths.h"
 #include "platform/FileUtils.h"
@@ -28,9 +29,8 @@ constexpr const char* KEY_MD5 = "md5";
 constexpr const char* KEY_COMPRESSED = "compressed";
 constexpr const char* KEY_DOWNLOAD_STATE = "downloadState";
 
-// Parsing without recursion; nesting deeper than kMaxDepth is no manifest
-// (writing the document back recurses).
-constexpr unsigned kParseFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag;
+// Nesting deeper than kMaxDepth is no manifest (writing the document back
+// recurses).
 constexpr int kMaxDepth = 64;
 
 bool withinDepth(const rapidjson::Value& value, int depth) {
@@ -94,8 +94,7 @@ void Manifest::loadJson(const std::string& url) {
     if (content.empty()) {
         return;
     }
-    _json.Parse<kParseFlags>(content.c_str(), content.size());
-    if (_json.HasParseError()) {
+    if (!kiln::parseJson(_json, content, "Manifest")) {
         kiln::log("Manifest: %s is not valid JSON (offset %zu)", url.c_str(), _json.GetErrorOffset());
         _json.SetNull();
     } else if (!withinDepth(_json, 0)) {

@@ -371,7 +371,9 @@ int WebSocket::receiveChunk(lws* wsi, const char* in, ssize_t len) {
     size_t size = _currentData.size();
     data->isBinary = lws_frame_is_binary(wsi) != 0;
     data->bytes = new char[size + 1];
-    std::memcpy(data->bytes, _currentData.data(), size);
+    if (size > 0) {  // an empty buffer may have no storage to copy from
+        std::memcpy(data->bytes, _currentData.data(), size);
+    }
     data->bytes[size] = '\0';
     data->len = static_cast<ssize_t>(size);
     _currentData.clear();

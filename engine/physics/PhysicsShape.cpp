@@ -53,11 +53,13 @@ void PhysicsShape::setDensity(float density) {
 }
 
 void PhysicsShape::setRestitution(float restitution) {
+    restitution = physicsCoefficient(restitution);
     _material.restitution = restitution;
     _info->setElasticity(restitution);
 }
 
 void PhysicsShape::setFriction(float friction) {
+    friction = physicsCoefficient(friction);
     _material.friction = friction;
     _info->setFriction(friction);
 }

@@ -102,7 +102,8 @@ void PhysicsWorld::setUpdateRate(int rate) {
 
 void PhysicsWorld::setSubsteps(int steps) {
     if (steps > 0) {
-        _substeps = steps;
+        // Each substep is a library step every frame: a huge count freezes.
+        _substeps = steps < kMaxSubsteps ? steps : kMaxSubsteps;
         if (steps > 1) {
             _updateRate = 1;
         }

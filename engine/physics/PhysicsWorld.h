@@ -69,6 +69,8 @@ public:
     float getSpeed() const { return _speed; }
     void setUpdateRate(int rate);
     int getUpdateRate() const { return _updateRate; }
+    // At most kMaxSubsteps (more are clamped); below 1 ignored.
+    static constexpr int kMaxSubsteps = 64;
     void setSubsteps(int steps);
     int getSubsteps() const { return _substeps; }
     void setAutoStep(bool autoStep) { _autoStep = autoStep; }

@@ -108,10 +108,12 @@ FontAtlas* FontCharMap::createFontAtlas() {
     letter.isValid = true;
     letter.advanceX = static_cast<int>(cellWidth * textContentScale());
     letter.bottomMargin = 0;
-    int charId = _mapStartChar;
+    // Codes are 16 bits and wrap there; counting in int from a start near
+    // its end would overflow.
+    auto charId = static_cast<unsigned short>(_mapStartChar);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            letter.charCode = static_cast<unsigned short>(charId);
+            letter.charCode = charId;
             letter.u = cellWidth * column;
             letter.v = cellHeight * row;
             atlas->addLetterDefinition(letter);

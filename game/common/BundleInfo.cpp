@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "core/JsonParsing.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 
@@ -37,8 +38,7 @@ void BundleInfo::loadOnce() {
     }
     std::string text = fileUtils->getStringFromFile(path);
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!kiln::parseJson(doc, text, "BundleInfo") || !doc.IsObject()) {
         log("BundleInfo: %s is not a JSON object; the bundle keys stay empty", path.c_str());
         return;
     }

@@ -177,6 +177,21 @@ TEST_F(WebSocketTest, EachReceivedFrameIsOneMessageOnAFrameOfItsOwn) {
     EXPECT_TRUE(_recorder.zeroAfterText);
 }
 
+// Empty frames, echoed by the server, are empty messages (copying the empty
+// text went through a null buffer, reported by the sanitizer build).
+TEST_F(WebSocketTest, EmptyFramesAreEmptyMessages) {
+    WebSocket* ws = open(_server.url());
+    ASSERT_TRUE(waitFor("open"));
+    ws->send("");
+    ASSERT_TRUE(waitFor("text:"));
+    ws->send(reinterpret_cast<const unsigned char*>(""), 0);
+    ASSERT_TRUE(waitFor("binary:"));
+    ws->send("after");
+    ASSERT_TRUE(waitFor("text:after"));
+    EXPECT_EQ(_recorder.events, (std::vector<std::string>{"open", "text:", "binary:", "text:after"}));
+    EXPECT_TRUE(_recorder.zeroAfterText);
+}
+
 TEST_F(WebSocketTest, PeerCloseAndFailuresReportCloseExactlyOnce) {
     struct Case {
         const char* name;

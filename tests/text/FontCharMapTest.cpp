@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "text/FontCharMap.h"
 #include "text/FontFNT.h"
 #include "text/FontFreeType.h"
+#include "text/Label.h"
 
 namespace kiln {
 namespace {
@@ -66,6 +68,43 @@ TEST_F(FontCharMapTest, CellsFollowTheCharacterCodes) {
         EXPECT_EQ(kernings[i], 0);
     }
     atlas->release();
+}
+
+// Start codes anywhere in the int range, from a call or a property list:
+// codes are 16 bits and wrap there (counting on in int overflowed).
+TEST_F(FontCharMapTest, StartCodesWrapAtSixteenBits) {
+    const int kMax = std::numeric_limits<int>::max();
+    const int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int start;
+        char16_t first, second;
+    } cases[] = {{kMax, 0xFFFF, 0}, {kMin, 0, 1}, {0xFFFF, 0xFFFF, 0}, {-1, 0xFFFF, 0}};
+    for (const Case& c : cases) {
+        FontCharMap* font = FontCharMap::create(folder.file("digits.png"), 16, 32, c.start);
+        ASSERT_NE(font, nullptr) << c.start;
+        FontAtlas* atlas = font->createFontAtlas();
+        ASSERT_NE(atlas, nullptr);
+        FontLetterDefinition d;
+        ASSERT_TRUE(atlas->getLetterDefinitionForChar(c.first, d)) << c.start;
+        EXPECT_EQ(d.u, 0) << c.start;
+        ASSERT_TRUE(atlas->getLetterDefinitionForChar(c.second, d)) << c.start;
+        EXPECT_EQ(d.u, 16) << c.start;
+        atlas->release();
+    }
+    test::writeText(folder.file("far.plist"), test::charMapPlist("digits.png", 16, 32, kMax));
+    std::string huge = test::charMapPlist("digits.png", 16, 32, 7);
+    huge.replace(huge.find("<integer>7</integer>"), 20, "<real>1e38</real>");
+    test::writeText(folder.file("huge.plist"), huge);
+    for (const char* name : {"far.plist", "huge.plist"}) {
+        FontCharMap* font = FontCharMap::create(folder.file(name));
+        ASSERT_NE(font, nullptr) << name;
+        FontAtlas* atlas = font->createFontAtlas();
+        ASSERT_NE(atlas, nullptr) << name;
+        EXPECT_EQ(atlas->getLetterCount(), 20u) << name;
+        atlas->release();
+    }
+    EXPECT_NE(Label::createWithCharMap(folder.file("digits.png"), 8, 8, kMax), nullptr);
+    EXPECT_NE(Label::createWithCharMap(folder.file("far.plist")), nullptr);
 }
 
 TEST_F(FontCharMapTest, PropertyListsScaleTheirCells) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "core/AutoreleasePool.h"
@@ -92,6 +93,21 @@ TEST_F(LabelAtlasTest, CharactersOutsideTheSheetDrawNothing) {
     EXPECT_NE(quads[1].topRight.position, Vec3(0, 0, 0)) << "'~' is inside the sheet";
     EXPECT_EQ(quads[2].topRight.position, Vec3(0, 0, 0));
     EXPECT_NE(quads[3].topRight.position, Vec3(0, 0, 0)) << "code 128 is the last cell";
+}
+
+// Any int may be the start code: the sheet is indexed modulo 256 (the
+// subtraction overflowed for the lowest start).
+TEST_F(LabelAtlasTest, StartCodesAnywhereInTheIntRange) {
+    struct Case {
+        int start;
+        int cell;  // of '0'
+    } cases[] = {{std::numeric_limits<int>::min(), '0'}, {std::numeric_limits<int>::max(), '0' + 1},
+                 {'.' + 256 * 1000, 2}, {'.' - 256 * 1000, 2}};
+    for (const Case& c : cases) {
+        LabelAtlas* label = LabelAtlas::create();
+        ASSERT_TRUE(label->initWithString("0", sheet, 12, 32, c.start)) << c.start;
+        EXPECT_FLOAT_EQ(label->getTextureAtlas()->getQuads()[0].topLeft.texCoord.u, 12.0f * c.cell / 999) << c.start;
+    }
 }
 
 TEST_F(LabelAtlasTest, BadSetupIsRefused) {

@@ -1,5 +1,6 @@
 #include "editor-support/builder/CCBReader.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <new>
@@ -57,6 +58,7 @@ CCBReader::CCBReader(CCBReader* parent) {
         _CCBMemberVariableAssigner = parent->_CCBMemberVariableAssigner;
         _CCBSelectorResolver = parent->_CCBSelectorResolver;
         _CCBRootPath = parent->_CCBRootPath;
+        _openDocuments = parent->_openDocuments;
     }
     createAnimationManager();
 }
@@ -107,8 +109,35 @@ kiln::Node* CCBReader::readNodeGraphFromFile(const char* fileName, kiln::Ref* ow
         name += ".ccbi";
     }
     auto* files = kiln::FileUtils::getInstance();
-    auto data = std::make_shared<kiln::Data>(files->getDataFromFile(files->fullPathForFilename(name)));
-    return readNodeGraphFromData(data, owner, parentSize);
+    const std::string fullPath = files->fullPathForFilename(name);
+    if (!enterDocument(fullPath)) {
+        return nullptr;
+    }
+    auto data = std::make_shared<kiln::Data>(files->getDataFromFile(fullPath));
+    kiln::Node* node = readNodeGraphFromData(data, owner, parentSize);
+    leaveDocument();
+    return node;
+}
+
+bool CCBReader::enterDocument(const std::string& fullPath) {
+    auto& open = *_openDocuments;
+    if (std::find(open.begin(), open.end(), fullPath) != open.end()) {
+        kiln::log("CCBReader: \"%s\" includes itself; the nested document is left out", fullPath.c_str());
+        return false;
+    }
+    if (open.size() >= kMaxNestedDocuments) {
+        kiln::log("CCBReader: \"%s\" is nested more than %zu documents deep; it is left out", fullPath.c_str(),
+                  kMaxNestedDocuments);
+        return false;
+    }
+    open.push_back(fullPath);
+    return true;
+}
+
+void CCBReader::leaveDocument() {
+    if (!_openDocuments->empty()) {
+        _openDocuments->pop_back();
+    }
 }
 
 void CCBReader::setData(std::shared_ptr<kiln::Data> data, kiln::Ref* owner) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
@@ -92,6 +93,14 @@ public:
     // Used by the nested-document property: the bytes and the owner of a reader
     // made from another one.
     void setData(std::shared_ptr<kiln::Data> data, kiln::Ref* owner);
+
+    // The documents being read, outermost first, shared by the readers of
+    // nested documents: a document that includes itself (directly or through
+    // others) or nests more than kMaxNestedDocuments deep is refused with a
+    // log line (false), rather than read until the stack runs out.
+    static constexpr std::size_t kMaxNestedDocuments = 16;
+    bool enterDocument(const std::string& fullPath);
+    void leaveDocument();
 
     // Cursor primitives. Past the end of the bytes they answer 0 (or an empty
     // string) and mark the read as failed.
@@ -196,6 +205,7 @@ private:
     kiln::ValueVector _ownerOwnerCallbackControlEvents;
     std::string _CCBRootPath;
     bool _jsControlled = false;
+    std::shared_ptr<std::vector<std::string>> _openDocuments = std::make_shared<std::vector<std::string>>();
 };
 
 } // namespace kilnbuilder

@@ -602,10 +602,15 @@ kiln::Node* NodeLoader::parsePropTypeCCBFile(kiln::Node*, kiln::Node* parent, CC
     }
     std::string file = CCBReader::deletePathExtension((reader->getCCBRootPath() + name).c_str()) + ".ccbi";
     auto* files = kiln::FileUtils::getInstance();
-    auto data = std::make_shared<kiln::Data>(files->getDataFromFile(files->fullPathForFilename(file)));
+    const std::string fullPath = files->fullPathForFilename(file);
+    if (!reader->enterDocument(fullPath)) {
+        return nullptr;
+    }
+    auto data = std::make_shared<kiln::Data>(files->getDataFromFile(fullPath));
 
     auto* nested = new (std::nothrow) CCBReader(reader);
     if (nested == nullptr) {
+        reader->leaveDocument();
         return nullptr;
     }
     nested->autorelease();
@@ -616,6 +621,7 @@ kiln::Node* NodeLoader::parsePropTypeCCBFile(kiln::Node*, kiln::Node* parent, CC
     nested->setData(data, reader->getOwner());
     nested->getAnimationManager()->setOwner(reader->getOwner());
     kiln::Node* root = nested->readFileWithCleanUp(false, reader->getAnimationManagers());
+    reader->leaveDocument();
     if (root != nullptr && nested->getAnimationManager()->getAutoPlaySequenceId() != -1) {
         nested->getAnimationManager()->runAnimationsForSequenceIdTweenDuration(
             nested->getAnimationManager()->getAutoPlaySequenceId(), 0);

@@ -539,18 +539,18 @@ int WorldClock_getInstance(lua_State* L) {
 }
 
 int collectAnimationState(lua_State* L) {
-    delete static_cast<AnimationState*>(tolua_tousertype(L, 1, nullptr));
+    delete collectedObject<AnimationState>(L);
     return 0;
 }
 
 int collectAnimation(lua_State* L) {
-    delete static_cast<Animation*>(tolua_tousertype(L, 1, nullptr));
+    delete collectedObject<Animation>(L);
     return 0;
 }
 
 int collectWorldClock(lua_State* L) {
     // Nodes the clock drives keep it until they go.
-    WorldClock::releaseByOwner(static_cast<WorldClock*>(tolua_tousertype(L, 1, nullptr)));
+    WorldClock::releaseByOwner(collectedObject<WorldClock>(L));
     return 0;
 }
 

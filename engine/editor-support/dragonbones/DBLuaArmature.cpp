@@ -644,17 +644,17 @@ int Bone_setVisible(lua_State* L) {
 }
 
 int collectSlot(lua_State* L) {
-    delete static_cast<Slot*>(tolua_tousertype(L, 1, nullptr));
+    delete collectedObject<Slot>(L);
     return 0;
 }
 
 int collectBone(lua_State* L) {
-    delete static_cast<Bone*>(tolua_tousertype(L, 1, nullptr));
+    delete collectedObject<Bone>(L);
     return 0;
 }
 
 int collectArmature(lua_State* L) {
-    Armature::destroy(static_cast<Armature*>(tolua_tousertype(L, 1, nullptr)));
+    Armature::destroy(collectedObject<Armature>(L));
     return 0;
 }
 

@@ -520,7 +520,7 @@ int DBCCArmatureNode_createWithWorldClock(lua_State* L) {
 }
 
 int collectFactory(lua_State* L) {
-    delete static_cast<BaseFactory*>(tolua_tousertype(L, 1, nullptr));
+    delete collectedObject<BaseFactory>(L);
     return 0;
 }
 

@@ -75,8 +75,23 @@ void giveToScript(lua_State* L, T* object, const char* type) {
 }
 
 bool scriptOwns(lua_State* L, const void* object);
+
 // A native owner takes the object: Lua no longer deletes it.
 void takeFromScript(lua_State* L, const void* object);
+
+// For a collector: the object of the userdata at 1 when Lua owns it (no
+// longer Lua's from now on), null when a native owner holds it. Scripts reach
+// the collectors through the class tables, and must not free what the engine
+// still holds.
+template <class T>
+T* collectedObject(lua_State* L) {
+    auto* object = static_cast<T*>(tolua_tousertype(L, 1, nullptr));
+    if (!object || !scriptOwns(L, object)) {
+        return nullptr;
+    }
+    takeFromScript(L, object);
+    return object;
+}
 
 // After a change of the bone tree: an object inside an armature is the
 // armature's (with everything below it), one outside is Lua's.

@@ -149,7 +149,11 @@ int indexOf(const char* const* names, int count, const Str& value) {
 
 char* copy(const Str& s) { return _spCopyTextRange(s.begin, s.size(), __FILE__, __LINE__); }
 
-float ratio(int value, int size) { return size != 0 ? static_cast<float>(value) / static_cast<float>(size) : 0.0f; }
+// Sums of two values read from the file go in 64 bits: both may be near the
+// ends of the int range.
+float ratio(long long value, int size) {
+    return size != 0 ? static_cast<float>(value) / static_cast<float>(size) : 0.0f;
+}
 
 bool readPage(Lines& lines, spAtlasPage* page) {
     Str tuple[4];
@@ -210,11 +214,11 @@ bool readRegion(Lines& lines, spAtlasRegion* region) {
     region->u = ratio(region->x, pageWidth);
     region->v = ratio(region->y, pageHeight);
     if (region->rotate) {
-        region->u2 = ratio(region->x + region->height, pageWidth);
-        region->v2 = ratio(region->y + region->width, pageHeight);
+        region->u2 = ratio(static_cast<long long>(region->x) + region->height, pageWidth);
+        region->v2 = ratio(static_cast<long long>(region->y) + region->width, pageHeight);
     } else {
-        region->u2 = ratio(region->x + region->width, pageWidth);
-        region->v2 = ratio(region->y + region->height, pageHeight);
+        region->u2 = ratio(static_cast<long long>(region->x) + region->width, pageWidth);
+        region->v2 = ratio(static_cast<long long>(region->y) + region->height, pageHeight);
     }
 
     int count = lines.tuple(tuple);

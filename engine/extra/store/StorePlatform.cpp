@@ -9,6 +9,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "core/JsonParsing.h"
 #include "core/Log.h"
 #include "extra/crypto/Base64Codec.h"
 #include "extra/store/SandboxCatalogue.h"
@@ -315,8 +316,7 @@ void StorePlatform::verifyReceiptRequestFinished(const std::shared_ptr<PlatformT
         return;
     }
     rapidjson::Document answer;
-    answer.Parse(response.c_str(), response.size());
-    if (answer.HasParseError() || !answer.IsObject() || answer.MemberCount() == 0) {
+    if (!kiln::parseJson(answer, response, "Store") || !answer.IsObject() || answer.MemberCount() == 0) {
         transactionFailed(transaction, CCStoreReceiptVerifyStatusInvalidResult, true);
         return;
     }

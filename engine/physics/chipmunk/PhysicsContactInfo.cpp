@@ -2,6 +2,7 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include "physics/PhysicsMaterial.h"
 #include "physics/chipmunk/PhysicsHelper.h"
 
 namespace kiln {
@@ -27,7 +28,7 @@ float PhysicsContactInfo::getRestitution(const cpArbiter* arbiter) {
 
 void PhysicsContactInfo::setRestitution(cpArbiter* arbiter, float restitution) {
     if (arbiter) {
-        cpArbiterSetRestitution(arbiter, restitution);
+        cpArbiterSetRestitution(arbiter, physicsCoefficient(restitution));
     }
 }
 
@@ -37,7 +38,7 @@ float PhysicsContactInfo::getFriction(const cpArbiter* arbiter) {
 
 void PhysicsContactInfo::setFriction(cpArbiter* arbiter, float friction) {
     if (arbiter) {
-        cpArbiterSetFriction(arbiter, friction);
+        cpArbiterSetFriction(arbiter, physicsCoefficient(friction));
     }
 }
 

@@ -363,5 +363,74 @@ TEST_F(NodeLoaderLibraryTest, NestedDocumentsTakeThePlaceholdersPlace) {
     EXPECT_EQ(node->getUserObject(), holder.reader->getAnimationManager());
 }
 
+// A document holding one placeholder that names `target` (no extension, as
+// the editor writes it).
+std::vector<uint8_t> placeholderDocument(const std::string& target) {
+    CcbiWriter writer;
+    writer.noSequences().node("CCNode").props(0, 0).children(1);
+    writer.node("CCBFile").props(1, 0).prop(pt(PT::CCB_FILE), "ccbFile").str(target + ".ccb");
+    writer.children(0);
+    return writer.bytes();
+}
+
+// Documents that include themselves, directly or through others, and chains
+// deeper than the limit: the placeholder that closes the loop (or goes too
+// deep) stays empty with a log line; they used to recurse until the stack ran
+// out.
+TEST_F(NodeLoaderLibraryTest, NestedDocumentsThatLoopOrNestTooDeepAreLeftOut) {
+    std::string dir = writeTempFile("self.ccbi", placeholderDocument("self"));
+    writeTempFile("ping.ccbi", placeholderDocument("pong"));
+    writeTempFile("pong.ccbi", placeholderDocument("ping"));
+    const int chain = static_cast<int>(kilnbuilder::CCBReader::kMaxNestedDocuments) + 4;
+    for (int i = 0; i < chain; ++i) {
+        writeTempFile("chain" + std::to_string(i) + ".ccbi", placeholderDocument("chain" + std::to_string(i + 1)));
+    }
+    CcbiWriter leaf;
+    leaf.noSequences().node("CCSprite").props(0, 0).children(0);
+    writeTempFile("chain" + std::to_string(chain) + ".ccbi", leaf.bytes());
+    writeTempFile("short0.ccbi", placeholderDocument("short1"));
+    writeTempFile("short1.ccbi", leaf.bytes());
+
+    // Each nested document's root takes its placeholder's place; one left
+    // out stays an empty placeholder.
+    auto nestedDepth = [](Node* node) {
+        int depth = 0;
+        while (node != nullptr && node->getChildrenCount() == 1) {
+            node = node->getChildren().at(0);
+            if (dynamic_cast<kilnbuilder::CCBFile*>(node) != nullptr) {
+                break;
+            }
+            ++depth;
+        }
+        return depth;
+    };
+    struct Case {
+        const char* file;
+        int depth;  // documents read inside the first
+        const char* logged;
+    } cases[] = {
+        {"self", 0, "self.ccbi\" includes itself"},
+        {"ping", 1, "ping.ccbi\" includes itself"},
+        {"chain0", static_cast<int>(kilnbuilder::CCBReader::kMaxNestedDocuments) - 1, "documents deep"},
+        {"short0", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        AutoreleasePool pool("ccbi");
+        ReaderHolder holder;
+        holder.reader->setCCBRootPath(dir.c_str());
+        test::LogCapture log;
+        Node* node = holder.reader->readNodeGraphFromFile((dir + c.file).c_str());
+        ASSERT_NE(node, nullptr) << c.file;
+        EXPECT_EQ(nestedDepth(node), c.depth) << c.file;
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(log.contains(c.logged)) << c.file;
+        } else {
+            EXPECT_FALSE(log.contains("left out")) << c.file;
+        }
+        // The reader is free for the next document.
+        EXPECT_NE(holder.reader->readNodeGraphFromFile((dir + "short0").c_str()), nullptr) << c.file;
+    }
+}
+
 } // namespace
 } // namespace kiln

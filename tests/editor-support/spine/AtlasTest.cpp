@@ -127,6 +127,34 @@ TEST_F(AtlasTest, ValuesAndLabelsAsTheTextGivesThem) {
     spAtlas_dispose(atlas);
 }
 
+// Positions and sizes at the ends of the int range: the texture coordinates
+// come from their sums, which overflowed int (reported by the sanitizer
+// build).
+TEST_F(AtlasTest, PositionsAndSizesAtTheEndsOfTheIntRange) {
+    struct Case {
+        const char* xy;
+        const char* size;
+        const char* rotate;
+        float u2;
+    } cases[] = {
+        {"2147483647, 0", "1, 1", "false", 2147483648.0f / 64},
+        {"2147483647, 2147483647", "2147483647, 2147483647", "true", 4294967294.0f / 64},
+        {"-2147483648, 0", "-2147483648, 1", "false", -4294967296.0f / 64},
+        {"99999999999, 0", "1, 1", "false", 2147483648.0f / 64},  // clamped as read
+    };
+    for (const Case& c : cases) {
+        spAtlas* atlas = parse(std::string("big.png\nsize: 64, 32\nformat: RGBA8888\nfilter: Linear,Linear\n"
+                                           "repeat: none\nr\n  rotate: ") +
+                               c.rotate + "\n  xy: " + c.xy + "\n  size: " + c.size +
+                               "\n  orig: 1, 1\n  offset: 0, 0\n  index: -1\n");
+        ASSERT_NE(atlas, nullptr) << c.xy;
+        const spAtlasRegion* r = spAtlas_findRegion(atlas, "r");
+        ASSERT_NE(r, nullptr) << c.xy;
+        EXPECT_FLOAT_EQ(r->u2, c.u2) << c.xy;
+        spAtlas_dispose(atlas);
+    }
+}
+
 TEST_F(AtlasTest, MalformedTextGivesNoAtlas) {
     const std::string page = "two.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
     const std::string region = "r\n rotate: false\n xy: 1, 2\n size: 3, 4\n orig: 3, 4\n offset: 0, 0\n index: -1\n";

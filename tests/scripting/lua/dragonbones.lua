@@ -336,6 +336,26 @@ clocked:advanceTime(0.1)
 clocked:release()
 kiln_test.step()
 
+-- Finalisers a script calls on objects the engine holds free nothing: the
+-- node keeps its armature, animation, bones and slots (the sanitizer build
+-- reports a use after free at the next frames otherwise).
+local held = factory:buildArmatureNode("body")
+scene:addChild(held)
+held:getAnimation():gotoAndPlay("walk", 0)
+local heldArmature = held:getArmature()
+for _, object in ipairs({ heldArmature:getBone("arm"), heldArmature:getSlot("armSlot"), heldArmature:getAnimation(),
+    heldArmature, db.WorldClock:getInstance() }) do
+    pcall(object[".collector"], object)
+end
+for i = 1, 3 do
+    kiln_test.step(0.1)
+end
+T.truthy(held:getInnerBoundingBox().width > 0, "the node still has its armature")
+held:advanceTime(0.1)
+held:removeFromParent()
+held = nil
+kiln_test.step()
+
 -- Data removed while armatures use it stays until they go.
 local user = factory:buildArmatureNode("body")
 scene:addChild(user)

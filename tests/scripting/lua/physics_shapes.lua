@@ -158,3 +158,32 @@ local gone = cc.PhysicsShapeBox:create({ width = 1, height = 1 })
 kiln_test.step()
 T.raises(function() gone:getArea() end, "invalid 'self' in function 'lua_kiln_physics_PhysicsShape_getArea'")
 T.raises(function() gone:getPoints() end, "invalid 'self' in function 'lua_kiln_physics_PhysicsShapeBox_getPoints'")
+
+-- Restitutions and frictions the physics library refuses (it ended the
+-- process, even inside pcall) are clamped: negative and NaN to 0, infinite
+-- to the largest float. Also from materials, and in scenes that step.
+local hostileScene = cc.Scene:createWithPhysics()
+local director = cc.Director:getInstance()
+if director:getRunningScene() then
+    director:replaceScene(hostileScene)
+else
+    director:runWithScene(hostileScene)
+end
+kiln_test.step()
+local maxFloat = 3.4028234663852886e38
+T.cases("hostile coefficients", { { -1, 0 }, { 0 / 0, 0 }, { -math.huge, 0 }, { math.huge, maxFloat }, { 0.5, 0.5 } }, function(row)
+    local shape = cc.PhysicsShapeCircle:create(10)
+    shape:setFriction(row[1])
+    shape:setRestitution(row[1])
+    T.eq(shape:getFriction(), row[2], "friction " .. tostring(row[1]))
+    T.eq(shape:getRestitution(), row[2], "restitution " .. tostring(row[1]))
+    local body = cc.PhysicsBody:createCircle(5, { density = 1, restitution = row[1], friction = row[1] })
+    T.eq(body:getShapes()[1]:getRestitution(), row[2], "material restitution " .. tostring(row[1]))
+    local node = cc.Node:create()
+    node:setPhysicsBody(body)
+    node:setPosition(100, 100)
+    hostileScene:addChild(node)
+end)
+for _ = 1, 30 do
+    kiln_test.step(1 / 60)  -- the bodies fall onto each other
+end

@@ -70,6 +70,11 @@ T.eq(world:getUpdateRate(), 2, "rate set")
 world:setUpdateRate(1)
 world:setSubsteps(3)
 T.eq(world:getSubsteps(), 3, "substeps")
+-- A huge count is bounded: each substep is a library step every frame, and
+-- this one froze the program.
+world:setSubsteps(1e9)
+T.eq(world:getSubsteps(), 64, "substeps are bounded")
+kiln_test.step()
 world:setSubsteps(1)
 world:setDebugDrawMask(cc.PhysicsWorld.DEBUGDRAW_ALL)
 T.eq(world:getDebugDrawMask(), 7, "debug-draw mask")

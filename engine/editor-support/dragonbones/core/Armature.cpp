@@ -278,7 +278,9 @@ void Armature::addObject(Object* object) {
     if (auto* bone = dynamic_cast<Bone*>(object)) {
         if (std::find(_boneList.begin(), _boneList.end(), bone) == _boneList.end()) {
             _boneList.push_back(bone);
-            sortBones();
+            if (_sortBonesOnAdd) {
+                sortBones();
+            }
             if (_animation) {
                 _animation->updateAnimationStates();
             }
@@ -311,13 +313,25 @@ void Armature::sortBones() {
     if (_boneList.size() < 2) {
         return;
     }
+    // Each bone's depth counted once: a walk up stops at a bone already
+    // counted (long chains would make it quadratic).
     std::unordered_map<const Bone*, int> depth;
+    depth.reserve(_boneList.size());
+    std::vector<const Bone*> path;
     for (const Bone* bone : _boneList) {
+        path.clear();
         int d = 0;
         for (const Bone* b = bone; b; b = b->getParent()) {
-            ++d;
+            auto known = depth.find(b);
+            if (known != depth.end()) {
+                d = known->second;
+                break;
+            }
+            path.push_back(b);
         }
-        depth[bone] = d;
+        for (size_t i = path.size(); i-- > 0;) {
+            depth[path[i]] = ++d;
+        }
     }
     std::stable_sort(_boneList.begin(), _boneList.end(),
                      [&](const Bone* a, const Bone* b) { return depth[a] > depth[b]; });

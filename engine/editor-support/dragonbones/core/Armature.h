@@ -79,6 +79,8 @@ public:
     bool _lockDispose = false;
     bool _deleteAfterUpdate = false;
     bool _isInheritAnimation = true;
+    // Off while a factory adds a whole bone tree, which it sorts once after.
+    bool _sortBonesOnAdd = true;
     std::vector<Bone*> _boneList;
     std::vector<Slot*> _slotList;
     std::vector<EventData*> _eventDataList;

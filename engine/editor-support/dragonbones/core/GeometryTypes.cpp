@@ -1,6 +1,7 @@
 #include "editor-support/dragonbones/core/GeometryTypes.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace dragonBones {
@@ -34,32 +35,36 @@ int32_t truncToInt(float value) { return truncToInt(static_cast<double>(value));
 PlayheadPosition locatePlayhead(int position, int totalTime, int playTimes) {
     PlayheadPosition at;
     // A clip of no duration has nowhere to go: the divisions below would
-    // turn NaN into integers.
+    // turn NaN into integers. The sums and products are taken in 64 bits: a
+    // file's duration may be any int, and negating or adding to an extreme
+    // one overflows.
     const float total = static_cast<float>(totalTime);
+    const int64_t total64 = totalTime;
+    int64_t pos = position;
     if (playTimes != 0) {
-        const int limit = truncToInt(static_cast<double>(totalTime) * playTimes);
-        if (position >= limit) {
+        const int64_t limit = truncToInt(static_cast<double>(totalTime) * playTimes);
+        if (pos >= limit) {
             at.complete = true;
-            position = limit;
-        } else if (position <= -limit) {
+            pos = limit;
+        } else if (pos <= -limit) {
             at.complete = true;
-            position = -limit;
+            pos = -limit;
         }
-        if (position < 0) {
-            position += limit;
+        if (pos < 0) {
+            pos += limit;
         }
         if (totalTime != 0) {
-            at.playCount = truncToInt(std::ceil(static_cast<float>(position) / total));
-            at.time = at.complete
-                          ? totalTime
-                          : position - truncToInt(std::floor(static_cast<float>(position) / total)) * totalTime;
+            at.playCount = truncToInt(std::ceil(static_cast<float>(pos) / total));
+            const int64_t whole = truncToInt(std::floor(static_cast<float>(pos) / total));
+            at.time = at.complete ? totalTime : truncToInt(static_cast<double>(pos - whole * total64));
         }
     } else if (totalTime != 0) {
-        at.playCount = truncToInt(std::ceil(std::fabs(static_cast<float>(position)) / total));
-        at.time = position % totalTime;
-        if (at.time < 0) {
-            at.time += totalTime;
+        at.playCount = truncToInt(std::ceil(std::fabs(static_cast<float>(pos)) / total));
+        int64_t time = pos % total64;
+        if (time < 0) {
+            time += total64;
         }
+        at.time = truncToInt(static_cast<double>(time));
     }
     if (at.playCount == 0) {
         at.playCount = 1;

@@ -120,24 +120,49 @@ AnimationData* ArmatureData::getAnimationData(const std::string& animationName) 
     return findByName(animationDataList, animationName);
 }
 
+std::unordered_map<std::string, BoneData*> ArmatureData::boneDataByName() const {
+    std::unordered_map<std::string, BoneData*> byName;
+    byName.reserve(boneDataList.size());
+    for (BoneData* bone : boneDataList) {
+        byName.emplace(bone->name, bone);
+    }
+    return byName;
+}
+
 void ArmatureData::sortBoneDataList() {
-    if (boneDataList.size() < 2) {
+    const size_t count = boneDataList.size();
+    if (count < 2) {
         return;
     }
-    // A cycle of parent names has no root: the count stops after as many
-    // steps as there are bones.
+    // The number of bones up to a root, each counted once: a walk stops at
+    // the first bone whose depth is known. A cycle of parent names has no
+    // root; its bones, and those below them, count one more than there are
+    // bones (they sort last).
+    const auto byName = boneDataByName();
+    const size_t unrooted = count + 1;
     std::unordered_map<const BoneData*, size_t> depth;
-    for (BoneData* bone : boneDataList) {
-        size_t d = 1;
+    depth.reserve(count);
+    std::vector<const BoneData*> path;
+    for (const BoneData* bone : boneDataList) {
+        path.clear();
+        size_t base = 0;
         const BoneData* current = bone;
-        while (d <= boneDataList.size() && !current->parent.empty()) {
-            current = getBoneData(current->parent);
-            if (!current) {
+        while (current) {
+            auto known = depth.find(current);
+            if (known != depth.end()) {
+                // Zero marks a bone of this walk: met again, a cycle.
+                base = known->second == 0 ? unrooted : known->second;
                 break;
             }
-            ++d;
+            depth.emplace(current, 0);
+            path.push_back(current);
+            auto parent = current->parent.empty() ? byName.end() : byName.find(current->parent);
+            current = parent == byName.end() ? nullptr : parent->second;
         }
-        depth[bone] = d;
+        for (size_t i = path.size(); i-- > 0;) {
+            base = std::min(base + 1, unrooted);
+            depth[path[i]] = base;
+        }
     }
     std::stable_sort(boneDataList.begin(), boneDataList.end(),
                      [&](const BoneData* a, const BoneData* b) { return depth[a] < depth[b]; });

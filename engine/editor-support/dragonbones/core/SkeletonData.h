@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "editor-support/dragonbones/core/AnimationData.h"
@@ -151,6 +152,10 @@ public:
     // The first skin named "" or "default", else the first skin.
     SkinData* getDefaultSkinData() const;
     AnimationData* getAnimationData(const std::string& animationName) const;
+    // Bones by name, the first of each name (as getBoneData finds it): for
+    // walks over every bone's parent, which a linear search per bone makes
+    // quadratic in long chains.
+    std::unordered_map<std::string, BoneData*> boneDataByName() const;
     // Roots first: by the number of bones up to a root.
     void sortBoneDataList();
 

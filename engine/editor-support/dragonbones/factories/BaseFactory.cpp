@@ -1,6 +1,7 @@
 #include "editor-support/dragonbones/factories/BaseFactory.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/Log.h"
 #include "editor-support/dragonbones/animation/Animation.h"
@@ -215,6 +216,11 @@ Armature* BaseFactory::buildArmature(const std::string& armatureName, const std:
 }
 
 void BaseFactory::buildBones(Armature* armature, ArmatureData* armatureData) const {
+    // Parents are found by name through one index, and the armature sorts
+    // its bones once at the end: both per bone made long chains cubic.
+    std::unordered_map<std::string, Bone*> built;
+    built.reserve(armatureData->boneDataList.size());
+    armature->_sortBonesOnAdd = false;
     for (const BoneData* boneData : armatureData->boneDataList) {
         auto* bone = new Bone();
         bone->name = boneData->name;
@@ -223,12 +229,16 @@ void BaseFactory::buildBones(Armature* armature, ArmatureData* armatureData) con
         bone->origin = boneData->transform;
         // A parent that is named but not built (parent names in a cycle)
         // leaves the bone a root rather than owned by nobody.
-        if (armatureData->getBoneData(boneData->parent) && armature->getBone(boneData->parent)) {
-            armature->addBone(bone, boneData->parent);
+        auto parent = boneData->parent.empty() ? built.end() : built.find(boneData->parent);
+        if (parent != built.end()) {
+            parent->second->addChild(bone);
         } else {
             armature->addBone(bone);
         }
+        built.emplace(bone->name, bone);
     }
+    armature->_sortBonesOnAdd = true;
+    armature->sortBones();
 }
 
 void BaseFactory::buildSlots(Armature* armature, ArmatureData*, SkinData* skinData, SkinData* skinDataCopy) {

@@ -35,14 +35,16 @@ AlignVType BaseDataParser::getAlignVType(const std::string& text) {
 
 void BaseDataParser::transformArmatureData(ArmatureData* armatureData) {
     auto& bones = armatureData->boneDataList;
+    const auto byName = armatureData->boneDataByName();
     for (size_t i = bones.size(); i-- > 0;) {
         BoneData* bone = bones[i];
         if (bone->parent.empty()) {
             continue;
         }
-        if (BoneData* parent = armatureData->getBoneData(bone->parent)) {
+        auto parent = byName.find(bone->parent);
+        if (parent != byName.end()) {
             bone->transform = bone->global;
-            bone->transform.transformWith(parent->global);
+            bone->transform.transformWith(parent->second->global);
         }
     }
 }

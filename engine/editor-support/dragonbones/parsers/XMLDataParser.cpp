@@ -22,6 +22,13 @@ int readInt(const XMLElement* element, const std::string& name) {
     return value;
 }
 
+// Colour offsets are added to 8-bit channels: beyond +-255 they change
+// nothing more, and a tween subtracts one from another.
+int readColorOffset(const XMLElement* element, const std::string& name) {
+    const int value = readInt(element, name);
+    return value < -255 ? -255 : value > 255 ? 255 : value;
+}
+
 unsigned readUnsigned(const XMLElement* element, const std::string& name) {
     unsigned value = 0;
     element->QueryUnsignedAttribute(name.c_str(), &value);
@@ -318,10 +325,10 @@ void XMLDataParser::parsePivot(const XMLElement* element, Point* pivot) const {
 
 ColorTransform* XMLDataParser::parseColorTransform(const XMLElement* element) const {
     auto* color = new ColorTransform();
-    color->alphaOffset = readInt(element, ConstValues::A_ALPHA_OFFSET);
-    color->redOffset = readInt(element, ConstValues::A_RED_OFFSET);
-    color->greenOffset = readInt(element, ConstValues::A_GREEN_OFFSET);
-    color->blueOffset = readInt(element, ConstValues::A_BLUE_OFFSET);
+    color->alphaOffset = readColorOffset(element, ConstValues::A_ALPHA_OFFSET);
+    color->redOffset = readColorOffset(element, ConstValues::A_RED_OFFSET);
+    color->greenOffset = readColorOffset(element, ConstValues::A_GREEN_OFFSET);
+    color->blueOffset = readColorOffset(element, ConstValues::A_BLUE_OFFSET);
     // Percentages; an absent one is 100 (unchanged), not 0 (invisible).
     color->alphaMultiplier = readFloat(element, ConstValues::A_ALPHA_MULTIPLIER, 100) * 0.01f;
     color->redMultiplier = readFloat(element, ConstValues::A_RED_MULTIPLIER, 100) * 0.01f;

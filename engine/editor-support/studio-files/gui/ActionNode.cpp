@@ -9,6 +9,7 @@
 #include "actions/Sequence.h"
 #include "actions/Spawn.h"
 #include "core/EngineUtils.h"
+#include "core/TextNumbers.h"
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "scene/Node.h"
@@ -163,7 +164,7 @@ void ActionNode::initWithBinary(CsbLoader* loader, stExpCsbNode* node, kiln::Ref
     for (int i = 0; i < count; ++i) {
         const char* key = children[i].GetName(loader);
         if (std::strcmp(key, "ActionTag") == 0) {
-            _actionTag = std::atoi(children[i].GetValue(loader));
+            _actionTag = kiln::textnum::readInt(children[i].GetValue(loader));
         } else if (std::strcmp(key, "actionframelist") == 0) {
             frameList = &children[i];
         }
@@ -184,9 +185,9 @@ void ActionNode::initWithBinary(CsbLoader* loader, stExpCsbNode* node, kiln::Ref
             const char* key = fields[j].GetName(loader);
             const char* value = fields[j].GetValue(loader);
             if (std::strcmp(key, "frameid") == 0) {
-                record.frameIndex = std::atoi(value);
+                record.frameIndex = kiln::textnum::readInt(value);
             } else if (std::strcmp(key, "tweenType") == 0) {
-                record.easingType = std::atoi(value);
+                record.easingType = kiln::textnum::readInt(value);
             } else if (std::strcmp(key, "tweenParameter") == 0) {
                 stExpCsbNode* numbers = fields[j].GetChildArray(loader);
                 const int numberCount = fields[j].GetChildNum();
@@ -215,16 +216,16 @@ void ActionNode::initWithBinary(CsbLoader* loader, stExpCsbNode* node, kiln::Ref
                 }
             } else if (std::strcmp(key, "opacity") == 0) {
                 if (auto* frame = newActionFrame<ActionFadeFrame>(record)) {
-                    frame->setOpacity(std::atoi(value));
+                    frame->setOpacity(kiln::textnum::readInt(value));
                     addFrame(frame);
                 }
             } else if (std::strcmp(key, "colorb") == 0) {
-                blue = std::atoi(value);
+                blue = kiln::textnum::readInt(value);
             } else if (std::strcmp(key, "colorg") == 0) {
-                green = std::atoi(value);
+                green = kiln::textnum::readInt(value);
             } else if (std::strcmp(key, "colorr") == 0) {
                 if (auto* frame = newActionFrame<ActionTintFrame>(record)) {
-                    frame->setColor(kiln::Color3B(colourByte(std::atoi(value)), colourByte(green), colourByte(blue)));
+                    frame->setColor(kiln::Color3B(colourByte(kiln::textnum::readInt(value)), colourByte(green), colourByte(blue)));
                     addFrame(frame);
                 }
             }

@@ -8,6 +8,7 @@
 #include "core/CoreServices.h"
 #include "core/EngineUtils.h"
 #include "core/Scheduler.h"
+#include "core/TextNumbers.h"
 #include "editor-support/studio-files/gui/ActionNode.h"
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/DictionaryHelper.h"
@@ -74,7 +75,7 @@ void ActionObject::initWithBinary(CsbLoader* loader, stExpCsbNode* node, kiln::R
         if (std::strcmp(key, "name") == 0) {
             setName(value);
         } else if (std::strcmp(key, "loop") == 0) {
-            setLoop(std::atoi(value) == 1);
+            setLoop(kiln::textnum::readInt(value) == 1);
         } else if (std::strcmp(key, "unittime") == 0) {
             setUnitTime(static_cast<float>(kiln::utils::atof(value)));
         } else if (std::strcmp(key, "actionnodelist") == 0) {

@@ -1,13 +1,16 @@
 #include "editor-support/studio-files/gui/GUIReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "core/Data.h"
+#include "core/JsonParsing.h"
 #include "core/Log.h"
+#include "core/TextNumbers.h"
 #include "core/ObjectFactory.h"
 #include "editor-support/studio-files/gui/WidgetPropertiesReader0250.h"
 #include "editor-support/studio-files/gui/WidgetPropertiesReader0300.h"
@@ -113,8 +116,11 @@ int GUIReader::getVersionInteger(const char* str) {
             rest = rest.substr(dot + 1);
         }
     }
-    return std::atoi(fields[0].c_str()) * 1000 + std::atoi(fields[1].c_str()) * 100 +
-           std::atoi(fields[2].c_str()) * 10 + std::atoi(fields[3].c_str());
+    // Fields read clamped and summed in 64 bits: a file may give any digits.
+    const long long sum = 1000LL * kiln::textnum::readInt(fields[0].c_str()) +
+                          100LL * kiln::textnum::readInt(fields[1].c_str()) +
+                          10LL * kiln::textnum::readInt(fields[2].c_str()) + kiln::textnum::readInt(fields[3].c_str());
+    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
 }
 
 void GUIReader::storeFileDesignSize(const char* fileName, const kiln::Size& size) {
@@ -162,8 +168,7 @@ Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
     setFilePath(guiFolderOf(fileName));
     const std::string text = kiln::FileUtils::getInstance()->getStringFromFile(fileName ? fileName : "");
     rapidjson::Document document;
-    document.Parse(text.c_str());
-    if (text.empty() || document.HasParseError()) {
+    if (text.empty() || !kiln::parseJson(document, text.c_str(), "GUIReader")) {
         // Stop here: loading an empty document would file an empty action
         // list over the actions this file's last good read left.
         kiln::log("GUIReader: %s is missing or not valid JSON", fileName ? fileName : "(null)");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/EngineUtils.h"
+#include "core/JsonParsing.h"
 #include "core/Log.h"
 #include "editor-support/studio-files/gui/ActionManagerEx.h"
 #include "editor-support/studio-files/gui/GUIReader.h"
@@ -70,8 +71,7 @@ void WidgetPropertiesReader0300::applyReader(const std::string& classname, Widge
     }
     apply(reader, widget);
     rapidjson::Document custom;
-    custom.Parse(customText ? customText : "");
-    if (custom.HasParseError()) {
+    if (!kiln::parseJson(custom, customText, "WidgetPropertiesReader")) {
         custom.SetObject();
     }
     setPropsForAllCustomWidgetFromJsonDictionary(classname, widget, custom);

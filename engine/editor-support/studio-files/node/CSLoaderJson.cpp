@@ -4,6 +4,7 @@
 
 #include <rapidjson/document.h>
 
+#include "core/JsonParsing.h"
 #include "core/Log.h"
 #include "core/ObjectFactory.h"
 #include "editor-support/studio-files/gui/WidgetPropertiesReader.h"
@@ -89,9 +90,7 @@ Node* CSLoader::loadNodeWithFile(const std::string& fileName) {
 
 Node* CSLoader::loadNodeWithContent(const std::string& content) {
     rapidjson::Document document;
-    // Iterative parsing: a deeply nested text cannot exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!kiln::parseJson(document, content, "CSLoader", kiln::kJsonAnyDepth) || !document.IsObject()) {
         log("CSLoader: the node file is not a JSON object");
         return nullptr;
     }
@@ -276,8 +275,7 @@ Node* CSLoader::loadWidget(const rapidjson::Value& json) {
             // The class's own properties go to the parser registered for it
             // with the GUI file reader; text that is not JSON gives none.
             rapidjson::Document custom;
-            custom.Parse<rapidjson::kParseIterativeFlag>(stringOf(json, "customProperty").c_str());
-            if (custom.HasParseError()) {
+            if (!kiln::parseJson(custom, stringOf(json, "customProperty").c_str(), "CSLoader")) {
                 custom.SetObject();
             }
             kilnstudio::WidgetPropertiesReader0300().setPropsForAllCustomWidgetFromJsonDictionary(className, widget,

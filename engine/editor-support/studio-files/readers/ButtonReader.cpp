@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "WidgetReaderOptions_generated.h"
+#include "core/TextNumbers.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/DictionaryHelper.h"
@@ -171,7 +172,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
         if (std::strcmp(name, "ButtonText") == 0) {
             text = value;
         } else if (std::strcmp(name, "FontSize") == 0) {
-            fontSize = std::atoi(value);
+            fontSize = kiln::textnum::readInt(value);
         } else if (std::strcmp(name, "FontName") == 0) {
             fontName = value;
         } else if (std::strcmp(name, "DisplayState") == 0) {
@@ -195,7 +196,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
             }
         } else if (std::strcmp(name, "TextColor") == 0) {
             for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
-                uint8_t byte = static_cast<uint8_t>(std::atoi(attr->Value()));
+                uint8_t byte = static_cast<uint8_t>(kiln::textnum::readInt(attr->Value()));
                 if (std::strcmp(attr->Name(), "R") == 0) {
                     red = byte;
                 } else if (std::strcmp(attr->Name(), "G") == 0) {

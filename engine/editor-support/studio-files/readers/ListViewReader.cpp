@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/TextNumbers.h"
 #include "editor-support/studio-files/readers/ContainerReaderSupport.h"
 #include "editor-support/studio-files/readers/PanelOptionsParts.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
@@ -79,7 +80,7 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::createOptionsWithFlatBuf
         } else if (containers::sameText(name, "VerticalType")) {
             verticalType = value;
         } else if (containers::sameText(name, "ItemMargin")) {
-            itemMargin = std::atoi(value);
+            itemMargin = kiln::textnum::readInt(value);
         }
     }
     auto directionOffset = builder->CreateString(directionType);

@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "WidgetReaderOptions_generated.h"
+#include "core/TextNumbers.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/ReaderKeys.h"
 #include "editor-support/studio/CsbLoader.h"
@@ -112,7 +113,7 @@ flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::createOptionsWithFlatB
     int direction = 0;
     for (const tinyxml2::XMLAttribute* attr = objectData->FirstAttribute(); attr; attr = attr->Next()) {
         if (std::strcmp(attr->Name(), "ProgressInfo") == 0) {
-            percent = std::atoi(attr->Value());
+            percent = kiln::textnum::readInt(attr->Value());
         } else if (std::strcmp(attr->Name(), "ProgressType") == 0) {
             direction = std::strcmp(attr->Value(), "Left_To_Right") == 0 ? 0 : 1;
         }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/TextNumbers.h"
 #include "editor-support/studio-files/readers/ContainerReaderSupport.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 
@@ -13,7 +14,7 @@ namespace {
 flatbuffers::Color xmlColor(const tinyxml2::XMLElement* element) {
     auto channel = [element](const char* name) {
         const char* text = element->Attribute(name);
-        return lowByte(text ? std::atoi(text) : 0);
+        return lowByte(text ? kiln::textnum::readInt(text) : 0);
     };
     return flatbuffers::Color(255, channel("R"), channel("G"), channel("B"));
 }
@@ -37,9 +38,9 @@ PanelXml readPanelXml(const tinyxml2::XMLElement* objectData, flatbuffers::FlatB
         if (sameText(name, "ClipAble")) {
             panel.clipEnabled = xmlTrue(value);
         } else if (sameText(name, "ComboBoxIndex")) {
-            panel.colorType = std::atoi(value);
+            panel.colorType = kiln::textnum::readInt(value);
         } else if (sameText(name, "BackColorAlpha")) {
-            panel.opacity = lowByte(std::atoi(value));
+            panel.opacity = lowByte(kiln::textnum::readInt(value));
         } else {
             scale9.readAttribute(name, value);
         }

@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "WidgetReaderOptions_generated.h"
+#include "core/TextNumbers.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/DictionaryHelper.h"
@@ -128,7 +129,7 @@ flatbuffers::Offset<flatbuffers::Table> SliderReader::createOptionsWithFlatBuffe
     bool displayState = true;
     for (const tinyxml2::XMLAttribute* attr = objectData->FirstAttribute(); attr; attr = attr->Next()) {
         if (std::strcmp(attr->Name(), "PercentInfo") == 0) {
-            percent = std::atoi(attr->Value());
+            percent = kiln::textnum::readInt(attr->Value());
         } else if (std::strcmp(attr->Name(), "DisplayState") == 0) {
             displayState = std::strcmp(attr->Value(), "True") == 0;
         }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ContainerReaderOptions_generated.h"
+#include "core/TextNumbers.h"
 #include "editor-support/studio-files/readers/ContainerReaderSupport.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio/DictionaryHelper.h"
@@ -89,9 +90,9 @@ flatbuffers::Offset<flatbuffers::Table> TextAtlasReader::createOptionsWithFlatBu
         if (containers::sameText(name, "LabelText")) {
             stringValue = value;
         } else if (containers::sameText(name, "CharWidth")) {
-            itemWidth = std::atoi(value);
+            itemWidth = kiln::textnum::readInt(value);
         } else if (containers::sameText(name, "CharHeight")) {
-            itemHeight = std::atoi(value);
+            itemHeight = kiln::textnum::readInt(value);
         } else if (containers::sameText(name, "StartChar")) {
             startCharMap = value;
         }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ContainerReaderOptions_generated.h"
+#include "core/TextNumbers.h"
 #include "editor-support/studio-files/readers/ContainerReaderSupport.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "text/Label.h"
@@ -106,13 +107,13 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::createOptionsWithFlatBu
         } else if (containers::sameText(name, "LabelText")) {
             text = value;
         } else if (containers::sameText(name, "FontSize")) {
-            fontSize = std::atoi(value);
+            fontSize = kiln::textnum::readInt(value);
         } else if (containers::sameText(name, "FontName")) {
             fontName = value;
         } else if (containers::sameText(name, "MaxLengthEnable")) {
             maxLengthEnabled = containers::xmlTrue(value);
         } else if (containers::sameText(name, "MaxLengthText")) {
-            maxLength = std::atoi(value);
+            maxLength = kiln::textnum::readInt(value);
         } else if (containers::sameText(name, "PasswordEnable")) {
             passwordEnabled = containers::xmlTrue(value);
         } else if (containers::sameText(name, "PasswordStyleText")) {

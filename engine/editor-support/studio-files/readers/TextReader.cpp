@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ContainerReaderOptions_generated.h"
+#include "core/TextNumbers.h"
 #include "editor-support/studio-files/readers/ContainerReaderSupport.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio/DictionaryHelper.h"
@@ -127,13 +128,13 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
         } else if (containers::sameText(name, "LabelText")) {
             text = value;
         } else if (containers::sameText(name, "FontSize")) {
-            fontSize = std::atoi(value);
+            fontSize = kiln::textnum::readInt(value);
         } else if (containers::sameText(name, "FontName")) {
             fontName = value;
         } else if (containers::sameText(name, "AreaWidth")) {
-            areaWidth = std::atoi(value);
+            areaWidth = kiln::textnum::readInt(value);
         } else if (containers::sameText(name, "AreaHeight")) {
-            areaHeight = std::atoi(value);
+            areaHeight = kiln::textnum::readInt(value);
         } else if (containers::sameText(name, "HorizontalAlignmentType")) {
             if (containers::sameText(value, "HT_Left")) {
                 hAlignment = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/EngineUtils.h"
+#include "core/TextNumbers.h"
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
@@ -30,7 +31,7 @@ Size windowSize() {
 } // namespace
 
 WidgetReader::WidgetReader() {
-    valueToInt = [](const std::string& text) { return std::atoi(text.c_str()); };
+    valueToInt = [](const std::string& text) { return kiln::textnum::readInt(text.c_str()); };
     valueToBool = [this](const std::string& text) { return valueToInt(text) == 1; };
     valueToFloat = [](const std::string& text) { return static_cast<float>(kiln::utils::atof(text.c_str())); };
 }

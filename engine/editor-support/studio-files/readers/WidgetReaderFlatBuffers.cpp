@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "CSParseBinary_generated.h"
+#include "core/TextNumbers.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/WidgetReader.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
@@ -128,13 +129,13 @@ flatbuffers::Offset<flatbuffers::Table> WidgetReader::createOptionsWithFlatBuffe
         } else if (std::strcmp(key, "FlipY") == 0) {
             flipY = isTrueText(value);
         } else if (std::strcmp(key, "ZOrder") == 0) {
-            zOrder = std::atoi(value);
+            zOrder = kiln::textnum::readInt(value);
         } else if (std::strcmp(key, "VisibleForFrame") == 0) {
             visible = isTrueText(value);
         } else if (std::strcmp(key, "Alpha") == 0) {
-            alpha = static_cast<uint8_t>(std::atoi(value));
+            alpha = static_cast<uint8_t>(kiln::textnum::readInt(value));
         } else if (std::strcmp(key, "Tag") == 0) {
-            tag = std::atoi(value);
+            tag = kiln::textnum::readInt(value);
         } else if (std::strcmp(key, "TouchEnable") == 0) {
             touchEnabled = isTrueText(value);
         } else if (std::strcmp(key, "FrameEvent") == 0) {
@@ -156,7 +157,7 @@ flatbuffers::Offset<flatbuffers::Table> WidgetReader::createOptionsWithFlatBuffe
             const char* key = attr->Name();
             const char* value = attr->Value();
             float f = static_cast<float>(std::atof(value));
-            uint8_t byte = static_cast<uint8_t>(std::atoi(value));
+            uint8_t byte = static_cast<uint8_t>(kiln::textnum::readInt(value));
             if (std::strcmp(childName, "Position") == 0) {
                 if (std::strcmp(key, "X") == 0) {
                     positionX = f;

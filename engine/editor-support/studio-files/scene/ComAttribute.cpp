@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/CreateAutoreleased.h"
+#include "core/JsonParsing.h"
 #include "editor-support/studio-files/scene/SceneEntryReading.h"
 #include "editor-support/studio-files/scene/SerializeData.h"
 #include "editor-support/studio/DictionaryHelper.h"
@@ -37,8 +38,7 @@ bool ComAttribute::serialize(void* r) {
 bool ComAttribute::parse(const std::string& jsonFile) {
     const std::string text = kiln::FileUtils::getInstance()->getStringFromFile(jsonFile);
     rapidjson::Document parsed;
-    parsed.Parse<0>(text.c_str());
-    if (parsed.HasParseError()) {
+    if (!kiln::parseJson(parsed, text.c_str(), "ComAttribute")) {
         _document.SetNull();
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "core/CreateAutoreleased.h"
 #include "core/Data.h"
+#include "core/JsonParsing.h"
 #include "core/Log.h"
 #include "editor-support/studio-files/gui/GUIReader.h"
 #include "editor-support/studio-files/scene/SceneEntryReading.h"
@@ -83,8 +84,7 @@ void ComRender::onExit() {
 
 bool ComRender::readJson(const std::string& fileName, rapidjson::Document& doc) {
     const std::string text = kiln::FileUtils::getInstance()->getStringFromFile(fileName);
-    doc.Parse<0>(text.c_str());
-    return !doc.HasParseError();
+    return kiln::parseJson(doc, text.c_str(), "ComRender");
 }
 
 bool ComRender::serialize(void* r) {

@@ -8,6 +8,7 @@
 #include "audio/SimpleAudioEngine.h"
 #include "core/Data.h"
 #include "core/EngineUtils.h"
+#include "core/JsonParsing.h"
 #include "core/Log.h"
 #include "core/ObjectFactory.h"
 #include "core/TextNumbers.h"
@@ -152,9 +153,7 @@ Node* SceneReader::loadJson(const std::string& fileName, AttachComponentType att
     kiln::FileUtils* files = kiln::FileUtils::getInstance();
     const std::string text = files->getStringFromFile(files->fullPathForFilename(fileName));
     rapidjson::Document doc;
-    // Iterative: a deeply nested document cannot exhaust the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
-    if (doc.HasParseError()) {
+    if (!kiln::parseJson(doc, text.c_str(), "SceneReader", kiln::kJsonAnyDepth)) {
         return nullptr;
     }
     Node* root = createObject(doc, nullptr, attach, 0);

@@ -26,4 +26,10 @@ inline int addClamped(int a, int b) {
     return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
 }
 
+// a - b clamped to the int range.
+inline int subtractClamped(int a, int b) {
+    const long long difference = static_cast<long long>(a) - b;
+    return difference > INT_MAX ? INT_MAX : difference < INT_MIN ? INT_MIN : static_cast<int>(difference);
+}
+
 } // namespace kilnstudio

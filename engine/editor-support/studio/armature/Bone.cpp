@@ -6,6 +6,7 @@
 #include "core/CreateAutoreleased.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
+#include "editor-support/studio/armature/ArmatureNumbers.h"
 #include "editor-support/studio/armature/ColliderDetector.h"
 #include "editor-support/studio/armature/Datas.h"
 #include "editor-support/studio/armature/DecorativeDisplay.h"
@@ -208,7 +209,7 @@ void Bone::updateZOrder() {
         return;
     }
     if (_dataVersion >= VERSION_COMBINED && _boneData) {
-        setLocalZOrder(_tweenData->zOrder + _boneData->zOrder);
+        setLocalZOrder(addClamped(_tweenData->zOrder, _boneData->zOrder));
     } else {
         setLocalZOrder(_tweenData->zOrder);
     }

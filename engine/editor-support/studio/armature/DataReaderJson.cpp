@@ -6,6 +6,7 @@
 #include <rapidjson/error/en.h>
 
 #include "core/Log.h"
+#include "core/JsonParsing.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/armature/ArmatureNumbers.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
@@ -35,9 +36,7 @@ void DataReaderHelper::addDataFromJsonCache(const std::string& content, _DataInf
         length -= 3;
     }
     rapidjson::Document json;
-    // Iterative parsing: deep nesting in a hostile file cannot exhaust the stack.
-    json.Parse<rapidjson::kParseIterativeFlag>(text, length);
-    if (json.HasParseError()) {
+    if (!kiln::parseJson(json, text, length, "DataReaderHelper")) {
         kiln::log("DataReaderHelper: '%s' is not a JSON document (%s at %zu)",
                   dataInfo->filePath.c_str(), rapidjson::GetParseError_En(json.GetParseError()),
                   json.GetErrorOffset());

@@ -1,5 +1,6 @@
 #include "editor-support/studio/armature/Datas.h"
 #include "core/CreateAutoreleased.h"
+#include "editor-support/studio/armature/ArmatureNumbers.h"
 
 
 #include <cmath>
@@ -65,10 +66,11 @@ void BaseData::subtract(BaseData* from, BaseData* to, bool limit) {
     skewY = to->skewY - from->skewY;
 
     if (hasColor || from->hasColor || to->hasColor) {
-        a = to->a - from->a;
-        r = to->r - from->r;
-        g = to->g - from->g;
-        b = to->b - from->b;
+        // Channels from a file may be any int.
+        a = subtractClamped(to->a, from->a);
+        r = subtractClamped(to->r, from->r);
+        g = subtractClamped(to->g, from->g);
+        b = subtractClamped(to->b, from->b);
         hasColor = true;
     } else {
         a = r = g = b = 0;

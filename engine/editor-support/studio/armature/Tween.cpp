@@ -291,7 +291,7 @@ float Tween::updateFrameData(float currentPercent) {
         } while ((playedTime < float(from->frameIndex) || playedTime >= float(to->frameIndex)) &&
                  --steps > 0);
 
-        _betweenDuration = to->frameIndex - from->frameIndex;
+        _betweenDuration = subtractClamped(to->frameIndex, from->frameIndex);
         _frameTweenEasing = from->easing;
         setBetween(from, to, false);
     }

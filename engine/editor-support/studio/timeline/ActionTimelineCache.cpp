@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "core/JsonParsing.h"
 #include "core/Log.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "platform/FileUtils.h"
@@ -110,10 +111,8 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::s
         return cached;
     }
     rapidjson::Document document;
-    // Iterative parsing: a deeply nested text cannot exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
     // A text that does not parse is not cached: the next load tries again.
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!kiln::parseJson(document, content, "ActionTimelineCache", kiln::kJsonAnyDepth) || !document.IsObject()) {
         kiln::log("ActionTimelineCache: \"%s\" is not a JSON object", fileName.c_str());
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/JsonParsing.h"
 #include "platform/FileUtils.h"
 #include "core/math/KilnMath.h"
 #include "renderer/GLProgram.h"
@@ -35,8 +36,7 @@ CustomFilter* CustomFilter::create(const std::string& json) {
 }
 
 void CustomFilter::setParameter(const char* json) {
-    _json.Parse(json ? json : "");
-    if (_json.HasParseError() || !_json.IsObject()) {
+    if (!kiln::parseJson(_json, json, "CustomFilter") || !_json.IsObject()) {
         _json.SetObject();
         return;
     }

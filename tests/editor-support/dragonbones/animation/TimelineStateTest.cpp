@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -190,6 +191,47 @@ TEST(TimelineStateTest, ATimelineScaleAndOffsetShiftItsPlayhead) {
     armature->advanceTime(0.2f);
     // (0.2 / 2 + 0.5) of the timeline: 600 ms, a fifth into the way back.
     EXPECT_NEAR(armature->getBone("b")->global.x, 80, 1e-3);
+}
+
+// Durations and colour offsets at the ends of the int range, from a file:
+// the playhead arithmetic and the colour tween stay defined (the sanitizer
+// build reported signed overflows), and the offsets read within +-255.
+TEST(TimelineStateTest, ExtremeDurationsAndColourOffsetsPlay) {
+    for (const char* duration : {"-2147483648", "2147483647", "-1"}) {
+        test::TestFactory factory;
+        factory.addDragonBonesData(test::parseSkeleton(
+            std::string(R"(<dragonBones name="x" version="2.3" frameRate="10"><armature name="x"><bone name="b"/>
+              <skin><slot name="s" parent="b"><display name="red" type="image"/></slot></skin>
+              <animation name="m" duration=")") +
+            duration + R"(" loop="0"><timeline name="b">
+                <frame duration=")" + duration + R"("><colorTransform rO="-2147483648" gO="2147483647"/></frame>
+                <frame duration="5"><colorTransform rO="2147483647" gO="-2147483648"/></frame>
+              </timeline></animation></armature></dragonBones>)"));
+        factory.addTextureAtlas(new test::DataOnlyAtlas(test::parseAtlas(test::bodyAtlasXml())));
+        std::unique_ptr<test::TestArmature> armature(factory.build("x"));
+        ASSERT_TRUE(armature) << duration;
+        armature->getAnimation()->gotoAndPlay("m", 0, -1, 2);
+        for (float step : {0.f, 0.25f, 1e6f, -1e6f, 3e9f}) {
+            armature->advanceTime(step);
+            const ColorTransform& color = armature->getSlot("s")->_colorTransform;
+            EXPECT_GE(color.redOffset, -255) << duration;
+            EXPECT_LE(color.redOffset, 255) << duration;
+        }
+    }
+    // The playhead itself, for totals and positions at the extremes.
+    const int kMin = std::numeric_limits<int>::min();
+    const int kMax = std::numeric_limits<int>::max();
+    for (int total : {kMin, -1, 1, kMax}) {
+        for (int position : {kMin, -1, 0, 1, kMax}) {
+            for (int plays : {0, 1, -1, 3, kMax}) {
+                const PlayheadPosition at = locatePlayhead(position, total, plays);
+                if (total > 0 && plays == 0) {  // endless: within the clip
+                    EXPECT_GE(at.time, 0) << total << " " << position;
+                    EXPECT_LT(at.time, total) << total << " " << position;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -277,5 +277,50 @@ TEST(ChildArmatureTest, ChildrenFollowTheParentsClipAndAdvanceWithIt) {
     EXPECT_EQ(std::unique_ptr<Armature>(factory.buildArmature("loop"))->getSlot("ls")->getChildArmature(), nullptr);
 }
 
+// A long chain of bones, each under the one before it, written in reverse
+// order (children before parents) as a careless exporter might: the reader
+// orders them roots first and the armature deepest first, and every bone
+// hangs under the previous one. (Parent lookups and sorts per bone made this
+// take most of a minute; bench by hand, not here.)
+TEST(ArmatureChainTest, ALongChainOfBonesLoadsInOrder) {
+    constexpr int kBones = 3000;
+    std::string xml = R"(<dragonBones name="chain" version="2.3" frameRate="30"><armature name="chain">)";
+    for (int i = kBones - 1; i >= 0; --i) {
+        xml += "<bone name=\"b" + std::to_string(i) + "\"";
+        if (i > 0) {
+            xml += " parent=\"b" + std::to_string(i - 1) + "\"";
+        }
+        xml += R"(><transform x=")" + std::to_string(i) + R"(" y="0"/></bone>)";
+    }
+    xml += "</armature></dragonBones>";
+    DragonBonesData* data = test::parseSkeleton(xml);
+    ASSERT_TRUE(data);
+    const auto& boneData = data->getArmatureData("chain")->boneDataList;
+    ASSERT_EQ(boneData.size(), static_cast<size_t>(kBones));
+    for (int i = 0; i < kBones; ++i) {
+        ASSERT_EQ(boneData[static_cast<size_t>(i)]->name, "b" + std::to_string(i));
+    }
+
+    test::TestFactory factory;
+    factory.addDragonBonesData(data);
+    std::unique_ptr<Armature> armature(factory.buildArmature("chain"));
+    ASSERT_TRUE(armature);
+    const auto& bones = armature->getBones();
+    ASSERT_EQ(bones.size(), static_cast<size_t>(kBones));
+    for (int i = 0; i < kBones; ++i) {
+        const Bone* bone = bones[static_cast<size_t>(i)];
+        const int index = kBones - 1 - i;  // deepest first
+        ASSERT_EQ(bone->name, "b" + std::to_string(index));
+        if (index > 0) {
+            ASSERT_TRUE(bone->getParent());
+            ASSERT_EQ(bone->getParent()->name, "b" + std::to_string(index - 1));
+        } else {
+            ASSERT_EQ(bone->getParent(), nullptr);
+        }
+    }
+    // The world positions add up along the chain.
+    EXPECT_NEAR(bones.front()->global.x, static_cast<float>(kBones - 1), 1e-2);
+}
+
 } // namespace
 } // namespace dragonBones

@@ -7,6 +7,8 @@
 #include <functional>
 #include <type_traits>
 
+#include "editor-support/studio-files/gui/GUIReader.h"
+#include "editor-support/studio-files/scene/ComAttribute.h"
 #include "editor-support/studio-files/scene/SerializeData.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
@@ -141,6 +143,23 @@ TEST_F(ComRenderTest, ArmaturesPlayTheSelectedActionAndBadJsonIsLogged) {
     doc.Parse(kiln::test::toJson(entry("CCArmature", folder.file("broken.json"), "", 0)).c_str());
     EXPECT_FALSE(ComRender::create()->serialize(&data));
     EXPECT_TRUE(log.contains("read json file[" + folder.file("broken.json") + "] error!"));
+}
+
+// Hostile nesting in any JSON file the studio readers open (a GUI file, an
+// attribute file, an armature file of a render entry) is refused with a log
+// line; parsing it used to recurse until the stack ran out.
+TEST_F(ComRenderTest, DeeplyNestedJsonFilesAreRefused) {
+    kiln::test::writeText(folder.file("deep.json"), std::string(150000, '['));
+    kiln::test::LogCapture log;
+    EXPECT_EQ(GUIReader::getInstance()->widgetFromJsonFile(folder.file("deep.json").c_str()), nullptr);
+    EXPECT_FALSE(ComAttribute::create()->parse(folder.file("deep.json")));
+    rapidjson::Document doc;
+    doc.Parse(kiln::test::toJson(entry("CCArmature", folder.file("deep.json"), "", 0)).c_str());
+    SerializeData data;
+    data._rData = &doc;
+    EXPECT_FALSE(ComRender::create()->serialize(&data));
+    EXPECT_EQ(log.count("JSON nested deeper than 1024 levels is refused"), 3);
+    EXPECT_TRUE(log.contains("read json file[" + folder.file("deep.json") + "] error!"));
 }
 
 TEST_F(ComRenderTest, TheNodeFollowsAttachingAndReplacing) {

@@ -112,5 +112,61 @@ TEST_F(ArmatureBadInputTest, HostileButWellFormedRecords) {
     exercise();
 }
 
+// Frame durations, indices, colours and z orders at the ends of the int
+// range, and beyond it (1e38 in the text), in each format: the records play
+// with no signed overflow (the sanitizer build reported them in the tween,
+// the colour subtraction and the z order).
+TEST_F(ArmatureBadInputTest, ExtremeNumbersPlay) {
+    constexpr int kMin = -2147483647 - 1;
+    constexpr int kMax = 2147483647;
+    constexpr int kMarker = 1234567;  // replaced by 1e38 in the texts
+    for (int extreme : {kMin, kMax, kMarker}) {
+        test::ArmatureSpec spec = test::heroArmature();
+        spec.version = 0.3;
+        spec.bones[0].z = extreme;
+        test::FrameSpec first;
+        first.duration = extreme;
+        first.frameIndex = extreme;
+        first.z = extreme;
+        first.color = {extreme, -extreme - 1, extreme, 0};
+        test::FrameSpec second;
+        second.duration = 3;
+        second.frameIndex = 0;
+        second.z = extreme == kMin ? kMax : kMin;
+        second.color = {-extreme - 1, extreme, 0, extreme};
+        spec.movements[0].tracks[0].frames = {first, second, first};
+        spec.movements[0].duration = extreme;
+        spec.movements[0].tweenDuration = extreme;
+        auto withMarker = [](std::string text) {
+            for (const std::string& marker : {std::to_string(kMarker), std::to_string(-kMarker - 1)}) {
+                for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+                    text.replace(at, marker.size(), marker[0] == '-' ? "-1e38" : "1e38");
+                }
+            }
+            return text;
+        };
+        struct Variant {
+            Format format;
+            std::string bytes;
+        } variants[] = {
+            {Format::Json, withMarker(test::armatureJson(spec))},
+            {Format::Xml, withMarker(test::armatureXml(spec, 2.0f))},
+            {Format::Binary, test::armatureCsb(spec, false)},
+        };
+        for (const Variant& v : variants) {
+            test::resetArmatureRegistry();
+            decode(v.format, v.bytes);
+            ASSERT_NE(ArmatureDataManager::getInstance()->getArmatureData("hero"), nullptr) << extreme;
+            exercise();
+            Armature* armature = Armature::create("hero");
+            ASSERT_NE(armature, nullptr);
+            armature->getAnimation()->playWithIndex(0);
+            for (float dt : {0.f, 1.0f / 60, 1e6f, 3e9f}) {
+                armature->update(dt);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kiln

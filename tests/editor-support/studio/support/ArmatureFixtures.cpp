@@ -1,6 +1,7 @@
 #include "ArmatureFixtures.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -137,9 +138,11 @@ Doc armatureDoc(const ArmatureSpec& spec, bool forBinary) {
         std::vector<Doc> tracks;
         for (const TrackSpec& t : m.tracks) {
             std::vector<Doc> frames;
-            int total = 0;
+            // Summed wide: tests give durations at the ends of the int range.
+            long long total = 0;
             for (const FrameSpec& f : t.frames) {
-                frames.push_back(frameDoc(f, f.frameIndex >= 0 ? f.frameIndex : total, version));
+                const int running = static_cast<int>(std::clamp<long long>(total, INT_MIN, INT_MAX));
+                frames.push_back(frameDoc(f, f.frameIndex >= 0 ? f.frameIndex : running, version));
                 total += f.duration;
             }
             tracks.push_back(Doc::object({{"name", Doc::str(t.bone)},
