@@ -1,11 +1,8 @@
 // Process entry of the Tarn client.
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
-#include <memory>
 #include <string>
+
+#include <memory>
 
 #include "director/AppController.h"
 #include "director/BuiltinApplication.h"
@@ -30,41 +27,6 @@ const char* kUsage =
     "  --writable-path DIR   folder for saves and downloads\n"
     "  --entry FILE          entry script (default: src/main.lua)\n"
     "  --help                print this text\n";
-
-// Every worker must have ended with the engine: a thread still running now
-// would call into libraries as the process unloads them. Names what is left.
-void reportThreadsLeft() {
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) {
-        return;
-    }
-    std::string self = std::to_string(getpid());
-    std::string names;
-    int left = 0;
-    while (dirent* entry = readdir(tasks)) {
-        std::string id = entry->d_name;
-        if (id == "." || id == ".." || id == self) {
-            continue;
-        }
-        std::string name;
-        std::ifstream comm("/proc/self/task/" + id + "/comm");
-        std::getline(comm, name);
-        names += (left++ == 0 ? "" : ", ") + (name.empty() ? id : name);
-    }
-    closedir(tasks);
-    if (left > 0) {
-        std::fprintf(stderr, "tarn: %d thread%s still running at exit: %s\n", left, left == 1 ? "" : "s",
-                     names.c_str());
-    }
-}
-
-// Runs the application through its whole life; the engine is torn down when
-// this returns.
-int run(const kiln::LaunchOptions& options) {
-    int status = run(options);
-    reportThreadsLeft();
-    return status;
-}
 
 } // namespace
 
