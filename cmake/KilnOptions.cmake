@@ -22,3 +22,12 @@ if(KILN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer cannot be combined with the address sanitizer.
+if(KILN_TSAN)
+  if(KILN_SANITIZE)
+    message(FATAL_ERROR "KILN_TSAN and KILN_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

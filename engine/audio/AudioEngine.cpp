@@ -4,6 +4,7 @@
 #include <new>
 
 #include "audio/openal/AudioEngineImpl.h"
+#include "core/CoreServices.h"
 #include "core/EngineUtils.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
@@ -46,6 +47,9 @@ bool AudioEngine::lazyInit() {
         return false;
     }
     _audioEngineImpl = impl;
+    // Its decoding and streaming threads call OpenAL: they end with the
+    // engine, before OpenAL is unloaded at exit.
+    kiln::CoreServices::addWorkerStop(&AudioEngine::end);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include "audio/SimpleAudioEngine.h"
 #include "audio/openal/CDSoundEngine.h"
 #include "audio/platform/NotificationCenter.h"
 #include "audio/platform/OperationQueue.h"
@@ -63,6 +64,8 @@ CDAudioManager* CDAudioManager::sharedManager() {
         auto* manager = new CDAudioManager();
         manager->init(s_configuredMode);
         s_sharedManager = manager;
+        // Ended with the engine over it (which ends this manager too).
+        kiln::CoreServices::addWorkerStop(&SimpleAudioEngine::end);
         s_sharedManagerState = kCDManagerInitialised;
         platform::NotificationCenter::defaultCenter()->postNotification(kCDN_AudioManagerInitialised);
     }

@@ -3,9 +3,11 @@
 #include <mutex>
 
 #include "audio/CDAudioManager.h"
+#include "audio/SimpleAudioEngine.h"
 #include "audio/openal/CDBufferManager.h"
 #include "audio/openal/CDSoundEngine.h"
 #include "audio/openal/CDSoundSource.h"
+#include "core/CoreServices.h"
 
 namespace KilnAudio::platform {
 
@@ -29,6 +31,8 @@ SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
         auto* engine = new SimpleAudioEngine();
         engine->init();
         s_sharedEngine = engine;
+        // The engine's players and loaders have threads that call OpenAL.
+        kiln::CoreServices::addWorkerStop(&KilnAudio::SimpleAudioEngine::end);
     }
     return s_sharedEngine;
 }

@@ -25,6 +25,15 @@ public:
     // How get() makes a director (registered by the director's own code).
     static void setFactory(CoreServices* (*factory)());
 
+    // Worker threads: every part of the engine that starts threads registers,
+    // once, a function that stops and joins all of them (the same function
+    // again changes nothing). The director's purge runs them, oldest first,
+    // before it tears down what the threads use, so that nothing outlives
+    // the engine or runs into libraries being unloaded. Registering is open
+    // to any thread; stopWorkers belongs to the main thread.
+    static void addWorkerStop(void (*stop)());
+    static void stopWorkers();
+
     virtual Scheduler* getScheduler() const = 0;
     // Delivers an event through the director's event dispatcher; false (nothing
     // delivered) when there is none.

@@ -41,9 +41,14 @@ struct ScreenshotState {
     bool succeeded = false;
 };
 
-void requestScreenshot(ScreenshotState* state) {
-    state->requested = true;
-    utils::captureScreen(
+// Runs once the frame is wholly drawn: every camera's pass and both render
+// queues (a capture queued among the commands would miss what is drawn after
+// it), before the buffers swap.
+void takeRequestedScreenshot(ScreenshotState* state) {
+    if (!state->requested || state->done) {
+        return;
+    }
+    utils::onCaptureScreen(
         [state](bool succeeded, const std::string& outputFile) {
             state->done = true;
             state->succeeded = succeeded;
@@ -63,7 +68,7 @@ void onQuitSignal(int) {
 void beforeFrame(int frame, void* user) {
     auto* state = static_cast<ScreenshotState*>(user);
     if (!state->path.empty() && frame == state->lastFrame) {
-        requestScreenshot(state);
+        state->requested = true;
     }
 }
 
@@ -165,6 +170,7 @@ int AppController::runMainLoop() {
         // against the working folder, not confined to the writable folder.
         screenshot.path = absoluteFromWorkingFolder(_options.screenshot);
         screenshot.lastFrame = _options.frames - 1;
+        Director::getInstance()->setFrameDrawnCallback([&screenshot] { takeRequestedScreenshot(&screenshot); });
     }
     auto previousInt = std::signal(SIGINT, onQuitSignal);
     auto previousTerm = std::signal(SIGTERM, onQuitSignal);
@@ -176,10 +182,13 @@ int AppController::runMainLoop() {
         // Without a frame limit (or when the last frame was skipped), capture
         // one more frame now.
         if (Director::peekInstance() && FrameDriver::peekInstance()) {
-            if (!screenshot.requested) {
-                requestScreenshot(&screenshot);
-            }
+            screenshot.requested = true;
             FrameDriver::peekInstance()->doCaller();
+        }
+    }
+    if (!screenshot.path.empty()) {
+        if (Director* director = Director::peekInstance()) {
+            director->setFrameDrawnCallback(nullptr);
         }
     }
     if (!screenshot.path.empty() && !screenshot.succeeded) {

@@ -7,11 +7,13 @@
 
 #include "core/AutoreleasePool.h"
 #include "core/Configuration.h"
+#include "core/CoreServices.h"
 #include "core/EventCustom.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
 #include "core/math/Vec3.h"
 #include "core/math/Vec4.h"
+#include "director/Console.h"
 #include "director/DisplayLinkDirector.h"
 #include "director/GLView.h"
 #include "director/NativeViewHosting.h"
@@ -632,6 +634,11 @@ void Director::drawScene() {
     _renderer->render();
 
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
+    if (_frameDrawn) {
+        // A copy: the callback may replace itself.
+        std::function<void()> frameDrawn = _frameDrawn;
+        frameDrawn();
+    }
 
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 
@@ -697,11 +704,20 @@ void Director::purgeCachedData() {
     FileUtils::getInstance()->purgeCachedEntries();
 }
 
+void Director::stopWorkers() {
+    if (_console) {
+        _console->stop();
+    }
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+    }
+    CoreServices::stopWorkers();
+}
+
 void Director::purgeDirector() {
     _scheduler->unscheduleAll();
-    if (hooks().stopWorkers) {
-        hooks().stopWorkers(this);
-    }
+    // Workers go before anything they use: scenes, caches, files.
+    stopWorkers();
 
     if (_eventDispatcher) {
         _eventDispatcher->setEnabled(false);
@@ -736,6 +752,9 @@ void Director::purgeDirector() {
     if (hooks().purgeDirector) {
         hooks().purgeDirector(this);
     }
+    // The scenes' exit handlers may have started work again (a sound, a
+    // request): it ends here, before the files and the view go.
+    stopWorkers();
     // The drawing primitives keep a program that dies with the program cache.
     DrawPrimitives::free();
     GLProgramCache::destroyInstance();

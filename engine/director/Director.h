@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Geometry.h"
@@ -157,7 +159,17 @@ public:
 
     // Caches.
     void purgeCachedData();
+    // Ends this director: stops and joins every worker thread (its console,
+    // the texture loader and those registered with CoreServices::addWorkerStop:
+    // audio, network, loaders), then lets the scenes go, destroys the caches
+    // and releases the view and itself.
     void purgeDirector();
+
+    // Called after the whole frame is drawn (every camera's pass, both render
+    // queues, the notification node and the statistics), before the buffers
+    // swap: what the frame shows can be read back here. One callback; an
+    // empty one removes it. Scripts cannot remove it, unlike a listener.
+    void setFrameDrawnCallback(std::function<void()> callback) { _frameDrawn = std::move(callback); }
 
     // Hooks for parts of the engine that live outside the core library's
     // dependency graph (fonts, sprite-frame and animation caches, statistics,
@@ -165,9 +177,6 @@ public:
     struct Hooks {
         void (*purgeCachedData)(Director*) = nullptr;   // fonts, sprite frames
         void (*purgeDirector)(Director*) = nullptr;     // caches destroyed with the director
-        // Stops and joins the worker threads that post to this director's
-        // scheduler (network transfers), before anything they use goes.
-        void (*stopWorkers)(Director*) = nullptr;
         void (*createStatsLabel)(Director*) = nullptr;
         void (*showStats)(Director*) = nullptr;
         void (*calculateMPF)(Director*) = nullptr;
@@ -236,6 +245,9 @@ protected:
 
 private:
     std::vector<Mat4>& stackFor(MATRIX_STACK_TYPE type);
+    void stopWorkers();
+
+    std::function<void()> _frameDrawn;
 };
 
 } // namespace kiln

@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "director/Director.h"
+#include "core/CoreServices.h"
 #include "core/Scheduler.h"
+#include "director/Director.h"
 
 namespace kiln::network {
 
@@ -53,14 +54,10 @@ State& state() {
     return s;
 }
 
-void stopWorkersHook(Director*) {
-    WorkerThreads::stopAll();
-}
-
 // Main thread: the director's purge stops the workers, and their results go
 // to the scheduler of the director in use.
 void attachToDirector(State& s) {
-    Director::hooks().stopWorkers = &stopWorkersHook;
+    CoreServices::addWorkerStop(&WorkerThreads::stopAll);
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (scheduler != s.scheduler) {

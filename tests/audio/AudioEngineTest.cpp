@@ -1,5 +1,6 @@
 #include "audio/AudioEngine.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,8 @@
 
 #include "audio/AudioTestSupport.h"
 #include "audio/openal/AudioEngineImpl.h"
+#include "audio/openal/AudioPlayer.h"
+#include "director/Director.h"
 #include "support/DirectorTestEnv.h"
 #include "support/LogCapture.h"
 
@@ -280,6 +283,36 @@ TEST_F(AudioEngineTest, EndForgetsEverythingAndIdsStartAgain) {
     EXPECT_EQ(AudioEngine::getDefaultProfile()->maxInstances, 0u);
     EXPECT_TRUE(AudioEngine::lazyInit());
     EXPECT_EQ(AudioEngine::play2d(tone), 0);
+}
+
+// Threads of this process (the OpenAL device's own among them).
+size_t threadCount() {
+    size_t count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks)) {
+            count += entry->d_name[0] != '.';
+        }
+        closedir(tasks);
+    }
+    return count;
+}
+
+// Program exit: the director's purge ends the engine, so no decoding or
+// streaming thread calls OpenAL while it is being unloaded.
+TEST_F(AudioEngineTest, TheDirectorsPurgeEndsTheEngineAndJoinsItsThreads) {
+    std::string longTone = folder.tone("long.wav", 13.0);  // over 1 MiB: streamed
+    size_t before = threadCount();
+    int id = playStarted(longTone, true);
+    AudioPlayer* player = EngineAccess::impl()->player(id);
+    ASSERT_TRUE(player && player->streaming());
+    EXPECT_GT(threadCount(), before);
+
+    env.director()->end();
+    env.step();
+    EXPECT_EQ(Director::peekInstance(), nullptr);
+    EXPECT_EQ(EngineAccess::impl(), nullptr);
+    EXPECT_EQ(AudioEngine::getState(id), State::ERROR);
+    EXPECT_EQ(threadCount(), before);
 }
 
 } // namespace

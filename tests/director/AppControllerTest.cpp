@@ -17,7 +17,10 @@
 #include "director/GLView.h"
 #include "platform/Image.h"
 #include "scene/BuiltinScene.h"
+#include "scene/Camera.h"
 #include "scene/EventDispatcher.h"
+#include "scene/LayerColor.h"
+#include "scene/Scene.h"
 
 namespace kiln {
 namespace {
@@ -115,6 +118,81 @@ TEST_F(AppControllerTest, ScreenshotOfTheLastFrameShowsTheBuiltinScene) {
     EXPECT_NEAR(centre[2], 51, 3);
     // The background is darker blue at the bottom than at the top.
     EXPECT_LT(pixel(5, 635)[1], pixel(5, 5)[1]);
+    image->release();
+}
+
+// A colour layer drawn from the transparent queue, as 3D meshes with
+// transparency and billboards are.
+class GlassLayer : public LayerColor {
+public:
+    static GlassLayer* create(const Color4B& color, float width, float height) {
+        auto* layer = new GlassLayer();
+        layer->initWithColor(color, width, height);
+        layer->_customCommand.setTransparent(true);
+        layer->autorelease();
+        return layer;
+    }
+};
+
+// Draws one quarter of the window from each part of a frame: the default
+// camera's opaque queue (red, left half), a second camera's pass (green, top
+// right) and the default camera's transparent queue (blue, bottom right).
+class FramePartsApplication : public BuiltinApplication {
+public:
+    bool applicationDidFinishLaunching() override {
+        Director* director = Director::getInstance();
+        if (!director->getOpenGLView()) {
+            return false;
+        }
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 480, 640));
+        Camera* second = Camera::create();
+        second->setCameraFlag(static_cast<unsigned short>(CameraFlag::USER1));
+        scene->addChild(second);
+        LayerColor* green = LayerColor::create(Color4B(0, 255, 0, 255), 480, 320);
+        green->setPosition(Vec2(480, 320));
+        green->setCameraMask(static_cast<unsigned short>(CameraFlag::USER1));
+        scene->addChild(green);
+        GlassLayer* blue = GlassLayer::create(Color4B(0, 0, 255, 255), 480, 320);
+        blue->setPosition(Vec2(480, 0));
+        scene->addChild(blue);
+        director->runWithScene(scene);
+        return true;
+    }
+};
+
+TEST_F(AppControllerTest, ScreenshotIsTakenAfterEveryCameraAndQueue) {
+    FramePartsApplication parts;
+    options.frames = 2;
+    options.screenshot = folder + "/parts.png";
+    AppController controller(&parts, options);
+    ASSERT_TRUE(controller.didFinishLaunching());
+    EXPECT_EQ(controller.runMainLoop(), 0);
+    controller.shutdown();
+
+    Image* image = new Image();
+    ASSERT_TRUE(image->initWithImageFile(options.screenshot));
+    ASSERT_EQ(image->getWidth(), 960);
+    ASSERT_EQ(image->getHeight(), 640);
+    int channels = image->hasAlpha() ? 4 : 3;
+    struct Probe {
+        const char* part;
+        int x, yFromTop;
+        unsigned char r, g, b;
+    };
+    const Probe probes[] = {
+        {"default camera", 240, 320, 255, 0, 0},
+        {"second camera", 720, 160, 0, 255, 0},
+        {"transparent queue", 720, 480, 0, 0, 255},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.part);
+        const unsigned char* p =
+            image->getData() + (static_cast<size_t>(probe.yFromTop) * 960 + probe.x) * channels;
+        EXPECT_EQ(p[0], probe.r);
+        EXPECT_EQ(p[1], probe.g);
+        EXPECT_EQ(p[2], probe.b);
+    }
     image->release();
 }
 

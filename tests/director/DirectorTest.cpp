@@ -5,10 +5,12 @@
 
 #include "actions/DelayTime.h"
 #include "core/Configuration.h"
+#include "core/CoreServices.h"
 #include "core/EventCustom.h"
 #include "core/EventListenerCustom.h"
 #include "core/Scheduler.h"
 #include "core/Value.h"
+#include "director/Console.h"
 #include "director/Director.h"
 #include "renderer/Renderer.h"
 #include "scene/EventDispatcher.h"
@@ -382,6 +384,73 @@ TEST(DirectorPurgeTest, EndingFreesScenesWhoseActionsAreStillRunning) {
     EXPECT_EQ(Director::peekInstance(), nullptr);
     EXPECT_TRUE(runningGone);
     EXPECT_TRUE(coveredGone) << "the scene under the running one";
+}
+
+Log* s_stopLog = nullptr;
+void recordStop() {
+    if (s_stopLog) {
+        s_stopLog->push_back("stop");
+    }
+}
+void recordLateStop() {
+    if (s_stopLog) {
+        s_stopLog->push_back("late stop");
+    }
+}
+// Ending one engine can start a helper with threads of its own.
+void registeringStop() {
+    if (s_stopLog) {
+        s_stopLog->push_back("registering stop");
+        CoreServices::addWorkerStop(&recordLateStop);
+    }
+}
+
+TEST(DirectorPurgeTest, WorkersStopBeforeTheScenesGoAndAgainAfterTheirExit) {
+    Log log;
+    test::DirectorTestEnv env;
+    Director* director = env.director();
+    director->runWithScene(RecordingScene::create(&log, "A"));
+    env.step();
+    log.clear();
+    s_stopLog = &log;
+    CoreServices::addWorkerStop(&recordStop);
+    CoreServices::addWorkerStop(&registeringStop);
+    CoreServices::addWorkerStop(&recordStop);  // once is enough
+
+    director->end();
+    env.step();
+    s_stopLog = nullptr;
+    EXPECT_EQ(Director::peekInstance(), nullptr);
+    // Work the scenes' exit handlers start again ends too.
+    EXPECT_EQ(log, (Log{"stop", "registering stop", "late stop", "A:onExit", "A:cleanup", "stop",
+                        "registering stop", "late stop"}));
+}
+
+Console* s_watchedConsole = nullptr;
+int s_portAtStop = 0;
+void recordConsolePort() {
+    if (s_watchedConsole) {
+        s_portAtStop = s_watchedConsole->getListeningPort();
+    }
+}
+
+TEST(DirectorPurgeTest, TheConsoleStopsWithTheWorkersBeforeTheScenesGo) {
+    Console::installDirectorHooks();
+    test::DirectorTestEnv env;
+    Director* director = env.director();
+    Console* console = director->getConsole();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->listenOnTCP(0));
+    ASSERT_GT(console->getListeningPort(), 0);
+    s_watchedConsole = console;
+    CoreServices::addWorkerStop(&recordConsolePort);
+
+    director->end();
+    env.step();
+    s_watchedConsole = nullptr;
+    EXPECT_EQ(s_portAtStop, -1) << "its server thread was joined before the other workers stopped";
+    Director::hooks().createConsole = nullptr;
+    Director::hooks().destroyConsole = nullptr;
 }
 
 TEST(DirectorWithoutViewTest, VisibleSizeIsZeroAndEventsAreOff) {

@@ -16,6 +16,7 @@ extern "C" {
 
 #include "audio/AudioEngine.h"
 #include "core/ScriptEngineManager.h"
+#include "director/Director.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
@@ -123,6 +124,29 @@ TEST(LuaAudioModule, AFinishCallbackRunsOnlyInTheStateThatMadeIt) {
     AudioEngine::end();
     ScriptEngineManager::getInstance()->removeScriptEngine();
     std::filesystem::remove_all(pattern);
+}
+
+// The director's purge ends the engines before the scenes' exit handlers run;
+// a handler that still reaches an engine object a script kept gets an error
+// (the object is gone), never freed memory.
+TEST(LuaAudioModule, ObjectsScriptsKeepAreForgottenWhenThePurgeEndsTheEngines) {
+    test::DirectorTestEnv env(false);
+    lua_State* L = freshEngine();
+    register_kilnaudio_module(L);
+    ASSERT_EQ(luaL_dostring(L, "kept = ccexp.AudioEngine:getDefaultProfile()\n"
+                               "kept.name = 'music'\n"
+                               "simple = cc.SimpleAudioEngine:getInstance()"),
+              0)
+        << lua_tostring(L, -1);
+    env.director()->end();
+    env.step();
+    ASSERT_EQ(Director::peekInstance(), nullptr);
+    for (const char* use : {"return kept.name", "return simple:getEffectsVolume()"}) {
+        SCOPED_TRACE(use);
+        EXPECT_NE(luaL_dostring(L, use), 0) << "the object is gone";
+        lua_settop(L, 0);
+    }
+    ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
 } // namespace

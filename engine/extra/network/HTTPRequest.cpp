@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "director/Director.h"
+#include "core/CoreServices.h"
 #include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
@@ -298,6 +299,8 @@ bool HTTPRequest::start() {
         std::lock_guard<std::mutex> lock(s_runningMutex);
         running().insert(this);
     }
+    // The director's purge cancels and joins the transfer at exit.
+    CoreServices::addWorkerStop(&HTTPRequest::stopAll);
     _worker = std::thread(&HTTPRequest::onRequest, this);
     Director::getInstance()->getScheduler()->scheduleUpdate(this, 0, false);
     return true;
@@ -327,10 +330,15 @@ std::string HTTPRequest::getResponseString() const {
     if (!resultsReady()) {
         return {};
     }
+    // Nothing received (never started, cancelled, refused, timed out, an
+    // empty answer): the buffer may have no storage at all.
+    if (_responseData.empty()) {
+        return {};
+    }
     const char* begin = _responseData.data();
     const void* zero = std::memchr(begin, '\0', _responseData.size());
     size_t n = zero ? static_cast<size_t>(static_cast<const char*>(zero) - begin) : _responseData.size();
-    return std::string(begin ? begin : "", n);
+    return std::string(begin, n);
 }
 
 std::string HTTPRequest::getResponseData() const {
@@ -595,7 +603,9 @@ void HTTPRequest::stopAll() {
             request->_worker.join();
         }
         request->_reported = true;
-        Director::getInstance()->getScheduler()->unscheduleAllForTarget(request);
+        if (Director* director = Director::peekInstance()) {
+            director->getScheduler()->unscheduleAllForTarget(request);
+        }
         request->release();
     }
 }

@@ -106,6 +106,7 @@ protected:
         Outcome o{delegate->finished, delegate->failed, request->getState(), request->getResponseStatusCode(),
                   request->getErrorCode(), request->getResponseData()};
         last = request->getErrorMessage();
+        lastText = request->getResponseString();
         request->release();
         delegate->release();
         return o;
@@ -118,6 +119,7 @@ protected:
     ExtrasHttpServer secure{test::testRoute, authority.serverContext()};
     std::string oldWritable;
     std::string last;
+    std::string lastText;
 };
 
 TEST_F(HTTPRequestTest, GetCompletesWithBodyHeadersCookiesAndOneOutcome) {
@@ -283,6 +285,33 @@ TEST_F(HTTPRequestTest, BodiesKeepEveryByte) {
     request->release();
     delegate->release();
     EXPECT_EQ(100000u, run(plain.url("/big"), 0).body.size());
+}
+
+// What a "failed" handler typically reads: a request that received nothing
+// has no body storage at all, and its text is empty.
+TEST_F(HTTPRequestTest, RequestsThatReceivedNothingReadAsEmptyText) {
+    auto* delegate = new RecordingDelegate();
+    HTTPRequest* idle = HTTPRequest::createWithUrl(delegate, plain.url("/hello").c_str());
+    EXPECT_EQ("", idle->getResponseString()) << "never started";
+    idle->cancel();
+    EXPECT_EQ("", idle->getResponseString()) << "cancelled before it started";
+    delegate->release();
+
+    struct Case {
+        const char* name;
+        std::string url;
+        std::function<void(HTTPRequest*)> setUp;
+    };
+    const Case cases[] = {
+        {"refused", "http://127.0.0.1:1/", nullptr},
+        {"timed out", plain.url("/hang"), [](HTTPRequest* r) { r->setTimeout(1); }},
+    };
+    for (const Case& c : cases) {
+        lastText = "unread";
+        Outcome o = run(c.url, kCCHTTPRequestMethodGET, c.setUp);
+        EXPECT_EQ(kCCHTTPRequestStateFailed, o.state) << c.name;
+        EXPECT_EQ("", lastText) << c.name;
+    }
 }
 
 TEST_F(HTTPRequestTest, SavedFilesStayInsideTheWritableFolder) {

@@ -158,6 +158,8 @@ void DataReaderHelper::addDataFromFileAsync(const std::string& imagePath, const 
         _results = new std::queue<_DataInfo*>();
         _quit = false;
         _workerThread = new std::thread(&DataReaderHelper::loadData, this);
+        // The loader reads files: it ends before they go at exit.
+        kiln::CoreServices::addWorkerStop(&DataReaderHelper::purge);
     }
 
     if (_pendingCount == 0) {

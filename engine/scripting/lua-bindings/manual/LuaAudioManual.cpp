@@ -10,6 +10,7 @@ extern "C" {
 
 #include "audio/AudioEngine.h"
 #include "audio/SimpleAudioEngine.h"
+#include "core/CoreServices.h"
 #include "scripting/lua-bindings/manual/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModules.h"
@@ -32,6 +33,22 @@ void endAudioEngine(lua_State* L) {
 }
 
 } // namespace kiln::bind
+
+namespace {
+
+// The director's purge ends both engines at exit, before the scenes' exit
+// handlers run: the objects scripts hold are forgotten first, so that a
+// handler that still reaches them gets an error rather than freed memory.
+// Registered with the modules, so it runs before the engines' own ends.
+void endAudioEnginesForScripts() {
+    kiln::LuaEngine* engine = kiln::LuaEngine::peekInstance();
+    kiln::LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
+    lua_State* L = stack ? stack->getLuaState() : nullptr;
+    kiln::bind::endAudioEngine(L);
+    kiln::bind::endSimpleAudioEngine(L);
+}
+
+} // namespace
 
 namespace {
 
@@ -173,6 +190,7 @@ void addProfileFields(lua_State* L) {
 } // namespace
 
 int register_kilnaudio_module(lua_State* L) {
+    kiln::CoreServices::addWorkerStop(&endAudioEnginesForScripts);
     lua_getglobal(L, "_G");
     if (lua_istable(L, -1)) {
         register_all_kiln_kilnaudio(L);
@@ -182,6 +200,7 @@ int register_kilnaudio_module(lua_State* L) {
 }
 
 int register_audioengine_module(lua_State* L) {
+    kiln::CoreServices::addWorkerStop(&endAudioEnginesForScripts);
     lua_getglobal(L, "_G");
     if (lua_istable(L, -1)) {
         register_all_kiln_audioengine(L);
