@@ -68,13 +68,12 @@ case("Sprite:createWithTexture", function(n)
         done = done + batch
     end
 end)
--- Not a goal of its own: the script host's registry work of one object's
--- life (its first push and its removal), the part of Node:create that
--- is not the node.
-case("bookkeeping", bench.bookkeeping)
--- Not a goal of its own: the node's own life (made, autoreleased, freed)
--- without scripts, the other part of Node:create.
+-- Not goals of their own: Node:create taken apart on its own path. The node's
+-- life without scripts (made, autoreleased, freed), then the same with each
+-- node handed to Lua as the binding returns it, so that its death removes it
+-- from the registry. bench/script_calls.sh prints the differences.
 case("Node:create-in-C++", bench.nodes)
+case("Node:create-in-C++-pushed", bench.pushed)
 -- Not a goal of its own: what a size table costs in this VM without any
 -- engine call (the floor under getContentSize, whose result is a new table).
 case("table{width,height}", function(n)
