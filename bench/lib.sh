@@ -12,6 +12,8 @@
 #           pbuffer, LÖVE runs a loop that skips love.graphics.present; both
 #           finish their GL work once at the end (the client's screenshot,
 #           LÖVE's one present), so the differential wall time still counts it.
+# LÖVE's Lua is LuaJIT with its JIT on, as LÖVE ships; BENCH_LOVE_JIT=off
+# turns the JIT off, so that Lua code runs interpreted on both sides.
 # LÖVE runs its own loop in both modes (bench/love-common/run.lua): the same as
 # its default one but without the 1 ms sleep per frame, which the client's
 # fixed-step driver does not have either.
@@ -26,6 +28,7 @@ window | none) ;;
 *) echo "${BENCH_NAME}: BENCH_PRESENT is window or none" >&2; exit 2 ;;
 esac
 export BENCH_PRESENT
+export BENCH_LOVE_JIT=${BENCH_LOVE_JIT:-on}
 BENCH_OUT=$(mktemp -d)
 BENCH_XVFB_PID=
 bench_cleanup() {
@@ -143,6 +146,7 @@ bench_median() {
 
 # bench_mode_line: says how the figures were taken.
 bench_mode_line() {
+    echo "LÖVE's LuaJIT with the JIT ${BENCH_LOVE_JIT} (BENCH_LOVE_JIT=on|off)."
     if [[ "${BENCH_PRESENT}" == window ]]; then
         echo "Both engines in a 960x640 window on one Xvfb server (${DISPLAY}), presenting every frame;" \
             "Mesa llvmpipe, LP_NUM_THREADS=${LP_NUM_THREADS}."

@@ -4,6 +4,10 @@
 -- BENCH_PRESENT=none it presents only once, after the scene asked to quit, so
 -- the GL work still finishes inside the measured run.
 local present = os.getenv("BENCH_PRESENT") ~= "none"
+-- LÖVE runs LuaJIT; BENCH_LOVE_JIT=off makes it interpret, as the client's Lua 5.1 does.
+if os.getenv("BENCH_LOVE_JIT") == "off" and jit then
+    jit.off()
+end
 
 function love.run()
     if love.load then
