@@ -61,6 +61,10 @@ awk '
         }
         printf "%-26s %10.1f\n", "lua5.1 empty function", median(all["lua5.1 empty"])
         printf "%-26s %10.1f\n", "lua5.1 table{width,height}", median(all["lua5.1 table{width,height}"])
+        plain = median(all["lua5.1 table{width,height}"])
+        if (plain > 0)
+            printf "table{width,height} against lua5.1: fresh state %.2f x, after the churn %.2f x\n",
+                median(all["kiln table{width,height}-fresh"]) / plain, median(all["kiln table{width,height}"]) / plain
         # Node:create taken apart on its own path; the three parts add up to the
         # whole by construction, each measured on the path a created node takes.
         whole = median(all["kiln Node:create"]); node = median(all["kiln Node:create-in-C++"])

@@ -21,6 +21,17 @@ local function case(name, run)
     common.case("kiln", name, now, run)
 end
 
+local function makeTables(n)
+    for i = 1, n do
+        local _ = { width = i, height = 2 }
+    end
+end
+
+-- Not a goal of its own: a size table in this state before any object churn
+-- (the same loop runs again below, after a million nodes and sprites have
+-- come and gone, for the price of the larger heap the collector then keeps).
+case("table{width,height}-fresh", makeTables)
+
 case("setPosition", function(n)
     for i = 1, n do
         node:setPosition(i, 2)
@@ -75,12 +86,9 @@ end)
 case("Node:create-in-C++", bench.nodes)
 case("Node:create-in-C++-pushed", bench.pushed)
 -- Not a goal of its own: what a size table costs in this VM without any
--- engine call (the floor under getContentSize, whose result is a new table).
-case("table{width,height}", function(n)
-    for i = 1, n do
-        local _ = { width = i, height = 2 }
-    end
-end)
+-- engine call (the floor under getContentSize, whose result is a new table),
+-- here after the churn of the cases above.
+case("table{width,height}", makeTables)
 -- Not a goal of its own: the call the bunnymark makes, on a sprite.
 case("sprite:setPosition", function(n)
     for i = 1, n do
