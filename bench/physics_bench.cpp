@@ -6,7 +6,7 @@
 // in processor time;
 // "frame" is a whole director frame with the world's debug drawing (draw=1)
 // finished on the GPU. Run by hand (bench/physics.sh compares with LÖVE):
-//   EGL_PLATFORM=surfaceless ./physics_bench [boxes] [draw 0|1] [steps]
+//   EGL_PLATFORM=surfaceless [PHYSICS_SUBSTEPS=n] ./physics_bench [boxes] [draw 0|1] [steps]
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -110,6 +110,9 @@ int main(int argc, char** argv) {
 
     Scene* scene = makeScene(boxes);
     PhysicsWorld* world = scene->getPhysicsWorld();
+    // More substeps let the library's solver hold a tall pile up (see bench/physics.sh).
+    const char* substeps = std::getenv("PHYSICS_SUBSTEPS");
+    world->setSubsteps(substeps ? std::max(1, std::atoi(substeps)) : 1);
     std::vector<double> stepTimes;
     std::vector<double> frameTimes;
     const Clock::time_point start = Clock::now();
@@ -124,7 +127,7 @@ int main(int argc, char** argv) {
             s_micros += 16667;
             const Clock::time_point frame = Clock::now();
             const double step = cpuMs();
-            world->step(1.0f / 60);
+            world->update(1.0f / 60, false);
             stepTimes.push_back(cpuMs() - step);
             director->mainLoop();
             glFinish();
@@ -145,8 +148,9 @@ int main(int argc, char** argv) {
         top = std::max(top, body->getPosition().y);
     }
     std::printf("physicsbench: engine=kiln boxes=%d draw=%d steps=%d step_median_ms=%.3f step_mean_ms=%.3f "
-                "frame_median_ms=%.3f total_ms=%.1f pile_top=%.0f\n",
-                boxes, draw ? 1 : 0, steps, median(stepTimes), mean(stepTimes), median(frameTimes), total, top);
+                "frame_median_ms=%.3f total_ms=%.1f pile_top=%.0f substeps=%d\n",
+                boxes, draw ? 1 : 0, steps, median(stepTimes), mean(stepTimes), median(frameTimes), total, top,
+                world->getSubsteps());
     if (!draw) {
         scene->release();
     }

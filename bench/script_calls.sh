@@ -11,33 +11,27 @@
 # Settings (environment): CALLS (default 1000000), ROUNDS (default 5),
 # RUNS (default 3: the three sides run in turn this many times and each
 # figure is the median of all their rounds, so that a busy shared machine
-# weighs on every side alike), KILN_BUILD_DIR (release build folder, default
-# build-bench). Times are processor times of each process.
-set -euo pipefail
+# weighs on every side alike). Times are processor times of each process.
+BENCH_NAME=script_calls
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 
-BUILD_DIR=${KILN_BUILD_DIR:-build-bench}
 export CALLS=${CALLS:-1000000}
 export ROUNDS=${ROUNDS:-5}
 RUNS=${RUNS:-3}
 export BENCH_IMAGE=${BENCH_IMAGE:-$(pwd)/samples/bunnymark/res/bunny.png}
 
-for tool in love xvfb-run lua5.1; do
-    command -v "${tool}" >/dev/null 2>&1 || { echo "script_calls: ${tool} is needed" >&2; exit 1; }
-done
-
-echo "script_calls: building the bench host (Release) in ${BUILD_DIR}..." >&2
-cmake -S . -B "${BUILD_DIR}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_BENCH=ON >/dev/null
-cmake --build "${BUILD_DIR}" --target script_calls_bench -j 4 >/dev/null
-
-OUT=$(mktemp)
-trap 'rm -f "${OUT}"' EXIT
+command -v lua5.1 >/dev/null 2>&1 || { echo "script_calls: lua5.1 is needed" >&2; exit 1; }
+bench_need love Xvfb
+bench_build script_calls_bench
+bench_display
+bench_love_scene bench/script-calls/love "${BENCH_OUT}/love"
+OUT="${BENCH_OUT}/calls.txt"
 for run in $(seq 1 "${RUNS}"); do
     echo "script_calls: run ${run} of ${RUNS}: engine, LÖVE, lua5.1..." >&2
-    EGL_PLATFORM=surfaceless LP_NUM_THREADS=0 "${BUILD_DIR}/bench/script_calls_bench" \
+    EGL_PLATFORM=surfaceless LP_NUM_THREADS=0 "${BENCH_DIR}/bench/script_calls_bench" \
         bench/script-calls/kiln.lua 2>&1 | grep -o 'calls:.*' >>"${OUT}"
-    LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 640x480x24" love bench/script-calls/love 2>&1 \
-        | grep -o 'calls:.*' >>"${OUT}"
+    LIBGL_ALWAYS_SOFTWARE=1 love "${BENCH_OUT}/love" 2>&1 | grep -o 'calls:.*' >>"${OUT}"
     lua5.1 bench/script-calls/floor.lua | grep -o 'calls:.*' >>"${OUT}"
 done
 
@@ -67,4 +61,14 @@ awk '
         }
         printf "%-26s %10.1f\n", "lua5.1 empty function", median(all["lua5.1 empty"])
         printf "%-26s %10.1f\n", "lua5.1 table{width,height}", median(all["lua5.1 table{width,height}"])
+        plain = median(all["lua5.1 table{width,height}"])
+        if (plain > 0)
+            printf "table{width,height} against lua5.1: fresh state %.2f x, after the churn %.2f x\n",
+                median(all["kiln table{width,height}-fresh"]) / plain, median(all["kiln table{width,height}"]) / plain
+        # Node:create taken apart on its own path; the three parts add up to the
+        # whole by construction, each measured on the path a created node takes.
+        whole = median(all["kiln Node:create"]); node = median(all["kiln Node:create-in-C++"])
+        pushed = median(all["kiln Node:create-in-C++-pushed"])
+        printf "Node:create %.1f ns = the node in C++ %.1f + the registry (first push, removal at death) %.1f" \
+            " + the call from Lua %.1f\n", whole, node, pushed - node, whole - pushed
     }' "${OUT}"

@@ -9,16 +9,17 @@
 //                work does not count (the comparison scripts use os.clock,
 //                the same clock)
 // bench.drain()  empties the autorelease pool, as the end of a frame does
-// bench.bookkeeping(n)  the script host's registry work of n object lives
-//                (first push and removal) on 10,000 nodes made once: what
-//                every `create` pays in Lua on top of the object itself
 // bench.nodes(n) n nodes made, autoreleased and freed in batches of 10,000
 //                from C++, never seen by scripts: the object itself
+// bench.pushed(n) the same, but each node is also handed to Lua the way a
+//                binding returns it (and popped), so its death removes it from
+//                the script host's registry as a created node's does: the
+//                difference from bench.nodes is the registry work of one
+//                object's life on the path `cc.Node:create()` takes
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -31,8 +32,8 @@ extern "C" {
 #include "director/GLViewImpl.h"
 #include "director/RenderView.h"
 #include "scene/Node.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
 
 namespace {
 
@@ -48,38 +49,17 @@ int drain(lua_State*) {
     return 0;
 }
 
-int bookkeeping(lua_State* L) {
-    static std::vector<kiln::Node*> nodes;
-    static int nextId = 1 << 30;  // clear of the ids of real objects
-    if (nodes.empty()) {
-        for (int i = 0; i < 10000; ++i) {
-            kiln::Node* node = kiln::Node::create();
-            node->retain();
-            nodes.push_back(node);
-        }
-    }
-    const long n = static_cast<long>(luaL_checknumber(L, 1));
-    for (long done = 0; done < n;) {
-        const size_t batch = static_cast<size_t>(std::min<long>(static_cast<long>(nodes.size()), n - done));
-        for (size_t i = 0; i < batch; ++i) {
-            nodes[i]->_luaID = 0;
-            toluafix_pushusertype_ccobject(L, nextId++, &nodes[i]->_luaID, nodes[i], "cc.Node");
-            lua_pop(L, 1);
-        }
-        for (size_t i = 0; i < batch; ++i) {
-            toluafix_remove_ccobject_by_refid(L, nodes[i]->_luaID);
-        }
-        done += static_cast<long>(batch);
-    }
-    return 0;
-}
-
-int nodes(lua_State* L) {
+template <bool Push>
+int makeNodes(lua_State* L) {
     const long n = static_cast<long>(luaL_checknumber(L, 1));
     for (long done = 0; done < n;) {
         const long batch = std::min<long>(10000, n - done);
         for (long i = 0; i < batch; ++i) {
-            kiln::Node::create();
+            kiln::Node* node = kiln::Node::create();
+            if (Push) {
+                object_to_luaval<kiln::Node>(L, "cc.Node", node);
+                lua_pop(L, 1);
+            }
         }
         drain(L);
         done += batch;
@@ -106,7 +86,7 @@ int main(int argc, char** argv) {
     kiln::LuaEngine* engine = kiln::LuaEngine::getInstance();
     kiln::ScriptEngineManager::getInstance()->setScriptEngine(engine);
     lua_State* L = engine->getLuaStack()->getLuaState();
-    static const luaL_Reg helpers[] = {{"now", now}, {"drain", drain}, {"bookkeeping", bookkeeping}, {"nodes", nodes}, {nullptr, nullptr}};
+    static const luaL_Reg helpers[] = {{"now", now}, {"drain", drain}, {"nodes", makeNodes<false>}, {"pushed", makeNodes<true>}, {nullptr, nullptr}};
     luaL_register(L, "bench", helpers);
     lua_pop(L, 1);
 

@@ -39,9 +39,8 @@ local xs, ys, vxs, vys = {}, {}, {}, {}
 local maxX, maxY
 local clock = os.clock
 local frame, lastStart = 0, nil
-local frameTimes, luaTimes = {}, {}
-local updateStart = 0
-local luaSoFar = 0
+local frameTimes, moveTimes, handoffTimes = {}, {}, {}
+local moveSoFar = 0
 
 local function mean(values)
     local sum = 0
@@ -87,7 +86,6 @@ function love.update()
         frameTimes[#frameTimes + 1] = start - lastStart
     end
     lastStart = start
-    updateStart = start
 
     for i = 1, COUNT do
         local x, y = xs[i] + vxs[i], ys[i] + vys[i]
@@ -107,7 +105,7 @@ function love.update()
         end
         xs[i], ys[i], vxs[i], vys[i] = x, y, vx, vy
     end
-    luaSoFar = clock() - start
+    moveSoFar = clock() - start
 end
 
 function love.draw()
@@ -118,16 +116,21 @@ function love.draw()
     for i = 1, COUNT do
         draw(image, xs[i] - 13, maxY - ys[i] - 37)
     end
-    -- Lua time here counts the script's own work: moving the bunnies and
-    -- handing each one to the renderer.
+    -- "move" is the update's motion; "hand-off" the draw calls, which batch
+    -- the quads inside LÖVE (the client's engine does that outside Lua).
     if frame > WARMUP then
-        luaTimes[#luaTimes + 1] = luaSoFar + (clock() - start)
+        moveTimes[#moveTimes + 1] = moveSoFar
+        handoffTimes[#handoffTimes + 1] = clock() - start
     end
     if frame == FRAMES then
-        print(string.format("bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_lua_ms=%.3f rss_mb=%.1f",
-            COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(luaTimes) * 1000,
-            residentMB()))
+        print(string.format("bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_move_ms=%.3f "
+            .. "median_handoff_ms=%.3f rss_mb=%.1f",
+            COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(moveTimes) * 1000,
+            median(handoffTimes) * 1000, residentMB()))
         io.stdout:flush()
         love.event.quit()
     end
 end
+
+-- The shared comparison loop (bench/love-common/run.lua, copied beside this file).
+require("bench_run")

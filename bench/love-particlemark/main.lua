@@ -82,3 +82,6 @@ function love.draw()
         love.event.quit()
     end
 end
+
+-- The shared comparison loop (bench/love-common/run.lua, copied beside this file).
+require("bench_run")

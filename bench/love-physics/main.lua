@@ -88,3 +88,6 @@ function love.draw()
         love.graphics.polygon("line", points)
     end
 end
+
+-- The shared comparison loop (bench/love-common/run.lua, copied beside this file).
+require("bench_run")

@@ -21,6 +21,17 @@ local function case(name, run)
     common.case("kiln", name, now, run)
 end
 
+local function makeTables(n)
+    for i = 1, n do
+        local _ = { width = i, height = 2 }
+    end
+end
+
+-- Not a goal of its own: a size table in this state before any object churn
+-- (the same loop runs again below, after a million nodes and sprites have
+-- come and gone, for the price of the larger heap the collector then keeps).
+case("table{width,height}-fresh", makeTables)
+
 case("setPosition", function(n)
     for i = 1, n do
         node:setPosition(i, 2)
@@ -68,20 +79,16 @@ case("Sprite:createWithTexture", function(n)
         done = done + batch
     end
 end)
--- Not a goal of its own: the script host's registry work of one object's
--- life (its first push and its removal), the part of Node:create that
--- is not the node.
-case("bookkeeping", bench.bookkeeping)
--- Not a goal of its own: the node's own life (made, autoreleased, freed)
--- without scripts, the other part of Node:create.
+-- Not goals of their own: Node:create taken apart on its own path. The node's
+-- life without scripts (made, autoreleased, freed), then the same with each
+-- node handed to Lua as the binding returns it, so that its death removes it
+-- from the registry. bench/script_calls.sh prints the differences.
 case("Node:create-in-C++", bench.nodes)
+case("Node:create-in-C++-pushed", bench.pushed)
 -- Not a goal of its own: what a size table costs in this VM without any
--- engine call (the floor under getContentSize, whose result is a new table).
-case("table{width,height}", function(n)
-    for i = 1, n do
-        local _ = { width = i, height = 2 }
-    end
-end)
+-- engine call (the floor under getContentSize, whose result is a new table),
+-- here after the churn of the cases above.
+case("table{width,height}", makeTables)
 -- Not a goal of its own: the call the bunnymark makes, on a sprite.
 case("sprite:setPosition", function(n)
     for i = 1, n do

@@ -67,3 +67,6 @@ function love.load()
     end)
     love.event.quit()
 end
+
+-- The shared comparison loop (bench/love-common/run.lua, copied beside this file).
+require("bench_run")

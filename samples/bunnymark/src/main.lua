@@ -87,7 +87,7 @@ local function main()
     local clock = os.clock
     local frame = 0
     local lastStart = nil
-    local frameTimes, luaTimes = {}, {}
+    local frameTimes, moveTimes, handoffTimes = {}, {}, {}
 
     local function mean(values)
     local sum = 0
@@ -122,6 +122,8 @@ local function median(values)
         lastStart = start
 
         -- The view's y axis points up: gravity pulls towards 0 and the floor is y = 0.
+        -- The motion runs on plain arrays first (the same code as the comparison
+        -- scene), then each bunny is handed its position, so the two are timed apart.
         for i = 1, COUNT do
             local x, y = xs[i] + vxs[i], ys[i] + vys[i]
             local vx, vy = vxs[i], vys[i] - GRAVITY
@@ -139,17 +141,22 @@ local function median(values)
                 vy, y = 0, maxY
             end
             xs[i], ys[i], vxs[i], vys[i] = x, y, vx, vy
-            nodes[i]:setPosition(x, y)
+        end
+        local moved = clock()
+        for i = 1, COUNT do
+            nodes[i]:setPosition(xs[i], ys[i])
         end
 
         if frame > WARMUP then
-            luaTimes[#luaTimes + 1] = clock() - start
+            moveTimes[#moveTimes + 1] = moved - start
+            handoffTimes[#handoffTimes + 1] = clock() - moved
         end
         if frame == FRAMES then
             release_print(string.format(
-                "bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_lua_ms=%.3f rss_mb=%.1f",
-                COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(luaTimes) * 1000,
-                residentMB()))
+                "bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_move_ms=%.3f "
+                    .. "median_handoff_ms=%.3f rss_mb=%.1f",
+                COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(moveTimes) * 1000,
+                median(handoffTimes) * 1000, residentMB()))
         end
     end
     layer:scheduleUpdateWithPriorityLua(update, 0)

@@ -1,0 +1,157 @@
+# Shared by the comparison scripts in bench/ (sourced, never run). Each script
+# sets BENCH_NAME (the tag of its scenes' result lines) before sourcing it.
+#
+# Builds: every script builds exactly the targets it runs, in the "bench"
+# preset's own folder (Release, benchmarks on, tests off: build-bench); no
+# other build folder is configured or changed.
+#
+# Presenting (BENCH_PRESENT):
+#   window  (default) both engines draw into a window on one virtual X server
+#           that the script starts, and present every frame.
+#   none    neither presents while it runs: the client draws headless into its
+#           pbuffer, LÖVE runs a loop that skips love.graphics.present; both
+#           finish their GL work once at the end (the client's screenshot,
+#           LÖVE's one present), so the differential wall time still counts it.
+# LÖVE's Lua is LuaJIT with its JIT on, as LÖVE ships; BENCH_LOVE_JIT=off
+# turns the JIT off, so that Lua code runs interpreted on both sides.
+# LÖVE runs its own loop in both modes (bench/love-common/run.lua): the same as
+# its default one but without the 1 ms sleep per frame, which the client's
+# fixed-step driver does not have either.
+
+set -euo pipefail
+
+BENCH_DIR=build-bench
+BENCH_PRESENT=${BENCH_PRESENT:-window}
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
+case "${BENCH_PRESENT}" in
+window | none) ;;
+*) echo "${BENCH_NAME}: BENCH_PRESENT is window or none" >&2; exit 2 ;;
+esac
+export BENCH_PRESENT
+export BENCH_LOVE_JIT=${BENCH_LOVE_JIT:-on}
+BENCH_OUT=$(mktemp -d)
+BENCH_XVFB_PID=
+bench_cleanup() {
+    [[ -n "${BENCH_XVFB_PID}" ]] && kill "${BENCH_XVFB_PID}" 2>/dev/null
+    rm -rf "${BENCH_OUT}"
+}
+trap bench_cleanup EXIT
+
+# bench_need TOOL...: LÖVE and the virtual X server are not dependencies of the
+# project; missing ones are installed with apt-get for the benchmark only.
+bench_need() {
+    local packages=() tool
+    for tool in "$@"; do
+        command -v "${tool}" >/dev/null 2>&1 && continue
+        case "${tool}" in
+        love) packages+=(love) ;;
+        Xvfb) packages+=(xvfb xauth) ;;
+        *) echo "${BENCH_NAME}: ${tool} is needed" >&2; exit 1 ;;
+        esac
+    done
+    ((${#packages[@]})) || return 0
+    echo "${BENCH_NAME}: installing ${packages[*]} for the comparison (apt-get)..." >&2
+    local sudo_cmd=()
+    if [[ $(id -u) -ne 0 ]]; then
+        command -v sudo >/dev/null 2>&1 || { echo "${BENCH_NAME}: run as root or install: ${packages[*]}" >&2; exit 1; }
+        sudo_cmd=(sudo)
+    fi
+    "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${packages[@]}"
+}
+
+# bench_build TARGET...
+bench_build() {
+    echo "${BENCH_NAME}: building $* (Release) in ${BENCH_DIR}..." >&2
+    cmake --preset bench >/dev/null
+    cmake --build --preset bench --target "$@" -j "$(nproc)" >/dev/null
+}
+
+# bench_display: one X server for every run of the script.
+bench_display() {
+    local n
+    for n in $(seq 90 130); do
+        [[ -e "/tmp/.X${n}-lock" ]] && continue
+        Xvfb ":${n}" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+        BENCH_XVFB_PID=$!
+        sleep 1
+        if kill -0 "${BENCH_XVFB_PID}" 2>/dev/null; then
+            export DISPLAY=":${n}"
+            return 0
+        fi
+    done
+    echo "${BENCH_NAME}: no virtual X server could start" >&2
+    exit 1
+}
+
+# bench_love_scene SOURCE DEST: copies a LÖVE scene and the shared loop its
+# main.lua requires ("bench_run").
+bench_love_scene() {
+    mkdir -p "$2"
+    cp -r "$1"/. "$2/"
+    cp bench/love-common/run.lua "$2/bench_run.lua"
+}
+
+# bench_tarn ROOT FRAMES: runs the client on a scene folder for FRAMES frames
+# (plus the one that prints) and prints its result line.
+bench_tarn() {
+    local mode=(--window) envs=()
+    if [[ "${BENCH_PRESENT}" == none ]]; then
+        mode=(--headless)
+        envs=(EGL_PLATFORM=surfaceless)
+    fi
+    env "${envs[@]}" "${BENCH_DIR}/app/tarn" "${mode[@]}" --resource-root "$1" \
+        --frames $(($2 + 1)) --fixed-dt 0.016666 --screenshot "${BENCH_OUT}/kiln.png" \
+        --writable-path "${BENCH_OUT}/writable" 2>&1 | grep "${BENCH_NAME}:" || true
+}
+
+# bench_love DIR: runs LÖVE on a scene folder and prints its result line.
+bench_love() {
+    LIBGL_ALWAYS_SOFTWARE=1 love "$1" 2>&1 | grep "${BENCH_NAME}:" || true
+}
+
+# bench_field NAME LINE: the value of "NAME=value" in a result line.
+bench_field() {
+    sed -n "s/.*${BENCH_NAME}:.* $1=\([0-9.]*\).*/\1/p" <<<"$2" | tail -n 1
+}
+
+# bench_measure FUNCTION SHORT LONG ARGS...: runs FUNCTION ARGS... FRAMES twice,
+# with SHORT and LONG frames, and sets RESULT (the long run's line) and
+# PER_FRAME ((long - short wall time) / (LONG - SHORT), ms): start-up and
+# shutdown cancel out, and every frame's GL work counts.
+bench_measure() {
+    local run=$1 short=$2 long=$3 start short_ns long_ns
+    shift 3
+    start=$(date +%s%N)
+    "${run}" "$@" "${short}" >/dev/null
+    short_ns=$(($(date +%s%N) - start))
+    start=$(date +%s%N)
+    RESULT=$("${run}" "$@" "${long}")
+    long_ns=$(($(date +%s%N) - start))
+    PER_FRAME=$(awk -v a="${long_ns}" -v b="${short_ns}" -v n=$((long - short)) 'BEGIN { printf "%.2f", (a - b) / n / 1e6 }')
+    if [[ -z "${RESULT}" ]]; then
+        echo "${BENCH_NAME}: ${run} $* printed no result" >&2
+        PER_FRAME="-"
+    fi
+}
+
+# bench_ratio A B: A / B with two decimals, or "-".
+bench_ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "-" }'
+}
+
+# bench_median VALUE...
+bench_median() {
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# bench_mode_line: says how the figures were taken.
+bench_mode_line() {
+    echo "LÖVE's LuaJIT with the JIT ${BENCH_LOVE_JIT} (BENCH_LOVE_JIT=on|off)."
+    if [[ "${BENCH_PRESENT}" == window ]]; then
+        echo "Both engines in a 960x640 window on one Xvfb server (${DISPLAY}), presenting every frame;" \
+            "Mesa llvmpipe, LP_NUM_THREADS=${LP_NUM_THREADS}."
+    else
+        echo "Neither engine presents while it runs (the client headless, LÖVE skipping present until its" \
+            "last frame); Mesa llvmpipe, LP_NUM_THREADS=${LP_NUM_THREADS}."
+    fi
+}
