@@ -482,6 +482,8 @@ void MovieDecoder::Worker::run() {
 }
 
 MovieDecoder::MovieDecoder() : _control(std::make_shared<Control>()), _self(std::make_shared<MovieDecoder*>(this)) {
+    // Workers decode and call OpenAL: they end with the director, before the libraries go at exit.
+    CoreServices::addWorkerStop(&MovieDecoder::shutdownAll);
     if (CoreServices* services = CoreServices::get()) {
         _scheduler = services->getScheduler();
         if (_scheduler) {
