@@ -1,14 +1,20 @@
 #include "audio/AudioTestSupport.h"
 
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <sndfile.h>
+
+extern char** environ;
 
 namespace kiln::test {
 
@@ -171,6 +177,70 @@ bool waitFor(const std::function<bool()>& done, double timeoutSeconds, const std
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+namespace {
+
+void runWaveOutputChild(const AudioTestFolder& folder, const std::string& childTest,
+                        const std::vector<std::string>& extraEnv, int rate, const std::string& output,
+                        bool* ok) {
+    *ok = false;
+    std::string config = folder.path("alsoft.conf");
+    std::ofstream(config) << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = "
+                          << rate << "\ndither = false\n[wave]\nfile = " << output << "\n";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "ALSOFT_", 7) != 0) {
+            env.emplace_back(*e);
+        }
+    }
+    env.push_back("ALSOFT_CONF=" + config);
+    env.push_back("KILN_AUDIO_TEST_OUTPUT=wave");
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    char exe[] = "/proc/self/exe";
+    std::string filter = "--gtest_filter=" + childTest;
+    char* argv[] = {exe, filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, exe, nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    *ok = true;
+}
+
+} // namespace
+
+std::vector<int16_t> recordWaveOutput(const AudioTestFolder& folder, const std::string& childTest,
+                                      const std::vector<std::string>& env, int rate) {
+    std::string output = folder.path("out.wav");
+    bool ok = false;
+    runWaveOutputChild(folder, childTest, env, rate, output, &ok);
+    if (!ok) {
+        return {};
+    }
+    SF_INFO info{};
+    SNDFILE* file = sf_open(output.c_str(), SFM_READ, &info);
+    if (!file) {
+        ADD_FAILURE() << "no wave output: " << sf_strerror(nullptr);
+        return {};
+    }
+    if (info.channels != 2 || info.samplerate != rate) {
+        ADD_FAILURE() << "wave output of " << info.channels << " channels at " << info.samplerate << " Hz";
+        sf_close(file);
+        return {};
+    }
+    std::vector<int16_t> frames(static_cast<size_t>(info.frames * 2));
+    if (sf_readf_short(file, frames.data(), info.frames) != info.frames) {
+        ADD_FAILURE() << "short wave output";
+        frames.clear();
+    }
+    sf_close(file);
+    return frames;
 }
 
 } // namespace kiln::test

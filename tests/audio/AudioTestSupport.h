@@ -42,6 +42,14 @@ public:
     std::string root;
 };
 
+// Runs the test `childTest` (a gtest filter) of this program in a child
+// process whose OpenAL writes stereo 16-bit output at `rate` into a wave file,
+// with `env` ("NAME=value") added to the environment; answers the
+// interleaved frames it wrote. Fails the calling test (and answers nothing)
+// when the child fails or writes no readable file.
+std::vector<int16_t> recordWaveOutput(const AudioTestFolder& folder, const std::string& childTest,
+                                      const std::vector<std::string>& env, int rate = 44100);
+
 // Calls `step` (one main-loop frame) and sleeps a little until `done` holds
 // or `timeoutSeconds` of real time passed; answers `done()`. OpenAL plays in
 // real time even on its null output.

@@ -1,11 +1,7 @@
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,8 +13,6 @@
 #include "support/LogCapture.h"
 #include "support/MovieFixtures.h"
 #include "support/TestHttpServer.h"
-
-extern char** environ;
 
 namespace kiln::test {
 namespace {
@@ -297,46 +291,15 @@ TEST(MovieSoundChild, PlaysTheClip) {
 TEST_F(MovieDecoderTest, TheToneIsHeardThroughOpenAL) {
     constexpr int kRate = 44100;
     std::string path = clip("tone.mkv", spec);  // 0.9 s of 440 Hz
-    std::string output = folder.path("out.wav");
-    std::string config = folder.path("alsoft.conf");
-    std::ofstream(config) << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = "
-                          << kRate << "\ndither = false\n[wave]\nfile = " << output << "\n";
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "ALSOFT_", 7) != 0) {
-            envText.emplace_back(*e);
-        }
-    }
-    envText.push_back("ALSOFT_CONF=" + config);
-    envText.push_back("KILN_AUDIO_TEST_OUTPUT=wave");
-    envText.push_back("KILN_MOVIE_CLIP=" + path);
-    std::vector<char*> envp;
-    for (std::string& e : envText) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    char exe[] = "/proc/self/exe";
-    char filter[] = "--gtest_filter=MovieSoundChild.PlaysTheClip";
-    char* argv[] = {exe, filter, nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, exe, nullptr, nullptr, argv, envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-
-    SF_INFO info{};
-    SNDFILE* file = sf_open(output.c_str(), SFM_READ, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    ASSERT_EQ(info.channels, 2);
-    std::vector<int16_t> frames(static_cast<size_t>(info.frames * 2));
-    ASSERT_EQ(sf_readf_short(file, frames.data(), info.frames), info.frames);
-    sf_close(file);
+    std::vector<int16_t> frames = recordWaveOutput(folder, "MovieSoundChild.PlaysTheClip", {"KILN_MOVIE_CLIP=" + path}, kRate);
+    ASSERT_FALSE(frames.empty());
+    const long frameCount = static_cast<long>(frames.size() / 2);
 
     // Loud 10 ms blocks of the left channel, and the tone's pitch in them.
     const long block = kRate / 100;
     int loudBlocks = 0;
     long crossings = 0;
-    for (long start = 0; start + block <= info.frames; start += block) {
+    for (long start = 0; start + block <= frameCount; start += block) {
         int peak = 0;
         for (long i = start; i < start + block; ++i) {
             peak = std::max(peak, std::abs(static_cast<int>(frames[2 * i])));
