@@ -636,28 +636,14 @@ TEST_F(AssetsManagerExTest, AManifestThatIsNoAssetManifestChangesNothing) {
 // manifest KILN_KILL_APP into KILN_KILL_STORAGE, which stops for good when it
 // reaches the step KILN_KILL_STEP (after writing the file KILN_KILL_MARKER).
 TEST(AssetsManagerExKillChild, UpdatesUntilKilled) {
-    std::string step = envText("KILN_KILL_STEP");
-    if (step.empty()) {
+    if (!haltAtTheKillStep()) {
         GTEST_SKIP() << "run by the kill tests in a process of its own";
     }
-    std::string marker = envText("KILN_KILL_MARKER");
-    extension::setUpdateStepHook([step, marker](const std::string& reached, const std::string&) {
-        if (reached == step) {
-            writeWholeFile(marker, reached);
-            for (;;) {
-                pause();
-            }
-        }
-    });
     DirectorTestEnv env(false);
     auto* manager = AssetsManagerEx::create(envText("KILN_KILL_APP"), envText("KILN_KILL_STORAGE"));
     manager->retain();
     manager->update();
-    for (int i = 0; i < 6000; ++i) {
-        env.step(1.0f / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ADD_FAILURE() << "never killed";
+    stepUntilKilled(env);
 }
 
 TEST_F(AssetsManagerExTest, AKilledUpdateLeavesTheInstalledVersionAndTheNextStartFinishesIt) {

@@ -388,30 +388,16 @@ TEST_F(AssetsManagerTest, APackageThatCannotTakeItsPlaceChangesNothing) {
 // KILN_KILL_STORAGE, which stops for good when it reaches the step
 // KILN_KILL_STEP (after writing the file KILN_KILL_MARKER).
 TEST(AssetsManagerKillChild, UpdatesUntilKilled) {
-    std::string step = envText("KILN_KILL_STEP");
-    if (step.empty()) {
-        GTEST_SKIP() << "run by the kill tests in a process of their own";
+    if (!haltAtTheKillStep()) {
+        GTEST_SKIP() << "run by the kill tests in a process of its own";
     }
-    std::string marker = envText("KILN_KILL_MARKER");
-    extension::setUpdateStepHook([step, marker](const std::string& reached, const std::string&) {
-        if (reached == step) {
-            writeWholeFile(marker, reached);
-            for (;;) {
-                pause();
-            }
-        }
-    });
     DirectorTestEnv env(false);
     FileUtils::getInstance()->setWritablePath(envText("KILN_KILL_WRITABLE").c_str());
     UserDefault::setXMLFilePath(envText("KILN_KILL_DEFAULTS"));
     auto* manager = new AssetsManager(envText("KILN_KILL_PACKAGE").c_str(), envText("KILN_KILL_VERSION").c_str(),
                                       envText("KILN_KILL_STORAGE").c_str());
     manager->update();
-    for (int i = 0; i < 6000; ++i) {
-        env.step(1.0f / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ADD_FAILURE() << "never killed";
+    stepUntilKilled(env);
 }
 
 TEST_F(AssetsManagerTest, AKilledUpdateLeavesTheInstalledVersionAndTheNextStartFinishesIt) {

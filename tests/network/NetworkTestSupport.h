@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "network/AssetPaths.h"
 #include "network/WorkerThreads.h"
 #include "support/DirectorTestEnv.h"
 #include "support/TestCertificateAuthority.h"
@@ -102,6 +103,35 @@ inline std::string envText(const char* name) {
 }
 
 // A folder of its own for each test (test programs run side by side).
+// In a kill test's child process: the update from now on stops for good at
+// the step KILN_KILL_STEP names, after writing the file KILN_KILL_MARKER.
+// False, and nothing set, when this process is not such a child.
+inline bool haltAtTheKillStep() {
+    std::string step = envText("KILN_KILL_STEP");
+    if (step.empty()) {
+        return false;
+    }
+    std::string marker = envText("KILN_KILL_MARKER");
+    extension::setUpdateStepHook([step, marker](const std::string& reached, const std::string&) {
+        if (reached == step) {
+            std::ofstream(marker, std::ios::binary) << reached;
+            for (;;) {
+                pause();
+            }
+        }
+    });
+    return true;
+}
+
+// Steps frames until the parent kills this process; a failure if it never does.
+inline void stepUntilKilled(DirectorTestEnv& env) {
+    for (int i = 0; i < 6000; ++i) {
+        env.step(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "never killed";
+}
+
 struct NetworkTempDir {
     std::string path;
     NetworkTempDir() {
