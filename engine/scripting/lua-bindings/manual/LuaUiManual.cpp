@@ -30,7 +30,10 @@ extern "C" {
 
 namespace kiln {
 
-void handleUIEvent(int handler, Ref* sender, int eventType) {
+namespace {
+
+// Calls a widget listener's function with the sender and, for touches, the event type.
+void callWidgetHandler(int handler, Ref* sender, const int* eventType) {
     if (handler == 0) {
         return;
     }
@@ -39,10 +42,16 @@ void handleUIEvent(int handler, Ref* sender, int eventType) {
         return;
     }
     stack->pushObject(sender, "cc.Ref");
-    stack->pushInt(eventType);
-    stack->executeFunctionByHandler(handler, 2);
+    if (eventType) {
+        stack->pushInt(*eventType);
+    }
+    stack->executeFunctionByHandler(handler, eventType ? 2 : 1);
     stack->clean();
 }
+
+} // namespace
+
+void handleUIEvent(int handler, Ref* sender, int eventType) { callWidgetHandler(handler, sender, &eventType); }
 
 void bind::clearListViewEvents(lua_State*, ui::ListView* view, std::nullptr_t) {
     view->addEventListener(ui::ListView::ccListViewCallback());
@@ -59,18 +68,7 @@ constexpr Kind kTouchKind = Kind::CUSTOM_FIRST;
 constexpr Kind kClickKind = static_cast<Kind>(static_cast<int>(Kind::CUSTOM_FIRST) - 1);
 
 // Calls a click listener's function with the widget clicked.
-void handleUIClick(int handler, Ref* sender) {
-    if (handler == 0) {
-        return;
-    }
-    LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
-    if (!stack || !stack->getLuaState()) {
-        return;
-    }
-    stack->pushObject(sender, "cc.Ref");
-    stack->executeFunctionByHandler(handler, 1);
-    stack->clean();
-}
+void handleUIClick(int handler, Ref* sender) { callWidgetHandler(handler, sender, nullptr); }
 
 // The shared shape of the listener family: the count is checked first (the
 // message names the class), then the object; the function's id goes to the
