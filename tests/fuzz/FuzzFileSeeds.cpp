@@ -27,6 +27,14 @@ int pt(PT type) { return static_cast<int>(type); }
 
 std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// Arrays nested `depth` deep: just past the readers' nesting limit when
+// 1100, which a recursive parse used to follow until the stack ran out.
+std::string nestedArrays(int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
+
+std::string deepJson(int depth) { return "{\"a\": " + nestedArrays(depth) + "}"; }
+
 void ccbiSeeds(const SeedSink& write) {
     // Sequences with both channels, keyframes of each value kind, a property
     // of each simple type, children.
@@ -105,6 +113,16 @@ void ccbiSeeds(const SeedSink& write) {
         w.children(0);
         write("ccbi", "fault-percent-overflow.ccbi", text(w.bytes()));
     }
+    {
+        // A mended fault: a placeholder naming the document it sits in (the
+        // target's input is "fuzz.ccbi"; the editor writes the name without
+        // the "i"), which recursed until the stack ran out.
+        CcbiWriter w;
+        w.noSequences().node("CCNode").props(0, 0).children(1);
+        w.node("CCBFile").props(1, 0).prop(pt(PT::CCB_FILE), "ccbFile").str("fuzz.ccb");
+        w.children(0);
+        write("ccbi", "fault-self-include.ccbi", text(w.bytes()));
+    }
 }
 
 Doc uiTree() {
@@ -140,6 +158,13 @@ void uiSeeds(const SeedSink& write) {
     test::CsbOptions compressed;
     compressed.compressed = true;
     write("ui", "current-compressed.csb", test::toCsb(current, compressed));
+
+    // The mended faults: nesting past the limit, a version whose first field
+    // overflowed an int when scaled.
+    write("ui", "fault-deep.json", deepJson(1100));
+    const Doc longVersion = test::uiDocument("9999999999.9.9.9", test::widgetNode("Panel", {{"name", Doc::str("root")}}));
+    write("ui", "fault-long-version.json", test::toJson(longVersion));
+    write("ui", "fault-long-version.csb", test::toCsb(longVersion));
 }
 
 void nodeSeeds(const SeedSink& write) {
@@ -212,6 +237,33 @@ void sceneSeeds(const SeedSink& write) {
     const Doc doc = test::sceneDoc(root, test::triggersDoc({trigger}));
     write("scene", "scene.json", test::toJson(doc));
     write("scene", "scene.csb", test::toCsb(doc));
+
+    // The mended faults. Game objects nested past the reader's cut (it walks
+    // them recursively), and arrays nested past the parse limit:
+    test::SceneObject deep;
+    for (int level = 0; level < 132; ++level) {
+        test::SceneObject parent;
+        parent.properties = {{"objecttag", Doc::integer(level)}};
+        parent.children.push_back(std::move(deep));
+        deep = std::move(parent);
+    }
+    write("scene", "fault-deep-objects.json", test::toJson(test::sceneDoc(deep)));
+    write("scene", "fault-deep.json", deepJson(1100));
+    // An attribute entry and render entries (an armature, a GUI file) that
+    // name the scene file itself (the target's input is "fuzz-scene.json"),
+    // each parsing it again; once plain, once with a member nested past the
+    // parse limit, which those parses used to follow until the stack ran out.
+    test::SceneObject self;
+    self.properties = {{"name", Doc::str("self")}, {"objecttag", Doc::integer(1)}};
+    const test::SceneFile own{"fuzz-scene.json", "", 0};
+    self.components = {
+        test::SceneComponent{"CCComAttribute", std::string("stats"), own, {}, {}},
+        test::SceneComponent{"CCArmature", std::string("rig"), own, {}, std::string("walk")},
+        test::SceneComponent{"GUIComponent", std::string("ui"), own, {}, {}},
+    };
+    const std::string selfNamed = test::toJson(test::sceneDoc(self));
+    write("scene", "fault-self-named.json", selfNamed);
+    write("scene", "fault-self-named-deep.json", "{\"deep\": " + nestedArrays(1100) + ", " + selfNamed.substr(1));
 }
 
 void armatureSeeds(const SeedSink& write) {
@@ -289,6 +341,13 @@ void spineSeeds(const SeedSink& write) {
           "  orig: 32, 16\n  offset: 0, 0\n  index: -1\n"
           "\ntiles.png\nformat: RGBA4444\nfilter: Nearest,MipMapLinearLinear\nrepeat: xy\n"
           "c\n  rotate: false\n  xy: 0, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: 3\n");
+    // A mended fault: region corners at the end of the int range, whose sums
+    // with the sizes overflowed.
+    write("spine", "fault-int-max-xy.atlas",
+          "\ntiles.png\nsize: 64,16\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+          "a\n  rotate: false\n  xy: 2147483647, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n"
+          "b\n  rotate: true\n  xy: 2147483647, 2147483647\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n"
+          "  index: -1\n");
 }
 
 void dragonBonesSeeds(const SeedSink& write) {
@@ -329,6 +388,21 @@ void dragonBonesSeeds(const SeedSink& write) {
           "  <SubTexture name=\"green\" x=\"16\" y=\"0\" width=\"8\" height=\"8\" frameX=\"-1\" frameY=\"-1\" "
           "frameWidth=\"10\" frameHeight=\"10\"/>\n"
           "</TextureAtlas>\n");
+
+    // A mended fault: a chain of 3,000 bones, each under the one before it,
+    // children written first; parent lookups and sorts per bone made it take
+    // most of a minute to load and build.
+    constexpr int kChain = 3000;
+    std::string chain = "<dragonBones name=\"chain\" version=\"2.3\" frameRate=\"30\"><armature name=\"chain\">\n";
+    for (int i = kChain - 1; i >= 0; --i) {
+        chain += "<bone name=\"" + std::to_string(i) + "\"";
+        if (i > 0) {
+            chain += " parent=\"" + std::to_string(i - 1) + "\"";
+        }
+        chain += "/>\n";
+    }
+    chain += "</armature></dragonBones>\n";
+    write("dragonbones", "fault-long-chain.xml", chain);
 }
 
 std::string tmx(const std::string& orientation, const std::string& layers, const std::string& extra = "") {

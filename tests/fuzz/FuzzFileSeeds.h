@@ -9,7 +9,8 @@ namespace kiln::fuzz {
 using SeedSink = std::function<void(const std::string&, const std::string&, const std::string&)>;
 
 // The seeds of the game-file readers' targets: small valid files of each
-// kind, written by the fixture writers of the readers' own tests.
+// kind, written by the fixture writers of the readers' own tests, and the
+// inputs of the readers' mended faults.
 void fileSeeds(const SeedSink& write);
 
 } // namespace kiln::fuzz
