@@ -104,9 +104,11 @@ bench_tarn() {
         --writable-path "${BENCH_OUT}/writable" 2>&1 | grep "${BENCH_NAME}:" || true
 }
 
-# bench_love DIR: runs LÖVE on a scene folder and prints its result line.
+# bench_love DIR: runs LÖVE on a scene folder and prints its result line. A
+# scene that fails shows LÖVE's error screen, which waits for a person: the
+# run is ended after BENCH_LOVE_TIMEOUT seconds (default 900).
 bench_love() {
-    LIBGL_ALWAYS_SOFTWARE=1 love "$1" 2>&1 | grep "${BENCH_NAME}:" || true
+    LIBGL_ALWAYS_SOFTWARE=1 timeout "${BENCH_LOVE_TIMEOUT:-900}" love "$1" 2>&1 | grep "${BENCH_NAME}:" || true
 }
 
 # bench_field NAME LINE: the value of "NAME=value" in a result line.

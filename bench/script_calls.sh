@@ -26,6 +26,7 @@ bench_need love Xvfb
 bench_build script_calls_bench
 bench_display
 bench_love_scene bench/script-calls/love "${BENCH_OUT}/love"
+cp bench/script-calls/common.lua "${BENCH_OUT}/"  # the scene requires it from its parent folder
 OUT="${BENCH_OUT}/calls.txt"
 for run in $(seq 1 "${RUNS}"); do
     echo "script_calls: run ${run} of ${RUNS}: engine, LÖVE, lua5.1..." >&2
