@@ -20,6 +20,7 @@ namespace kiln::fuzz {
 namespace {
 
 using test::CcbiWriter;
+using test::richCcbiDocument;
 using test::Doc;
 using PT = kilnbuilder::CCBReader::PropertyType;
 
@@ -36,40 +37,8 @@ std::string nestedArrays(int depth) {
 std::string deepJson(int depth) { return "{\"a\": " + nestedArrays(depth) + "}"; }
 
 void ccbiSeeds(const SeedSink& write) {
-    // Sequences with both channels, keyframes of each value kind, a property
-    // of each simple type, children.
     for (bool script : {false, true}) {
-        CcbiWriter w;
-        w.scriptControlled = script;
-        w.u(1).f(2.5f).str("intro").u(0).s(-1);
-        w.u(1).f(0.25f).str("onFire").u(1);
-        w.u(1).f(1).str("boom.wav").f(1).f(0).f(0.75f);
-        w.s(0);
-        w.nodeHead("CCNode", 1, "root", "Controller");
-        w.u(1).u(0).u(3);
-        w.str("position").u(pt(PT::POSITION)).u(2).f(0).u(1).f(1).f(2).f(1).u(3).f(2).fInt(300).f(-1);
-        w.str("visible").u(pt(PT::CHECK)).u(1).f(0).u(0).byte(1);
-        w.str("opacity").u(pt(PT::BYTE)).u(1).f(0).u(0).byte(128);
-        w.props(7, 1);
-        w.prop(pt(PT::POSITION), "position").f(10).f(20).u(4);
-        w.prop(pt(PT::SIZE), "contentSize").f(100).f(50).u(1);
-        w.prop(pt(PT::POINT), "anchorPoint").f(0.5f).f(0.5f);
-        w.prop(pt(PT::DEGREES), "rotation", 1).f(33.5f);
-        w.prop(pt(PT::CHECK), "visible").byte(1);
-        w.prop(pt(PT::COLOR4F_VAR), "ignoredColour", 2);
-        for (int i = 0; i < 8; ++i) {
-            w.f(0.25f * static_cast<float>(i));
-        }
-        w.prop(pt(PT::BLOCK), "block").str("onTap").u(2);
-        w.prop(pt(PT::STRING), "extraName").str("hello");
-        w.children(2);
-        w.node("CCNode", 2, "child").props(2, 0);
-        w.prop(pt(PT::SCALE_LOCK), "scale").f(2).f(3).u(1);
-        w.prop(pt(PT::INTEGER), "tag").s(-12);
-        w.children(1);
-        w.node("CCNode").props(1, 0).prop(pt(PT::FLOAT_XY), "skew").f(5).f(6).children(0);
-        w.node("CCNode").props(0, 0).children(0);
-        write("ccbi", script ? "sequences-script.ccbi" : "sequences.ccbi", text(w.bytes()));
+        write("ccbi", script ? "sequences-script.ccbi" : "sequences.ccbi", text(richCcbiDocument(script)));
     }
     {
         CcbiWriter w;

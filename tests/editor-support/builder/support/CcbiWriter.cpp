@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "editor-support/builder/CCBReader.h"
+
 namespace kiln::test {
 
 void CcbiWriter::gamma(std::vector<uint8_t>& out, uint64_t value) {
@@ -127,5 +129,48 @@ std::vector<uint8_t> CcbiWriter::bytes(int version) const {
     out.insert(out.end(), _body.begin(), _body.end());
     return out;
 }
+
+namespace {
+
+using PT = kilnbuilder::CCBReader::PropertyType;
+
+int ccbiType(PT type) { return static_cast<int>(type); }
+
+} // namespace
+
+std::vector<uint8_t> richCcbiDocument(bool script) {
+    CcbiWriter w;
+    w.scriptControlled = script;
+    w.u(1).f(2.5f).str("intro").u(0).s(-1);
+    w.u(1).f(0.25f).str("onFire").u(1);
+    w.u(1).f(1).str("boom.wav").f(1).f(0).f(0.75f);
+    w.s(0);
+    w.nodeHead("CCNode", 1, "root", "Controller");
+    w.u(1).u(0).u(3);
+    w.str("position").u(ccbiType(PT::POSITION)).u(2).f(0).u(1).f(1).f(2).f(1).u(3).f(2).fInt(300).f(-1);
+    w.str("visible").u(ccbiType(PT::CHECK)).u(1).f(0).u(0).byte(1);
+    w.str("opacity").u(ccbiType(PT::BYTE)).u(1).f(0).u(0).byte(128);
+    w.props(7, 1);
+    w.prop(ccbiType(PT::POSITION), "position").f(10).f(20).u(4);
+    w.prop(ccbiType(PT::SIZE), "contentSize").f(100).f(50).u(1);
+    w.prop(ccbiType(PT::POINT), "anchorPoint").f(0.5f).f(0.5f);
+    w.prop(ccbiType(PT::DEGREES), "rotation", 1).f(33.5f);
+    w.prop(ccbiType(PT::CHECK), "visible").byte(1);
+    w.prop(ccbiType(PT::COLOR4F_VAR), "ignoredColour", 2);
+    for (int i = 0; i < 8; ++i) {
+        w.f(0.25f * static_cast<float>(i));
+    }
+    w.prop(ccbiType(PT::BLOCK), "block").str("onTap").u(2);
+    w.prop(ccbiType(PT::STRING), "extraName").str("hello");
+    w.children(2);
+    w.node("CCNode", 2, "child").props(2, 0);
+    w.prop(ccbiType(PT::SCALE_LOCK), "scale").f(2).f(3).u(1);
+    w.prop(ccbiType(PT::INTEGER), "tag").s(-12);
+    w.children(1);
+    w.node("CCNode").props(1, 0).prop(ccbiType(PT::FLOAT_XY), "skew").f(5).f(6).children(0);
+    w.node("CCNode").props(0, 0).children(0);
+    return w.bytes();
+}
+
 
 } // namespace kiln::test

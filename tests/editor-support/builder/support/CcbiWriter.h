@@ -50,4 +50,8 @@ private:
     std::map<std::string, int> _index;
 };
 
+// A document touching every part of the format: sequences with both channels,
+// keyframes of each value kind, a property of each simple type, and children.
+std::vector<uint8_t> richCcbiDocument(bool scriptControlled);
+
 } // namespace kiln::test
