@@ -68,8 +68,8 @@ awk '
                 median(all["kiln table{width,height}-fresh"]) / plain, median(all["kiln table{width,height}"]) / plain
         # Node:create taken apart on its own path; the three parts add up to the
         # whole by construction, each measured on the path a created node takes.
-        whole = median(all["kiln Node:create"]); node = median(all["kiln Node:create-in-C++"])
-        pushed = median(all["kiln Node:create-in-C++-pushed"])
+        whole = median(all["kiln split:create"]); node = median(all["kiln split:nodes"])
+        pushed = median(all["kiln split:pushed"])
         printf "Node:create %.1f ns = the node in C++ %.1f + the registry (first push, removal at death) %.1f" \
             " + the call from Lua %.1f\n", whole, node, pushed - node, whole - pushed
     }' "${OUT}"

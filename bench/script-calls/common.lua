@@ -23,6 +23,16 @@ local function median(values)
     return (sorted[n / 2] + sorted[n / 2 + 1]) / 2
 end
 
+-- Prints the line of a case whose rounds took `rounds` (ns per call each).
+function M.report(engine, name, rounds)
+    local text = {}
+    for i = 1, #rounds do
+        text[i] = string.format("%.1f", rounds[i])
+    end
+    write(string.format("calls: %s %s ns=%.1f rounds=%s", engine, name, median(rounds),
+        table.concat(text, ",")))
+end
+
 -- run(calls) makes `calls` calls; its time over ROUNDS rounds is reported.
 function M.case(engine, name, clock, run)
     local rounds = {}
@@ -33,12 +43,7 @@ function M.case(engine, name, clock, run)
         run(M.CALLS)
         rounds[r] = (clock() - start) * 1e9 / M.CALLS
     end
-    local text = {}
-    for i = 1, #rounds do
-        text[i] = string.format("%.1f", rounds[i])
-    end
-    write(string.format("calls: %s %s ns=%.1f rounds=%s", engine, name, median(rounds),
-        table.concat(text, ",")))
+    M.report(engine, name, rounds)
 end
 
 return M

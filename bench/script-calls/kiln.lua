@@ -79,12 +79,42 @@ case("Sprite:createWithTexture", function(n)
         done = done + batch
     end
 end)
--- Not goals of their own: Node:create taken apart on its own path. The node's
--- life without scripts (made, autoreleased, freed), then the same with each
--- node handed to Lua as the binding returns it, so that its death removes it
--- from the registry. bench/script_calls.sh prints the differences.
-case("Node:create-in-C++", bench.nodes)
-case("Node:create-in-C++-pushed", bench.pushed)
+-- Not goals of their own: Node:create taken apart on its own path. Batches of
+-- the three run in turn, so that all see the same object ids (the registry's
+-- hashing slows as a process's ids grow): a create from Lua; the node's life
+-- without scripts (made, autoreleased, freed); the same with each node handed
+-- to Lua as the binding returns it, so that its death removes it from the
+-- registry. bench/script_calls.sh prints the differences.
+do
+    local parts = { ["split:create"] = {}, ["split:pushed"] = {}, ["split:nodes"] = {} }
+    for r = 1, common.ROUNDS do
+        collectgarbage("collect")
+        local spent = { ["split:create"] = 0, ["split:pushed"] = 0, ["split:nodes"] = 0 }
+        local done = 0
+        while done < common.CALLS do
+            local batch = math.min(BATCH, common.CALLS - done)
+            local start = now()
+            for _ = 1, batch do
+                cc.Node:create()
+            end
+            drain()
+            spent["split:create"] = spent["split:create"] + now() - start
+            start = now()
+            bench.pushed(batch)
+            spent["split:pushed"] = spent["split:pushed"] + now() - start
+            start = now()
+            bench.nodes(batch)
+            spent["split:nodes"] = spent["split:nodes"] + now() - start
+            done = done + batch
+        end
+        for name, seconds in pairs(spent) do
+            parts[name][r] = seconds * 1e9 / common.CALLS
+        end
+    end
+    for _, name in ipairs({ "split:create", "split:nodes", "split:pushed" }) do
+        common.report("kiln", name, parts[name])
+    end
+end
 -- Not a goal of its own: what a size table costs in this VM without any
 -- engine call (the floor under getContentSize, whose result is a new table),
 -- here after the churn of the cases above.
