@@ -4,13 +4,16 @@
 # executable and the "db" script module. Run by hand:
 #
 #   bench/dragonbones_chain.sh              # COUNTS="1000 2000 3000"
-#   TARN=path/to/tarn bench/dragonbones_chain.sh
-set -euo pipefail
+#   TARN=path/to/tarn bench/dragonbones_chain.sh   # another build of the client
+BENCH_NAME=dragonbones-chain
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 
-TARN=${TARN:-build/app/tarn}
-OUT_DIR=$(mktemp -d)
-trap 'rm -rf "${OUT_DIR}"' EXIT
+if [[ -z "${TARN:-}" ]]; then
+    bench_build tarn_client
+    TARN=${BENCH_DIR}/app/tarn
+fi
+OUT_DIR=${BENCH_OUT}
 export COUNTS=${COUNTS:-"1000 2000 3000"} OUT_DIR
 EGL_PLATFORM=surfaceless "${TARN}" --headless --frames 1 --resource-root bench/dragonbones-chain \
     2>&1 | grep dragonbones-chain: || true
