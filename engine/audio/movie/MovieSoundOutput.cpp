@@ -95,13 +95,7 @@ void MovieSoundOutput::queue(const int16_t* samples, int frames) {
     alBufferData(buffer, format, samples, frames * _channels * static_cast<int>(sizeof(int16_t)), _sampleRate);
     alSourceQueueBuffers(_source, 1, &buffer);
     _queued.push_back({buffer, frames});
-    if (_playing) {
-        ALint state = 0;
-        alGetSourcei(_source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING) {
-            alSourcePlay(_source);
-        }
-    }
+    restartIfStarved();
 }
 
 void MovieSoundOutput::service() {
@@ -114,12 +108,18 @@ void MovieSoundOutput::service() {
         _queued.pop_front();
         _spare.push_back(buffer);
     }
-    if (_playing && !_queued.empty()) {
-        ALint state = 0;
-        alGetSourcei(_source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING) {
-            alSourcePlay(_source);
-        }
+    restartIfStarved();
+}
+
+// A source that ran out of queued sound stops by itself: it plays again once there is more.
+void MovieSoundOutput::restartIfStarved() {
+    if (!_playing || _queued.empty()) {
+        return;
+    }
+    ALint state = 0;
+    alGetSourcei(_source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) {
+        alSourcePlay(_source);
     }
 }
 

@@ -37,6 +37,7 @@ public:
 private:
     MovieSoundOutput() = default;
     void bind();
+    void restartIfStarved();
 
     struct Pending {
         unsigned int buffer;

@@ -258,27 +258,27 @@ int bezierToCreate(lua_State* L) {
     return bezierCreate<kiln::BezierTo>(L, "cc.BezierTo:create", "cc.BezierTo");
 }
 
-int actionCameraReverse(lua_State* L) {
-    return kiln::bind::withSelf<kiln::ActionCamera>(
-        L, "cc.ActionCamera", "tolua_kiln_ActionCamera_reverse", [&](kiln::ActionCamera* camera, int argc, BindError& err) {
-            if (argc != 0) {
-                return err.count("cc.ActionCamera:reverse", argc, 0, kCountInstance);
-            }
-            kiln::bind::pushObject<kiln::ActionInterval>(L, "cc.ActionCamera", camera->reverse());
-            return 1;
-        });
+// `reverse` of an action class whose reverse is an interval action (a grid
+// action's wraps a copy of it).
+template <class T>
+int intervalReverse(lua_State* L, const char* type, const char* function, const char* name) {
+    return kiln::bind::withSelf<T>(L, type, function, [&](T* action, int argc, BindError& err) {
+        if (argc != 0) {
+            return err.count(name, argc, 0, kCountInstance);
+        }
+        kiln::bind::pushObject<kiln::ActionInterval>(L, type, action->reverse());
+        return 1;
+    });
 }
 
-// The reverse of a grid action wraps a copy of it.
+int actionCameraReverse(lua_State* L) {
+    return intervalReverse<kiln::ActionCamera>(L, "cc.ActionCamera", "tolua_kiln_ActionCamera_reverse",
+                                               "cc.ActionCamera:reverse");
+}
+
 int gridActionReverse(lua_State* L) {
-    return kiln::bind::withSelf<kiln::GridAction>(
-        L, "cc.GridAction", "tolua_kiln_GridAction_reverse", [&](kiln::GridAction* action, int argc, BindError& err) {
-            if (argc != 0) {
-                return err.count("cc.GridAction:reverse", argc, 0, kCountInstance);
-            }
-            kiln::bind::pushObject<kiln::ActionInterval>(L, "cc.GridAction", action->reverse());
-            return 1;
-        });
+    return intervalReverse<kiln::GridAction>(L, "cc.GridAction", "tolua_kiln_GridAction_reverse",
+                                             "cc.GridAction:reverse");
 }
 
 // sphericalRadius(r, z, a): the three are overwritten from the camera's state.
