@@ -6,12 +6,14 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "extra/filters/filters/BlurFilters.h"
 #include "extra/filters/filters/ColorFilters.h"
 #include "extra/filters/filters/CustomFilter.h"
 #include "extra/filters/filters/EffectFilters.h"
+#include "extra/filters/filters/FilterShaders.h"
 #include "extra/filters/filters/MaskFilter.h"
 #include "extra/filters/nodes/FilteredSpriteWithOne.h"
 #include "support/TextureFixtures.h"
@@ -20,6 +22,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/shaders/BuiltinShaders.h"
 
 namespace kiln::extension {
 namespace {
@@ -110,6 +113,59 @@ TEST_F(FilterTest, EachFamilyChangesPixelsAsItsShaderSays) {
     frame();
     for (const auto& p : placed) {
         EXPECT_TRUE(pixelIs(static_cast<int>(p.second), 100, p.first->expected, 3)) << p.first->name;
+    }
+}
+
+// Every built-in filter's sources compile and link into a program whose
+// active uniforms and attributes are exactly those its filter sets and binds.
+TEST_F(FilterTest, EveryBuiltInProgramLinksWithItsOwnUniformsAndAttributes) {
+    using Names = std::set<std::string>;
+    const Names quad{"a_position", "a_texCoord", "a_color"};
+    const Names noColor{"a_position", "a_texCoord"};
+    const char* noMvp = ccPositionTextureColor_noMVP_vert;
+    struct Case {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+        Names uniforms;
+        Names attributes;
+    };
+    const Case cases[] = {
+        {"gray", noMvp, ccFilterShader_gray_frag, {"u_grayParam"}, quad},
+        {"saturation", noMvp, ccFilterShader_saturation_frag, {"u_saturation"}, noColor},
+        {"brightness", noMvp, ccFilterShader_brightness_frag, {"u_brightness"}, noColor},
+        {"contrast", noMvp, ccFilterShader_contrast_frag, {"u_contrast"}, noColor},
+        {"exposure", noMvp, ccFilterShader_exposure_frag, {"u_exposure"}, noColor},
+        {"gamma", noMvp, ccFilterShader_gamma_frag, {"u_gamma"}, noColor},
+        {"hue", noMvp, ccFilterShader_hue_frag, {"u_hueAdjust"}, noColor},
+        {"haze", noMvp, ccFilterShader_haze_frag, {"u_hazeDistance", "u_slope"}, noColor},
+        {"rgb", noMvp, ccFilterShader_rgb_frag, {"u_redAdj", "u_greenAdj", "u_blueAdj"}, noColor},
+        {"sepia", noMvp, ccFilterShader_sepia_frag, {}, quad},
+        {"test", ccFilterShader_test_vert, ccFilterShader_test_frag, {"u_texture1", "u_mask"}, noColor},
+        {"drop shadow", ccFilterShader_drop_shadow_vert, ccFilterShader_drop_shadow_frag, {"u_resolution"}, noColor},
+        {"hblur", ccFilterShader_hblur_vert, ccFilterShader_blur_frag, {"u_radius"}, noColor},
+        {"vblur", ccFilterShader_vblur_vert, ccFilterShader_blur_frag, {"u_radius"}, noColor},
+        {"gaussian hblur", noMvp, ccFilterShader_gaussian_hblur_frag, {"u_radius", "u_resolution"}, quad},
+        {"gaussian vblur", noMvp, ccFilterShader_gaussian_vblur_frag, {"u_radius", "u_resolution"}, quad},
+        {"zoom blur", noMvp, ccFilterShader_zoom_blur_frag, {"u_blurCenter", "u_blurSize"}, noColor},
+        {"motion blur", ccFilterShader_motion_blur_vert, ccFilterShader_motion_blur_frag, {"u_directionalTexelStep"},
+         noColor},
+        {"sharpen", ccFilterShader_sharpen_vert, ccFilterShader_sharpen_frag,
+         {"u_widthFactor", "u_heightFactor", "u_sharpness"}, noColor},
+    };
+    for (const Case& c : cases) {
+        GLProgram* program = GLProgram::createWithByteArrays(c.vertex, c.fragment);
+        ASSERT_NE(program, nullptr) << c.name << ": compiles and links";
+        Names uniforms;
+        for (const auto& entry : program->getUserUniforms()) {
+            uniforms.insert(entry.first);
+        }
+        EXPECT_EQ(uniforms, c.uniforms) << c.name;
+        Names attributes;
+        for (const auto& entry : program->getVertexAttribs()) {
+            attributes.insert(entry.first);
+        }
+        EXPECT_EQ(attributes, c.attributes) << c.name;
     }
 }
 
