@@ -15,11 +15,19 @@ using tinyxml2::XMLElement;
 namespace dragonBones {
 
 namespace {
-// The typed readers: a value preset to 0 that an unreadable attribute leaves.
-int readInt(const XMLElement* element, const std::string& name) {
-    int value = 0;
-    element->QueryIntAttribute(name.c_str(), &value);
+// The typed reader (int, unsigned, float or bool): the preset stays where the
+// attribute is absent or unreadable as a T.
+template <class T>
+T readAs(const XMLElement* element, const std::string& name, T preset = T()) {
+    T value = preset;
+    element->QueryAttribute(name.c_str(), &value);
     return value;
+}
+
+int readInt(const XMLElement* element, const std::string& name) { return readAs<int>(element, name); }
+
+float readFloat(const XMLElement* element, const std::string& name, float preset = 0) {
+    return readAs<float>(element, name, preset);
 }
 
 // Colour offsets are added to 8-bit channels: beyond +-255 they change
@@ -27,18 +35,6 @@ int readInt(const XMLElement* element, const std::string& name) {
 int readColorOffset(const XMLElement* element, const std::string& name) {
     const int value = readInt(element, name);
     return value < -255 ? -255 : value > 255 ? 255 : value;
-}
-
-unsigned readUnsigned(const XMLElement* element, const std::string& name) {
-    unsigned value = 0;
-    element->QueryUnsignedAttribute(name.c_str(), &value);
-    return value;
-}
-
-float readFloat(const XMLElement* element, const std::string& name, float preset = 0) {
-    float value = preset;
-    element->QueryFloatAttribute(name.c_str(), &value);
-    return value;
 }
 
 std::string readText(const XMLElement* element, const std::string& name) {
@@ -132,10 +128,7 @@ ArmatureData* XMLDataParser::parseArmatureData(const XMLElement* element) const 
     armature->sortBoneDataList();
     forEachChild(element, ConstValues::ANIMATION,
                  [&](const XMLElement* e) { armature->animationDataList.push_back(parseAnimationData(e, armature)); });
-    forEachChild(element, ConstValues::RECTANGLE,
-                 [&](const XMLElement* e) { armature->areaDataList.push_back(parseRectangleData(e)); });
-    forEachChild(element, ConstValues::ELLIPSE,
-                 [&](const XMLElement* e) { armature->areaDataList.push_back(parseEllipseData(e)); });
+    parseAreas(element, &armature->areaDataList);
     return armature;
 }
 
@@ -146,14 +139,9 @@ BoneData* XMLDataParser::parseBoneData(const XMLElement* element) const {
     bone->length = readFloat(element, ConstValues::A_LENGTH);
     bone->inheritRotation = getBoolean(element, ConstValues::A_INHERIT_ROTATION.c_str(), true);
     bone->inheritScale = getBoolean(element, ConstValues::A_INHERIT_SCALE.c_str(), false);
-    if (const XMLElement* transform = firstChild(element, ConstValues::TRANSFORM)) {
-        parseTransform(transform, &bone->global);
-    }
+    parseTransformChild(element, &bone->global, nullptr);
     bone->transform = bone->global;
-    forEachChild(element, ConstValues::RECTANGLE,
-                 [&](const XMLElement* e) { bone->areaDataList.push_back(parseRectangleData(e)); });
-    forEachChild(element, ConstValues::ELLIPSE,
-                 [&](const XMLElement* e) { bone->areaDataList.push_back(parseEllipseData(e)); });
+    parseAreas(element, &bone->areaDataList);
     return bone;
 }
 
@@ -197,10 +185,7 @@ DisplayData* XMLDataParser::parseDisplayData(const XMLElement* element) const {
         display->scalingGridTop = readInt(grid, ConstValues::A_TOP);
         display->scalingGridBottom = readInt(grid, ConstValues::A_BOTTOM);
     }
-    if (const XMLElement* transform = firstChild(element, ConstValues::TRANSFORM)) {
-        parseTransform(transform, &display->transform);
-        parsePivot(transform, &display->pivot);
-    }
+    parseTransformChild(element, &display->transform, &display->pivot);
     if (const XMLElement* text = firstChild(element, ConstValues::TEXT)) {
         display->textData = parseTextData(text);
     }
@@ -211,15 +196,20 @@ TextData* XMLDataParser::parseTextData(const XMLElement* element) const {
     auto* text = new TextData();
     text->bold = getBoolean(element, ConstValues::A_BOLD.c_str(), false);
     text->italic = getBoolean(element, ConstValues::A_ITALIC.c_str(), false);
-    text->size = static_cast<uint8_t>(readUnsigned(element, ConstValues::A_SIZE));
+    text->size = static_cast<uint8_t>(readAs<unsigned>(element, ConstValues::A_SIZE));
     if (const XMLElement* color = firstChild(element, ConstValues::COLOR)) {
-        text->alpha = static_cast<uint8_t>(readUnsigned(color, ConstValues::A_ALPHA));
-        text->red = static_cast<uint8_t>(readUnsigned(color, ConstValues::A_RED));
-        text->green = static_cast<uint8_t>(readUnsigned(color, ConstValues::A_GREEN));
-        text->blue = static_cast<uint8_t>(readUnsigned(color, ConstValues::A_BLUE));
+        static const std::pair<const std::string*, uint8_t TextData::*> kChannels[] = {
+            {&ConstValues::A_ALPHA, &TextData::alpha},
+            {&ConstValues::A_RED, &TextData::red},
+            {&ConstValues::A_GREEN, &TextData::green},
+            {&ConstValues::A_BLUE, &TextData::blue},
+        };
+        for (const auto& channel : kChannels) {
+            text->*channel.second = static_cast<uint8_t>(readAs<unsigned>(color, *channel.first));
+        }
     }
-    text->width = static_cast<uint16_t>(readUnsigned(element, ConstValues::A_WIDTH));
-    text->height = static_cast<uint16_t>(readUnsigned(element, ConstValues::A_HEIGHT));
+    text->width = static_cast<uint16_t>(readAs<unsigned>(element, ConstValues::A_WIDTH));
+    text->height = static_cast<uint16_t>(readAs<unsigned>(element, ConstValues::A_HEIGHT));
     text->face = readText(element, ConstValues::A_FACE);
     text->text = readText(element, ConstValues::A_TEXT);
     text->alignH = getAlignHType(readText(element, ConstValues::A_ALIGN_H));
@@ -295,10 +285,7 @@ TransformFrame* XMLDataParser::parseTransformFrame(const XMLElement* element) co
     frame->tweenScale = getBoolean(element, ConstValues::A_TWEEN_SCALE.c_str(), true);
     frame->displayIndex = readInt(element, ConstValues::A_DISPLAY_INDEX);
     frame->zOrder = getNumber(element, ConstValues::A_Z_ORDER.c_str(), 0, 0);
-    if (const XMLElement* transform = firstChild(element, ConstValues::TRANSFORM)) {
-        parseTransform(transform, &frame->global);
-        parsePivot(transform, &frame->pivot);
-    }
+    parseTransformChild(element, &frame->global, &frame->pivot);
     frame->transform = frame->global;
     frame->scaleOffset.x = getNumber(element, ConstValues::A_SCALE_X_OFFSET.c_str(), 0, 0);
     frame->scaleOffset.y = getNumber(element, ConstValues::A_SCALE_Y_OFFSET.c_str(), 0, 0);
@@ -318,47 +305,58 @@ void XMLDataParser::parseTransform(const XMLElement* element, Transform* transfo
     transform->scaleY = readFloat(element, ConstValues::A_SCALE_Y, 1);
 }
 
-void XMLDataParser::parsePivot(const XMLElement* element, Point* pivot) const {
-    pivot->x = readFloat(element, ConstValues::A_PIVOT_X) / _armatureScale;
-    pivot->y = readFloat(element, ConstValues::A_PIVOT_Y) / _armatureScale;
+void XMLDataParser::parseTransformChild(const XMLElement* element, Transform* transform, Point* pivot) const {
+    const XMLElement* child = firstChild(element, ConstValues::TRANSFORM);
+    if (!child) {
+        return;
+    }
+    parseTransform(child, transform);
+    if (pivot) {
+        pivot->x = readFloat(child, ConstValues::A_PIVOT_X) / _armatureScale;
+        pivot->y = readFloat(child, ConstValues::A_PIVOT_Y) / _armatureScale;
+    }
 }
 
 ColorTransform* XMLDataParser::parseColorTransform(const XMLElement* element) const {
+    static const struct {
+        const std::string& offsetName;
+        int32_t ColorTransform::*offset;
+        const std::string& multiplierName;
+        float ColorTransform::*multiplier;
+    } kChannels[] = {
+        {ConstValues::A_ALPHA_OFFSET, &ColorTransform::alphaOffset, ConstValues::A_ALPHA_MULTIPLIER,
+         &ColorTransform::alphaMultiplier},
+        {ConstValues::A_RED_OFFSET, &ColorTransform::redOffset, ConstValues::A_RED_MULTIPLIER,
+         &ColorTransform::redMultiplier},
+        {ConstValues::A_GREEN_OFFSET, &ColorTransform::greenOffset, ConstValues::A_GREEN_MULTIPLIER,
+         &ColorTransform::greenMultiplier},
+        {ConstValues::A_BLUE_OFFSET, &ColorTransform::blueOffset, ConstValues::A_BLUE_MULTIPLIER,
+         &ColorTransform::blueMultiplier},
+    };
     auto* color = new ColorTransform();
-    color->alphaOffset = readColorOffset(element, ConstValues::A_ALPHA_OFFSET);
-    color->redOffset = readColorOffset(element, ConstValues::A_RED_OFFSET);
-    color->greenOffset = readColorOffset(element, ConstValues::A_GREEN_OFFSET);
-    color->blueOffset = readColorOffset(element, ConstValues::A_BLUE_OFFSET);
-    // Percentages; an absent one is 100 (unchanged), not 0 (invisible).
-    color->alphaMultiplier = readFloat(element, ConstValues::A_ALPHA_MULTIPLIER, 100) * 0.01f;
-    color->redMultiplier = readFloat(element, ConstValues::A_RED_MULTIPLIER, 100) * 0.01f;
-    color->greenMultiplier = readFloat(element, ConstValues::A_GREEN_MULTIPLIER, 100) * 0.01f;
-    color->blueMultiplier = readFloat(element, ConstValues::A_BLUE_MULTIPLIER, 100) * 0.01f;
+    for (const auto& channel : kChannels) {
+        color->*channel.offset = readColorOffset(element, channel.offsetName);
+        // Percentages; an absent one is 100 (unchanged), not 0 (invisible).
+        color->*channel.multiplier = readFloat(element, channel.multiplierName, 100) * 0.01f;
+    }
     return color;
 }
 
-RectangleData* XMLDataParser::parseRectangleData(const XMLElement* element) const {
-    auto* area = new RectangleData();
+template <class Area>
+Area* XMLDataParser::parseAreaData(const XMLElement* element) const {
+    auto* area = new Area();
     area->name = readText(element, ConstValues::A_NAME);
     area->width = readFloat(element, ConstValues::A_WIDTH);
     area->height = readFloat(element, ConstValues::A_HEIGHT);
-    if (const XMLElement* transform = firstChild(element, ConstValues::TRANSFORM)) {
-        parseTransform(transform, &area->transform);
-        parsePivot(transform, &area->pivot);
-    }
+    parseTransformChild(element, &area->transform, &area->pivot);
     return area;
 }
 
-EllipseData* XMLDataParser::parseEllipseData(const XMLElement* element) const {
-    auto* area = new EllipseData();
-    area->name = readText(element, ConstValues::A_NAME);
-    area->width = readFloat(element, ConstValues::A_WIDTH);
-    area->height = readFloat(element, ConstValues::A_HEIGHT);
-    if (const XMLElement* transform = firstChild(element, ConstValues::TRANSFORM)) {
-        parseTransform(transform, &area->transform);
-        parsePivot(transform, &area->pivot);
-    }
-    return area;
+void XMLDataParser::parseAreas(const XMLElement* element, std::vector<IAreaData*>* areas) const {
+    forEachChild(element, ConstValues::RECTANGLE,
+                 [&](const XMLElement* e) { areas->push_back(parseAreaData<RectangleData>(e)); });
+    forEachChild(element, ConstValues::ELLIPSE,
+                 [&](const XMLElement* e) { areas->push_back(parseAreaData<EllipseData>(e)); });
 }
 
 TextureAtlasData* XMLDataParser::parseTextureAtlasData(const void* rawData, float scale) {
@@ -378,19 +376,14 @@ TextureAtlasData* XMLDataParser::parseTextureAtlasData(const void* rawData, floa
 TextureData* XMLDataParser::parseTextureData(const XMLElement* element) const {
     auto* texture = new TextureData();
     texture->name = readText(element, ConstValues::A_NAME);
-    bool rotated = false;
-    element->QueryBoolAttribute(ConstValues::A_ROTATED.c_str(), &rotated);
-    texture->rotated = rotated;
-    texture->region.x = readFloat(element, ConstValues::A_X) / _textureScale;
-    texture->region.y = readFloat(element, ConstValues::A_Y) / _textureScale;
-    texture->region.width = readFloat(element, ConstValues::A_WIDTH) / _textureScale;
-    texture->region.height = readFloat(element, ConstValues::A_HEIGHT) / _textureScale;
-    float frameX = readFloat(element, ConstValues::A_FRAME_X) / _textureScale;
-    float frameY = readFloat(element, ConstValues::A_FRAME_Y) / _textureScale;
-    float frameWidth = readFloat(element, ConstValues::A_FRAME_WIDTH) / _textureScale;
-    float frameHeight = readFloat(element, ConstValues::A_FRAME_HEIGHT) / _textureScale;
-    if (frameWidth > 0 && frameHeight > 0) {
-        texture->frame = new Rectangle(frameX, frameY, frameWidth, frameHeight);
+    texture->rotated = readAs<bool>(element, ConstValues::A_ROTATED);
+    auto length = [&](const std::string& name) { return readFloat(element, name) / _textureScale; };
+    texture->region = Rectangle(length(ConstValues::A_X), length(ConstValues::A_Y), length(ConstValues::A_WIDTH),
+                                length(ConstValues::A_HEIGHT));
+    Rectangle frame(length(ConstValues::A_FRAME_X), length(ConstValues::A_FRAME_Y),
+                    length(ConstValues::A_FRAME_WIDTH), length(ConstValues::A_FRAME_HEIGHT));
+    if (frame.width > 0 && frame.height > 0) {
+        texture->frame = new Rectangle(frame);
     }
     return texture;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editor-support/dragonbones/parsers/BaseDataParser.h"
 
@@ -15,10 +16,9 @@ class ArmatureData;
 class BoneData;
 class ColorTransform;
 class DisplayData;
-class EllipseData;
 class Frame;
+class IAreaData;
 class Point;
-class RectangleData;
 class SkinData;
 class SlotData;
 class TextData;
@@ -55,10 +55,15 @@ private:
     void parseFrame(const tinyxml2::XMLElement* element, Frame* frame) const;
     TransformFrame* parseTransformFrame(const tinyxml2::XMLElement* element) const;
     void parseTransform(const tinyxml2::XMLElement* element, Transform* transform) const;
-    void parsePivot(const tinyxml2::XMLElement* element, Point* pivot) const;
+    // The <transform> child of `element`, if any, into `transform`, and its
+    // pivot into `pivot` where one is given.
+    void parseTransformChild(const tinyxml2::XMLElement* element, Transform* transform, Point* pivot) const;
     ColorTransform* parseColorTransform(const tinyxml2::XMLElement* element) const;
-    RectangleData* parseRectangleData(const tinyxml2::XMLElement* element) const;
-    EllipseData* parseEllipseData(const tinyxml2::XMLElement* element) const;
+    // A rectangle or an ellipse (RectangleData, EllipseData).
+    template <class Area>
+    Area* parseAreaData(const tinyxml2::XMLElement* element) const;
+    // The rectangles, then the ellipses, among `element`'s children.
+    void parseAreas(const tinyxml2::XMLElement* element, std::vector<IAreaData*>* areas) const;
     TextureData* parseTextureData(const tinyxml2::XMLElement* element) const;
     static void parseTimeline(Timeline* timeline);
     int32_t framesToMilliseconds(int frames) const;

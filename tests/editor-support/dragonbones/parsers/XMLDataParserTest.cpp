@@ -249,6 +249,103 @@ TEST(XMLDataParserTest, DisplaysTextsGridsAndAreasAreRead) {
     ASSERT_EQ(armature->areaDataList.size(), 1u);
 }
 
+// Both kinds of area, on a bone and on the armature: name and size as given,
+// the transform's lengths and the pivot divided by the scale, angles in
+// radians; without a transform, the identity.
+template <class Area>
+void expectArea(IAreaData* read, AreaType type, const char* name, bool transformed, const std::string& where) {
+    ASSERT_NE(read, nullptr) << where;
+    ASSERT_EQ(read->areaType, type) << where;
+    auto* area = static_cast<Area*>(read);
+    EXPECT_EQ(area->name, name) << where;
+    EXPECT_FLOAT_EQ(area->width, transformed ? 8 : 0) << where;
+    EXPECT_FLOAT_EQ(area->height, transformed ? 6 : 0) << where;
+    EXPECT_FLOAT_EQ(area->transform.x, transformed ? 5 : 0) << where;
+    EXPECT_FLOAT_EQ(area->transform.y, transformed ? -2 : 0) << where;
+    EXPECT_FLOAT_EQ(area->transform.skewX, transformed ? 90 * kDeg : 0) << where;
+    EXPECT_FLOAT_EQ(area->transform.skewY, transformed ? -45 * kDeg : 0) << where;
+    EXPECT_FLOAT_EQ(area->transform.scaleX, transformed ? 2 : 1) << where;
+    EXPECT_FLOAT_EQ(area->transform.scaleY, 1) << where;  // absent: the identity
+    EXPECT_FLOAT_EQ(area->pivot.x, transformed ? 2 : 0) << where;
+    EXPECT_FLOAT_EQ(area->pivot.y, transformed ? 1 : 0) << where;
+}
+
+TEST(XMLDataParserTest, AreasOfBothKindsReadSizeTransformAndPivotAnywhere) {
+    const std::string full = " width=\"8\" height=\"6\"><transform x=\"10\" y=\"-4\" skX=\"90\" skY=\"-45\" "
+                             "scX=\"2\" pX=\"4\" pY=\"2\"/>";
+    const std::string areas = "<rectangle name=\"r1\"" + full + "</rectangle><ellipse name=\"e1\"" + full +
+                              "</ellipse><rectangle name=\"r2\"/><ellipse name=\"e2\"/>";
+    std::string xml = "<dragonBones name=\"s\" frameRate=\"24\"><armature name=\"a\"><bone name=\"b\">" + areas +
+                      "</bone>" + areas + "</armature></dragonBones>";
+    std::unique_ptr<DragonBonesData> data(test::parseSkeleton(xml, 2));
+    ASSERT_TRUE(data);
+    ArmatureData* armature = data->armatureDataList[0];
+    const std::pair<const char*, std::vector<IAreaData*>*> owners[] = {
+        {"bone", &armature->boneDataList[0]->areaDataList}, {"armature", &armature->areaDataList}};
+    for (const auto& owner : owners) {
+        // Rectangles first, then ellipses, each in file order.
+        const std::vector<IAreaData*>& list = *owner.second;
+        ASSERT_EQ(list.size(), 4u) << owner.first;
+        expectArea<RectangleData>(list[0], AreaType::RECTANGLE, "r1", true, std::string(owner.first) + " r1");
+        expectArea<RectangleData>(list[1], AreaType::RECTANGLE, "r2", false, std::string(owner.first) + " r2");
+        expectArea<EllipseData>(list[2], AreaType::ELLIPSE, "e1", true, std::string(owner.first) + " e1");
+        expectArea<EllipseData>(list[3], AreaType::ELLIPSE, "e2", false, std::string(owner.first) + " e2");
+    }
+}
+
+// Each channel's value lands in its own field: colour offsets clamped to
+// +-255, multipliers as percentages; unreadable values are the defaults.
+TEST(XMLDataParserTest, ColourChannelsReadIntoTheirOwnFields) {
+    struct Case {
+        const char* attrs;
+        int offsets[4];         // alpha, red, green, blue
+        float multipliers[4];
+    } cases[] = {
+        {"aO=\"10\" rO=\"-20\" gO=\"30\" bO=\"-40\" aM=\"10\" rM=\"20\" gM=\"30\" bM=\"40\"",
+         {10, -20, 30, -40}, {0.1f, 0.2f, 0.3f, 0.4f}},
+        {"aO=\"256\" rO=\"-256\" gO=\"99999\" bO=\"-99999\" aM=\"0\" rM=\"250\" gM=\"-50\" bM=\"100\"",
+         {255, -255, 255, -255}, {0, 2.5f, -0.5f, 1}},
+        {"aO=\"x\" rO=\"\" bO=\"-\" aM=\"x\" rM=\"\"", {0, 0, 0, 0}, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        auto data = boneClip(std::string("<frame duration=\"10\"><colorTransform ") + c.attrs + "/></frame>");
+        ASSERT_TRUE(data);
+        const ColorTransform* color = frameOf(data.get(), 0)->color;
+        ASSERT_NE(color, nullptr) << c.attrs;
+        const int offsets[] = {color->alphaOffset, color->redOffset, color->greenOffset, color->blueOffset};
+        const float multipliers[] = {color->alphaMultiplier, color->redMultiplier, color->greenMultiplier,
+                                     color->blueMultiplier};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(offsets[i], c.offsets[i]) << c.attrs << " offset " << i;
+            EXPECT_FLOAT_EQ(multipliers[i], c.multipliers[i]) << c.attrs << " multiplier " << i;
+        }
+    }
+    auto text = skeleton("<armature name=\"a\"><skin><slot name=\"s\"><display name=\"t\" type=\"text\">"
+                         "<text><color a=\"4\" r=\"3\" g=\"2\" b=\"1\"/></text></display></slot></skin></armature>");
+    ASSERT_TRUE(text);
+    TextData* read = text->armatureDataList[0]->skinDataList[0]->slotDataList[0]->displayDataList[0]->textData;
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ((std::vector<int>{read->alpha, read->red, read->green, read->blue}), (std::vector<int>{4, 3, 2, 1}));
+}
+
+// Every length of a sub-texture is divided by the atlas scale.
+TEST(XMLDataParserTest, EverySubTextureLengthIsDividedByTheScale) {
+    std::unique_ptr<TextureAtlasData> atlas(test::parseAtlas(
+        "<TextureAtlas name=\"n\" imagePath=\"a.png\"><SubTexture name=\"t\" x=\"4\" y=\"8\" width=\"20\" "
+        "height=\"10\" frameX=\"-2\" frameY=\"-4\" frameWidth=\"24\" frameHeight=\"16\"/></TextureAtlas>",
+        4));
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->name, "n");
+    TextureData* t = atlas->getTextureData("t");
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->rotated);
+    EXPECT_EQ((std::vector<float>{t->region.x, t->region.y, t->region.width, t->region.height}),
+              (std::vector<float>{1, 2, 5, 2.5f}));
+    ASSERT_NE(t->frame, nullptr);
+    EXPECT_EQ((std::vector<float>{t->frame->x, t->frame->y, t->frame->width, t->frame->height}),
+              (std::vector<float>{-0.5f, -1, 6, 4}));
+}
+
 TEST(XMLDataParserTest, BoneTransformsBecomeRelativeToTheirParents) {
     // Listed child first: the reader sorts parents before children.
     auto data = skeleton("<armature name=\"a\">"
