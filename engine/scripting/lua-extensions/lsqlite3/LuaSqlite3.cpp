@@ -15,9 +15,6 @@ namespace {
 
 using kiln::bind::BindError;
 
-const char* const kDatabaseType = "sqlite3 db";
-const char* const kStatementType = "sqlite3 stmt";
-
 struct Database {
     sqlite3* db;
 };
@@ -25,6 +22,32 @@ struct Database {
 struct Statement {
     sqlite3_stmt* stmt;
     sqlite3* db;
+};
+
+// The two kinds of object scripts hold: a box with one SQLite handle, null
+// once closed. Each kind names its metatable, its texts, and how its handle
+// is let go.
+struct DatabaseKind {
+    using Box = Database;
+    using Handle = sqlite3;
+    static constexpr const char* kType = "sqlite3 db";
+    static constexpr const char* kName = "sqlite database";
+    static constexpr const char* kExpected = "sqlite database expected";
+    static constexpr const char* kClosed = "attempt to use closed sqlite database";
+    static Handle*& handle(Box* box) { return box->db; }
+    // Statements still open keep the connection until they are finalized.
+    static int release(Handle* db) { return sqlite3_close_v2(db); }
+};
+
+struct StatementKind {
+    using Box = Statement;
+    using Handle = sqlite3_stmt;
+    static constexpr const char* kType = "sqlite3 stmt";
+    static constexpr const char* kName = "sqlite statement";
+    static constexpr const char* kExpected = "sqlite statement expected";
+    static constexpr const char* kClosed = "attempt to use closed sqlite statement";
+    static Handle*& handle(Box* box) { return box->stmt; }
+    static int release(Handle* stmt) { return sqlite3_finalize(stmt); }
 };
 
 // Runs body(err) and raises what it recorded once its scope is gone.
@@ -47,47 +70,43 @@ void* boxAt(lua_State* L, int index, const char* type) {
     return same ? box : nullptr;
 }
 
-// The database object at position 1, open or closed; null after recording an error.
-Database* databaseAt(lua_State* L, BindError& err) {
-    auto* box = static_cast<Database*>(boxAt(L, 1, kDatabaseType));
+// The object of `Kind` at `index`, open or closed; null after recording an error.
+template <class Kind>
+typename Kind::Box* boxOf(lua_State* L, int index, BindError& err) {
+    auto* box = static_cast<typename Kind::Box*>(boxAt(L, index, Kind::kType));
     if (!box) {
-        err.argument(1, "sqlite database expected");
+        err.argument(index, Kind::kExpected);
     }
     return box;
 }
 
-// The open database at position 1; null after recording an error.
-sqlite3* openDatabase(lua_State* L, BindError& err) {
-    Database* box = databaseAt(L, err);
-    if (!box) {
-        return nullptr;
+// Lets the box's handle go once: the SQLite code, or OK when it was gone.
+template <class Kind>
+int release(typename Kind::Box* box) {
+    int code = SQLITE_OK;
+    if (Kind::handle(box)) {
+        code = Kind::release(Kind::handle(box));
+        Kind::handle(box) = nullptr;
     }
-    if (!box->db) {
-        err.message("attempt to use closed sqlite database");
-        return nullptr;
-    }
-    return box->db;
+    return code;
 }
 
-// The statement object at `index`, open or closed; null after recording an error.
-Statement* statementBoxAt(lua_State* L, int index, BindError& err) {
-    auto* box = static_cast<Statement*>(boxAt(L, index, kStatementType));
-    if (!box) {
-        err.argument(index, "sqlite statement expected");
-    }
-    return box;
+template <class Kind>
+int pushBox(lua_State* L, const typename Kind::Box& value) {
+    auto* box = static_cast<typename Kind::Box*>(lua_newuserdata(L, sizeof(value)));
+    *box = value;
+    luaL_getmetatable(L, Kind::kType);
+    lua_setmetatable(L, -2);
+    return 1;
 }
 
-Statement* statementAt(lua_State* L, int index, BindError& err) {
-    Statement* box = statementBoxAt(L, index, err);
-    if (!box) {
-        return nullptr;
+// The text at `index`; null after recording an error.
+const char* textAt(lua_State* L, int index, BindError& err, size_t* size = nullptr) {
+    const char* text = lua_isstring(L, index) ? lua_tolstring(L, index, size) : nullptr;
+    if (!text) {
+        err.argument(index, "string expected");
     }
-    if (!box->stmt) {
-        err.message("attempt to use closed sqlite statement");
-        return nullptr;
-    }
-    return box;
+    return text;
 }
 
 void pushColumn(lua_State* L, sqlite3_stmt* stmt, int column) {
@@ -112,6 +131,10 @@ void pushColumn(lua_State* L, sqlite3_stmt* stmt, int column) {
         lua_pushnil(L);
         break;
     }
+}
+
+void pushColumnName(lua_State* L, sqlite3_stmt* stmt, int column) {
+    lua_pushstring(L, sqlite3_column_name(stmt, column));
 }
 
 // Binds the Lua value at `index` to parameter `parameter`; the SQLite code.
@@ -140,19 +163,27 @@ int bindValue(lua_State* L, sqlite3_stmt* stmt, int parameter, int index) {
     }
 }
 
-int pushDatabase(lua_State* L, sqlite3* db) {
-    auto* box = static_cast<Database*>(lua_newuserdata(L, sizeof(Database)));
-    box->db = db;
-    luaL_getmetatable(L, kDatabaseType);
-    lua_setmetatable(L, -2);
-    return 1;
+// Binds every parameter, in order, to the value push(i) puts on the stack for
+// parameter i; the first SQLite code that is not OK, or OK.
+template <class Push>
+int bindEach(lua_State* L, sqlite3_stmt* stmt, Push push) {
+    int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        push(i);
+        int code = bindValue(L, stmt, i, -1);
+        lua_pop(L, 1);
+        if (code != SQLITE_OK) {
+            return code;
+        }
+    }
+    return SQLITE_OK;
 }
 
 int openWith(lua_State* L, const char* name, int flags) {
     sqlite3* db = nullptr;
     int code = sqlite3_open_v2(name, &db, flags, nullptr);
     if (code == SQLITE_OK) {
-        return pushDatabase(L, db);
+        return pushBox<DatabaseKind>(L, Database{db});
     }
     lua_pushnil(L);
     lua_pushinteger(L, code);
@@ -163,9 +194,9 @@ int openWith(lua_State* L, const char* name, int flags) {
 
 int sqliteOpen(lua_State* L) {
     return guarded(L, [&](BindError& err) -> int {
-        const char* name = lua_isstring(L, 1) ? lua_tostring(L, 1) : nullptr;
+        const char* name = textAt(L, 1, err);
         if (!name) {
-            return err.argument(1, "string expected");
+            return -1;
         }
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         if (lua_isnumber(L, 2)) {
@@ -186,101 +217,91 @@ int sqliteVersion(lua_State* L) {
 
 int sqliteComplete(lua_State* L) {
     return guarded(L, [&](BindError& err) -> int {
-        const char* sql = lua_isstring(L, 1) ? lua_tostring(L, 1) : nullptr;
+        const char* sql = textAt(L, 1, err);
         if (!sql) {
-            return err.argument(1, "string expected");
+            return -1;
         }
         lua_pushboolean(L, sqlite3_complete(sql));
         return 1;
     });
 }
 
-// --- database ---
+// --- the entries both kinds share ---
 
-// Runs use(db, err) on the open database at argument 1: use pushes its
-// results and answers their count, or records an error and answers -1.
-template <class Use>
-int withDatabase(lua_State* L, Use use) {
+// Runs use(box, err) on the object of `Kind` at argument 1, open or closed:
+// use pushes its results and answers their count, or records an error and
+// answers -1.
+template <class Kind, class Use>
+int withBox(lua_State* L, Use use) {
     return guarded(L, [&](BindError& err) -> int {
-        sqlite3* db = openDatabase(L, err);
-        return db ? use(db, err) : -1;
-    });
-}
-
-// The same for the unfinalized statement at argument 1.
-template <class Use>
-int withStatement(lua_State* L, Use use) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementAt(L, 1, err);
+        typename Kind::Box* box = boxOf<Kind>(L, 1, err);
         return box ? use(box, err) : -1;
     });
 }
 
-int dbClose(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Database* box = databaseAt(L, err);
-        if (!box) {
-            return -1;
-        }
-        int code = SQLITE_OK;
-        if (box->db) {
-            // Statements still open keep the connection until they are finalized.
-            code = sqlite3_close_v2(box->db);
-            box->db = nullptr;
-        }
-        lua_pushinteger(L, code);
+// The same with the handle of the object, which must be open.
+template <class Kind, class Use>
+int withOpen(lua_State* L, Use use) {
+    return withBox<Kind>(L, [&](typename Kind::Box* box, BindError& err) -> int {
+        typename Kind::Handle* handle = Kind::handle(box);
+        return handle ? use(handle, err) : err.message(Kind::kClosed);
+    });
+}
+
+// A getter's one result, as scripts see each type.
+void pushResult(lua_State* L, int value) { lua_pushinteger(L, value); }
+void pushResult(lua_State* L, sqlite3_int64 value) { lua_pushnumber(L, static_cast<lua_Number>(value)); }
+void pushResult(lua_State* L, const char* value) { lua_pushstring(L, value); }
+
+// An entry that answers Get(handle) of the open object at argument 1.
+template <class Kind, auto Get>
+int getter(lua_State* L) {
+    return withOpen<Kind>(L, [&](typename Kind::Handle* handle, BindError&) -> int {
+        pushResult(L, Get(handle));
         return 1;
     });
 }
 
-int dbIsOpen(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Database* box = databaseAt(L, err);
-        if (!box) {
-            return -1;
-        }
-        lua_pushboolean(L, box->db != nullptr);
+// close and finalize: the handle goes once; later calls answer OK.
+template <class Kind>
+int closeEntry(lua_State* L) {
+    return withBox<Kind>(L, [&](typename Kind::Box* box, BindError&) -> int {
+        lua_pushinteger(L, release<Kind>(box));
         return 1;
     });
 }
 
-int dbErrcode(lua_State* L) {
-    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
-        lua_pushinteger(L, sqlite3_errcode(db));
+template <class Kind>
+int isOpenEntry(lua_State* L) {
+    return withBox<Kind>(L, [&](typename Kind::Box* box, BindError&) -> int {
+        lua_pushboolean(L, Kind::handle(box) != nullptr);
         return 1;
     });
 }
 
-int dbErrmsg(lua_State* L) {
-    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
-        lua_pushstring(L, sqlite3_errmsg(db));
-        return 1;
-    });
+template <class Kind>
+int gcEntry(lua_State* L) {
+    if (auto* box = static_cast<typename Kind::Box*>(lua_touserdata(L, 1))) {
+        release<Kind>(box);
+    }
+    return 0;
 }
 
-int dbLastInsertRowid(lua_State* L) {
-    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
-        lua_pushnumber(L, static_cast<lua_Number>(sqlite3_last_insert_rowid(db)));
-        return 1;
-    });
+template <class Kind>
+int toStringEntry(lua_State* L) {
+    auto* box = static_cast<typename Kind::Box*>(lua_touserdata(L, 1));
+    if (box && Kind::handle(box)) {
+        lua_pushfstring(L, "%s (%p)", Kind::kName, static_cast<void*>(box));
+    } else {
+        lua_pushfstring(L, "%s (closed)", Kind::kName);
+    }
+    return 1;
 }
 
-int dbChanges(lua_State* L) {
-    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
-        lua_pushinteger(L, sqlite3_changes(db));
-        return 1;
-    });
-}
-
-int dbTotalChanges(lua_State* L) {
-    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
-        lua_pushinteger(L, sqlite3_total_changes(db));
-        return 1;
-    });
-}
+// --- database ---
 
 int dbBusyTimeout(lua_State* L) {
-    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
+    return withOpen<DatabaseKind>(L, [&](sqlite3* db, BindError&) -> int {
         lua_pushinteger(L, sqlite3_busy_timeout(db, static_cast<int>(lua_tointeger(L, 2))));
         return 1;
     });
@@ -328,10 +349,10 @@ int execRow(void* opaque, int columns, char** values, char** names) {
 }
 
 int dbExec(lua_State* L) {
-    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
-        const char* sql = lua_isstring(L, 2) ? lua_tostring(L, 2) : nullptr;
+    return withOpen<DatabaseKind>(L, [&](sqlite3* db, BindError& err) -> int {
+        const char* sql = textAt(L, 2, err);
         if (!sql) {
-            return err.argument(2, "string expected");
+            return -1;
         }
         if (!lua_isfunction(L, 3)) {
             lua_pushinteger(L, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
@@ -348,21 +369,12 @@ int dbExec(lua_State* L) {
     });
 }
 
-int pushStatement(lua_State* L, sqlite3* db, sqlite3_stmt* stmt) {
-    auto* box = static_cast<Statement*>(lua_newuserdata(L, sizeof(Statement)));
-    box->stmt = stmt;
-    box->db = db;
-    luaL_getmetatable(L, kStatementType);
-    lua_setmetatable(L, -2);
-    return 1;
-}
-
 int dbPrepare(lua_State* L) {
-    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
+    return withOpen<DatabaseKind>(L, [&](sqlite3* db, BindError& err) -> int {
         size_t n = 0;
-        const char* sql = lua_isstring(L, 2) ? lua_tolstring(L, 2, &n) : nullptr;
+        const char* sql = textAt(L, 2, err, &n);
         if (!sql) {
-            return err.argument(2, "string expected");
+            return -1;
         }
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
@@ -374,7 +386,7 @@ int dbPrepare(lua_State* L) {
             lua_pushstring(L, code == SQLITE_OK ? "no statement in the text" : sqlite3_errmsg(db));
             return 3;
         }
-        pushStatement(L, db, stmt);
+        pushBox<StatementKind>(L, Statement{stmt, db});
         lua_pushstring(L, tail ? tail : "");
         return 2;
     });
@@ -382,149 +394,61 @@ int dbPrepare(lua_State* L) {
 
 // --- statements ---
 
-int stmtFinalize(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementBoxAt(L, 1, err);
-        if (!box) {
-            return -1;
-        }
-        int code = SQLITE_OK;
-        if (box->stmt) {
-            code = sqlite3_finalize(box->stmt);
-            box->stmt = nullptr;
-        }
-        lua_pushinteger(L, code);
-        return 1;
-    });
-}
-
-int stmtIsOpen(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementBoxAt(L, 1, err);
-        if (!box) {
-            return -1;
-        }
-        lua_pushboolean(L, box->stmt != nullptr);
-        return 1;
-    });
-}
-
-int stmtStep(lua_State* L) {
-    return withStatement(L, [&](Statement* box, BindError& err) -> int {
-        lua_pushinteger(L, sqlite3_step(box->stmt));
-        return 1;
-    });
-}
-
-int stmtReset(lua_State* L) {
-    return withStatement(L, [&](Statement* box, BindError& err) -> int {
-        lua_pushinteger(L, sqlite3_reset(box->stmt));
-        return 1;
-    });
-}
-
 int stmtBind(lua_State* L) {
-    return withStatement(L, [&](Statement* box, BindError& err) -> int {
+    return withOpen<StatementKind>(L, [&](sqlite3_stmt* stmt, BindError& err) -> int {
         int parameter = 0;
         if (lua_type(L, 2) == LUA_TSTRING) {
-            parameter = sqlite3_bind_parameter_index(box->stmt, lua_tostring(L, 2));
+            parameter = sqlite3_bind_parameter_index(stmt, lua_tostring(L, 2));
         } else if (lua_isnumber(L, 2)) {
             parameter = static_cast<int>(lua_tointeger(L, 2));
         }
-        if (parameter < 1 || parameter > sqlite3_bind_parameter_count(box->stmt)) {
+        if (parameter < 1 || parameter > sqlite3_bind_parameter_count(stmt)) {
             return err.argument(2, "parameter out of range");
         }
-        lua_pushinteger(L, bindValue(L, box->stmt, parameter, 3));
+        lua_pushinteger(L, bindValue(L, stmt, parameter, 3));
         return 1;
     });
 }
 
+// Parameter i takes argument i + 1.
 int stmtBindValues(lua_State* L) {
-    return withStatement(L, [&](Statement* box, BindError& err) -> int {
-        int count = lua_gettop(L) - 1;
-        if (count != sqlite3_bind_parameter_count(box->stmt)) {
+    return withOpen<StatementKind>(L, [&](sqlite3_stmt* stmt, BindError& err) -> int {
+        if (lua_gettop(L) - 1 != sqlite3_bind_parameter_count(stmt)) {
             return err.message("incorrect number of parameters to bind");
         }
-        for (int i = 1; i <= count; ++i) {
-            int code = bindValue(L, box->stmt, i, i + 1);
-            if (code != SQLITE_OK) {
-                lua_pushinteger(L, code);
-                return 1;
-            }
-        }
-        lua_pushinteger(L, SQLITE_OK);
+        lua_pushinteger(L, bindEach(L, stmt, [&](int i) { lua_pushvalue(L, i + 1); }));
         return 1;
     });
 }
 
+// A named parameter takes the table's field of its name (without the
+// ":", "$" or "@"); any other, the table's item at its position.
 int stmtBindNames(lua_State* L) {
-    return withStatement(L, [&](Statement* box, BindError& err) -> int {
+    return withOpen<StatementKind>(L, [&](sqlite3_stmt* stmt, BindError& err) -> int {
         if (!lua_istable(L, 2)) {
             return err.argument(2, "table expected");
         }
-        int count = sqlite3_bind_parameter_count(box->stmt);
-        for (int i = 1; i <= count; ++i) {
-            const char* name = sqlite3_bind_parameter_name(box->stmt, i);
-            if (name && (name[0] == ':' || name[0] == '$' || name[0] == '@')) {
-                lua_getfield(L, 2, name + 1);
-            } else {
-                lua_rawgeti(L, 2, i);
-            }
-            int code = bindValue(L, box->stmt, i, -1);
-            lua_pop(L, 1);
-            if (code != SQLITE_OK) {
-                lua_pushinteger(L, code);
-                return 1;
-            }
+        lua_pushinteger(L, bindEach(L, stmt, [&](int i) {
+                            const char* name = sqlite3_bind_parameter_name(stmt, i);
+                            if (name && (name[0] == ':' || name[0] == '$' || name[0] == '@')) {
+                                lua_getfield(L, 2, name + 1);
+                            } else {
+                                lua_rawgeti(L, 2, i);
+                            }
+                        }));
+        return 1;
+    });
+}
+
+// get_value and get_name: Push of one column, counted from 0.
+template <void (*Push)(lua_State*, sqlite3_stmt*, int)>
+int stmtColumnEntry(lua_State* L) {
+    return withOpen<StatementKind>(L, [&](sqlite3_stmt* stmt, BindError& err) -> int {
+        int column = static_cast<int>(lua_tointeger(L, 2));
+        if (!lua_isnumber(L, 2) || column < 0 || column >= sqlite3_column_count(stmt)) {
+            return err.argument(2, "index out of range");
         }
-        lua_pushinteger(L, SQLITE_OK);
-        return 1;
-    });
-}
-
-int stmtBindParameterCount(lua_State* L) {
-    return withStatement(L, [&](Statement* box, BindError& err) -> int {
-        lua_pushinteger(L, sqlite3_bind_parameter_count(box->stmt));
-        return 1;
-    });
-}
-
-int stmtColumns(lua_State* L) {
-    return withStatement(L, [&](Statement* box, BindError& err) -> int {
-        lua_pushinteger(L, sqlite3_column_count(box->stmt));
-        return 1;
-    });
-}
-
-// Column indexes of get_value and get_name count from 0.
-int columnArgument(lua_State* L, sqlite3_stmt* stmt, BindError& err, int* column) {
-    *column = static_cast<int>(lua_tointeger(L, 2));
-    if (!lua_isnumber(L, 2) || *column < 0 || *column >= sqlite3_column_count(stmt)) {
-        return err.argument(2, "index out of range");
-    }
-    return 0;
-}
-
-int stmtGetValue(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementAt(L, 1, err);
-        int column = 0;
-        if (!box || columnArgument(L, box->stmt, err, &column) < 0) {
-            return -1;
-        }
-        pushColumn(L, box->stmt, column);
-        return 1;
-    });
-}
-
-int stmtGetName(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        Statement* box = statementAt(L, 1, err);
-        int column = 0;
-        if (!box || columnArgument(L, box->stmt, err, &column) < 0) {
-            return -1;
-        }
-        lua_pushstring(L, sqlite3_column_name(box->stmt, column));
+        Push(L, stmt, column);
         return 1;
     });
 }
@@ -556,18 +480,18 @@ int pushRow(lua_State* L, sqlite3_stmt* stmt, RowShape shape) {
 
 template <RowShape Shape>
 int stmtGetRow(lua_State* L) {
-    return withStatement(L, [&](Statement* box, BindError& err) -> int {
-        int n = pushRow(L, box->stmt, Shape);
+    return withOpen<StatementKind>(L, [&](sqlite3_stmt* stmt, BindError& err) -> int {
+        int n = pushRow(L, stmt, Shape);
         return n >= 0 ? n : err.message("too many columns");
     });
 }
 
 int stmtGetNames(lua_State* L) {
-    return withStatement(L, [&](Statement* box, BindError& err) -> int {
-        int columns = sqlite3_column_count(box->stmt);
+    return withOpen<StatementKind>(L, [&](sqlite3_stmt* stmt, BindError&) -> int {
+        int columns = sqlite3_column_count(stmt);
         lua_createtable(L, columns, 0);
         for (int i = 0; i < columns; ++i) {
-            lua_pushstring(L, sqlite3_column_name(box->stmt, i));
+            pushColumnName(L, stmt, i);
             lua_rawseti(L, -2, i + 1);
         }
         return 1;
@@ -590,8 +514,7 @@ int rowIterator(lua_State* L) {
             return n >= 0 ? n : err.message("too many columns");
         }
         if (owned) {
-            sqlite3_finalize(box->stmt);
-            box->stmt = nullptr;
+            release<StatementKind>(box);
         } else {
             sqlite3_reset(box->stmt);
         }
@@ -604,10 +527,7 @@ int rowIterator(lua_State* L) {
 
 template <RowShape Shape>
 int stmtRows(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
-        if (!statementAt(L, 1, err)) {
-            return -1;
-        }
+    return withOpen<StatementKind>(L, [&](sqlite3_stmt*, BindError&) -> int {
         lua_pushvalue(L, 1);
         lua_pushboolean(L, 0);
         lua_pushcclosure(L, rowIterator<Shape>, 2);
@@ -617,89 +537,58 @@ int stmtRows(lua_State* L) {
 
 template <RowShape Shape>
 int dbRows(lua_State* L) {
-    return withDatabase(L, [&](sqlite3* db, BindError& err) -> int {
+    return withOpen<DatabaseKind>(L, [&](sqlite3* db, BindError& err) -> int {
         size_t n = 0;
-        const char* sql = lua_isstring(L, 2) ? lua_tolstring(L, 2, &n) : nullptr;
+        const char* sql = textAt(L, 2, err, &n);
         if (!sql) {
-            return err.argument(2, "string expected");
+            return -1;
         }
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql, static_cast<int>(n), &stmt, nullptr) != SQLITE_OK || !stmt) {
             sqlite3_finalize(stmt);
             return err.message("sqlite could not prepare the statement");
         }
-        pushStatement(L, db, stmt);
+        pushBox<StatementKind>(L, Statement{stmt, db});
         lua_pushboolean(L, 1);
         lua_pushcclosure(L, rowIterator<Shape>, 2);
         return 1;
     });
 }
 
-int stmtGc(lua_State* L) {
-    auto* box = static_cast<Statement*>(lua_touserdata(L, 1));
-    if (box && box->stmt) {
-        sqlite3_finalize(box->stmt);
-        box->stmt = nullptr;
-    }
-    return 0;
-}
-
-int dbGc(lua_State* L) {
-    auto* box = static_cast<Database*>(lua_touserdata(L, 1));
-    if (box && box->db) {
-        sqlite3_close_v2(box->db);
-        box->db = nullptr;
-    }
-    return 0;
-}
-
-int dbToString(lua_State* L) {
-    auto* box = static_cast<Database*>(lua_touserdata(L, 1));
-    lua_pushfstring(L, box && box->db ? "sqlite database (%p)" : "sqlite database (closed)", static_cast<void*>(box));
-    return 1;
-}
-
-int stmtToString(lua_State* L) {
-    auto* box = static_cast<Statement*>(lua_touserdata(L, 1));
-    lua_pushfstring(L, box && box->stmt ? "sqlite statement (%p)" : "sqlite statement (closed)",
-                    static_cast<void*>(box));
-    return 1;
-}
-
 const luaL_Reg kDatabaseMethods[] = {
-    {"close", dbClose},
-    {"isopen", dbIsOpen},
-    {"errcode", dbErrcode},
-    {"error_code", dbErrcode},
-    {"errmsg", dbErrmsg},
-    {"error_message", dbErrmsg},
+    {"close", closeEntry<DatabaseKind>},
+    {"isopen", isOpenEntry<DatabaseKind>},
+    {"errcode", getter<DatabaseKind, sqlite3_errcode>},
+    {"error_code", getter<DatabaseKind, sqlite3_errcode>},
+    {"errmsg", getter<DatabaseKind, sqlite3_errmsg>},
+    {"error_message", getter<DatabaseKind, sqlite3_errmsg>},
     {"exec", dbExec},
     {"execute", dbExec},
     {"prepare", dbPrepare},
-    {"last_insert_rowid", dbLastInsertRowid},
-    {"changes", dbChanges},
-    {"total_changes", dbTotalChanges},
+    {"last_insert_rowid", getter<DatabaseKind, sqlite3_last_insert_rowid>},
+    {"changes", getter<DatabaseKind, sqlite3_changes>},
+    {"total_changes", getter<DatabaseKind, sqlite3_total_changes>},
     {"busy_timeout", dbBusyTimeout},
     {"rows", dbRows<RowShape::Indexed>},
     {"nrows", dbRows<RowShape::Named>},
     {"urows", dbRows<RowShape::Unpacked>},
-    {"__gc", dbGc},
-    {"__tostring", dbToString},
+    {"__gc", gcEntry<DatabaseKind>},
+    {"__tostring", toStringEntry<DatabaseKind>},
     {nullptr, nullptr},
 };
 
 const luaL_Reg kStatementMethods[] = {
-    {"step", stmtStep},
-    {"reset", stmtReset},
-    {"finalize", stmtFinalize},
-    {"isopen", stmtIsOpen},
+    {"step", getter<StatementKind, sqlite3_step>},
+    {"reset", getter<StatementKind, sqlite3_reset>},
+    {"finalize", closeEntry<StatementKind>},
+    {"isopen", isOpenEntry<StatementKind>},
     {"bind", stmtBind},
     {"bind_values", stmtBindValues},
     {"bind_names", stmtBindNames},
-    {"bind_parameter_count", stmtBindParameterCount},
-    {"columns", stmtColumns},
-    {"get_value", stmtGetValue},
-    {"get_name", stmtGetName},
+    {"bind_parameter_count", getter<StatementKind, sqlite3_bind_parameter_count>},
+    {"columns", getter<StatementKind, sqlite3_column_count>},
+    {"get_value", stmtColumnEntry<pushColumn>},
+    {"get_name", stmtColumnEntry<pushColumnName>},
     {"get_names", stmtGetNames},
     {"get_values", stmtGetRow<RowShape::Indexed>},
     {"get_named_values", stmtGetRow<RowShape::Named>},
@@ -707,8 +596,8 @@ const luaL_Reg kStatementMethods[] = {
     {"rows", stmtRows<RowShape::Indexed>},
     {"nrows", stmtRows<RowShape::Named>},
     {"urows", stmtRows<RowShape::Unpacked>},
-    {"__gc", stmtGc},
-    {"__tostring", stmtToString},
+    {"__gc", gcEntry<StatementKind>},
+    {"__tostring", toStringEntry<StatementKind>},
     {nullptr, nullptr},
 };
 
@@ -752,8 +641,8 @@ void makeMetatable(lua_State* L, const char* type, const luaL_Reg* methods) {
 } // namespace
 
 extern "C" int luaopen_lsqlite3(lua_State* L) {
-    makeMetatable(L, kDatabaseType, kDatabaseMethods);
-    makeMetatable(L, kStatementType, kStatementMethods);
+    makeMetatable(L, DatabaseKind::kType, kDatabaseMethods);
+    makeMetatable(L, StatementKind::kType, kStatementMethods);
     lua_newtable(L);
     luaL_register(L, nullptr, kModuleFunctions);
     for (const NamedCode& code : kCodes) {
