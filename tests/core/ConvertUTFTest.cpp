@@ -41,6 +41,71 @@ TEST(ConvertUTFTest, Utf8ToUtf16ResultCodesAndCursors)
     }
 }
 
+// The same inputs to UTF-32: the same codes and cursors; lenient conversion
+// does not let an illegal sequence through either.
+TEST(ConvertUTFTest, Utf8ToUtf32ResultCodesAndCursors)
+{
+    struct Case {
+        const char* label;
+        std::string in;
+        size_t room;
+        ConversionFlags flags;
+        ConversionResult result;
+        size_t consumed;
+        std::u32string written;
+    };
+    const Case cases[] = {
+        {"all", "a\xc3\xa9\xf0\x9f\x98\x80", 8, strictConversion, conversionOK, 7, U"a\u00e9\U0001F600"},
+        {"empty", "", 8, strictConversion, conversionOK, 0, U""},
+        {"truncated tail", "a\xe4\xb8", 8, strictConversion, sourceExhausted, 1, U"a"},
+        {"truncated four", "\xf0\x9f\x98", 8, lenientConversion, sourceExhausted, 0, U""},
+        {"illegal", "ab\xc0\xaf", 8, strictConversion, sourceIllegal, 2, U"ab"},
+        {"illegal lenient", "ab\xc0\xaf", 8, lenientConversion, sourceIllegal, 2, U"ab"},
+        {"surrogate", "a\xed\xa0\x80z", 8, lenientConversion, sourceIllegal, 1, U"a"},
+        {"past U+10FFFF", "a\xf4\x90\x80\x80", 8, lenientConversion, sourceIllegal, 1, U"a"},
+        {"target full", "abc", 2, strictConversion, targetExhausted, 2, U"ab"},
+        {"no room for the last", "a\xf0\x9f\x98\x80", 1, strictConversion, targetExhausted, 1, U"a"},
+        {"no room at all", "a", 0, strictConversion, targetExhausted, 0, U""},
+    };
+    for (const Case& c : cases) {
+        std::vector<UTF32> out(c.room + 1);
+        const UTF8* src = bytes(c.in.data());
+        UTF32* dst = out.data();
+        EXPECT_EQ(c.result, ConvertUTF8toUTF32(&src, src + c.in.size(), &dst, dst + c.room, c.flags)) << c.label;
+        EXPECT_EQ(c.consumed, static_cast<size_t>(src - bytes(c.in.data()))) << c.label;
+        EXPECT_EQ(c.written, std::u32string(out.data(), dst)) << c.label;
+    }
+}
+
+// UTF-8 to UTF-16 refuses what UTF-32 refuses, whatever the flags; four-byte
+// characters become surrogate pairs.
+TEST(ConvertUTFTest, Utf8ToUtf16RefusesIllegalSequencesEvenWhenLenient)
+{
+    struct Case {
+        const char* label;
+        std::string in;
+        ConversionResult result;
+        size_t consumed;
+        std::u16string written;
+    };
+    const Case cases[] = {
+        {"pair", "\xf0\x9f\x98\x80" "b", conversionOK, 5, u"\U0001F600b"},
+        {"last of the planes", "\xf4\x8f\xbf\xbf", conversionOK, 4, std::u16string{char16_t(0xDBFF), char16_t(0xDFFF)}},
+        {"surrogate", "a\xed\xa0\x80z", sourceIllegal, 1, u"a"},
+        {"past U+10FFFF", "a\xf4\x90\x80\x80", sourceIllegal, 1, u"a"},
+        {"five bytes", "a\xf8\x88\x80\x80\x80", sourceIllegal, 1, u"a"},
+    };
+    for (const Case& c : cases) {
+        std::vector<UTF16> out(8);
+        const UTF8* src = bytes(c.in.data());
+        UTF16* dst = out.data();
+        EXPECT_EQ(c.result, ConvertUTF8toUTF16(&src, src + c.in.size(), &dst, dst + out.size(), lenientConversion))
+            << c.label;
+        EXPECT_EQ(c.consumed, static_cast<size_t>(src - bytes(c.in.data()))) << c.label;
+        EXPECT_EQ(c.written, std::u16string(out.data(), dst)) << c.label;
+    }
+}
+
 TEST(ConvertUTFTest, Utf16ToUtf8StrictAndLenient)
 {
     const std::u16string loneLow{u'a', char16_t(0xDC00), u'b'};
@@ -124,6 +189,34 @@ TEST(ConvertUTFTest, Validators)
     EXPECT_EQ(4, cursor - bytes(text.data()));
     EXPECT_EQ(3, getUTF8StringLength(bytes("ab\xc3\xa9")));
     EXPECT_EQ(0, getUTF8StringLength(nullptr));
+}
+
+// The string validator and the length agree on where a text stops being
+// legal: the length is 0 for any text the validator refuses.
+TEST(ConvertUTFTest, StringValidatorAndLengthAgree)
+{
+    struct Case {
+        const char* label;
+        std::string text;
+        bool legal;
+        size_t stop;  // where the validator's cursor ends
+        int length;
+    };
+    const Case cases[] = {
+        {"empty", "", true, 0, 0},
+        {"ascii", "abc", true, 3, 3},
+        {"mixed widths", "a\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80", true, 10, 4},
+        {"truncated at the end", "ab\xc3", false, 2, 0},
+        {"illegal in the middle", "ab\xc0\xafzz", false, 2, 0},
+        {"surrogate", "\xed\xa0\x80", false, 0, 0},
+        {"lone continuation", "a\x80", false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const UTF8* cursor = bytes(c.text.c_str());
+        EXPECT_EQ(c.legal, isLegalUTF8String(&cursor, cursor + c.text.size())) << c.label;
+        EXPECT_EQ(c.stop, static_cast<size_t>(cursor - bytes(c.text.c_str()))) << c.label;
+        EXPECT_EQ(c.length, getUTF8StringLength(bytes(c.text.c_str()))) << c.label;
+    }
 }
 
 } // namespace
