@@ -57,6 +57,66 @@ UTF32 decodeSequence(const UTF8* source, int extra)
     return ch - kOffsetsFromUTF8[extra];
 }
 
+// Steps `*cursor` over the whole legal sequences before `end`, counting them;
+// false, with the cursor on it, at the first truncated or illegal one.
+bool stepOverLegalSequences(const UTF8** cursor, const UTF8* end, int* count)
+{
+    while (*cursor < end) {
+        const int length = trailingBytes(**cursor) + 1;
+        if (length > end - *cursor || !isLegalUTF8(*cursor, length)) {
+            return false;
+        }
+        *cursor += length;
+        ++*count;
+    }
+    return true;
+}
+
+// The loop of both conversions from UTF-8: decodes one sequence at a time and
+// hands its character to put(ch, target), which writes it and answers false
+// when the target has no room for it.
+template <class Unit, class Put>
+ConversionResult convertFromUTF8(const UTF8** sourceStart, const UTF8* sourceEnd, Unit** targetStart,
+                                 Unit* targetEnd, ConversionFlags flags, Put put)
+{
+    ConversionResult result = conversionOK;
+    const UTF8* source = *sourceStart;
+    Unit* target = *targetStart;
+    while (source < sourceEnd) {
+        const int extra = trailingBytes(*source);
+        if (extra >= sourceEnd - source) {
+            result = sourceExhausted;
+            break;
+        }
+        if (!isLegalUTF8(source, extra + 1)) {
+            result = sourceIllegal;
+            break;
+        }
+        UTF32 ch = decodeSequence(source, extra);
+        if (target >= targetEnd) {
+            result = targetExhausted;
+            break;
+        }
+        // isLegalUTF8 refuses these already; the check keeps any change there
+        // from writing a surrogate or a value past U+10FFFF.
+        if (ch > kMaxLegalUtf32 || (ch >= kSurHighStart && ch <= kSurLowEnd)) {
+            if (flags == strictConversion) {
+                result = sourceIllegal;
+                break;
+            }
+            ch = kReplacementChar;
+        }
+        if (!put(ch, target, targetEnd)) {
+            result = targetExhausted;
+            break;
+        }
+        source += extra + 1;
+    }
+    *sourceStart = source;
+    *targetStart = target;
+    return result;
+}
+
 } // namespace
 
 bool isLegalUTF8(const UTF8* source, int length)
@@ -125,14 +185,8 @@ bool isLegalUTF8(const UTF8* source, int length)
 
 bool isLegalUTF8String(const UTF8** source, const UTF8* sourceEnd)
 {
-    while (*source < sourceEnd) {
-        const int length = trailingBytes(**source) + 1;
-        if (length > sourceEnd - *source || !isLegalUTF8(*source, length)) {
-            return false;
-        }
-        *source += length;
-    }
-    return true;
+    int count = 0;
+    return stepOverLegalSequences(source, sourceEnd, &count);
 }
 
 int getUTF8StringLength(const UTF8* utf8)
@@ -141,107 +195,39 @@ int getUTF8StringLength(const UTF8* utf8)
         return 0;
     }
     const UTF8* cursor = utf8;
-    const UTF8* end = utf8 + std::strlen(reinterpret_cast<const char*>(utf8));
     int count = 0;
-    while (cursor < end) {
-        const int length = trailingBytes(*cursor) + 1;
-        if (length > end - cursor || !isLegalUTF8(cursor, length)) {
-            return 0;
-        }
-        cursor += length;
-        ++count;
-    }
-    return count;
+    const bool legal =
+        stepOverLegalSequences(&cursor, utf8 + std::strlen(reinterpret_cast<const char*>(utf8)), &count);
+    return legal ? count : 0;
 }
 
 ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd,
                                     UTF16** targetStart, UTF16* targetEnd, ConversionFlags flags)
 {
-    ConversionResult result = conversionOK;
-    const UTF8* source = *sourceStart;
-    UTF16* target = *targetStart;
-    while (source < sourceEnd) {
-        const int extra = trailingBytes(*source);
-        if (extra >= sourceEnd - source) {
-            result = sourceExhausted;
-            break;
-        }
-        if (!isLegalUTF8(source, extra + 1)) {
-            result = sourceIllegal;
-            break;
-        }
-        const UTF32 ch = decodeSequence(source, extra);
-        if (target >= targetEnd) {
-            result = targetExhausted;
-            break;
-        }
-        if (ch <= kMaxBmp) {
-            if (ch >= kSurHighStart && ch <= kSurLowEnd) {
-                if (flags == strictConversion) {
-                    result = sourceIllegal;
-                    break;
-                }
-                *target++ = static_cast<UTF16>(kReplacementChar);
-            } else {
-                *target++ = static_cast<UTF16>(ch);
-            }
-        } else if (ch > kMaxLegalUtf32) {
-            if (flags == strictConversion) {
-                result = sourceIllegal;
-                break;
-            }
-            *target++ = static_cast<UTF16>(kReplacementChar);
-        } else {
-            if (targetEnd - target < 2) {
-                result = targetExhausted;
-                break;
-            }
-            const UTF32 v = ch - kHalfBase;
-            *target++ = static_cast<UTF16>((v >> kHalfShift) + kSurHighStart);
-            *target++ = static_cast<UTF16>((v & kHalfMask) + kSurLowStart);
-        }
-        source += extra + 1;
-    }
-    *sourceStart = source;
-    *targetStart = target;
-    return result;
+    return convertFromUTF8(sourceStart, sourceEnd, targetStart, targetEnd, flags,
+                           [](UTF32 ch, UTF16*& target, UTF16* targetEnd) {
+                               if (ch <= kMaxBmp) {
+                                   *target++ = static_cast<UTF16>(ch);
+                                   return true;
+                               }
+                               if (targetEnd - target < 2) {
+                                   return false;
+                               }
+                               const UTF32 v = ch - kHalfBase;
+                               *target++ = static_cast<UTF16>((v >> kHalfShift) + kSurHighStart);
+                               *target++ = static_cast<UTF16>((v & kHalfMask) + kSurLowStart);
+                               return true;
+                           });
 }
 
 ConversionResult ConvertUTF8toUTF32(const UTF8** sourceStart, const UTF8* sourceEnd,
                                     UTF32** targetStart, UTF32* targetEnd, ConversionFlags flags)
 {
-    ConversionResult result = conversionOK;
-    const UTF8* source = *sourceStart;
-    UTF32* target = *targetStart;
-    while (source < sourceEnd) {
-        const int extra = trailingBytes(*source);
-        if (extra >= sourceEnd - source) {
-            result = sourceExhausted;
-            break;
-        }
-        if (!isLegalUTF8(source, extra + 1)) {
-            result = sourceIllegal;
-            break;
-        }
-        const UTF32 ch = decodeSequence(source, extra);
-        if (target >= targetEnd) {
-            result = targetExhausted;
-            break;
-        }
-        if (ch > kMaxLegalUtf32 || (ch >= kSurHighStart && ch <= kSurLowEnd)) {
-            if (flags == strictConversion) {
-                result = sourceIllegal;
-                break;
-            }
-            *target++ = kReplacementChar;
-        } else {
-            *target++ = ch;
-        }
-        source += extra + 1;
-    }
-    *sourceStart = source;
-    *targetStart = target;
-    return result;
+    return convertFromUTF8(sourceStart, sourceEnd, targetStart, targetEnd, flags,
+                           [](UTF32 ch, UTF32*& target, UTF32*) {
+                               *target++ = ch;
+                               return true;
+                           });
 }
 
 ConversionResult ConvertUTF16toUTF8(const UTF16** sourceStart, const UTF16* sourceEnd,
@@ -308,6 +294,28 @@ ConversionResult ConvertUTF16toUTF8(const UTF16** sourceStart, const UTF16* sour
 
 namespace llvm {
 
+namespace {
+
+// Converts `source` into units of `Unit` at resultCursor, which then stands
+// past them; on failure errorPosition is where the source stopped.
+template <class Unit>
+bool convertToUnits(kiln::ConversionResult (*convert)(const kiln::UTF8**, const kiln::UTF8*, Unit**, Unit*,
+                                                      kiln::ConversionFlags),
+                    const std::string& source, char*& resultCursor, const unsigned char*& errorPosition)
+{
+    const kiln::UTF8* pos = reinterpret_cast<const kiln::UTF8*>(source.data());
+    Unit* target = reinterpret_cast<Unit*>(resultCursor);
+    if (convert(&pos, pos + source.size(), &target, target + source.size(), kiln::strictConversion) !=
+        kiln::conversionOK) {
+        errorPosition = pos;
+        return false;
+    }
+    resultCursor = reinterpret_cast<char*>(target);
+    return true;
+}
+
+} // namespace
+
 bool ConvertUTF8toWide(unsigned width, const std::string& source, char*& resultCursor,
                        const unsigned char*& errorPosition)
 {
@@ -325,24 +333,10 @@ bool ConvertUTF8toWide(unsigned width, const std::string& source, char*& resultC
         return true;
     }
     if (width == 2) {
-        UTF16* target = reinterpret_cast<UTF16*>(resultCursor);
-        ConversionResult r = ConvertUTF8toUTF16(&pos, end, &target, target + source.size(), strictConversion);
-        if (r != conversionOK) {
-            errorPosition = pos;
-            return false;
-        }
-        resultCursor = reinterpret_cast<char*>(target);
-        return true;
+        return convertToUnits<UTF16>(ConvertUTF8toUTF16, source, resultCursor, errorPosition);
     }
     if (width == 4) {
-        UTF32* target = reinterpret_cast<UTF32*>(resultCursor);
-        ConversionResult r = ConvertUTF8toUTF32(&pos, end, &target, target + source.size(), strictConversion);
-        if (r != conversionOK) {
-            errorPosition = pos;
-            return false;
-        }
-        resultCursor = reinterpret_cast<char*>(target);
-        return true;
+        return convertToUnits<UTF32>(ConvertUTF8toUTF32, source, resultCursor, errorPosition);
     }
     errorPosition = pos;
     return false;
