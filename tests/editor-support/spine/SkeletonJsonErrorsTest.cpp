@@ -64,6 +64,33 @@ TEST(SkeletonJsonErrorsTest, FatalErrorsGiveNoDataAndTheirMessage) {
     }
 }
 
+// The required names and lists of each section, and sections that must be
+// objects: each missing one is named in the error.
+TEST(SkeletonJsonErrorsTest, EachSectionNamesWhatItMisses) {
+    const std::string bones = R"("bones":[{"name":"root"}])";
+    const Fatal cases[] = {
+        {"an IK constraint without a name", "{" + bones + R"(,"ik":[{"bones":["root"],"target":"root"}]})",
+         "Missing required value: IK constraint name"},
+        {"an IK constraint without bones", "{" + bones + R"(,"ik":[{"name":"k","target":"root"}]})",
+         "Missing required value: IK constraint bones"},
+        {"an IK constraint without a target", "{" + bones + R"(,"ik":[{"name":"k","bones":["root"]}]})",
+         "Target bone not found: "},
+        {"a slot without a name", "{" + bones + R"(,"slots":[{"bone":"root"}]})", "Missing required value: slot name"},
+        {"a slot without a bone", "{" + bones + R"(,"slots":[{"name":"s"}]})", "Slot bone not found: "},
+        {"a bone without a name after others", R"({"bones":[{"name":"root"},{"parent":"root"}]})",
+         "Missing required value: bone name"},
+        {"skins as a list", "{" + bones + R"(,"skins":[]})", "Expected an object: skins"},
+        {"events as a list", "{" + bones + R"(,"events":[]})", "Expected an object: events"},
+    };
+    for (const Fatal& c : cases) {
+        std::string error;
+        spSkeletonData* data = test::readSkeleton(c.json, &error);
+        EXPECT_EQ(data, nullptr) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        spSkeletonData_dispose(data);
+    }
+}
+
 TEST(SkeletonJsonErrorsTest, ErrorsAreCutAt255Characters) {
     std::string error;
     const std::string longName(400, 'x');

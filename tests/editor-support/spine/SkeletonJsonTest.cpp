@@ -204,6 +204,57 @@ TEST_F(SkeletonJsonTest, SkinsAndAttachments) {
     EXPECT_EQ(weights, (std::vector<float>{4, 6, 1, 2, 2, 0.5f, 10, 10, 0.5f}));
 }
 
+// Both kinds of mesh read colour, hull, edges and size alike: sizes scaled
+// (32 by default), the colour only when given.
+TEST(SkeletonJsonMeshes, BothKindsReadColourHullEdgesAndSize) {
+    struct Case {
+        const char* type;
+        const char* geometry;
+    };
+    const Case cases[] = {
+        {"mesh", R"("uvs":[0,0,1,0,1,1],"vertices":[0,0,4,0,4,4],"triangles":[0,1,2])"},
+        {"skinnedmesh", R"("uvs":[0,0,1,1],"vertices":[1,0,2,3,1,1,0,1,1,1],"triangles":[0,1,1])"},
+    };
+    for (const Case& c : cases) {
+        const std::string type = c.type;
+        std::string error;
+        spSkeletonData* data = test::readSkeleton(
+            R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root"}],"skins":{"default":{"s":{
+            "full":{"type":")" + type + "\"," + c.geometry + R"(,"color":"ff800040","hull":4,"edges":[0,2,2,4,4,0],
+            "width":10,"height":6},
+            "bare":{"type":")" + type + "\"," + c.geometry + "}}}}}",
+            &error, 2);
+        ASSERT_NE(data, nullptr) << type << ": " << error;
+        const int slot = spSkeletonData_findSlotIndex(data, "s");
+        for (const char* name : {"full", "bare"}) {
+            const bool full = std::string(name) == "full";
+            spAttachment* read = spSkin_getAttachment(data->defaultSkin, slot, name);
+            ASSERT_NE(read, nullptr) << type << " " << name;
+            auto check = [&](const auto* mesh) {
+                EXPECT_FLOAT_EQ(mesh->r, 1) << type << " " << name;
+                EXPECT_NEAR(mesh->g, full ? 128.0f / 255 : 1, 1e-6) << type << " " << name;
+                EXPECT_FLOAT_EQ(mesh->b, full ? 0 : 1) << type << " " << name;
+                EXPECT_NEAR(mesh->a, full ? 64.0f / 255 : 1, 1e-6) << type << " " << name;
+                EXPECT_EQ(mesh->hullLength, full ? 4 : 0) << type << " " << name;
+                EXPECT_EQ(mesh->edgesCount, full ? 6 : 0) << type << " " << name;
+                if (full) {
+                    ASSERT_NE(mesh->edges, nullptr);
+                    EXPECT_EQ(mesh->edges[5], 0);
+                }
+                EXPECT_FLOAT_EQ(mesh->width, full ? 20 : 64) << type << " " << name;
+                EXPECT_FLOAT_EQ(mesh->height, full ? 12 : 64) << type << " " << name;
+            };
+            if (read->type == SP_ATTACHMENT_MESH) {
+                check(reinterpret_cast<spMeshAttachment*>(read));
+            } else {
+                ASSERT_EQ(read->type, SP_ATTACHMENT_SKINNED_MESH) << type;
+                check(reinterpret_cast<spSkinnedMeshAttachment*>(read));
+            }
+        }
+        spSkeletonData_dispose(data);
+    }
+}
+
 TEST_F(SkeletonJsonTest, EventsAndTimelines) {
     ASSERT_NE(data, nullptr) << error;
     ASSERT_EQ(data->eventsCount, 2);
