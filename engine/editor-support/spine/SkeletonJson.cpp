@@ -90,6 +90,29 @@ struct Reader {
 
     float scale() const { return json->scale; }
 
+    // The text under `key`, which must be there; null after the error that
+    // names `what`.
+    const char* requiredText(const Json* map, const char* key, const char* what) {
+        const char* text = Json_getString(map, key, nullptr);
+        if (!text) {
+            fatal("Missing required value: ", what);
+        }
+        return text;
+    }
+
+    // The bone named `name`; null after the error `notFound` with the name.
+    spBoneData* requiredBone(const char* name, const char* notFound) {
+        spBoneData* bone = spSkeletonData_findBone(data, name);
+        if (!bone) {
+            fatal(notFound, name);
+        }
+        return bone;
+    }
+
+    // What both kinds of mesh read after their geometry.
+    template <class Mesh>
+    void readMeshLook(Mesh* mesh, const Json* map);
+
     bool readBones();
     bool readIk();
     bool readSlots();
@@ -102,11 +125,15 @@ struct Reader {
     bool readSkinnedMesh(spSkinnedMeshAttachment* mesh, const Json* map, const char* path);
 };
 
-void setColor(const char* color, float* r, float* g, float* b, float* a) {
-    *r = _spSkeletonJson_colorChannel(color, 0);
-    *g = _spSkeletonJson_colorChannel(color, 1);
-    *b = _spSkeletonJson_colorChannel(color, 2);
-    *a = _spSkeletonJson_colorChannel(color, 3);
+// The colour under "color", where one is given, into the target's r, g, b, a.
+template <class T>
+void readColor(const Json* map, T* target) {
+    if (const char* color = Json_getString(map, "color", nullptr)) {
+        target->r = _spSkeletonJson_colorChannel(color, 0);
+        target->g = _spSkeletonJson_colorChannel(color, 1);
+        target->b = _spSkeletonJson_colorChannel(color, 2);
+        target->a = _spSkeletonJson_colorChannel(color, 3);
+    }
 }
 
 // An array of numbers (scaled), or null when the item is not an array.
@@ -154,15 +181,13 @@ bool Reader::readBones() {
     for (const Json* boneMap = bones->child; boneMap; boneMap = boneMap->next) {
         spBoneData* parent = nullptr;
         if (const char* parentName = Json_getString(boneMap, "parent", nullptr)) {
-            parent = spSkeletonData_findBone(data, parentName);
+            parent = requiredBone(parentName, "Parent bone not found: ");
             if (!parent) {
-                fatal("Parent bone not found: ", parentName);
                 return false;
             }
         }
-        const char* name = Json_getString(boneMap, "name", nullptr);
+        const char* name = requiredText(boneMap, "name", "bone name");
         if (!name) {
-            fatal("Missing required value: ", "bone name");
             return false;
         }
         spBoneData* bone = spBoneData_create(name, parent);
@@ -186,9 +211,8 @@ bool Reader::readIk() {
     }
     data->ikConstraints = SP_CALLOC(spIkConstraintData*, ik->size);
     for (const Json* ikMap = ik->child; ikMap; ikMap = ikMap->next) {
-        const char* name = Json_getString(ikMap, "name", nullptr);
+        const char* name = requiredText(ikMap, "name", "IK constraint name");
         if (!name) {
-            fatal("Missing required value: ", "IK constraint name");
             return false;
         }
         spIkConstraintData* constraint = spIkConstraintData_create(name);
@@ -201,20 +225,19 @@ bool Reader::readIk() {
         }
         constraint->bones = SP_CALLOC(spBoneData*, bones->size);
         for (const Json* boneName = bones->child; boneName; boneName = boneName->next) {
-            spBoneData* bone = spSkeletonData_findBone(data, boneName->valueString);
+            spBoneData* bone = requiredBone(boneName->valueString, "IK bone not found: ");
             if (!bone) {
-                fatal("IK bone not found: ", boneName->valueString);
                 return false;
             }
             constraint->bones[constraint->bonesCount++] = bone;
         }
 
-        const char* targetName = Json_getString(ikMap, "target", nullptr);
-        constraint->target = spSkeletonData_findBone(data, targetName);
-        if (!constraint->target) {
-            fatal("Target bone not found: ", targetName);
+        // A failed look-up disposes the constraint with the data.
+        spBoneData* target = requiredBone(Json_getString(ikMap, "target", nullptr), "Target bone not found: ");
+        if (!target) {
             return false;
         }
+        constraint->target = target;
         constraint->bendDirection = Json_getInt(ikMap, "bendPositive", 1) ? 1 : -1;
         constraint->mix = Json_getFloat(ikMap, "mix", 1);
     }
@@ -228,22 +251,17 @@ bool Reader::readSlots() {
     }
     data->slots = SP_CALLOC(spSlotData*, slots->size);
     for (const Json* slotMap = slots->child; slotMap; slotMap = slotMap->next) {
-        const char* name = Json_getString(slotMap, "name", nullptr);
+        const char* name = requiredText(slotMap, "name", "slot name");
         if (!name) {
-            fatal("Missing required value: ", "slot name");
             return false;
         }
-        const char* boneName = Json_getString(slotMap, "bone", nullptr);
-        spBoneData* bone = spSkeletonData_findBone(data, boneName);
+        spBoneData* bone = requiredBone(Json_getString(slotMap, "bone", nullptr), "Slot bone not found: ");
         if (!bone) {
-            fatal("Slot bone not found: ", boneName);
             return false;
         }
         spSlotData* slot = spSlotData_create(name, bone);
         data->slots[data->slotsCount++] = slot;
-        if (const char* color = Json_getString(slotMap, "color", nullptr)) {
-            setColor(color, &slot->r, &slot->g, &slot->b, &slot->a);
-        }
+        readColor(slotMap, slot);
         if (const Json* attachment = Json_getItem(slotMap, "attachment")) {
             spSlotData_setAttachmentName(slot, attachment->valueString);
         }
@@ -261,11 +279,20 @@ bool Reader::readRegion(spRegionAttachment* region, const Json* map, const char*
     region->rotation = Json_getFloat(map, "rotation", 0);
     region->width = Json_getFloat(map, "width", 32) * scale();
     region->height = Json_getFloat(map, "height", 32) * scale();
-    if (const char* color = Json_getString(map, "color", nullptr)) {
-        setColor(color, &region->r, &region->g, &region->b, &region->a);
-    }
+    readColor(map, region);
     spRegionAttachment_updateOffset(region);
     return true;
+}
+
+template <class Mesh>
+void Reader::readMeshLook(Mesh* mesh, const Json* map) {
+    readColor(map, mesh);
+    mesh->hullLength = Json_getInt(map, "hull", 0);
+    if (const Json* edges = Json_getItem(map, "edges")) {
+        mesh->edges = readInts(edges, &mesh->edgesCount);
+    }
+    mesh->width = Json_getFloat(map, "width", 32) * scale();
+    mesh->height = Json_getFloat(map, "height", 32) * scale();
 }
 
 bool Reader::readMesh(spMeshAttachment* mesh, const Json* map, const char* path) {
@@ -281,15 +308,7 @@ bool Reader::readMesh(spMeshAttachment* mesh, const Json* map, const char* path)
         return false;
     }
     spMeshAttachment_updateUVs(mesh);
-    if (const char* color = Json_getString(map, "color", nullptr)) {
-        setColor(color, &mesh->r, &mesh->g, &mesh->b, &mesh->a);
-    }
-    mesh->hullLength = Json_getInt(map, "hull", 0);
-    if (const Json* edges = Json_getItem(map, "edges")) {
-        mesh->edges = readInts(edges, &mesh->edgesCount);
-    }
-    mesh->width = Json_getFloat(map, "width", 32) * scale();
-    mesh->height = Json_getFloat(map, "height", 32) * scale();
+    readMeshLook(mesh, map);
     return true;
 }
 
@@ -346,15 +365,7 @@ bool Reader::readSkinnedMesh(spSkinnedMeshAttachment* mesh, const Json* map, con
         return false;
     }
     spSkinnedMeshAttachment_updateUVs(mesh);
-    if (const char* color = Json_getString(map, "color", nullptr)) {
-        setColor(color, &mesh->r, &mesh->g, &mesh->b, &mesh->a);
-    }
-    mesh->hullLength = Json_getInt(map, "hull", 0);
-    if (const Json* edges = Json_getItem(map, "edges")) {
-        mesh->edges = readInts(edges, &mesh->edgesCount);
-    }
-    mesh->width = Json_getFloat(map, "width", 32) * scale();
-    mesh->height = Json_getFloat(map, "height", 32) * scale();
+    readMeshLook(mesh, map);
     return true;
 }
 
