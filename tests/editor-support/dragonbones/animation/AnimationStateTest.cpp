@@ -289,5 +289,63 @@ TEST_F(AnimationStateTest, StatesAdvanceOldestFirstAndAnActionStartsAClip) {
                       "animationFrameEvent:next:n", "start:next"}));
 }
 
+// Both playheads, the clip's and each bone timeline's, report every frame
+// they pass within one tick, in order; a finished play holds its last frame,
+// a looping one wraps to the first.
+TEST(AnimationStateFrames, PassedFramesAreReportedAndTheLastPlayHoldsItsLastFrame) {
+    test::TestFactory factory;
+    factory.addDragonBonesData(test::parseSkeleton(R"(<dragonBones name="f" version="2.3" frameRate="10">
+      <armature name="f"><bone name="root"/><bone name="arm" parent="root"/>
+        <animation name="once" duration="4" loop="1">
+          <frame duration="1" event="a"/><frame duration="1" event="b"/><frame duration="1" event="c"/>
+          <frame duration="1" event="d"/>
+          <timeline name="arm"><frame duration="1" event="A"/><frame duration="1" event="B"/>
+            <frame duration="1" event="C"/><frame duration="1" event="D"/></timeline></animation>
+        <animation name="loop" duration="4" loop="0">
+          <frame duration="1" event="a"/><frame duration="1" event="b"/><frame duration="1" event="c"/>
+          <frame duration="1" event="d"/>
+          <timeline name="arm"><frame duration="1" event="A"/><frame duration="1" event="B"/>
+            <frame duration="1" event="C"/><frame duration="1" event="D"/></timeline></animation>
+      </armature></dragonBones>)"));
+    struct Case {
+        const char* clip;
+        std::vector<std::pair<float, Events>> ticks;
+    };
+    // At 10 frames per second a frame is 100 ms and a play 400 ms.
+    const Case cases[] = {
+        {"once",
+         {{0.05f, {"fadeIn:once", "fadeInComplete:once", "boneFrameEvent:once:A", "animationFrameEvent:once:a",
+                   "start:once"}},
+          // 350 ms: past b and c into d.
+          {0.3f, {"boneFrameEvent:once:B", "boneFrameEvent:once:C", "boneFrameEvent:once:D",
+                  "animationFrameEvent:once:b", "animationFrameEvent:once:c", "animationFrameEvent:once:d"}},
+          // Past the end of the only play: held on d, not back to a.
+          {0.3f, {"complete:once"}}}},
+        {"loop",
+         {{0.05f, {"fadeIn:loop", "fadeInComplete:loop", "boneFrameEvent:loop:A", "animationFrameEvent:loop:a",
+                   "start:loop"}},
+          {0.3f, {"boneFrameEvent:loop:B", "boneFrameEvent:loop:C", "boneFrameEvent:loop:D",
+                  "animationFrameEvent:loop:b", "animationFrameEvent:loop:c", "animationFrameEvent:loop:d"}},
+          // 550 ms: over the end, through a into b.
+          {0.2f, {"boneFrameEvent:loop:A", "boneFrameEvent:loop:B", "animationFrameEvent:loop:a",
+                  "animationFrameEvent:loop:b", "loopComplete:loop"}},
+          // 1150 ms: a whole play further, on to d.
+          {0.6f, {"boneFrameEvent:loop:C", "boneFrameEvent:loop:D", "animationFrameEvent:loop:c",
+                  "animationFrameEvent:loop:d", "loopComplete:loop"}},
+          // 1650 ms: wrapped to a.
+          {0.5f, {"boneFrameEvent:loop:A", "animationFrameEvent:loop:a", "loopComplete:loop"}}}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<test::TestArmature> armature(factory.build("f"));
+        armature->getAnimation()->clear();
+        armature->getAnimation()->gotoAndPlay(c.clip, 0, -1, -1, 0, "", Fade::SAME_LAYER_AND_GROUP, true, false);
+        for (size_t i = 0; i < c.ticks.size(); ++i) {
+            armature->recorder()->events.clear();
+            armature->advanceTime(c.ticks[i].first);
+            EXPECT_EQ(armature->recorder()->events, c.ticks[i].second) << c.clip << " tick " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace dragonBones
