@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "editor-support/dragonbones/animation/FrameStepping.h"
 #include "editor-support/dragonbones/animation/TimelineState.h"
 #include "editor-support/dragonbones/core/AnimationData.h"
 #include "editor-support/dragonbones/core/Armature.h"
@@ -279,38 +280,9 @@ void AnimationState::updateMainTimeline(bool isThisComplete) {
     if (!_clip || !_armature || _clip->frameList.empty()) {
         return;
     }
-    const auto& frames = _clip->frameList;
-    const int count = static_cast<int>(frames.size());
-    Frame* previous = nullptr;
-    Frame* current = nullptr;
-    for (int i = 0; i < count; ++i) {
-        if (_currentFrameIndex < 0) {
-            _currentFrameIndex = 0;
-        } else if (_currentTime >= _currentFramePosition &&
-                   static_cast<int64_t>(_currentTime) <
-                       static_cast<int64_t>(_currentFramePosition) + _currentFrameDuration) {
-            break;
-        } else {
-            ++_currentFrameIndex;
-            if (_currentFrameIndex >= count) {
-                if (isThisComplete) {
-                    _currentFrameIndex = count - 1;
-                    break;
-                }
-                _currentFrameIndex = 0;
-            }
-        }
-        current = frames[static_cast<size_t>(_currentFrameIndex)];
-        if (previous) {
-            _armature->arriveAtFrame(previous, this, true);
-        }
-        _currentFrameDuration = current->duration;
-        _currentFramePosition = current->position;
-        previous = current;
-    }
-    if (current) {
-        _armature->arriveAtFrame(current, this, false);
-    }
+    stepThroughFrames(_clip->frameList, _currentTime, isThisComplete, _currentFrameIndex, _currentFramePosition,
+                      _currentFrameDuration,
+                      [&](Frame* frame, bool passed) { _armature->arriveAtFrame(frame, this, passed); });
 }
 
 void AnimationState::updateTimelineStates() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor-support/dragonbones/animation/AnimationState.h"
+#include "editor-support/dragonbones/animation/FrameStepping.h"
 #include "editor-support/dragonbones/core/AnimationData.h"
 #include "editor-support/dragonbones/core/Bone.h"
 
@@ -138,38 +139,12 @@ void TimelineState::updateMultipleFrame(float progress) {
     }
     _currentTime = newTime;
 
-    const auto& frames = _timeline->frameList;
-    const int count = static_cast<int>(frames.size());
-    TransformFrame* previous = nullptr;
-    TransformFrame* current = nullptr;
-    for (int i = 0; i < count; ++i) {
-        if (_currentFrameIndex < 0) {
-            _currentFrameIndex = 0;
-        } else if (_currentTime >= _currentFramePosition &&
-                   static_cast<int64_t>(_currentTime) <
-                       static_cast<int64_t>(_currentFramePosition) + _currentFrameDuration) {
-            break;
-        } else {
-            ++_currentFrameIndex;
-            if (_currentFrameIndex >= count) {
-                if (_isComplete) {
-                    _currentFrameIndex = count - 1;
-                    break;
-                }
-                _currentFrameIndex = 0;
-            }
-        }
-        current = static_cast<TransformFrame*>(frames[static_cast<size_t>(_currentFrameIndex)]);
-        if (previous) {
-            _bone->arriveAtFrame(previous, this, _animationState, true);
-        }
-        _currentFrameDuration = current->duration;
-        _currentFramePosition = current->position;
-        previous = current;
-    }
-
+    auto* current = static_cast<TransformFrame*>(stepThroughFrames(
+        _timeline->frameList, _currentTime, _isComplete, _currentFrameIndex, _currentFramePosition,
+        _currentFrameDuration, [&](Frame* frame, bool passed) {
+            _bone->arriveAtFrame(static_cast<TransformFrame*>(frame), this, _animationState, passed);
+        }));
     if (current) {
-        _bone->arriveAtFrame(current, this, _animationState, false);
         _blendEnabled = current->displayIndex >= 0;
         if (current->displayIndex < 0) {
             _tweenEasing = 20;
