@@ -41,20 +41,38 @@ TEST(ConvertUTFTest, Utf8ToUtf16ResultCodesAndCursors)
     }
 }
 
+// A conversion from UTF-8 into a target of `room` units: the result code,
+// how much of the source it took and what it wrote.
+template <class Unit>
+struct FromUtf8Case {
+    const char* label;
+    std::string in;
+    size_t room;
+    ConversionFlags flags;
+    ConversionResult result;
+    size_t consumed;
+    std::basic_string<Unit> written;
+};
+
+template <class Unit, size_t N>
+void expectFromUtf8(ConversionResult (*convert)(const UTF8**, const UTF8*, Unit**, Unit*, ConversionFlags),
+                    const FromUtf8Case<Unit> (&cases)[N])
+{
+    for (const FromUtf8Case<Unit>& c : cases) {
+        std::vector<Unit> out(c.room + 1);
+        const UTF8* src = bytes(c.in.data());
+        Unit* dst = out.data();
+        EXPECT_EQ(c.result, convert(&src, src + c.in.size(), &dst, dst + c.room, c.flags)) << c.label;
+        EXPECT_EQ(c.consumed, static_cast<size_t>(src - bytes(c.in.data()))) << c.label;
+        EXPECT_EQ(c.written, std::basic_string<Unit>(out.data(), dst)) << c.label;
+    }
+}
+
 // The same inputs to UTF-32: the same codes and cursors; lenient conversion
 // does not let an illegal sequence through either.
 TEST(ConvertUTFTest, Utf8ToUtf32ResultCodesAndCursors)
 {
-    struct Case {
-        const char* label;
-        std::string in;
-        size_t room;
-        ConversionFlags flags;
-        ConversionResult result;
-        size_t consumed;
-        std::u32string written;
-    };
-    const Case cases[] = {
+    const FromUtf8Case<UTF32> cases[] = {
         {"all", "a\xc3\xa9\xf0\x9f\x98\x80", 8, strictConversion, conversionOK, 7, U"a\u00e9\U0001F600"},
         {"empty", "", 8, strictConversion, conversionOK, 0, U""},
         {"truncated tail", "a\xe4\xb8", 8, strictConversion, sourceExhausted, 1, U"a"},
@@ -67,43 +85,22 @@ TEST(ConvertUTFTest, Utf8ToUtf32ResultCodesAndCursors)
         {"no room for the last", "a\xf0\x9f\x98\x80", 1, strictConversion, targetExhausted, 1, U"a"},
         {"no room at all", "a", 0, strictConversion, targetExhausted, 0, U""},
     };
-    for (const Case& c : cases) {
-        std::vector<UTF32> out(c.room + 1);
-        const UTF8* src = bytes(c.in.data());
-        UTF32* dst = out.data();
-        EXPECT_EQ(c.result, ConvertUTF8toUTF32(&src, src + c.in.size(), &dst, dst + c.room, c.flags)) << c.label;
-        EXPECT_EQ(c.consumed, static_cast<size_t>(src - bytes(c.in.data()))) << c.label;
-        EXPECT_EQ(c.written, std::u32string(out.data(), dst)) << c.label;
-    }
+    expectFromUtf8(ConvertUTF8toUTF32, cases);
 }
 
 // UTF-8 to UTF-16 refuses what UTF-32 refuses, whatever the flags; four-byte
 // characters become surrogate pairs.
 TEST(ConvertUTFTest, Utf8ToUtf16RefusesIllegalSequencesEvenWhenLenient)
 {
-    struct Case {
-        const char* label;
-        std::string in;
-        ConversionResult result;
-        size_t consumed;
-        std::u16string written;
+    const FromUtf8Case<UTF16> cases[] = {
+        {"pair", "\xf0\x9f\x98\x80" "b", 8, lenientConversion, conversionOK, 5, u"\U0001F600b"},
+        {"last of the planes", "\xf4\x8f\xbf\xbf", 8, lenientConversion, conversionOK, 4,
+         std::u16string{char16_t(0xDBFF), char16_t(0xDFFF)}},
+        {"surrogate", "a\xed\xa0\x80z", 8, lenientConversion, sourceIllegal, 1, u"a"},
+        {"past U+10FFFF", "a\xf4\x90\x80\x80", 8, lenientConversion, sourceIllegal, 1, u"a"},
+        {"five bytes", "a\xf8\x88\x80\x80\x80", 8, lenientConversion, sourceIllegal, 1, u"a"},
     };
-    const Case cases[] = {
-        {"pair", "\xf0\x9f\x98\x80" "b", conversionOK, 5, u"\U0001F600b"},
-        {"last of the planes", "\xf4\x8f\xbf\xbf", conversionOK, 4, std::u16string{char16_t(0xDBFF), char16_t(0xDFFF)}},
-        {"surrogate", "a\xed\xa0\x80z", sourceIllegal, 1, u"a"},
-        {"past U+10FFFF", "a\xf4\x90\x80\x80", sourceIllegal, 1, u"a"},
-        {"five bytes", "a\xf8\x88\x80\x80\x80", sourceIllegal, 1, u"a"},
-    };
-    for (const Case& c : cases) {
-        std::vector<UTF16> out(8);
-        const UTF8* src = bytes(c.in.data());
-        UTF16* dst = out.data();
-        EXPECT_EQ(c.result, ConvertUTF8toUTF16(&src, src + c.in.size(), &dst, dst + out.size(), lenientConversion))
-            << c.label;
-        EXPECT_EQ(c.consumed, static_cast<size_t>(src - bytes(c.in.data()))) << c.label;
-        EXPECT_EQ(c.written, std::u16string(out.data(), dst)) << c.label;
-    }
+    expectFromUtf8(ConvertUTF8toUTF16, cases);
 }
 
 TEST(ConvertUTFTest, Utf16ToUtf8StrictAndLenient)
