@@ -7,6 +7,7 @@
 #include "core/TextNumbers.h"
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio-files/readers/ContainerReaderSupport.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/ReaderKeys.h"
 #include "renderer/RenderServices.h"
@@ -315,6 +316,39 @@ bool WidgetReader::setColorPropertyFromBinary(Widget* widget, const std::string&
     return true;
 }
 
+void WidgetReader::forEachOwnBinaryProperty(Widget* widget, CsbLoader* csbLoader, stExpCsbNode* csbNode,
+                                            const BinaryProperty& own) {
+    containers::forEachBinaryChild(csbLoader, csbNode,
+                                   [&](stExpCsbNode* child, const std::string& key, const char* value) {
+                                       if (!setBasicPropertyFromBinary(widget, csbLoader, child, key, value) &&
+                                           !setColorPropertyFromBinary(widget, key, value)) {
+                                           own(child, key, value);
+                                       }
+                                   });
+}
+
+bool WidgetReader::readBinaryCapInset(const std::string& key, const char* value, kiln::Rect& caps) {
+    if (key == "capInsetsX") {
+        caps.origin.x = valueToFloat(value);
+    } else if (key == "capInsetsY") {
+        caps.origin.y = valueToFloat(value);
+    } else if (key == "capInsetsWidth") {
+        caps.size.width = valueToFloat(value);
+    } else if (key == "capInsetsHeight") {
+        caps.size.height = valueToFloat(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+kiln::Rect WidgetReader::jsonCapInsets(const rapidjson::Value& options, float defaultSize) {
+    DictionaryHelper* dic = DictionaryHelper::getInstance();
+    return kiln::Rect(dic->getFloatValue_json(options, "capInsetsX"), dic->getFloatValue_json(options, "capInsetsY"),
+                      dic->getFloatValue_json(options, "capInsetsWidth", defaultSize),
+                      dic->getFloatValue_json(options, "capInsetsHeight", defaultSize));
+}
+
 void WidgetReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, stExpCsbNode* csbNode) {
     if (!widget || !csbLoader || !csbNode) {
         return;
@@ -373,11 +407,7 @@ void WidgetReader::jsonResource(const rapidjson::Value& options, const char* key
 }
 
 void WidgetReader::binaryResource(CsbLoader* csbLoader, stExpCsbNode* resourceNode, std::string& path, int& type) {
-    type = 0;
-    stExpCsbNode* children = resourceNode ? resourceNode->GetChildArray(csbLoader) : nullptr;
-    if (children && resourceNode->GetChildNum() > 2) {
-        type = valueToInt(children[2].GetValue(csbLoader));
-    }
+    type = resourceNode ? containers::binaryResourceType(csbLoader, resourceNode, valueToInt) : 0;
     path = getResourcePath(csbLoader, resourceNode, type);
 }
 
