@@ -1,6 +1,7 @@
-// The texture slots of the widget readers (button, check box, image view,
-// loading bar, slider): in every form each slot's resource reaches its own
-// loader, and each editor XML element its own table field.
+// The parts the widget readers (button, check box, image view, loading bar,
+// slider) share, for every reader that uses them: in every form each texture
+// slot's resource reaches its own loader and each editor XML element its own
+// table field; the nine-slice insets of the old forms.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -139,11 +140,11 @@ std::vector<std::string> textures(const std::vector<uint8_t>& file) {
 
 std::string str(const flatbuffers::String* s) { return s ? s->str() : "<absent>"; }
 
-using WidgetTextureSlots = ReaderFixture;
+using WidgetReaderSharedParts = ReaderFixture;
 
 // Slots are written last to first, so a reader that took them by position
 // instead of by name would load the wrong image.
-TEST_F(WidgetTextureSlots, EachSlotLoadsItsOwnImageInEveryForm) {
+TEST_F(WidgetReaderSharedParts, EachSlotLoadsItsOwnImageInEveryForm) {
     enum class Form { Json, Binary, Table };
     const std::pair<Form, const char*> forms[] = {
         {Form::Json, "old JSON"}, {Form::Binary, "old binary"}, {Form::Table, "editor XML through a table"}};
@@ -194,7 +195,7 @@ TEST_F(WidgetTextureSlots, EachSlotLoadsItsOwnImageInEveryForm) {
 // document's textures in document order, a repeated element's too, and the
 // later element of a name is the one kept. Elements left out still get a
 // table, with empty texts.
-TEST_F(WidgetTextureSlots, EditorXmlElementsFillTheirOwnFieldsAndListTheirSheets) {
+TEST_F(WidgetReaderSharedParts, EditorXmlElementsFillTheirOwnFieldsAndListTheirSheets) {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.reader());
         std::string xml = "<AbstractNodeData>";
@@ -233,6 +234,62 @@ TEST_F(WidgetTextureSlots, EditorXmlElementsFillTheirOwnFieldsAndListTheirSheets
             EXPECT_EQ(str(resource->path()), "");
             EXPECT_EQ(str(resource->plistFile()), "");
             EXPECT_EQ(resource->resourceType(), 0);
+        }
+    }
+}
+
+// Each inset key lands in its own edge; without them JSON takes the reader's
+// defaults and the binary form zero.
+TEST_F(WidgetReaderSharedParts, NineSliceInsetsInBothOldForms) {
+    struct Row {
+        const char* reader;
+        std::function<Widget*()> make;
+        std::function<Rect(Widget*)> caps;
+        Rect jsonDefault;
+        // The button keeps insets only with an image that holds them.
+        bool withImage = false;
+    };
+    const Row rows[] = {
+        {"ButtonReader", [] { return static_cast<Widget*>(ui::Button::create()); },
+         [](Widget* w) { return static_cast<ui::Button*>(w)->getCapInsetsNormalRenderer(); }, Rect::ZERO, true},
+        {"ImageViewReader", [] { return static_cast<Widget*>(ui::ImageView::create()); },
+         [](Widget* w) { return static_cast<ui::ImageView*>(w)->getCapInsets(); }, Rect(0, 0, 1, 1)},
+        {"LoadingBarReader", [] { return static_cast<Widget*>(ui::LoadingBar::create()); },
+         [](Widget* w) { return static_cast<ui::LoadingBar*>(w)->getCapInsets(); }, Rect(0, 0, 1, 1)},
+    };
+    for (const Row& row : rows) {
+        for (bool json : {true, false}) {
+            for (bool given : {true, false}) {
+                SCOPED_TRACE(std::string(row.reader) + (json ? " JSON" : " binary") +
+                             (given ? " with insets" : " without insets"));
+                std::vector<std::pair<std::string, Doc>> members = {{"scale9Enable", Doc::boolean(true)}};
+                if (row.withImage) {
+                    members.push_back({"normalData", Doc::object({{"path", Doc::str("n.png")},
+                                                                  {"plistFile", Doc::str("")},
+                                                                  {"resourceType", Doc::integer(0)}})});
+                }
+                if (given) {
+                    members.push_back({"capInsetsHeight", Doc::num(4)});
+                    members.push_back({"capInsetsX", Doc::num(1)});
+                    members.push_back({"capInsetsWidth", Doc::num(3)});
+                    members.push_back({"capInsetsY", Doc::num(2)});
+                }
+                const Doc options = Doc::object(members);
+                Widget* widget = row.make();
+                auto* reader = ReaderFixture::reader(row.reader);
+                ASSERT_NE(reader, nullptr);
+                if (json) {
+                    rapidjson::Document doc;
+                    doc.Parse(toJson(options).c_str());
+                    reader->setPropsFromJsonDictionary(widget, doc);
+                } else {
+                    const std::string bytes = toCsb(options);
+                    kilnstudio::CsbLoader loader;
+                    ASSERT_TRUE(loader.ReadCsbBinBuff(bytes.data(), bytes.size()));
+                    reader->setPropsFromBinary(widget, &loader, loader.GetRootNode());
+                }
+                EXPECT_EQ(row.caps(widget), given ? Rect(1, 2, 3, 4) : json ? row.jsonDefault : Rect::ZERO);
+            }
         }
     }
 }
