@@ -29,6 +29,18 @@ Size windowSize() {
     return services ? services->getWinSize() : Size::ZERO;
 }
 
+// A resource text as a path: a local file joins the document's folder, a
+// sheet frame's name stays as it is, any other type names nothing.
+std::string pathOfType(const std::string& text, int texType) {
+    if (texType == 1) {
+        return text;
+    }
+    if (texType == 0) {
+        return ReaderContext::getDocumentFolder() + text;
+    }
+    return std::string();
+}
+
 } // namespace
 
 WidgetReader::WidgetReader() {
@@ -365,16 +377,7 @@ void WidgetReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, stEx
 
 std::string WidgetReader::getResourcePath(const rapidjson::Value& options, const std::string& key, int texType) {
     const char* text = DictionaryHelper::getInstance()->getStringValue_json(options, key.c_str());
-    if (!text) {
-        return std::string();
-    }
-    if (texType == 1) {
-        return text;
-    }
-    if (texType == 0) {
-        return ReaderContext::getDocumentFolder() + text;
-    }
-    return std::string();
+    return text ? pathOfType(text, texType) : std::string();
 }
 
 std::string WidgetReader::getResourcePath(CsbLoader* csbLoader, stExpCsbNode* csbNode, int texType) {
@@ -387,16 +390,7 @@ std::string WidgetReader::getResourcePath(CsbLoader* csbLoader, stExpCsbNode* cs
     }
     const char* value = children[0].GetValue(csbLoader);
     std::string text = value ? value : "";
-    if (text.size() <= 2) {
-        return std::string();
-    }
-    if (texType == 1) {
-        return text;
-    }
-    if (texType == 0) {
-        return ReaderContext::getDocumentFolder() + text;
-    }
-    return std::string();
+    return text.size() <= 2 ? std::string() : pathOfType(text, texType);
 }
 
 void WidgetReader::jsonResource(const rapidjson::Value& options, const char* key, std::string& path, int& type) {
