@@ -203,14 +203,7 @@ bool FlatBuffersSerialize::isSimulatorMode() {
 
 flatbuffers::FlatBufferBuilder* FlatBuffersSerialize::createFlatBuffersWithXMLFileForSimulator(
     const std::string& xmlFileName) {
-    kiln::FileUtils* files = kiln::FileUtils::getInstance();
-    std::string fullPath = files->fullPathForFilename(xmlFileName);
-    if (fullPath.empty() || !files->isFileExist(fullPath)) {
-        kiln::log("FlatBuffersSerialize: no editor file %s", xmlFileName.c_str());
-        return nullptr;
-    }
-    std::unique_ptr<flatbuffers::FlatBufferBuilder> builder =
-        createFlatBuffersWithXMLContent(files->getStringFromFile(fullPath), true);
+    std::unique_ptr<flatbuffers::FlatBufferBuilder> builder = convertFile(xmlFileName, true);
     if (!builder) {
         return nullptr;
     }
@@ -226,13 +219,18 @@ void FlatBuffersSerialize::deleteFlatBufferBuilder() {
 
 std::unique_ptr<flatbuffers::FlatBufferBuilder> FlatBuffersSerialize::createFlatBuffersWithXMLFile(
     const std::string& xmlFileName) {
+    return convertFile(xmlFileName, false);
+}
+
+std::unique_ptr<flatbuffers::FlatBufferBuilder> FlatBuffersSerialize::convertFile(const std::string& xmlFileName,
+                                                                                  bool simulatorMode) {
     kiln::FileUtils* files = kiln::FileUtils::getInstance();
     std::string fullPath = files->fullPathForFilename(xmlFileName);
     if (fullPath.empty() || !files->isFileExist(fullPath)) {
         kiln::log("FlatBuffersSerialize: no editor file %s", xmlFileName.c_str());
         return nullptr;
     }
-    return createFlatBuffersWithXMLContent(files->getStringFromFile(fullPath), false);
+    return createFlatBuffersWithXMLContent(files->getStringFromFile(fullPath), simulatorMode);
 }
 
 std::unique_ptr<flatbuffers::FlatBufferBuilder> FlatBuffersSerialize::createFlatBuffersWithXMLContent(
