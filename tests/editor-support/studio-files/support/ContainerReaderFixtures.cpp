@@ -2,10 +2,18 @@
 
 #include <tinyxml2.h>
 
+#include "core/ObjectFactory.h"
+#include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
 #include "editor-support/studio-files/readers/NodeReaderProtocol.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 
 namespace kiln::test {
+
+ContainerReaderFixture::ContainerReaderFixture() { kilnstudio::registerContainerReaders(); }
+
+kilnstudio::NodeReaderProtocol* ContainerReaderFixture::reader(const char* name) {
+    return dynamic_cast<kilnstudio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(name));
+}
 
 std::unique_ptr<rapidjson::Document> jsonOptions(const Doc& options) {
     auto document = std::make_unique<rapidjson::Document>();
