@@ -390,18 +390,7 @@ TEST_F(ContainerReadersFlatBuffersTest, OptionsTablesGiveEachContainerItsPropert
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.name);
-        NodeReaderProtocol* r = reader(c.reader);
-        ASSERT_NE(r, nullptr);
-        flatbuffers::FlatBufferBuilder builder;
-        std::vector<uint8_t> bytes = finish(builder, c.build(builder));
-        const auto* table = flatbuffers::GetRoot<flatbuffers::Table>(bytes.data());
-        Node* node = nullptr;
-        if (c.make) {
-            node = c.make();
-            r->setPropsWithFlatBuffers(node, table);
-        } else {
-            node = r->createNodeWithFlatBuffers(table);
-        }
+        Node* node = applyTable(c.reader, c.build, c.make ? c.make() : nullptr);
         ASSERT_NE(node, nullptr);
         c.check(node);
     }
@@ -430,7 +419,6 @@ TEST_F(ContainerReadersFlatBuffersTest, ListViewTextsGiveItsDirectionAndGravity)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        flatbuffers::FlatBufferBuilder builder;
         auto build = tableOf<flatbuffers::ListViewOptionsBuilder>([&row](ContainerTable& t) {
             t.widget = {"l", 100, 100};
             t.innerSize = flatbuffers::FlatSize(100, 300);
@@ -439,9 +427,7 @@ TEST_F(ContainerReadersFlatBuffersTest, ListViewTextsGiveItsDirectionAndGravity)
             t.verticalType = row.verticalType;
             t.itemMargin = row.itemMargin;
         });
-        std::vector<uint8_t> bytes = finish(builder, build(builder));
-        auto* list = dynamic_cast<ListView*>(
-            reader("ListViewReader")->createNodeWithFlatBuffers(flatbuffers::GetRoot<flatbuffers::Table>(bytes.data())));
+        auto* list = dynamic_cast<ListView*>(applyTable("ListViewReader", build));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->getDirection(), row.direction);
         EXPECT_EQ(list->getGravity(), row.gravity);

@@ -389,11 +389,7 @@ TEST_F(TextReadersFlatBuffersTest, OptionsTablesGiveEachTextKindItsProperties) {
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.name);
-        NodeReaderProtocol* r = reader(c.reader);
-        ASSERT_NE(r, nullptr);
-        flatbuffers::FlatBufferBuilder builder;
-        std::vector<uint8_t> bytes = finish(builder, c.build(builder));
-        Node* node = r->createNodeWithFlatBuffers(flatbuffers::GetRoot<flatbuffers::Table>(bytes.data()));
+        Node* node = applyTable(c.reader, c.build);
         ASSERT_NE(node, nullptr);
         c.check(node);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,12 @@ class ContainerReaderFixture : public UiFixture {
 public:
     ContainerReaderFixture();
     static kilnstudio::NodeReaderProtocol* reader(const char* name);
+    // Writes a table with `build` and applies it with the reader `readerName`:
+    // to `target` when given, else to a node the reader creates. Null when
+    // there is no such reader or it creates no node.
+    static Node* applyTable(const char* readerName,
+                            const std::function<flatbuffers::uoffset_t(flatbuffers::FlatBufferBuilder&)>& build,
+                            Node* target = nullptr);
 
     TempFolder folder;
 };
