@@ -115,29 +115,6 @@ std::vector<Kind> kinds() {
 // The fixture's images, one a slot, all of distinct sizes.
 const char* const kImages[] = {"n.png", "p.png", "d.png", "x.png", "y.png"};
 
-// The options table of a converted node file, verified as the loader does.
-const flatbuffers::Table* verifiedOptions(const std::vector<uint8_t>& file, const std::string& reader) {
-    if (!kilnstudio::verifyNodeFileBuffer(file.data(), file.size())) {
-        ADD_FAILURE() << "document refused";
-        return nullptr;
-    }
-    const flatbuffers::Table* table = nodeOptions(file);
-    auto verify = kilnstudio::widgetReaderOptionsVerifier(reader);
-    if (!verify || !verify(file.data(), file.size(), table)) {
-        ADD_FAILURE() << "options refused";
-        return nullptr;
-    }
-    return table;
-}
-
-std::vector<std::string> textures(const std::vector<uint8_t>& file) {
-    std::vector<std::string> out;
-    for (const flatbuffers::String* s : *nodeFile(file)->textures()) {
-        out.push_back(s->str());
-    }
-    return out;
-}
-
 std::string str(const flatbuffers::String* s) { return s ? s->str() : "<absent>"; }
 
 using WidgetReaderSharedParts = ReaderFixture;
@@ -182,7 +159,7 @@ TEST_F(WidgetReaderSharedParts, EachSlotLoadsItsOwnImageInEveryForm) {
                 reader->setPropsFromBinary(widget, &loader, loader.GetRootNode());
             } else {
                 const std::vector<uint8_t> file = nodeFileFromXml(k.className, xml);
-                const flatbuffers::Table* table = verifiedOptions(file, k.reader());
+                const flatbuffers::Table* table = verifiedNodeOptions(file, k.reader());
                 ASSERT_NE(table, nullptr);
                 reader->setPropsWithFlatBuffers(widget, table);
             }
@@ -210,9 +187,9 @@ TEST_F(WidgetReaderSharedParts, EditorXmlElementsFillTheirOwnFieldsAndListTheirS
         xml += "</AbstractNodeData>";
 
         const std::vector<uint8_t> file = nodeFileFromXml(k.className, xml);
-        const flatbuffers::Table* table = verifiedOptions(file, k.reader());
+        const flatbuffers::Table* table = verifiedNodeOptions(file, k.reader());
         ASSERT_NE(table, nullptr);
-        EXPECT_EQ(textures(file), sheets);
+        EXPECT_EQ(fileTextures(file), sheets);
         for (size_t i = 0; i < k.slots.size(); ++i) {
             SCOPED_TRACE(k.slots[i].xmlElement);
             auto* resource = table->GetPointer<const flatbuffers::ResourceData*>(k.slots[i].field);
@@ -224,9 +201,9 @@ TEST_F(WidgetReaderSharedParts, EditorXmlElementsFillTheirOwnFieldsAndListTheirS
         }
 
         const std::vector<uint8_t> bare = nodeFileFromXml(k.className, "<AbstractNodeData/>");
-        const flatbuffers::Table* bareTable = verifiedOptions(bare, k.reader());
+        const flatbuffers::Table* bareTable = verifiedNodeOptions(bare, k.reader());
         ASSERT_NE(bareTable, nullptr);
-        EXPECT_TRUE(textures(bare).empty());
+        EXPECT_TRUE(fileTextures(bare).empty());
         for (const Slot& slot : k.slots) {
             SCOPED_TRACE(std::string("bare ") + slot.xmlElement);
             auto* resource = bareTable->GetPointer<const flatbuffers::ResourceData*>(slot.field);
