@@ -89,7 +89,6 @@ public:
     // with a path).
     static int textureResType(int type) { return type == 1 ? 1 : 0; }
 
-    // Editor XML resource elements ("Path", "Type", "Plist" attributes).
     // The nine-slice attributes of an editor XML element, as the button,
     // image view and panel readers share them.
     struct XmlScale9 {
@@ -104,6 +103,7 @@ public:
         // the attributes.
         void readSizeElements(const tinyxml2::XMLElement* objectData);
     };
+    // An editor XML resource element ("Path", "Type", "Plist" attributes).
     struct XmlResource {
         std::string path;
         std::string plist;
