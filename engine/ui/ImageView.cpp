@@ -33,6 +33,26 @@ bool loadIntoScale9(Scale9Sprite* renderer, const std::string& name, Widget::Tex
     return loaded;
 }
 
+void keepIgnoreSizeAcrossScale9(Widget* widget, bool scale9Enabled, bool& prevIgnoreSize) {
+    if (scale9Enabled) {
+        const bool ignoreBefore = widget->isIgnoreContentAdaptWithSize();
+        widget->ignoreContentAdaptWithSize(false);
+        prevIgnoreSize = ignoreBefore;
+    } else {
+        widget->ignoreContentAdaptWithSize(prevIgnoreSize);
+    }
+}
+
+bool stretchToSize(Node* renderer, const Size& textureSize, const Size& contentSize) {
+    if (textureSize.width <= 0.0f || textureSize.height <= 0.0f) {
+        renderer->setScale(1.0f);
+        return false;
+    }
+    renderer->setScaleX(contentSize.width / textureSize.width);
+    renderer->setScaleY(contentSize.height / textureSize.height);
+    return true;
+}
+
 ImageView::ImageView() = default;
 
 ImageView::~ImageView() = default;
@@ -107,13 +127,7 @@ void ImageView::setScale9Enabled(bool enabled) {
     }
     _scale9Enabled = enabled;
     _imageRenderer->setScale9Enabled(_scale9Enabled);
-    if (_scale9Enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    keepIgnoreSizeAcrossScale9(this, _scale9Enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
     _imageRendererAdaptDirty = true;
 }
@@ -162,13 +176,9 @@ void ImageView::imageTextureScaleChangedWithSize() {
         _imageRenderer->setPreferredSize(_contentSize);
         _imageRenderer->setScale(1.0f);
     } else {
-        const Size textureSize = _imageRenderer->getContentSize();
-        if (textureSize.width <= 0.0f || textureSize.height <= 0.0f) {
-            _imageRenderer->setScale(1.0f);
+        if (!stretchToSize(_imageRenderer, _imageRenderer->getContentSize(), _contentSize)) {
             return;
         }
-        _imageRenderer->setScaleX(_contentSize.width / textureSize.width);
-        _imageRenderer->setScaleY(_contentSize.height / textureSize.height);
     }
     _imageRenderer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
 }

@@ -57,5 +57,12 @@ protected:
 // naming the owner) when nothing could be loaded, the renderer then unchanged.
 bool loadIntoScale9(Scale9Sprite* renderer, const std::string& name, Widget::TextureResType type,
                     const char* owner);
+// Nine-slice mode makes a widget size itself: switching it on turns ignoring
+// the size off (the earlier setting kept in `prevIgnoreSize`), switching it
+// off gives the earlier setting back.
+void keepIgnoreSizeAcrossScale9(Widget* widget, bool scale9Enabled, bool& prevIgnoreSize);
+// Scales `renderer` so that its image of `textureSize` fills `contentSize`;
+// an image of no area leaves it at scale 1 and answers false.
+bool stretchToSize(Node* renderer, const Size& textureSize, const Size& contentSize);
 
 } // namespace kiln::ui

@@ -49,22 +49,23 @@ void LoadingBar::setDirection(Direction direction) {
         return;
     }
     _direction = direction;
-    switch (_direction) {
-    case Direction::LEFT:
-        _barRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
-        _barRenderer->setPosition(0.0f, _contentSize.height * 0.5f);
-        if (!_scale9Enabled && _barRenderer->getSprite()) {
-            _barRenderer->getSprite()->setFlippedX(false);
-        }
-        break;
-    case Direction::RIGHT:
-        _barRenderer->setAnchorPoint(Vec2(1.0f, 0.5f));
-        _barRenderer->setPosition(_totalLength, _contentSize.height * 0.5f);
-        if (!_scale9Enabled && _barRenderer->getSprite()) {
-            _barRenderer->getSprite()->setFlippedX(true);
-        }
-        break;
+    if (orientBarRenderer()) {
+        _barRenderer->setPosition(_direction == Direction::RIGHT ? _totalLength : 0.0f, _contentSize.height * 0.5f);
     }
+}
+
+bool LoadingBar::orientBarRenderer() {
+    if (_direction != Direction::LEFT && _direction != Direction::RIGHT) {
+        return false;
+    }
+    // A bar filling from the right is anchored there and, unless nine-sliced,
+    // shows its image mirrored.
+    const bool right = _direction == Direction::RIGHT;
+    _barRenderer->setAnchorPoint(Vec2(right ? 1.0f : 0.0f, 0.5f));
+    if (!_scale9Enabled && _barRenderer->getSprite()) {
+        _barRenderer->getSprite()->setFlippedX(right);
+    }
+    return true;
 }
 
 void LoadingBar::loadTexture(const std::string& texture, TextureResType texType) {
@@ -77,20 +78,7 @@ void LoadingBar::loadTexture(const std::string& texture, TextureResType texType)
     _renderBarTexType = texType;
     _textureFile = texture;
     _barRendererTextureSize = _barRenderer->getContentSize();
-    switch (_direction) {
-    case Direction::LEFT:
-        _barRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
-        if (!_scale9Enabled && _barRenderer->getSprite()) {
-            _barRenderer->getSprite()->setFlippedX(false);
-        }
-        break;
-    case Direction::RIGHT:
-        _barRenderer->setAnchorPoint(Vec2(1.0f, 0.5f));
-        if (!_scale9Enabled && _barRenderer->getSprite()) {
-            _barRenderer->getSprite()->setFlippedX(true);
-        }
-        break;
-    }
+    orientBarRenderer();
     _barRenderer->setCapInsets(_capInsets);
     updateChildrenDisplayedRGBA();
     barRendererScaleChangedWithSize();
@@ -108,13 +96,7 @@ void LoadingBar::setScale9Enabled(bool enabled) {
     }
     _scale9Enabled = enabled;
     _barRenderer->setScale9Enabled(_scale9Enabled);
-    if (_scale9Enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    keepIgnoreSizeAcrossScale9(this, _scale9Enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
     setPercent(_percent);
     _barRendererAdaptDirty = true;
@@ -191,13 +173,9 @@ void LoadingBar::barRendererScaleChangedWithSize() {
             setScale9Scale();
             _barRenderer->setScale(1.0f);
         } else {
-            const Size textureSize = _barRendererTextureSize;
-            if (textureSize.width <= 0.0f || textureSize.height <= 0.0f) {
-                _barRenderer->setScale(1.0f);
+            if (!stretchToSize(_barRenderer, _barRendererTextureSize, _contentSize)) {
                 return;
             }
-            _barRenderer->setScaleX(_contentSize.width / textureSize.width);
-            _barRenderer->setScaleY(_contentSize.height / textureSize.height);
         }
     }
     switch (_direction) {

@@ -42,6 +42,10 @@ protected:
     void onSizeChanged() override;
     void adaptRenderers() override;
     void barRendererScaleChangedWithSize();
+    // Anchors the bar at the end it fills from and, unless nine-sliced,
+    // mirrors it for the right; false, changing nothing, for a direction it
+    // does not know.
+    bool orientBarRenderer();
     void setScale9Scale();
     void updateProgressBar();
     Widget* createCloneInstance() override;

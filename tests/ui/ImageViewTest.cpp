@@ -1,10 +1,13 @@
+#include <functional>
 #include <string>
 
 #include "support/UiTestSupport.h"
 #include "scene/Sprite.h"
 #include "ui/ImageView.h"
+#include "ui/Button.h"
 #include "ui/LoadingBar.h"
 #include "ui/Scale9Sprite.h"
+#include "ui/Slider.h"
 
 namespace kiln::test {
 namespace {
@@ -50,6 +53,77 @@ TEST_F(ImageViewTest, NineSlicingSuspendsIgnoringTheSize) {
     EXPECT_FALSE(image->isIgnoreContentAdaptWithSize());
     image->setScale9Enabled(false);
     EXPECT_TRUE(image->isIgnoreContentAdaptWithSize());
+}
+
+// Every nine-slice widget: nine-slice mode turns ignoring the size off and
+// refuses turning it on; leaving the mode gives back the earlier setting.
+TEST_F(ImageViewTest, EveryNineSliceWidgetSuspendsIgnoringTheSize) {
+    struct Row {
+        const char* name;
+        std::function<ui::Widget*()> make;
+        std::function<void(ui::Widget*, bool)> setScale9;
+    };
+    const Row rows[] = {
+        {"image view", [] { return ImageView::create(); },
+         [](ui::Widget* w, bool on) { static_cast<ImageView*>(w)->setScale9Enabled(on); }},
+        {"loading bar", [] { return LoadingBar::create(); },
+         [](ui::Widget* w, bool on) { static_cast<LoadingBar*>(w)->setScale9Enabled(on); }},
+        {"slider", [] { return ui::Slider::create(); },
+         [](ui::Widget* w, bool on) { static_cast<ui::Slider*>(w)->setScale9Enabled(on); }},
+        {"button", [] { return ui::Button::create(); },
+         [](ui::Widget* w, bool on) { static_cast<ui::Button*>(w)->setScale9Enabled(on); }},
+    };
+    for (const Row& row : rows) {
+        for (bool before : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (before ? " ignoring its size" : " keeping its size"));
+            ui::Widget* widget = row.make();
+            ASSERT_NE(widget, nullptr);
+            widget->ignoreContentAdaptWithSize(before);
+            row.setScale9(widget, true);
+            EXPECT_FALSE(widget->isIgnoreContentAdaptWithSize());
+            widget->ignoreContentAdaptWithSize(true);
+            EXPECT_FALSE(widget->isIgnoreContentAdaptWithSize());
+            row.setScale9(widget, false);
+            EXPECT_EQ(widget->isIgnoreContentAdaptWithSize(), before);
+        }
+    }
+}
+
+// A widget that keeps its size stretches its image to it; without an image
+// the renderer stays at scale 1.
+TEST_F(ImageViewTest, ImagesStretchToTheSizeAndNoImageStaysUnscaled) {
+    struct Row {
+        const char* name;
+        std::function<ui::Widget*(const std::string&)> make;
+    };
+    const Row rows[] = {
+        {"image view", [](const std::string& file) {
+             ImageView* image = ImageView::create();
+             image->loadTexture(file);
+             return static_cast<ui::Widget*>(image);
+         }},
+        {"loading bar", [](const std::string& file) {
+             LoadingBar* bar = LoadingBar::create();
+             bar->loadTexture(file);
+             bar->setPercent(100);
+             return static_cast<ui::Widget*>(bar);
+         }},
+    };
+    for (const Row& row : rows) {
+        for (const std::string& file : {red, std::string()}) {
+            SCOPED_TRACE(std::string(row.name) + (file.empty() ? " without an image" : " with an image"));
+            ui::Widget* widget = row.make(file);
+            ASSERT_NE(widget, nullptr);
+            widget->ignoreContentAdaptWithSize(false);
+            widget->setContentSize(Size(100, 30));
+            scene->addChild(widget);
+            frame();
+            Node* renderer = widget->getVirtualRenderer();
+            EXPECT_FLOAT_EQ(renderer->getScaleX(), file.empty() ? 1.0f : 5.0f);
+            EXPECT_FLOAT_EQ(renderer->getScaleY(), file.empty() ? 1.0f : 3.0f);
+            widget->removeFromParent();
+        }
+    }
 }
 
 TEST_F(ImageViewTest, RepeatedAndFailedLoads) {

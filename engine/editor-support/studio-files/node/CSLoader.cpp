@@ -43,6 +43,13 @@ namespace {
 
 CSLoader* s_sharedLoader = nullptr;
 
+// The classes the widget readers build.
+const char* const kWidgetClasses[] = {
+    ClassName_LabelAtlas, ClassName_LabelBMFont, ClassName_Panel,      ClassName_Button,     ClassName_CheckBox,
+    ClassName_ImageView,  ClassName_TextAtlas,   ClassName_TextBMFont, ClassName_Text,       ClassName_LoadingBar,
+    ClassName_TextField,  ClassName_Slider,      ClassName_Layout,     ClassName_ScrollView, ClassName_ListView,
+    ClassName_PageView,   ClassName_Widget,      ClassName_Label};
+
 std::string suffixOf(const std::string& name) {
     const auto dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(dot + 1);
@@ -79,6 +86,15 @@ void CSLoader::destroyInstance() {
     kilnstudio::timeline::ActionTimelineCache::destroyInstance();
 }
 
+bool CSLoader::isWidget(const std::string& name) const {
+    for (const char* widget : kWidgetClasses) {
+        if (name == widget) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CSLoader::init() {
     using namespace std::placeholders;
     _nodeCreators.clear();
@@ -88,12 +104,7 @@ void CSLoader::init() {
     _nodeCreators[ClassName_Sprite] = std::bind(&CSLoader::loadSprite, this, _1);
     _nodeCreators[ClassName_Particle] = std::bind(&CSLoader::loadParticle, this, _1);
     _nodeCreators[ClassName_TMXTiledMap] = std::bind(&CSLoader::loadTMXTiledMap, this, _1);
-    static const char* const widgets[] = {
-        ClassName_LabelAtlas, ClassName_LabelBMFont, ClassName_Panel,      ClassName_Button,     ClassName_CheckBox,
-        ClassName_ImageView,  ClassName_TextAtlas,   ClassName_TextBMFont, ClassName_Text,       ClassName_LoadingBar,
-        ClassName_TextField,  ClassName_Slider,      ClassName_Layout,     ClassName_ScrollView, ClassName_ListView,
-        ClassName_PageView,   ClassName_Widget,      ClassName_Label};
-    for (const char* widget : widgets) {
+    for (const char* widget : kWidgetClasses) {
         _nodeCreators[widget] = std::bind(&CSLoader::loadWidget, this, _1);
     }
     _componentCreators[ClassName_ComAudio] = std::bind(&CSLoader::loadComAudio, this, _1);
@@ -174,6 +185,16 @@ bool CSLoader::enterDocument(const std::string& fullPath) {
     }
     _openDocuments.push_back(fullPath);
     return true;
+}
+
+std::string CSLoader::enterDocumentFile(const std::string& fileName, const char* kind) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(fileName);
+    if (fullPath.empty() || !files->isFileExist(fullPath)) {
+        log("CSLoader: cannot find the %s file \"%s\"", kind, fileName.c_str());
+        return std::string();
+    }
+    return enterDocument(fullPath) ? fullPath : std::string();
 }
 
 void CSLoader::leaveDocument() {

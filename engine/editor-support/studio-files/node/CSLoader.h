@@ -150,6 +150,10 @@ protected:
     // past kMaxNestedDocuments is refused with a log line.
     bool enterDocument(const std::string& fullPath);
     void leaveDocument();
+    // Finds the `kind` ("node", "editor") file `fileName` and enters it:
+    // its full path, or empty with a log line (leaveDocument only after a
+    // path).
+    std::string enterDocumentFile(const std::string& fileName, const char* kind);
 
     // The reader classes the loader reaches by name, and the verifiers of
     // their options tables.

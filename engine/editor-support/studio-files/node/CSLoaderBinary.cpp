@@ -93,16 +93,11 @@ bool CSLoader::addToPagesOrItems(Node* node, Node* child) {
 }
 
 Node* CSLoader::nodeWithFlatBuffersFile(const std::string& fileName) {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(fileName);
-    if (fullPath.empty() || !files->isFileExist(fullPath)) {
-        log("CSLoader: cannot find the node file \"%s\"", fileName.c_str());
+    const std::string fullPath = enterDocumentFile(fileName, "node");
+    if (fullPath.empty()) {
         return nullptr;
     }
-    if (!enterDocument(fullPath)) {
-        return nullptr;
-    }
-    const Data data = files->getDataFromFile(fullPath);
+    const Data data = FileUtils::getInstance()->getDataFromFile(fullPath);
     Node* node = nullptr;
     if (data.isNull()) {
         log("CSLoader: cannot read the node file \"%s\"", fileName.c_str());

@@ -71,16 +71,11 @@ Node* CSLoader::createNodeFromJson(const std::string& filename) {
 }
 
 Node* CSLoader::loadNodeWithFile(const std::string& fileName) {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(fileName);
-    if (fullPath.empty() || !files->isFileExist(fullPath)) {
-        log("CSLoader: cannot find the node file \"%s\"", fileName.c_str());
+    const std::string fullPath = enterDocumentFile(fileName, "node");
+    if (fullPath.empty()) {
         return nullptr;
     }
-    if (!enterDocument(fullPath)) {
-        return nullptr;
-    }
-    const std::string content = files->getStringFromFile(fullPath);
+    const std::string content = FileUtils::getInstance()->getStringFromFile(fullPath);
     Node* node = loadNodeWithContent(content);
     leaveDocument();
     // The cache keeps only actions of text that parses.
@@ -391,20 +386,6 @@ void CSLoader::initNode(Node* node, const rapidjson::Value& json) {
     }
     node->setTag(dict()->getIntValue_json(json, "tag"));
     node->setUserObject(kilnstudio::timeline::ActionTimelineData::create(dict()->getIntValue_json(json, "actionTag")));
-}
-
-bool CSLoader::isWidget(const std::string& name) const {
-    static const char* const widgets[] = {
-        ClassName_LabelAtlas, ClassName_LabelBMFont, ClassName_Panel,     ClassName_Button,     ClassName_CheckBox,
-        ClassName_ImageView,  ClassName_TextAtlas,   ClassName_TextBMFont, ClassName_Text,       ClassName_LoadingBar,
-        ClassName_TextField,  ClassName_Slider,      ClassName_Layout,    ClassName_ScrollView, ClassName_ListView,
-        ClassName_PageView,   ClassName_Widget,      ClassName_Label};
-    for (const char* widget : widgets) {
-        if (name == widget) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool CSLoader::isCustomWidget(const std::string& name) const {

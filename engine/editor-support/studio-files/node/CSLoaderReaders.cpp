@@ -102,13 +102,7 @@ Node* CSLoader::createNodeWithFlatBuffersForSimulator(const std::string& filenam
 }
 
 Node* CSLoader::simulatorDocument(const std::string& xmlFileName) {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(xmlFileName);
-    if (fullPath.empty() || !files->isFileExist(fullPath)) {
-        log("CSLoader: cannot find the editor file \"%s\"", xmlFileName.c_str());
-        return nullptr;
-    }
-    if (!enterDocument(fullPath)) {
+    if (enterDocumentFile(xmlFileName, "editor").empty()) {
         return nullptr;
     }
     const std::vector<uint8_t> bytes = convertForSimulator(xmlFileName);

@@ -147,6 +147,18 @@ flatbuffers::Offset<flatbuffers::Frame> frameOf(flatbuffers::FlatBufferBuilder& 
     return fb.Finish();
 }
 
+// The frame kinds whose value is a point, by FrameType text.
+struct PointFrameKind {
+    const char* type;
+    void (flatbuffers::FrameBuilder::*add)(flatbuffers::Offset<flatbuffers::TimeLinePointFrame>);
+};
+const PointFrameKind kPointFrameKinds[] = {
+    {"RotationSkewFrame", &flatbuffers::FrameBuilder::add_rotationSkewFrame},
+    {"AnchorPointFrame", &flatbuffers::FrameBuilder::add_anchorPointFrame},
+    {"PositionFrame", &flatbuffers::FrameBuilder::add_positionFrame},
+    {"ScaleFrame", &flatbuffers::FrameBuilder::add_scaleFrame},
+};
+
 } // namespace
 
 struct FlatBuffersSerialize::Conversion {
@@ -191,14 +203,7 @@ bool FlatBuffersSerialize::isSimulatorMode() {
 
 flatbuffers::FlatBufferBuilder* FlatBuffersSerialize::createFlatBuffersWithXMLFileForSimulator(
     const std::string& xmlFileName) {
-    kiln::FileUtils* files = kiln::FileUtils::getInstance();
-    std::string fullPath = files->fullPathForFilename(xmlFileName);
-    if (fullPath.empty() || !files->isFileExist(fullPath)) {
-        kiln::log("FlatBuffersSerialize: no editor file %s", xmlFileName.c_str());
-        return nullptr;
-    }
-    std::unique_ptr<flatbuffers::FlatBufferBuilder> builder =
-        createFlatBuffersWithXMLContent(files->getStringFromFile(fullPath), true);
+    std::unique_ptr<flatbuffers::FlatBufferBuilder> builder = convertFile(xmlFileName, true);
     if (!builder) {
         return nullptr;
     }
@@ -214,13 +219,18 @@ void FlatBuffersSerialize::deleteFlatBufferBuilder() {
 
 std::unique_ptr<flatbuffers::FlatBufferBuilder> FlatBuffersSerialize::createFlatBuffersWithXMLFile(
     const std::string& xmlFileName) {
+    return convertFile(xmlFileName, false);
+}
+
+std::unique_ptr<flatbuffers::FlatBufferBuilder> FlatBuffersSerialize::convertFile(const std::string& xmlFileName,
+                                                                                  bool simulatorMode) {
     kiln::FileUtils* files = kiln::FileUtils::getInstance();
     std::string fullPath = files->fullPathForFilename(xmlFileName);
     if (fullPath.empty() || !files->isFileExist(fullPath)) {
         kiln::log("FlatBuffersSerialize: no editor file %s", xmlFileName.c_str());
         return nullptr;
     }
-    return createFlatBuffersWithXMLContent(files->getStringFromFile(fullPath), false);
+    return createFlatBuffersWithXMLContent(files->getStringFromFile(fullPath), simulatorMode);
 }
 
 std::unique_ptr<flatbuffers::FlatBufferBuilder> FlatBuffersSerialize::createFlatBuffersWithXMLContent(
@@ -365,20 +375,13 @@ flatbuffers::Offset<flatbuffers::Frame> FlatBuffersSerialize::createFrame(Conver
     if (frameType == "ZOrderFrame") {
         return frameOf(b, intFrame(b, frame), &flatbuffers::FrameBuilder::add_zOrderFrame);
     }
-    if (frameType == "RotationSkewFrame") {
-        return frameOf(b, pointFrame(b, frame), &flatbuffers::FrameBuilder::add_rotationSkewFrame);
+    for (const PointFrameKind& kind : kPointFrameKinds) {
+        if (frameType == kind.type) {
+            return frameOf(b, pointFrame(b, frame), kind.add);
+        }
     }
     if (frameType == "EventFrame") {
         return frameOf(b, stringFrame(b, frame), &flatbuffers::FrameBuilder::add_eventFrame);
-    }
-    if (frameType == "AnchorPointFrame") {
-        return frameOf(b, pointFrame(b, frame), &flatbuffers::FrameBuilder::add_anchorPointFrame);
-    }
-    if (frameType == "PositionFrame") {
-        return frameOf(b, pointFrame(b, frame), &flatbuffers::FrameBuilder::add_positionFrame);
-    }
-    if (frameType == "ScaleFrame") {
-        return frameOf(b, pointFrame(b, frame), &flatbuffers::FrameBuilder::add_scaleFrame);
     }
     if (frameType == "ColorFrame") {
         return frameOf(b, colorFrame(b, frame), &flatbuffers::FrameBuilder::add_colorFrame);

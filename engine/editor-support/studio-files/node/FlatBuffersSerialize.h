@@ -62,6 +62,10 @@ private:
 
     struct Conversion;
 
+    // Reads an editor XML file and converts its text; null (with a log line)
+    // when the file is missing.
+    std::unique_ptr<flatbuffers::FlatBufferBuilder> convertFile(const std::string& xmlFileName, bool simulatorMode);
+
     flatbuffers::Offset<flatbuffers::NodeTree> createNodeTree(Conversion& conversion,
                                                              const tinyxml2::XMLElement* objectData,
                                                              const std::string& classType, int depth);

@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "WidgetReaderOptions_generated.h"
+#include "editor-support/studio-files/readers/WidgetTextures.h"
 #include "core/TextNumbers.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio/CsbLoader.h"
@@ -24,7 +25,16 @@ KILN_STUDIO_READER_DEFINE(ButtonReader)
 
 namespace {
 
-Widget::TextureResType buttonTexType(int type) { return static_cast<Widget::TextureResType>(type == 1 ? 1 : 0); }
+// The three state textures (old-format key and loader) and the editor XML
+// elements, in the options table's order; the font file's sheet is no
+// texture of the document.
+const TextureSlot<Button> kButtonTextures[] = {
+    {"normalData", &Button::loadTextureNormal},
+    {"pressedData", &Button::loadTexturePressed},
+    {"disabledData", &Button::loadTextureDisabled},
+};
+const WidgetReader::XmlResourceSlot kButtonElements[] = {
+    {"NormalFileData"}, {"PressedFileData"}, {"DisabledFileData"}, {"FontResource", false}};
 
 } // namespace
 
@@ -45,20 +55,10 @@ void ButtonReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::V
     bool scale9 = dic->getBooleanValue_json(options, "scale9Enable");
     button->setScale9Enabled(scale9);
 
-    std::string path;
-    int type = 0;
-    jsonResource(options, "normalData", path, type);
-    button->loadTextureNormal(path, buttonTexType(type));
-    jsonResource(options, "pressedData", path, type);
-    button->loadTexturePressed(path, buttonTexType(type));
-    jsonResource(options, "disabledData", path, type);
-    button->loadTextureDisabled(path, buttonTexType(type));
+    loadJsonTextures(*this, button, kButtonTextures, options);
 
     if (scale9) {
-        button->setCapInsets(Rect(dic->getFloatValue_json(options, "capInsetsX"),
-                                  dic->getFloatValue_json(options, "capInsetsY"),
-                                  dic->getFloatValue_json(options, "capInsetsWidth"),
-                                  dic->getFloatValue_json(options, "capInsetsHeight")));
+        button->setCapInsets(jsonCapInsets(options, 0.0f));
         if (dic->checkObjectExist_json(options, "scale9Width") && dic->checkObjectExist_json(options, "scale9Height")) {
             button->setContentSize(Size(dic->getFloatValue_json(options, "scale9Width"),
                                         dic->getFloatValue_json(options, "scale9Height")));
@@ -85,43 +85,19 @@ void ButtonReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, stEx
         return;
     }
     beginSetBasicProperties(widget);
-    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    Rect caps = Rect::ZERO;
     float scale9Width = 0, scale9Height = 0;
     int colorR = 255, colorG = 255, colorB = 255;
-
-    int count = csbNode->GetChildNum();
-    stExpCsbNode* children = csbNode->GetChildArray(csbLoader);
-    for (int i = 0; children && i < count; ++i) {
-        stExpCsbNode* child = &children[i];
-        const std::string key = child->GetName(csbLoader);
-        const char* value = child->GetValue(csbLoader);
-        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
-            setColorPropertyFromBinary(widget, key, value)) {
-            continue;
+    forEachOwnBinaryProperty(widget, csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key,
+                                                             const char* value) {
+        if (loadBinaryTexture(*this, button, kButtonTextures, key, csbLoader, child) ||
+            readBinaryCapInset(key, value, caps)) {
+            return;
         }
         if (key == "scale9Enable") {
             button->setScale9Enabled(valueToBool(value));
-        } else if (key == "normalData" || key == "pressedData" || key == "disabledData") {
-            std::string path;
-            int type = 0;
-            binaryResource(csbLoader, child, path, type);
-            if (key == "normalData") {
-                button->loadTextureNormal(path, buttonTexType(type));
-            } else if (key == "pressedData") {
-                button->loadTexturePressed(path, buttonTexType(type));
-            } else {
-                button->loadTextureDisabled(path, buttonTexType(type));
-            }
         } else if (key == "text") {
             button->setTitleText(value);
-        } else if (key == "capInsetsX") {
-            capX = valueToFloat(value);
-        } else if (key == "capInsetsY") {
-            capY = valueToFloat(value);
-        } else if (key == "capInsetsWidth") {
-            capWidth = valueToFloat(value);
-        } else if (key == "capInsetsHeight") {
-            capHeight = valueToFloat(value);
         } else if (key == "scale9Width") {
             scale9Width = valueToFloat(value);
         } else if (key == "scale9Height") {
@@ -137,10 +113,10 @@ void ButtonReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, stEx
         } else if (key == "fontName") {
             button->setTitleFontName(value);
         }
-    }
+    });
     endSetBasicProperties(widget);
     if (button->isScale9Enabled()) {
-        button->setCapInsets(Rect(capX, capY, capWidth, capHeight));
+        button->setCapInsets(caps);
         button->setContentSize(Size(scale9Width, scale9Height));
     }
     button->setTitleColor(kiln::Color3B(static_cast<uint8_t>(colorR), static_cast<uint8_t>(colorG),
@@ -155,13 +131,11 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
     auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
 
     XmlScale9 scale9;
-    float scale9Width = 0, scale9Height = 0;
     uint8_t red = 255, green = 255, blue = 255;
     std::string text;
     std::string fontName;
     int fontSize = 14;
     bool displayState = true;
-    XmlResource normal, pressed, disabled, font;
 
     for (const tinyxml2::XMLAttribute* attr = objectData->FirstAttribute(); attr; attr = attr->Next()) {
         const char* name = attr->Name();
@@ -180,54 +154,31 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::createOptionsWithFlatBuffe
         }
     }
 
-    auto typeOf = [this](const std::string& t) { return getResourceType(t); };
-    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
-         child = child->NextSiblingElement()) {
-        const char* name = child->Name();
-        if (std::strcmp(name, "Size") == 0) {
-            if (scale9.enabled) {
-                for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
-                    if (std::strcmp(attr->Name(), "X") == 0) {
-                        scale9Width = static_cast<float>(std::atof(attr->Value()));
-                    } else if (std::strcmp(attr->Name(), "Y") == 0) {
-                        scale9Height = static_cast<float>(std::atof(attr->Value()));
-                    }
-                }
+    scale9.readSizeElements(objectData);
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement("TextColor"); child;
+         child = child->NextSiblingElement("TextColor")) {
+        for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
+            uint8_t byte = static_cast<uint8_t>(kiln::textnum::readInt(attr->Value()));
+            if (std::strcmp(attr->Name(), "R") == 0) {
+                red = byte;
+            } else if (std::strcmp(attr->Name(), "G") == 0) {
+                green = byte;
+            } else if (std::strcmp(attr->Name(), "B") == 0) {
+                blue = byte;
             }
-        } else if (std::strcmp(name, "TextColor") == 0) {
-            for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
-                uint8_t byte = static_cast<uint8_t>(kiln::textnum::readInt(attr->Value()));
-                if (std::strcmp(attr->Name(), "R") == 0) {
-                    red = byte;
-                } else if (std::strcmp(attr->Name(), "G") == 0) {
-                    green = byte;
-                } else if (std::strcmp(attr->Name(), "B") == 0) {
-                    blue = byte;
-                }
-            }
-        } else if (std::strcmp(name, "NormalFileData") == 0) {
-            normal = readXmlResource(child, typeOf, builder, true);
-        } else if (std::strcmp(name, "PressedFileData") == 0) {
-            pressed = readXmlResource(child, typeOf, builder, true);
-        } else if (std::strcmp(name, "DisabledFileData") == 0) {
-            disabled = readXmlResource(child, typeOf, builder, true);
-        } else if (std::strcmp(name, "FontResource") == 0) {
-            font = readXmlResource(child, typeOf, builder, false);
         }
     }
-
-    auto normalData = createResourceData(builder, normal);
-    auto pressedData = createResourceData(builder, pressed);
-    auto disabledData = createResourceData(builder, disabled);
-    auto fontData = createResourceData(builder, font);
+    // Normal, pressed, disabled, font.
+    auto typeOf = [this](const std::string& t) { return getResourceType(t); };
+    auto tables = createXmlResourceTables(objectData, kButtonElements, typeOf, builder);
     auto textOffset = builder->CreateString(text);
     auto fontNameOffset = builder->CreateString(fontName);
     flatbuffers::Color textColor(255, red, green, blue);
     flatbuffers::CapInsets capInsets(scale9.capX, scale9.capY, scale9.capWidth, scale9.capHeight);
-    flatbuffers::FlatSize scale9Size(scale9Width, scale9Height);
+    flatbuffers::FlatSize scale9Size(scale9.width, scale9.height);
     auto options = flatbuffers::CreateButtonOptions(
-        *builder, flatbuffers::Offset<flatbuffers::WidgetOptions>(widgetOptions.o), normalData, pressedData,
-        disabledData, fontData, textOffset, fontNameOffset, fontSize, &textColor, &capInsets, &scale9Size,
+        *builder, flatbuffers::Offset<flatbuffers::WidgetOptions>(widgetOptions.o), tables[0], tables[1],
+        tables[2], tables[3], textOffset, fontNameOffset, fontSize, &textColor, &capInsets, &scale9Size,
         scale9.enabled, displayState);
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
@@ -241,10 +192,7 @@ void ButtonReader::setPropsWithFlatBuffers(kiln::Node* node, const flatbuffers::
     bool scale9Enabled = data->scale9Enabled();
     button->setScale9Enabled(scale9Enabled);
 
-    button->loadTextureNormal(resourcePath(data->normalData()), buttonTexType(resourceType(data->normalData())));
-    button->loadTexturePressed(resourcePath(data->pressedData()), buttonTexType(resourceType(data->pressedData())));
-    button->loadTextureDisabled(resourcePath(data->disabledData()),
-                                buttonTexType(resourceType(data->disabledData())));
+    loadTableTextures(button, kButtonTextures, {data->normalData(), data->pressedData(), data->disabledData()});
 
     button->setTitleText(data->text() ? data->text()->str() : std::string());
     const flatbuffers::Color* color = data->textColor();

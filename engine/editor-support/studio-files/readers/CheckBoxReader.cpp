@@ -5,6 +5,7 @@
 #include <tinyxml2.h>
 
 #include "WidgetReaderOptions_generated.h"
+#include "editor-support/studio-files/readers/WidgetTextures.h"
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/flatbuffers/NodeFileVerifier.h"
 #include "ui/CheckBox.h"
@@ -18,19 +19,18 @@ KILN_STUDIO_READER_DEFINE(CheckBoxReader)
 
 namespace {
 
-using CheckBoxLoader = void (CheckBox::*)(const std::string&, Widget::TextureResType);
-
-// The five textures: old-format key and loader, in reading order.
-struct CheckBoxTexture {
-    const char* key;
-    CheckBoxLoader load;
-};
-const CheckBoxTexture kCheckBoxTextures[] = {
+// The five textures (old-format key and loader) and their editor XML
+// elements, in the options table's order.
+const TextureSlot<CheckBox> kCheckBoxTextures[] = {
     {"backGroundBoxData", &CheckBox::loadTextureBackGround},
     {"backGroundBoxSelectedData", &CheckBox::loadTextureBackGroundSelected},
     {"frontCrossData", &CheckBox::loadTextureFrontCross},
     {"backGroundBoxDisabledData", &CheckBox::loadTextureBackGroundDisabled},
     {"frontCrossDisabledData", &CheckBox::loadTextureFrontCrossDisabled},
+};
+const WidgetReader::XmlResourceSlot kCheckBoxElements[] = {
+    {"NormalBackFileData"}, {"PressedBackFileData"}, {"NodeNormalFileData"},
+    {"DisableBackFileData"}, {"NodeDisableFileData"},
 };
 
 } // namespace
@@ -52,12 +52,7 @@ void CheckBoxReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson:
     if (!checkBox) {
         return;
     }
-    for (const CheckBoxTexture& texture : kCheckBoxTextures) {
-        std::string path;
-        int type = 0;
-        jsonResource(options, texture.key, path, type);
-        (checkBox->*texture.load)(path, static_cast<Widget::TextureResType>(textureResType(type)));
-    }
+    loadJsonTextures(*this, checkBox, kCheckBoxTextures, options);
     setColorPropsFromJsonDictionary(widget, options);
 }
 
@@ -67,26 +62,9 @@ void CheckBoxReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, st
         return;
     }
     beginSetBasicProperties(widget);
-    int count = csbNode->GetChildNum();
-    stExpCsbNode* children = csbNode->GetChildArray(csbLoader);
-    for (int i = 0; children && i < count; ++i) {
-        stExpCsbNode* child = &children[i];
-        const std::string key = child->GetName(csbLoader);
-        const char* value = child->GetValue(csbLoader);
-        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
-            setColorPropertyFromBinary(widget, key, value)) {
-            continue;
-        }
-        for (const CheckBoxTexture& texture : kCheckBoxTextures) {
-            if (key == texture.key) {
-                std::string path;
-                int type = 0;
-                binaryResource(csbLoader, child, path, type);
-                (checkBox->*texture.load)(path, static_cast<Widget::TextureResType>(textureResType(type)));
-                break;
-            }
-        }
-    }
+    forEachOwnBinaryProperty(widget, csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key, const char*) {
+        loadBinaryTexture(*this, checkBox, kCheckBoxTextures, key, csbLoader, child);
+    });
     endSetBasicProperties(widget);
 }
 
@@ -106,24 +84,8 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::createOptionsWithFlatBuf
             displayState = std::strcmp(attr->Value(), "True") == 0;
         }
     }
-    // Element names in the order the tables are built.
-    static const char* const kElements[] = {"NormalBackFileData", "PressedBackFileData", "NodeNormalFileData",
-                                            "DisableBackFileData", "NodeDisableFileData"};
-    XmlResource resources[5];
     auto typeOf = [this](const std::string& t) { return getResourceType(t); };
-    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
-         child = child->NextSiblingElement()) {
-        for (int i = 0; i < 5; ++i) {
-            if (std::strcmp(child->Name(), kElements[i]) == 0) {
-                resources[i] = readXmlResource(child, typeOf, builder, true);
-                break;
-            }
-        }
-    }
-    flatbuffers::Offset<flatbuffers::ResourceData> tables[5];
-    for (int i = 0; i < 5; ++i) {
-        tables[i] = createResourceData(builder, resources[i]);
-    }
+    auto tables = createXmlResourceTables(objectData, kCheckBoxElements, typeOf, builder);
     auto options = flatbuffers::CreateCheckBoxOptions(
         *builder, flatbuffers::Offset<flatbuffers::WidgetOptions>(widgetOptions.o), tables[0], tables[1], tables[2],
         tables[3], tables[4], selectedState, displayState);
@@ -136,16 +98,9 @@ void CheckBoxReader::setPropsWithFlatBuffers(kiln::Node* node, const flatbuffers
         return;
     }
     auto* data = reinterpret_cast<const flatbuffers::CheckBoxOptions*>(options);
-    const flatbuffers::ResourceData* resources[5] = {data->backGroundBoxData(), data->backGroundBoxSelectedData(),
-                                                     data->frontCrossData(), data->backGroundBoxDisabledData(),
-                                                     data->frontCrossDisabledData()};
-    for (int i = 0; i < 5; ++i) {
-        // The loader is taken into a local first: calling through an indexed
-        // member pointer trips the bounds instrumentation of the sanitizer build.
-        CheckBoxLoader load = kCheckBoxTextures[i].load;
-        (checkBox->*load)(resourcePath(resources[i]),
-                          static_cast<Widget::TextureResType>(textureResType(resourceType(resources[i]))));
-    }
+    loadTableTextures(checkBox, kCheckBoxTextures, {data->backGroundBoxData(), data->backGroundBoxSelectedData(),
+                                           data->frontCrossData(), data->backGroundBoxDisabledData(),
+                                           data->frontCrossDisabledData()});
     checkBox->setSelected(data->selectedState());
     bool displayState = data->displayState();
     checkBox->setBright(displayState);

@@ -9,6 +9,7 @@
 #include <flatbuffers/flatbuffers.h>
 #include <tinyxml2.h>
 
+#include "CSParseBinary_generated.h"
 #include "core/Log.h"
 #include "editor-support/studio/CsbLoader.h"
 #include "renderer/RenderServices.h"
@@ -57,6 +58,23 @@ inline void readFileElement(const tinyxml2::XMLElement* objectData, const char* 
             plistFile = value;
         }
     }
+}
+
+// The ResourceData table of the `elementName` children (readFileElement):
+// the path string, the sheet-name string, then the table, whose type is left
+// at 0.
+inline flatbuffers::Offset<flatbuffers::ResourceData> writeFileElement(const tinyxml2::XMLElement* objectData,
+                                                                      const char* elementName,
+                                                                      flatbuffers::FlatBufferBuilder* builder) {
+    std::string path;
+    std::string plistFile;
+    readFileElement(objectData, elementName, path, plistFile);
+    auto pathOffset = builder->CreateString(path);
+    auto plistOffset = builder->CreateString(plistFile);
+    flatbuffers::ResourceDataBuilder resource(*builder);
+    resource.add_path(pathOffset);
+    resource.add_plistFile(plistOffset);
+    return resource.Finish();
 }
 
 // A float truncated towards zero, clamped into int (NaN gives 0).

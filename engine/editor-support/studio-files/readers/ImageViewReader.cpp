@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "WidgetReaderOptions_generated.h"
+#include "editor-support/studio-files/readers/WidgetTextures.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/ReaderKeys.h"
 #include "editor-support/studio/CsbLoader.h"
@@ -21,6 +22,13 @@ using kiln::ui::ImageView;
 using kiln::ui::Widget;
 
 KILN_STUDIO_READER_DEFINE(ImageViewReader)
+
+namespace {
+
+const TextureSlot<ImageView> kImageViewTexture[] = {{"fileNameData", &ImageView::loadTexture}};
+const WidgetReader::XmlResourceSlot kImageViewElement[] = {{"FileData"}};
+
+} // namespace
 
 int ImageViewReader::getResourceType(std::string key) { return ReaderContext::resourceTypeFromXml(key.c_str()); }
 
@@ -52,10 +60,7 @@ void ImageViewReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson
     if (scale9) {
         imageView->setContentSize(Size(dic->getFloatValue_json(options, "scale9Width", 80.0f),
                                        dic->getFloatValue_json(options, "scale9Height", 80.0f)));
-        imageView->setCapInsets(Rect(dic->getFloatValue_json(options, "capInsetsX"),
-                                     dic->getFloatValue_json(options, "capInsetsY"),
-                                     dic->getFloatValue_json(options, "capInsetsWidth", 1.0f),
-                                     dic->getFloatValue_json(options, "capInsetsHeight", 1.0f)));
+        imageView->setCapInsets(jsonCapInsets(options, 1.0f));
     }
     setColorPropsFromJsonDictionary(widget, options);
 }
@@ -66,40 +71,23 @@ void ImageViewReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, s
         return;
     }
     beginSetBasicProperties(widget);
-    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
-    int count = csbNode->GetChildNum();
-    stExpCsbNode* children = csbNode->GetChildArray(csbLoader);
-    for (int i = 0; children && i < count; ++i) {
-        stExpCsbNode* child = &children[i];
-        const std::string key = child->GetName(csbLoader);
-        const char* value = child->GetValue(csbLoader);
-        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
-            setColorPropertyFromBinary(widget, key, value)) {
-            continue;
+    Rect caps = Rect::ZERO;
+    forEachOwnBinaryProperty(widget, csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key,
+                                                             const char* value) {
+        if (loadBinaryTexture(*this, imageView, kImageViewTexture, key, csbLoader, child) ||
+            readBinaryCapInset(key, value, caps)) {
+            return;
         }
         if (key == "scale9Enable") {
             imageView->setScale9Enabled(valueToBool(value));
-        } else if (key == "fileNameData") {
-            std::string path;
-            int type = 0;
-            binaryResource(csbLoader, child, path, type);
-            imageView->loadTexture(path, static_cast<Widget::TextureResType>(textureResType(type)));
         } else if (key == "scale9Width") {
             imageView->setContentSize(Size(valueToFloat(value), imageView->getContentSize().height));
         } else if (key == "scale9Height") {
             imageView->setContentSize(Size(imageView->getContentSize().width, valueToFloat(value)));
-        } else if (key == "capInsetsX") {
-            capX = valueToFloat(value);
-        } else if (key == "capInsetsY") {
-            capY = valueToFloat(value);
-        } else if (key == "capInsetsWidth") {
-            capWidth = valueToFloat(value);
-        } else if (key == "capInsetsHeight") {
-            capHeight = valueToFloat(value);
         }
-    }
+    });
     if (imageView->isScale9Enabled()) {
-        imageView->setCapInsets(Rect(capX, capY, capWidth, capHeight));
+        imageView->setCapInsets(caps);
     }
     endSetBasicProperties(widget);
 }
@@ -112,34 +100,14 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::createOptionsWithFlatBu
     auto widgetOptions = WidgetReader::getInstance()->createOptionsWithFlatBuffers(objectData, builder);
 
     XmlScale9 scale9;
-    float scale9Width = 0, scale9Height = 0;
-    XmlResource file;
     for (const tinyxml2::XMLAttribute* attr = objectData->FirstAttribute(); attr; attr = attr->Next()) {
-        const char* name = attr->Name();
-        const char* value = attr->Value();
-        scale9.readAttribute(name, value);
+        scale9.readAttribute(attr->Name(), attr->Value());
     }
+    scale9.readSizeElements(objectData);
     auto typeOf = [this](const std::string& t) { return getResourceType(t); };
-    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
-         child = child->NextSiblingElement()) {
-        const char* name = child->Name();
-        if (std::strcmp(name, "Size") == 0) {
-            if (scale9.enabled) {
-                for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
-                    if (std::strcmp(attr->Name(), "X") == 0) {
-                        scale9Width = (static_cast<float>(std::atof(attr->Value())));
-                    } else if (std::strcmp(attr->Name(), "Y") == 0) {
-                        scale9Height = (static_cast<float>(std::atof(attr->Value())));
-                    }
-                }
-            }
-        } else if (std::strcmp(name, "FileData") == 0) {
-            file = readXmlResource(child, typeOf, builder, true);
-        }
-    }
-    auto fileData = createResourceData(builder, file);
+    auto fileData = createXmlResourceTables(objectData, kImageViewElement, typeOf, builder)[0];
     flatbuffers::CapInsets capInsets(scale9.capX, scale9.capY, scale9.capWidth, scale9.capHeight);
-    flatbuffers::FlatSize scale9Size(scale9Width, scale9Height);
+    flatbuffers::FlatSize scale9Size(scale9.width, scale9.height);
     auto options = flatbuffers::CreateImageViewOptions(
         *builder, flatbuffers::Offset<flatbuffers::WidgetOptions>(widgetOptions.o), fileData, &capInsets, &scale9Size,
         scale9.enabled);
@@ -152,8 +120,7 @@ void ImageViewReader::setPropsWithFlatBuffers(kiln::Node* node, const flatbuffer
         return;
     }
     auto* data = reinterpret_cast<const flatbuffers::ImageViewOptions*>(options);
-    imageView->loadTexture(resourcePath(data->fileNameData()),
-                           static_cast<Widget::TextureResType>(textureResType(resourceType(data->fileNameData()))));
+    loadTableTexture(imageView, &ImageView::loadTexture, data->fileNameData());
     bool scale9Enabled = data->scale9Enabled();
     imageView->setScale9Enabled(scale9Enabled);
 

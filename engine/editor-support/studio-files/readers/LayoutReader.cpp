@@ -88,10 +88,7 @@ void LayoutReader::setPropsFromJsonDictionary(kiln::ui::Widget* widget, const ra
         layout->setBackGroundImage(imagePath, static_cast<kiln::ui::Widget::TextureResType>(imageType));
     }
     if (scale9) {
-        layout->setBackGroundImageCapInsets(kiln::Rect(dict->getFloatValue_json(options, "capInsetsX", 0.0f),
-                                                       dict->getFloatValue_json(options, "capInsetsY", 0.0f),
-                                                       dict->getFloatValue_json(options, "capInsetsWidth", 1.0f),
-                                                       dict->getFloatValue_json(options, "capInsetsHeight", 1.0f)));
+        layout->setBackGroundImageCapInsets(jsonCapInsets(options, 1.0f));
     }
     containers::setLayoutType(layout, dict->getIntValue_json(options, "layoutType", 0), "LayoutReader");
     layout->setBackGroundImageColor(panelJsonColor(options, "colorR", "colorG", "colorB", kiln::Color3B(255, 255, 255)));
@@ -112,9 +109,8 @@ void LayoutReader::setPropsFromBinary(kiln::ui::Widget* widget, CsbLoader* csbLo
     kiln::Vec2 vector(0.0f, 0.0f);
     kiln::Rect capInsets(0.0f, 0.0f, 0.0f, 0.0f);
     int layoutType = 0;
-    containers::forEachBinaryChild(csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key, const char* value) {
-        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
-            setColorPropertyFromBinary(widget, key, value)) {
+    forEachOwnBinaryProperty(widget, csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key, const char* value) {
+        if (readBinaryCapInset(key, value, capInsets)) {
             return;
         }
         if (key == "adaptScreen") {
@@ -155,14 +151,6 @@ void LayoutReader::setPropsFromBinary(kiln::ui::Widget* widget, CsbLoader* csbLo
             if (imageType == 0 || imageType == 1) {
                 layout->setBackGroundImage(imagePath, static_cast<kiln::ui::Widget::TextureResType>(imageType));
             }
-        } else if (key == "capInsetsX") {
-            capInsets.origin.x = valueToFloat(value);
-        } else if (key == "capInsetsY") {
-            capInsets.origin.y = valueToFloat(value);
-        } else if (key == "capInsetsWidth") {
-            capInsets.size.width = valueToFloat(value);
-        } else if (key == "capInsetsHeight") {
-            capInsets.size.height = valueToFloat(value);
         } else if (key == "layoutType") {
             layoutType = valueToInt(value);
         }

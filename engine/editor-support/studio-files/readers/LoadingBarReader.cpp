@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "WidgetReaderOptions_generated.h"
+#include "editor-support/studio-files/readers/WidgetTextures.h"
 #include "core/TextNumbers.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/ReaderKeys.h"
@@ -23,6 +24,13 @@ using kiln::ui::Widget;
 
 KILN_STUDIO_READER_DEFINE(LoadingBarReader)
 
+namespace {
+
+const TextureSlot<LoadingBar> kLoadingBarTexture[] = {{"textureData", &LoadingBar::loadTexture}};
+const WidgetReader::XmlResourceSlot kLoadingBarElement[] = {{"ImageFileData"}};
+
+} // namespace
+
 int LoadingBarReader::getResourceType(std::string key) { return ReaderContext::resourceTypeFromXml(key.c_str()); }
 
 bool LoadingBarReader::verifyOptions(const uint8_t* data, size_t size, const flatbuffers::Table* table) {
@@ -36,18 +44,12 @@ void LoadingBarReader::setPropsFromJsonDictionary(Widget* widget, const rapidjso
         return;
     }
     DictionaryHelper* dic = DictionaryHelper::getInstance();
-    std::string path;
-    int type = 0;
-    jsonResource(options, "textureData", path, type);
-    bar->loadTexture(path, static_cast<Widget::TextureResType>(textureResType(type)));
+    loadJsonTextures(*this, bar, kLoadingBarTexture, options);
 
     bool scale9 = dic->getBooleanValue_json(options, "scale9Enable");
     bar->setScale9Enabled(scale9);
-    Rect caps(dic->getFloatValue_json(options, "capInsetsX"), dic->getFloatValue_json(options, "capInsetsY"),
-              dic->getFloatValue_json(options, "capInsetsWidth", 1.0f),
-              dic->getFloatValue_json(options, "capInsetsHeight", 1.0f));
     if (scale9) {
-        bar->setCapInsets(caps);
+        bar->setCapInsets(jsonCapInsets(options, 1.0f));
     }
     bar->setContentSize(Size(dic->getFloatValue_json(options, P_Width), dic->getFloatValue_json(options, P_Height)));
     bar->setDirection(static_cast<LoadingBar::Direction>(dic->getIntValue_json(options, "direction")));
@@ -62,41 +64,24 @@ void LoadingBarReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, 
         return;
     }
     beginSetBasicProperties(widget);
-    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    Rect caps = Rect::ZERO;
     int percent = static_cast<int>(bar->getPercent());
-    int count = csbNode->GetChildNum();
-    stExpCsbNode* children = csbNode->GetChildArray(csbLoader);
-    for (int i = 0; children && i < count; ++i) {
-        stExpCsbNode* child = &children[i];
-        const std::string key = child->GetName(csbLoader);
-        const char* value = child->GetValue(csbLoader);
-        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
-            setColorPropertyFromBinary(widget, key, value)) {
-            continue;
+    forEachOwnBinaryProperty(widget, csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key,
+                                                             const char* value) {
+        if (loadBinaryTexture(*this, bar, kLoadingBarTexture, key, csbLoader, child) ||
+            readBinaryCapInset(key, value, caps)) {
+            return;
         }
         if (key == "scale9Enable") {
             bar->setScale9Enabled(valueToBool(value));
-        } else if (key == "textureData") {
-            std::string path;
-            int type = 0;
-            binaryResource(csbLoader, child, path, type);
-            bar->loadTexture(path, static_cast<Widget::TextureResType>(textureResType(type)));
-        } else if (key == "capInsetsX") {
-            capX = valueToFloat(value);
-        } else if (key == "capInsetsY") {
-            capY = valueToFloat(value);
-        } else if (key == "capInsetsWidth") {
-            capWidth = valueToFloat(value);
-        } else if (key == "capInsetsHeight") {
-            capHeight = valueToFloat(value);
         } else if (key == "direction") {
             bar->setDirection(static_cast<LoadingBar::Direction>(valueToInt(value)));
         } else if (key == "percent") {
             percent = valueToInt(value);
         }
-    }
+    });
     if (bar->isScale9Enabled()) {
-        bar->setCapInsets(Rect(capX, capY, capWidth, capHeight));
+        bar->setCapInsets(caps);
     }
     bar->setPercent(static_cast<float>(percent));
     endSetBasicProperties(widget);
@@ -118,15 +103,8 @@ flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::createOptionsWithFlatB
             direction = std::strcmp(attr->Value(), "Left_To_Right") == 0 ? 0 : 1;
         }
     }
-    XmlResource texture;
     auto typeOf = [this](const std::string& t) { return getResourceType(t); };
-    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
-         child = child->NextSiblingElement()) {
-        if (std::strcmp(child->Name(), "ImageFileData") == 0) {
-            texture = readXmlResource(child, typeOf, builder, true);
-        }
-    }
-    auto textureData = createResourceData(builder, texture);
+    auto textureData = createXmlResourceTables(objectData, kLoadingBarElement, typeOf, builder)[0];
     auto options = flatbuffers::CreateLoadingBarOptions(
         *builder, flatbuffers::Offset<flatbuffers::WidgetOptions>(widgetOptions.o), textureData, percent, direction);
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
@@ -138,8 +116,7 @@ void LoadingBarReader::setPropsWithFlatBuffers(kiln::Node* node, const flatbuffe
         return;
     }
     auto* data = reinterpret_cast<const flatbuffers::LoadingBarOptions*>(options);
-    bar->loadTexture(resourcePath(data->textureData()),
-                     static_cast<Widget::TextureResType>(textureResType(resourceType(data->textureData()))));
+    loadTableTexture(bar, &LoadingBar::loadTexture, data->textureData());
     bar->setDirection(static_cast<LoadingBar::Direction>(data->direction()));
     bar->setPercent(static_cast<float>(data->percent()));
 

@@ -48,9 +48,7 @@ PanelXml readPanelXml(const tinyxml2::XMLElement* objectData, flatbuffers::FlatB
     panel.scale9Enabled = scale9.enabled;
     panel.capInsets = flatbuffers::CapInsets(scale9.capX, scale9.capY, scale9.capWidth, scale9.capHeight);
 
-    std::string path;
-    std::string plistFile;
-    int resourceType = 0;
+    WidgetReader::XmlResource image;
     for (auto* child = objectData->FirstChildElement(); child; child = child->NextSiblingElement()) {
         const char* name = child->Name();
         if (sameText(name, "Size")) {
@@ -66,24 +64,19 @@ PanelXml readPanelXml(const tinyxml2::XMLElement* objectData, flatbuffers::FlatB
         } else if (sameText(name, "ColorVector")) {
             panel.colorVector = flatbuffers::ColorVector(xmlFloat(child, "ScaleX"), xmlFloat(child, "ScaleY"));
         } else if (sameText(name, "FileData")) {
+            // A missing "Type" is a sheet frame here (readXmlResource reads it as a file).
             const char* pathText = child->Attribute("Path");
             const char* plistText = child->Attribute("Plist");
-            path = pathText ? pathText : "";
-            plistFile = plistText ? plistText : "";
-            resourceType = ReaderContext::resourceTypeFromXml(child->Attribute("Type"));
-            if (resourceType == 1) {
-                ReaderContext::addTexture(builder, plistFile);
+            image.path = pathText ? pathText : "";
+            image.plist = plistText ? plistText : "";
+            image.type = ReaderContext::resourceTypeFromXml(child->Attribute("Type"));
+            if (image.type == 1) {
+                ReaderContext::addTexture(builder, image.plist);
             }
         }
     }
 
-    auto pathOffset = builder->CreateString(path);
-    auto plistOffset = builder->CreateString(plistFile);
-    flatbuffers::ResourceDataBuilder resource(*builder);
-    resource.add_resourceType(resourceType);
-    resource.add_plistFile(plistOffset);
-    resource.add_path(pathOffset);
-    panel.backGroundImageData = resource.Finish();
+    panel.backGroundImageData = WidgetReader::createResourceData(builder, image);
     return panel;
 }
 

@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include "WidgetReaderOptions_generated.h"
+#include "editor-support/studio-files/readers/WidgetTextures.h"
 #include "core/TextNumbers.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio/CsbLoader.h"
@@ -23,19 +24,18 @@ KILN_STUDIO_READER_DEFINE(SliderReader)
 
 namespace {
 
-using SliderLoader = void (Slider::*)(const std::string&, Widget::TextureResType);
-
-// The five textures: old-format key and loader.
-struct SliderTexture {
-    const char* key;
-    SliderLoader load;
-};
-const SliderTexture kSliderBar = {"barFileNameData", &Slider::loadBarTexture};
-const SliderTexture kSliderBalls[] = {
+// The five textures (old-format key and loader) and their editor XML
+// elements, in the options table's order: bar, ball normal, pressed and
+// disabled, progress bar.
+const TextureSlot<Slider> kSliderTextures[] = {
+    {"barFileNameData", &Slider::loadBarTexture},
     {"ballNormalData", &Slider::loadSlidBallTextureNormal},
     {"ballPressedData", &Slider::loadSlidBallTexturePressed},
     {"ballDisabledData", &Slider::loadSlidBallTextureDisabled},
     {"progressBarData", &Slider::loadProgressBarTexture},
+};
+const WidgetReader::XmlResourceSlot kSliderElements[] = {
+    {"BackGroundData"}, {"BallNormalData"}, {"BallPressedData"}, {"BallDisabledData"}, {"ProgressBarData"},
 };
 
 } // namespace
@@ -58,16 +58,13 @@ void SliderReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::V
     slider->setPercent(dic->getIntValue_json(options, "percent"));
     float length = dic->getFloatValue_json(options, "length", 290.0f);
 
-    std::string path;
-    int type = 0;
-    jsonResource(options, kSliderBar.key, path, type);
-    (slider->*kSliderBar.load)(path, static_cast<Widget::TextureResType>(textureResType(type)));
+    // The length applies to the bar before the others load.
+    loadJsonTexture(*this, slider, kSliderTextures[0], options);
     if (scale9) {
         slider->setContentSize(Size(length, slider->getContentSize().height));
     }
-    for (const SliderTexture& texture : kSliderBalls) {
-        jsonResource(options, texture.key, path, type);
-        (slider->*texture.load)(path, static_cast<Widget::TextureResType>(textureResType(type)));
+    for (size_t i = 1; i < 5; ++i) {
+        loadJsonTexture(*this, slider, kSliderTextures[i], options);
     }
     setColorPropsFromJsonDictionary(widget, options);
 }
@@ -80,16 +77,8 @@ void SliderReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, stEx
     beginSetBasicProperties(widget);
     int percent = slider->getPercent();
     float length = 0.0f;
-    int count = csbNode->GetChildNum();
-    stExpCsbNode* children = csbNode->GetChildArray(csbLoader);
-    for (int i = 0; children && i < count; ++i) {
-        stExpCsbNode* child = &children[i];
-        const std::string key = child->GetName(csbLoader);
-        const char* value = child->GetValue(csbLoader);
-        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
-            setColorPropertyFromBinary(widget, key, value)) {
-            continue;
-        }
+    forEachOwnBinaryProperty(widget, csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key,
+                                                             const char* value) {
         if (key == "scale9Enable") {
             slider->setScale9Enabled(valueToBool(value));
         } else if (key == "percent") {
@@ -97,20 +86,9 @@ void SliderReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, stEx
         } else if (key == "length") {
             length = valueToFloat(value);
         } else {
-            const SliderTexture* texture = key == kSliderBar.key ? &kSliderBar : nullptr;
-            for (const SliderTexture& ball : kSliderBalls) {
-                if (!texture && key == ball.key) {
-                    texture = &ball;
-                }
-            }
-            if (texture) {
-                std::string path;
-                int type = 0;
-                binaryResource(csbLoader, child, path, type);
-                (slider->*texture->load)(path, static_cast<Widget::TextureResType>(textureResType(type)));
-            }
+            loadBinaryTexture(*this, slider, kSliderTextures, key, csbLoader, child);
         }
-    }
+    });
     if (slider->isScale9Enabled()) {
         slider->setContentSize(Size(length, slider->getContentSize().height));
     }
@@ -134,25 +112,8 @@ flatbuffers::Offset<flatbuffers::Table> SliderReader::createOptionsWithFlatBuffe
             displayState = std::strcmp(attr->Value(), "True") == 0;
         }
     }
-    // Element names in the order the tables are built: bar, ball normal,
-    // pressed and disabled, progress bar.
-    static const char* const kElements[] = {"BackGroundData", "BallNormalData", "BallPressedData", "BallDisabledData",
-                                            "ProgressBarData"};
-    XmlResource resources[5];
     auto typeOf = [this](const std::string& t) { return getResourceType(t); };
-    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
-         child = child->NextSiblingElement()) {
-        for (int i = 0; i < 5; ++i) {
-            if (std::strcmp(child->Name(), kElements[i]) == 0) {
-                resources[i] = readXmlResource(child, typeOf, builder, true);
-                break;
-            }
-        }
-    }
-    flatbuffers::Offset<flatbuffers::ResourceData> tables[5];
-    for (int i = 0; i < 5; ++i) {
-        tables[i] = createResourceData(builder, resources[i]);
-    }
+    auto tables = createXmlResourceTables(objectData, kSliderElements, typeOf, builder);
     auto options = flatbuffers::CreateSliderOptions(
         *builder, flatbuffers::Offset<flatbuffers::WidgetOptions>(widgetOptions.o), tables[0], tables[1], tables[2],
         tables[3], tables[4], percent, displayState);
@@ -166,15 +127,8 @@ void SliderReader::setPropsWithFlatBuffers(kiln::Node* node, const flatbuffers::
     }
     auto* data = reinterpret_cast<const flatbuffers::SliderOptions*>(options);
     slider->setPercent(data->percent());
-    auto load = [&](const SliderTexture& texture, const flatbuffers::ResourceData* resource) {
-        (slider->*texture.load)(resourcePath(resource),
-                                static_cast<Widget::TextureResType>(textureResType(resourceType(resource))));
-    };
-    load(kSliderBar, data->barFileNameData());
-    load(kSliderBalls[0], data->ballNormalData());
-    load(kSliderBalls[1], data->ballPressedData());
-    load(kSliderBalls[2], data->ballDisabledData());
-    load(kSliderBalls[3], data->progressBarData());
+    loadTableTextures(slider, kSliderTextures, {data->barFileNameData(), data->ballNormalData(), data->ballPressedData(),
+                                         data->ballDisabledData(), data->progressBarData()});
     bool displayState = data->displayState();
     slider->setBright(displayState);
     slider->setEnabled(displayState);

@@ -49,11 +49,7 @@ void TextAtlasReader::setPropsFromBinary(kiln::ui::Widget* widget, CsbLoader* cs
     float itemWidth = 24.0f;
     float itemHeight = 32.0f;
     beginSetBasicProperties(widget);
-    containers::forEachBinaryChild(csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key, const char* value) {
-        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
-            setColorPropertyFromBinary(widget, key, value)) {
-            return;
-        }
+    forEachOwnBinaryProperty(widget, csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key, const char* value) {
         if (key == "stringValue") {
             stringValue = value;
         } else if (key == "startCharMap") {
@@ -97,16 +93,7 @@ flatbuffers::Offset<flatbuffers::Table> TextAtlasReader::createOptionsWithFlatBu
             startCharMap = value;
         }
     }
-    std::string path;
-    std::string plistFile;
-    containers::readFileElement(objectData, "LabelAtlasFileImage_CNB", path, plistFile);
-
-    auto pathOffset = builder->CreateString(path);
-    auto plistOffset = builder->CreateString(plistFile);
-    flatbuffers::ResourceDataBuilder resource(*builder);
-    resource.add_path(pathOffset);
-    resource.add_plistFile(plistOffset);
-    auto charMapFileData = resource.Finish();
+    auto charMapFileData = containers::writeFileElement(objectData, "LabelAtlasFileImage_CNB", builder);
     auto stringValueOffset = builder->CreateString(stringValue);
     auto startCharMapOffset = builder->CreateString(startCharMap);
 

@@ -38,11 +38,7 @@ void TextBMFontReader::setPropsFromBinary(kiln::ui::Widget* widget, CsbLoader* c
         return;
     }
     beginSetBasicProperties(widget);
-    containers::forEachBinaryChild(csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key, const char* value) {
-        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
-            setColorPropertyFromBinary(widget, key, value)) {
-            return;
-        }
+    forEachOwnBinaryProperty(widget, csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key, const char* value) {
         if (key == "fileNameData") {
             const int resourceType = containers::binaryResourceType(csbLoader, child, valueToInt);
             if (resourceType == 0) {
@@ -68,16 +64,7 @@ flatbuffers::Offset<flatbuffers::Table> TextBMFontReader::createOptionsWithFlatB
             text = attribute->Value();
         }
     }
-    std::string path;
-    std::string plistFile;
-    containers::readFileElement(objectData, "LabelBMFontFile_CNB", path, plistFile);
-
-    auto pathOffset = builder->CreateString(path);
-    auto plistOffset = builder->CreateString(plistFile);
-    flatbuffers::ResourceDataBuilder resource(*builder);
-    resource.add_path(pathOffset);
-    resource.add_plistFile(plistOffset);
-    auto fileNameData = resource.Finish();
+    auto fileNameData = containers::writeFileElement(objectData, "LabelBMFontFile_CNB", builder);
     auto textOffset = builder->CreateString(text);
 
     flatbuffers::TextBMFontOptionsBuilder options(*builder);

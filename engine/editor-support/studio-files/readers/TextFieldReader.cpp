@@ -53,11 +53,7 @@ void TextFieldReader::setPropsFromBinary(kiln::ui::Widget* widget, CsbLoader* cs
         return;
     }
     beginSetBasicProperties(widget);
-    containers::forEachBinaryChild(csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key, const char* value) {
-        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
-            setColorPropertyFromBinary(widget, key, value)) {
-            return;
-        }
+    forEachOwnBinaryProperty(widget, csbLoader, csbNode, [&](stExpCsbNode*, const std::string& key, const char* value) {
         if (key == "placeHolder") {
             field->setPlaceHolder(value);
         } else if (key == "text") {
@@ -122,16 +118,7 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::createOptionsWithFlatBu
             isCustomSize = containers::xmlTrue(value);
         }
     }
-    std::string path;
-    std::string plistFile;
-    containers::readFileElement(objectData, "FontResource", path, plistFile);
-
-    auto pathOffset = builder->CreateString(path);
-    auto plistOffset = builder->CreateString(plistFile);
-    flatbuffers::ResourceDataBuilder resource(*builder);
-    resource.add_path(pathOffset);
-    resource.add_plistFile(plistOffset);
-    auto fontResource = resource.Finish();
+    auto fontResource = containers::writeFileElement(objectData, "FontResource", builder);
     auto fontNameOffset = builder->CreateString(fontName);
     auto textOffset = builder->CreateString(text);
     auto placeHolderOffset = builder->CreateString(placeHolder);

@@ -78,11 +78,7 @@ void TextReader::setPropsFromBinary(kiln::ui::Widget* widget, CsbLoader* csbLoad
         return;
     }
     beginSetBasicProperties(widget);
-    containers::forEachBinaryChild(csbLoader, csbNode, [&](stExpCsbNode* child, const std::string& key, const char* value) {
-        if (setBasicPropertyFromBinary(widget, csbLoader, child, key, value) ||
-            setColorPropertyFromBinary(widget, key, value)) {
-            return;
-        }
+    forEachOwnBinaryProperty(widget, csbLoader, csbNode, [&](stExpCsbNode*, const std::string& key, const char* value) {
         if (key == "touchScaleEnable") {
             text->setTouchScaleChangeEnabled(valueToBool(value));
         } else if (key == "text") {
@@ -155,16 +151,7 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::createOptionsWithFlatBuffers
             isCustomSize = containers::xmlTrue(value);
         }
     }
-    std::string path;
-    std::string plistFile;
-    containers::readFileElement(objectData, "FontResource", path, plistFile);
-
-    auto pathOffset = builder->CreateString(path);
-    auto plistOffset = builder->CreateString(plistFile);
-    flatbuffers::ResourceDataBuilder resource(*builder);
-    resource.add_path(pathOffset);
-    resource.add_plistFile(plistOffset);
-    auto fontResource = resource.Finish();
+    auto fontResource = containers::writeFileElement(objectData, "FontResource", builder);
     auto fontNameOffset = builder->CreateString(fontName);
     auto textOffset = builder->CreateString(text);
 

@@ -7,6 +7,7 @@
 #include "core/TextNumbers.h"
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio-files/readers/ContainerReaderSupport.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 #include "editor-support/studio-files/readers/ReaderKeys.h"
 #include "renderer/RenderServices.h"
@@ -26,6 +27,18 @@ namespace {
 Size windowSize() {
     kiln::RenderServices* services = kiln::RenderServices::peek();
     return services ? services->getWinSize() : Size::ZERO;
+}
+
+// A resource text as a path: a local file joins the document's folder, a
+// sheet frame's name stays as it is, any other type names nothing.
+std::string pathOfType(const std::string& text, int texType) {
+    if (texType == 1) {
+        return text;
+    }
+    if (texType == 0) {
+        return ReaderContext::getDocumentFolder() + text;
+    }
+    return std::string();
 }
 
 } // namespace
@@ -315,6 +328,39 @@ bool WidgetReader::setColorPropertyFromBinary(Widget* widget, const std::string&
     return true;
 }
 
+void WidgetReader::forEachOwnBinaryProperty(Widget* widget, CsbLoader* csbLoader, stExpCsbNode* csbNode,
+                                            const BinaryProperty& own) {
+    containers::forEachBinaryChild(csbLoader, csbNode,
+                                   [&](stExpCsbNode* child, const std::string& key, const char* value) {
+                                       if (!setBasicPropertyFromBinary(widget, csbLoader, child, key, value) &&
+                                           !setColorPropertyFromBinary(widget, key, value)) {
+                                           own(child, key, value);
+                                       }
+                                   });
+}
+
+bool WidgetReader::readBinaryCapInset(const std::string& key, const char* value, kiln::Rect& caps) {
+    if (key == "capInsetsX") {
+        caps.origin.x = valueToFloat(value);
+    } else if (key == "capInsetsY") {
+        caps.origin.y = valueToFloat(value);
+    } else if (key == "capInsetsWidth") {
+        caps.size.width = valueToFloat(value);
+    } else if (key == "capInsetsHeight") {
+        caps.size.height = valueToFloat(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+kiln::Rect WidgetReader::jsonCapInsets(const rapidjson::Value& options, float defaultSize) {
+    DictionaryHelper* dic = DictionaryHelper::getInstance();
+    return kiln::Rect(dic->getFloatValue_json(options, "capInsetsX"), dic->getFloatValue_json(options, "capInsetsY"),
+                      dic->getFloatValue_json(options, "capInsetsWidth", defaultSize),
+                      dic->getFloatValue_json(options, "capInsetsHeight", defaultSize));
+}
+
 void WidgetReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, stExpCsbNode* csbNode) {
     if (!widget || !csbLoader || !csbNode) {
         return;
@@ -331,16 +377,7 @@ void WidgetReader::setPropsFromBinary(Widget* widget, CsbLoader* csbLoader, stEx
 
 std::string WidgetReader::getResourcePath(const rapidjson::Value& options, const std::string& key, int texType) {
     const char* text = DictionaryHelper::getInstance()->getStringValue_json(options, key.c_str());
-    if (!text) {
-        return std::string();
-    }
-    if (texType == 1) {
-        return text;
-    }
-    if (texType == 0) {
-        return ReaderContext::getDocumentFolder() + text;
-    }
-    return std::string();
+    return text ? pathOfType(text, texType) : std::string();
 }
 
 std::string WidgetReader::getResourcePath(CsbLoader* csbLoader, stExpCsbNode* csbNode, int texType) {
@@ -353,16 +390,7 @@ std::string WidgetReader::getResourcePath(CsbLoader* csbLoader, stExpCsbNode* cs
     }
     const char* value = children[0].GetValue(csbLoader);
     std::string text = value ? value : "";
-    if (text.size() <= 2) {
-        return std::string();
-    }
-    if (texType == 1) {
-        return text;
-    }
-    if (texType == 0) {
-        return ReaderContext::getDocumentFolder() + text;
-    }
-    return std::string();
+    return text.size() <= 2 ? std::string() : pathOfType(text, texType);
 }
 
 void WidgetReader::jsonResource(const rapidjson::Value& options, const char* key, std::string& path, int& type) {
@@ -373,11 +401,7 @@ void WidgetReader::jsonResource(const rapidjson::Value& options, const char* key
 }
 
 void WidgetReader::binaryResource(CsbLoader* csbLoader, stExpCsbNode* resourceNode, std::string& path, int& type) {
-    type = 0;
-    stExpCsbNode* children = resourceNode ? resourceNode->GetChildArray(csbLoader) : nullptr;
-    if (children && resourceNode->GetChildNum() > 2) {
-        type = valueToInt(children[2].GetValue(csbLoader));
-    }
+    type = resourceNode ? containers::binaryResourceType(csbLoader, resourceNode, valueToInt) : 0;
     path = getResourcePath(csbLoader, resourceNode, type);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 
+#include "core/Geometry.h"
 #include "core/Ref.h"
 #include "core/Types.h"
 #include "core/math/Vec2.h"
@@ -59,6 +62,18 @@ public:
     bool setBasicPropertyFromBinary(kiln::ui::Widget* widget, CsbLoader* csbLoader, stExpCsbNode* child,
                                     const std::string& key, const char* value);
     bool setColorPropertyFromBinary(kiln::ui::Widget* widget, const std::string& key, const char* value);
+    // The walk of a binary pass over the node's children: the common and
+    // colour keys are applied here, every other key goes to `own`, in stored
+    // order. A missing loader or node walks nothing.
+    using BinaryProperty = std::function<void(stExpCsbNode* child, const std::string& key, const char* value)>;
+    void forEachOwnBinaryProperty(kiln::ui::Widget* widget, CsbLoader* csbLoader, stExpCsbNode* csbNode,
+                                  const BinaryProperty& own);
+    // A nine-slice inset key of the old binary form ("capInsetsX", "Y",
+    // "Width", "Height") into `caps`; false for any other key.
+    bool readBinaryCapInset(const std::string& key, const char* value, kiln::Rect& caps);
+    // The nine-slice insets of old JSON options; the width and height default
+    // to `defaultSize`, the origin to 0.
+    static kiln::Rect jsonCapInsets(const rapidjson::Value& options, float defaultSize);
 
     // Texture path of a resource object (JSON) or resource node (binary);
     // local paths are made relative to the document's folder.
@@ -74,15 +89,21 @@ public:
     // with a path).
     static int textureResType(int type) { return type == 1 ? 1 : 0; }
 
-    // Editor XML resource elements ("Path", "Type", "Plist" attributes).
     // The nine-slice attributes of an editor XML element, as the button,
     // image view and panel readers share them.
     struct XmlScale9 {
         bool enabled = false;
         float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+        // The nine-slice size: the "Size" element's X and Y, read only when
+        // the attributes switched nine-slice mode on.
+        float width = 0, height = 0;
         // Reads the attribute when it is one of them; false otherwise.
         bool readAttribute(const char* name, const char* value);
+        // Reads the "Size" children of `objectData` (a later one wins), after
+        // the attributes.
+        void readSizeElements(const tinyxml2::XMLElement* objectData);
     };
+    // An editor XML resource element ("Path", "Type", "Plist" attributes).
     struct XmlResource {
         std::string path;
         std::string plist;
@@ -96,6 +117,28 @@ public:
     // The path string, the sheet-name string, then the ResourceData table.
     static flatbuffers::Offset<flatbuffers::ResourceData> createResourceData(flatbuffers::FlatBufferBuilder* builder,
                                                                             const XmlResource& resource);
+    // A resource element a reader takes: its name, and whether a sheet it
+    // names joins the converter's textures.
+    struct XmlResourceSlot {
+        const char* element;
+        bool addSheet = true;
+    };
+    // Reads the children of `objectData` named by `slots` in document order
+    // (readXmlResource; a later element of a name replaces the earlier one),
+    // then writes one ResourceData table a slot, in the slots' order, into
+    // `tables`; a slot without an element gets a table of empty texts.
+    static void createXmlResourceTables(const tinyxml2::XMLElement* objectData, const XmlResourceSlot* slots,
+                                        size_t count, const std::function<int(const std::string&)>& typeOf,
+                                        flatbuffers::FlatBufferBuilder* builder,
+                                        flatbuffers::Offset<flatbuffers::ResourceData>* tables);
+    template <size_t N>
+    static std::array<flatbuffers::Offset<flatbuffers::ResourceData>, N> createXmlResourceTables(
+        const tinyxml2::XMLElement* objectData, const XmlResourceSlot (&slots)[N],
+        const std::function<int(const std::string&)>& typeOf, flatbuffers::FlatBufferBuilder* builder) {
+        std::array<flatbuffers::Offset<flatbuffers::ResourceData>, N> tables;
+        createXmlResourceTables(objectData, slots, N, typeOf, builder, tables.data());
+        return tables;
+    }
     // A resource table's path and type, as its loaders take them; a missing
     // table or an unknown type gives an empty path (nothing is loaded).
     static std::string resourcePath(const flatbuffers::ResourceData* data);

@@ -2,6 +2,7 @@
 // tables, and WidgetOptions tables to widgets.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <tinyxml2.h>
 
@@ -43,6 +44,22 @@ bool WidgetReader::XmlScale9::readAttribute(const char* name, const char* value)
     return true;
 }
 
+void WidgetReader::XmlScale9::readSizeElements(const tinyxml2::XMLElement* objectData) {
+    if (!enabled) {
+        return;
+    }
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement("Size"); child;
+         child = child->NextSiblingElement("Size")) {
+        for (const tinyxml2::XMLAttribute* attr = child->FirstAttribute(); attr; attr = attr->Next()) {
+            if (std::strcmp(attr->Name(), "X") == 0) {
+                width = static_cast<float>(std::atof(attr->Value()));
+            } else if (std::strcmp(attr->Name(), "Y") == 0) {
+                height = static_cast<float>(std::atof(attr->Value()));
+            }
+        }
+    }
+}
+
 WidgetReader::XmlResource WidgetReader::readXmlResource(const tinyxml2::XMLElement* element,
                                                         const std::function<int(const std::string&)>& typeOf,
                                                         flatbuffers::FlatBufferBuilder* builder, bool addSheet) {
@@ -71,6 +88,25 @@ flatbuffers::Offset<flatbuffers::ResourceData> WidgetReader::createResourceData(
     auto path = builder->CreateString(resource.path);
     auto plist = builder->CreateString(resource.plist);
     return flatbuffers::CreateResourceData(*builder, path, plist, resource.type);
+}
+
+void WidgetReader::createXmlResourceTables(const tinyxml2::XMLElement* objectData, const XmlResourceSlot* slots,
+                                           size_t count, const std::function<int(const std::string&)>& typeOf,
+                                           flatbuffers::FlatBufferBuilder* builder,
+                                           flatbuffers::Offset<flatbuffers::ResourceData>* tables) {
+    std::vector<XmlResource> resources(count);
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        for (size_t i = 0; i < count; ++i) {
+            if (std::strcmp(child->Name(), slots[i].element) == 0) {
+                resources[i] = readXmlResource(child, typeOf, builder, slots[i].addSheet);
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        tables[i] = createResourceData(builder, resources[i]);
+    }
 }
 
 std::string WidgetReader::resourcePath(const flatbuffers::ResourceData* data) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -451,6 +452,42 @@ TEST_F(CSLoaderJsonTest, SuffixesChooseTheLoader) {
     EXPECT_EQ(CSLoader::createNode(folder.file("absent.csb")), nullptr);
     EXPECT_EQ(CSLoader::createTimeline(folder.file("plain.CSB")), nullptr);
     EXPECT_EQ(logs.count("no node loader"), 2);
+}
+
+// Every entry that opens a document by name refuses a missing one the same
+// way: no node and a line naming the file, and the document is not left open
+// (the same name loads once it exists).
+TEST_F(CSLoaderJsonTest, MissingDocumentsGiveNullAndNameTheFile) {
+    struct Entry {
+        const char* name;
+        std::function<Node*(const std::string&)> open;
+        std::string contents;
+        const char* logged;
+    };
+    const Entry entries[] = {
+        {"late.json", [](const std::string& f) { return CSLoader::createNode(f); }, file(node("Node", "\"tag\": 5")),
+         "cannot find the node file \""},
+        {"late.csb", [](const std::string& f) { return CSLoader::getInstance()->createNodeWithFlatBuffersFile(f); },
+         "", "cannot find the node file \""},
+        {"late.csd",
+         [](const std::string& f) { return CSLoader::getInstance()->createNodeWithFlatBuffersForSimulator(f); },
+         R"(<GameFile><PropertyGroup Name="late" Type="Node"/><Content ctype="GameProjectContent">
+              <Content><ObjectData Tag="5"/></Content></Content></GameFile>)",
+         "cannot find the editor file \""},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        const std::string path = folder.file(e.name);
+        test::LogCapture logs;
+        EXPECT_EQ(e.open(path), nullptr);
+        EXPECT_EQ(logs.count(e.logged + path + "\""), 1);
+        if (!e.contents.empty()) {
+            write(e.name, e.contents);
+            Node* loaded = e.open(path);
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(loaded->getTag(), 5);
+        }
+    }
 }
 
 TEST_F(CSLoaderJsonTest, BrokenFilesGiveNullAndALogLine) {

@@ -474,6 +474,29 @@ TEST_F(FlatBuffersSerializeTest, ContentSearchAndRefusedDocuments) {
     EXPECT_EQ(verifiedRoot(*empty)->textures()->size(), 0u);
 }
 
+// A file converts as its text does in the entry's mode: the project node
+// names a ".csd" only for the simulator.
+TEST_F(FlatBuffersSerializeTest, FileEntriesConvertAsTheirTextInTheirMode) {
+    Xml root("ObjectData");
+    Xml project = kilnstudio::test::object("ProjectNodeObjectData", "p");
+    project.child(kilnstudio::test::fileData("Normal", "nested/part.csd"));
+    withChildren(root, {project});
+    const std::string text = kilnstudio::test::csdDocument(root);
+    test::writeText(folder.file("doc.csd"), text);
+    auto bytes = [](const flatbuffers::FlatBufferBuilder& b) {
+        return std::vector<uint8_t>(b.GetBufferPointer(), b.GetBufferPointer() + b.GetSize());
+    };
+    FlatBuffersSerialize* serializer = FlatBuffersSerialize::getInstance();
+    Builder plain = serializer->createFlatBuffersWithXMLFile(folder.file("doc.csd"));
+    flatbuffers::FlatBufferBuilder* simulator = serializer->createFlatBuffersWithXMLFileForSimulator(folder.file("doc.csd"));
+    ASSERT_TRUE(plain);
+    ASSERT_NE(simulator, nullptr);
+    EXPECT_EQ(bytes(*plain), bytes(*convert(text, false)));
+    EXPECT_EQ(bytes(*simulator), bytes(*convert(text, true)));
+    EXPECT_NE(bytes(*plain), bytes(*simulator));
+    serializer->deleteFlatBufferBuilder();
+}
+
 TEST_F(FlatBuffersSerializeTest, SimulatorBuffersAreReleasedInnermostFirst) {
     FlatBuffersSerialize* serializer = FlatBuffersSerialize::getInstance();
     test::writeText(folder.file("outer.csd"), kilnstudio::test::csdDocument(Xml("ObjectData").attr("Tag", "1")));

@@ -9,7 +9,6 @@
 
 #include "ContainerReaderOptions_generated.h"
 #include "core/AutoreleasePool.h"
-#include "core/ObjectFactory.h"
 #include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
 #include "editor-support/studio-files/readers/NodeReaderProtocol.h"
 #include "editor-support/studio-files/support/ContainerReaderFixtures.h"
@@ -47,14 +46,8 @@ std::string element(const std::string& attributes, const std::string& children) 
            "</AbstractNodeData>";
 }
 
-class ContainerOptionsWalkTest : public UiFixture {
+class ContainerOptionsWalkTest : public ContainerReaderFixture {
 public:
-    ContainerOptionsWalkTest() { kilnstudio::registerContainerReaders(); }
-
-    NodeReaderProtocol* reader(const char* name) {
-        return dynamic_cast<NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(name));
-    }
-
     // Reads `bytes` from a heap block of exactly their size, so that a read
     // past the end is caught. Answers whether the table was accepted.
     bool readDamaged(NodeReaderProtocol* r, const WalkKind& kind, const std::vector<uint8_t>& bytes) {

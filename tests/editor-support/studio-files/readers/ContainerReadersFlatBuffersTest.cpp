@@ -1,13 +1,13 @@
 // The panel, scroll, page and list view readers on the binary node format:
 // editor XML to options tables and options tables to widgets (one table of
-// cases each), the page view's bytes, and a converted panel drawn.
+// cases each, and a row table of the list view's texts), the page view's
+// bytes, and a converted panel drawn.
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ContainerReaderOptions_generated.h"
-#include "core/ObjectFactory.h"
-#include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
 #include "editor-support/studio-files/readers/NodeReaderProtocol.h"
 #include "editor-support/studio-files/support/ContainerReaderFixtures.h"
 #include "support/UiTestSupport.h"
@@ -24,24 +24,6 @@ using ui::Layout;
 using ui::ListView;
 using ui::ScrollView;
 using Direction = ui::ScrollView::Direction;
-
-std::string str(const flatbuffers::String* s) { return s ? s->str() : "<absent>"; }
-
-// Whether the table stores the field of that vtable offset.
-template <typename Options>
-bool stored(const Options* options, flatbuffers::voffset_t field) {
-    return reinterpret_cast<const flatbuffers::Table*>(options)->CheckField(field);
-}
-
-template <typename Options>
-const Options* verifiedRoot(const std::vector<uint8_t>& bytes) {
-    flatbuffers::Verifier verifier(bytes.data(), bytes.size());
-    if (!verifier.VerifyBuffer<Options>(nullptr)) {
-        ADD_FAILURE() << "the options table does not verify";
-        return nullptr;
-    }
-    return flatbuffers::GetRoot<Options>(bytes.data());
-}
 
 void expectColor(const flatbuffers::Color* color, int r, int g, int b) {
     ASSERT_NE(color, nullptr);
@@ -68,28 +50,7 @@ struct TableCase {
     std::function<Node*()> make = nullptr;
 };
 
-// A panel with its background image's file name in view.
-class PanelProbe : public Layout {
-public:
-    static PanelProbe* create() {
-        auto* probe = new PanelProbe();
-        probe->init();
-        probe->autorelease();
-        return probe;
-    }
-    const std::string& imageFile() const { return _backGroundImageFileName; }
-};
-
-class ContainerReadersFlatBuffersTest : public UiFixture {
-public:
-    ContainerReadersFlatBuffersTest() { kilnstudio::registerContainerReaders(); }
-
-    NodeReaderProtocol* reader(const char* name) {
-        return dynamic_cast<NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(name));
-    }
-
-    TempFolder folder;
-};
+using ContainerReadersFlatBuffersTest = ContainerReaderFixture;
 
 const char* kPanelValues = R"(<AbstractNodeData Name="p" ClipAble="True" ComboBoxIndex="2" BackColorAlpha="300"
       Scale9Enable="True" Scale9OriginX="1.5" Scale9OriginY="2" Scale9Width="3" Scale9Height="4">
@@ -261,10 +222,6 @@ TEST_F(ContainerReadersFlatBuffersTest, APageViewWritesAndReadsAPanelsTable) {
     EXPECT_EQ(a->isClippingEnabled(), b->isClippingEnabled());
 }
 
-flatbuffers::Offset<flatbuffers::ResourceData> noImage(flatbuffers::FlatBufferBuilder& b) {
-    return buildResource(b, "", 0);
-}
-
 // The struct fields every container table carries, at the converter's
 // defaults unless a case sets them.
 struct PanelStructs {
@@ -276,14 +233,73 @@ struct PanelStructs {
     flatbuffers::FlatSize nineSize{0, 0};
 };
 
-template <typename Builder>
-void addStructs(Builder& o, const PanelStructs& s) {
-    o.add_bgColor(&s.bg);
-    o.add_bgStartColor(&s.start);
-    o.add_bgEndColor(&s.end);
-    o.add_colorVector(&s.vector);
-    o.add_capInsets(&s.insets);
-    o.add_scale9Size(&s.nineSize);
+// The fields of a container's table that the cases set: the panel's, then
+// the scroll view's, then the list view's (each kind writes the fields it
+// has). The list's strings are always written; scalars left alone keep the
+// schema default and so are not stored.
+struct ContainerTable {
+    WidgetSpec widget;
+    std::string image; // the background's path, a file of its own; none when empty
+    PanelStructs structs;
+    bool clipEnabled = false;
+    int colorType = 0;
+    uint8_t bgColorOpacity = 255;
+    bool backGroundScale9Enabled = false;
+    flatbuffers::FlatSize innerSize{0, 0};
+    int direction = 0;
+    bool bounceEnabled = false;
+    std::string directionType, horizontalType, verticalType;
+    int itemMargin = 0;
+};
+
+template <typename OptionsBuilder>
+flatbuffers::uoffset_t buildContainer(flatbuffers::FlatBufferBuilder& b, const ContainerTable& t) {
+    constexpr bool list = std::is_same_v<OptionsBuilder, flatbuffers::ListViewOptionsBuilder>;
+    constexpr bool scroll = list || std::is_same_v<OptionsBuilder, flatbuffers::ScrollViewOptionsBuilder>;
+    auto w = buildWidgetOptions(b, t.widget);
+    auto resource = buildResource(b, t.image, 0);
+    flatbuffers::Offset<flatbuffers::String> directionType, horizontalType, verticalType;
+    if constexpr (list) {
+        directionType = b.CreateString(t.directionType);
+        horizontalType = b.CreateString(t.horizontalType);
+        verticalType = b.CreateString(t.verticalType);
+    }
+    OptionsBuilder o(b);
+    o.add_widgetOptions(w);
+    o.add_backGroundImageData(resource);
+    o.add_bgColor(&t.structs.bg);
+    o.add_bgStartColor(&t.structs.start);
+    o.add_bgEndColor(&t.structs.end);
+    o.add_colorVector(&t.structs.vector);
+    o.add_capInsets(&t.structs.insets);
+    o.add_scale9Size(&t.structs.nineSize);
+    o.add_clipEnabled(t.clipEnabled);
+    o.add_colorType(t.colorType);
+    o.add_bgColorOpacity(t.bgColorOpacity);
+    o.add_backGroundScale9Enabled(t.backGroundScale9Enabled);
+    if constexpr (scroll) {
+        o.add_innerSize(&t.innerSize);
+        o.add_direction(t.direction);
+        o.add_bounceEnabled(t.bounceEnabled);
+    }
+    if constexpr (list) {
+        o.add_directionType(directionType);
+        o.add_horizontalType(horizontalType);
+        o.add_verticalType(verticalType);
+        o.add_itemMargin(t.itemMargin);
+    }
+    return o.Finish().o;
+}
+
+// A table of the kind `OptionsBuilder` writes, with the fields `set` gives it.
+template <typename OptionsBuilder>
+std::function<flatbuffers::uoffset_t(flatbuffers::FlatBufferBuilder&)> tableOf(
+    std::function<void(ContainerTable&)> set) {
+    return [set](flatbuffers::FlatBufferBuilder& b) {
+        ContainerTable table;
+        set(table);
+        return buildContainer<OptionsBuilder>(b, table);
+    };
 }
 
 TEST_F(ContainerReadersFlatBuffersTest, OptionsTablesGiveEachContainerItsProperties) {
@@ -298,23 +314,18 @@ TEST_F(ContainerReadersFlatBuffersTest, OptionsTablesGiveEachContainerItsPropert
 
     const std::vector<TableCase> cases = {
         {"nine-slice panel takes its nine-slice size", "LayoutReader",
-         [&](flatbuffers::FlatBufferBuilder& b) {
-             WidgetSpec spec{"p", 10, 10};
-             spec.ignoreSize = true;
-             spec.r = 9;
-             spec.alpha = 100;
-             auto w = buildWidgetOptions(b, spec);
-             auto resource = buildResource(b, image, 0);
-             flatbuffers::PanelOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_backGroundImageData(resource);
-             o.add_clipEnabled(true);
-             addStructs(o, {red, green, blue, vector, insets, nineSize});
-             o.add_colorType(2);
-             o.add_bgColorOpacity(90);
-             o.add_backGroundScale9Enabled(true);
-             return o.Finish().o;
-         },
+         tableOf<flatbuffers::PanelOptionsBuilder>([&](ContainerTable& t) {
+             t.widget = {"p", 10, 10};
+             t.widget.ignoreSize = true;
+             t.widget.r = 9;
+             t.widget.alpha = 100;
+             t.image = image;
+             t.clipEnabled = true;
+             t.structs = {red, green, blue, vector, insets, nineSize};
+             t.colorType = 2;
+             t.bgColorOpacity = 90;
+             t.backGroundScale9Enabled = true;
+         }),
          [image](Node* n) {
              auto* l = dynamic_cast<PanelProbe*>(n);
              ASSERT_NE(l, nullptr);
@@ -335,18 +346,11 @@ TEST_F(ContainerReadersFlatBuffersTest, OptionsTablesGiveEachContainerItsPropert
          },
          [] { return PanelProbe::create(); }},
         {"plain panel takes the widget options' size", "LayoutReader",
-         [&](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"p", 30, 20});
-             auto resource = noImage(b);
-             flatbuffers::PanelOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_backGroundImageData(resource);
-             PanelStructs structs;
-             structs.nineSize = nineSize;
-             addStructs(o, structs);
-             o.add_colorType(5);
-             return o.Finish().o;
-         },
+         tableOf<flatbuffers::PanelOptionsBuilder>([&](ContainerTable& t) {
+             t.widget = {"p", 30, 20};
+             t.structs.nineSize = nineSize;
+             t.colorType = 5;
+         }),
          [](Node* n) {
              auto* l = dynamic_cast<Layout*>(n);
              ASSERT_NE(l, nullptr);
@@ -357,18 +361,11 @@ TEST_F(ContainerReadersFlatBuffersTest, OptionsTablesGiveEachContainerItsPropert
              EXPECT_EQ(l->getBackGroundImageTextureSize(), Size::ZERO);
          }},
         {"page view", "PageViewReader",
-         [&](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"pages", 50, 40});
-             auto resource = noImage(b);
-             flatbuffers::PageViewOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_backGroundImageData(resource);
-             PanelStructs structs;
-             structs.bg = green;
-             addStructs(o, structs);
-             o.add_colorType(1);
-             return o.Finish().o;
-         },
+         tableOf<flatbuffers::PageViewOptionsBuilder>([&](ContainerTable& t) {
+             t.widget = {"pages", 50, 40};
+             t.structs.bg = green;
+             t.colorType = 1;
+         }),
          [](Node* n) {
              auto* l = dynamic_cast<ui::PageView*>(n);
              ASSERT_NE(l, nullptr);
@@ -376,19 +373,12 @@ TEST_F(ContainerReadersFlatBuffersTest, OptionsTablesGiveEachContainerItsPropert
              EXPECT_EQ(l->getContentSize(), Size(50, 40));
          }},
         {"scroll view", "ScrollViewReader",
-         [&](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"s", 100, 100});
-             auto resource = noImage(b);
-             const flatbuffers::FlatSize inner(300, 500);
-             flatbuffers::ScrollViewOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_backGroundImageData(resource);
-             addStructs(o, PanelStructs());
-             o.add_innerSize(&inner);
-             o.add_direction(2);
-             o.add_bounceEnabled(true);
-             return o.Finish().o;
-         },
+         tableOf<flatbuffers::ScrollViewOptionsBuilder>([](ContainerTable& t) {
+             t.widget = {"s", 100, 100};
+             t.innerSize = flatbuffers::FlatSize(300, 500);
+             t.direction = 2;
+             t.bounceEnabled = true;
+         }),
          [](Node* n) {
              auto* view = dynamic_cast<ScrollView*>(n);
              ASSERT_NE(view, nullptr);
@@ -397,94 +387,51 @@ TEST_F(ContainerReadersFlatBuffersTest, OptionsTablesGiveEachContainerItsPropert
              EXPECT_TRUE(view->isBounceEnabled());
              EXPECT_EQ(view->getContentSize(), Size(100, 100));
          }},
-        {"list view: empty direction is horizontal; unknown gravity kept", "ListViewReader",
-         [&](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"l", 100, 100});
-             auto resource = noImage(b);
-             auto empty = b.CreateString("");
-             auto bogus = b.CreateString("Align_Middle");
-             const flatbuffers::FlatSize inner(100, 300);
-             flatbuffers::ListViewOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_backGroundImageData(resource);
-             addStructs(o, PanelStructs());
-             o.add_innerSize(&inner);
-             o.add_directionType(empty);
-             o.add_horizontalType(empty);
-             o.add_verticalType(bogus);
-             o.add_itemMargin(6);
-             return o.Finish().o;
-         },
-         [](Node* n) {
-             auto* list = dynamic_cast<ListView*>(n);
-             ASSERT_NE(list, nullptr);
-             EXPECT_EQ(list->getDirection(), Direction::HORIZONTAL);
-             EXPECT_EQ(list->getGravity(), ListView::Gravity::CENTER_VERTICAL);
-             EXPECT_EQ(list->getItemsMargin(), 6);
-         }},
-        {"list view: an unknown direction text sets neither direction nor gravity", "ListViewReader",
-         [&](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"l", 100, 100});
-             auto resource = noImage(b);
-             auto horizontal = b.CreateString("Horizontal");
-             auto bottom = b.CreateString("Align_Bottom");
-             const flatbuffers::FlatSize inner(100, 300);
-             flatbuffers::ListViewOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_backGroundImageData(resource);
-             addStructs(o, PanelStructs());
-             o.add_innerSize(&inner);
-             o.add_directionType(horizontal);
-             o.add_horizontalType(bottom);
-             o.add_verticalType(bottom);
-             return o.Finish().o;
-         },
-         [](Node* n) {
-             auto* list = dynamic_cast<ListView*>(n);
-             ASSERT_NE(list, nullptr);
-             EXPECT_EQ(list->getDirection(), Direction::VERTICAL);
-             EXPECT_EQ(list->getGravity(), ListView::Gravity::CENTER_VERTICAL);
-         }},
-        {"list view: vertical with centred items", "ListViewReader",
-         [&](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"l", 100, 100});
-             auto resource = noImage(b);
-             auto vertical = b.CreateString("Vertical");
-             auto centre = b.CreateString("Align_HorizontalCenter");
-             const flatbuffers::FlatSize inner(100, 300);
-             flatbuffers::ListViewOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_backGroundImageData(resource);
-             addStructs(o, PanelStructs());
-             o.add_innerSize(&inner);
-             o.add_directionType(vertical);
-             o.add_horizontalType(centre);
-             o.add_verticalType(centre);
-             return o.Finish().o;
-         },
-         [](Node* n) {
-             auto* list = dynamic_cast<ListView*>(n);
-             ASSERT_NE(list, nullptr);
-             EXPECT_EQ(list->getDirection(), Direction::VERTICAL);
-             EXPECT_EQ(list->getGravity(), ListView::Gravity::CENTER_HORIZONTAL);
-         }},
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.name);
-        NodeReaderProtocol* r = reader(c.reader);
-        ASSERT_NE(r, nullptr);
-        flatbuffers::FlatBufferBuilder builder;
-        std::vector<uint8_t> bytes = finish(builder, c.build(builder));
-        const auto* table = flatbuffers::GetRoot<flatbuffers::Table>(bytes.data());
-        Node* node = nullptr;
-        if (c.make) {
-            node = c.make();
-            r->setPropsWithFlatBuffers(node, table);
-        } else {
-            node = r->createNodeWithFlatBuffers(table);
-        }
+        Node* node = applyTable(c.reader, c.build, c.make ? c.make() : nullptr);
         ASSERT_NE(node, nullptr);
         c.check(node);
+    }
+}
+
+// A list view's direction and gravity come from its texts: an empty
+// direction is horizontal, a direction text it does not know sets neither,
+// and a gravity text it does not know keeps the list's own.
+TEST_F(ContainerReadersFlatBuffersTest, ListViewTextsGiveItsDirectionAndGravity) {
+    struct Row {
+        const char* name;
+        const char* directionType;
+        const char* horizontalType;
+        const char* verticalType;
+        int itemMargin;
+        Direction direction;
+        ListView::Gravity gravity;
+    };
+    const Row rows[] = {
+        {"empty direction is horizontal; unknown gravity kept", "", "", "Align_Middle", 6, Direction::HORIZONTAL,
+         ListView::Gravity::CENTER_VERTICAL},
+        {"an unknown direction text sets neither direction nor gravity", "Horizontal", "Align_Bottom", "Align_Bottom",
+         0, Direction::VERTICAL, ListView::Gravity::CENTER_VERTICAL},
+        {"vertical with centred items", "Vertical", "Align_HorizontalCenter", "Align_HorizontalCenter", 0,
+         Direction::VERTICAL, ListView::Gravity::CENTER_HORIZONTAL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto build = tableOf<flatbuffers::ListViewOptionsBuilder>([&row](ContainerTable& t) {
+            t.widget = {"l", 100, 100};
+            t.innerSize = flatbuffers::FlatSize(100, 300);
+            t.directionType = row.directionType;
+            t.horizontalType = row.horizontalType;
+            t.verticalType = row.verticalType;
+            t.itemMargin = row.itemMargin;
+        });
+        auto* list = dynamic_cast<ListView*>(applyTable("ListViewReader", build));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->getDirection(), row.direction);
+        EXPECT_EQ(list->getGravity(), row.gravity);
+        EXPECT_EQ(list->getItemsMargin(), row.itemMargin);
     }
 }
 

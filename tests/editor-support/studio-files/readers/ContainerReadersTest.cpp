@@ -34,18 +34,6 @@ using ui::PageView;
 using ui::ScrollView;
 using Direction = ui::ScrollView::Direction;
 
-// A panel with its background image's file name in view.
-class PanelProbe : public Layout {
-public:
-    static PanelProbe* create() {
-        auto* probe = new PanelProbe();
-        probe->init();
-        probe->autorelease();
-        return probe;
-    }
-    const std::string& imageFile() const { return _backGroundImageFileName; }
-};
-
 // The document folder of the running test.
 std::string g_folder;
 

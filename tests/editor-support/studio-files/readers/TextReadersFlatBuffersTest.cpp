@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "ContainerReaderOptions_generated.h"
-#include "core/ObjectFactory.h"
-#include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
 #include "editor-support/studio-files/readers/NodeReaderProtocol.h"
 #include "editor-support/studio-files/support/ContainerReaderFixtures.h"
 #include "support/UiTestSupport.h"
@@ -20,23 +18,7 @@ namespace {
 
 using kilnstudio::NodeReaderProtocol;
 
-std::string str(const flatbuffers::String* s) { return s ? s->str() : "<absent>"; }
-
-// Whether the table stores the field of that vtable offset.
-template <typename Options>
-bool stored(const Options* options, flatbuffers::voffset_t field) {
-    return reinterpret_cast<const flatbuffers::Table*>(options)->CheckField(field);
-}
-
-template <typename Options>
-const Options* verifiedRoot(const std::vector<uint8_t>& bytes) {
-    flatbuffers::Verifier verifier(bytes.data(), bytes.size());
-    if (!verifier.VerifyBuffer<Options>(nullptr)) {
-        ADD_FAILURE() << "the options table does not verify";
-        return nullptr;
-    }
-    return flatbuffers::GetRoot<Options>(bytes.data());
-}
+using BuildTable = std::function<flatbuffers::uoffset_t(flatbuffers::FlatBufferBuilder&)>;
 
 struct XmlCase {
     const char* name;
@@ -49,20 +31,113 @@ struct TableCase {
     const char* name;
     const char* reader;
     // Builds the options table and answers its offset.
-    std::function<flatbuffers::uoffset_t(flatbuffers::FlatBufferBuilder&)> build;
+    BuildTable build;
     std::function<void(Node*)> check;
 };
 
-class TextReadersFlatBuffersTest : public UiFixture {
-public:
-    TextReadersFlatBuffersTest() { kilnstudio::registerContainerReaders(); }
-
-    NodeReaderProtocol* reader(const char* name) {
-        return dynamic_cast<NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(name));
-    }
-
-    TempFolder folder;
+// The fields of each text kind's table that the cases set: every string the
+// converter writes is written (empty unless set), scalars left alone keep
+// the schema default and so are not stored; resources are files (type 0)
+// unless a case says otherwise.
+struct TextTable {
+    WidgetSpec widget{"t"};
+    std::string fontFile, text, fontName;
+    int fontSize = 0, areaWidth = 0, hAlignment = 0;
+    bool isCustomSize = false;
 };
+struct AtlasTable {
+    WidgetSpec widget{"a"};
+    std::string file;
+    int fileType = 0;
+    std::string stringValue, startCharMap;
+    int itemWidth = 0, itemHeight = 0;
+};
+struct BitmapFontTable {
+    WidgetSpec widget{"f"};
+    std::string file, text;
+};
+struct FieldTable {
+    WidgetSpec widget{"field"};
+    std::string fontFile, fontName, text, placeHolder, passwordStyleText;
+    int fontSize = 0, maxLength = 0;
+    bool passwordEnabled = false, maxLengthEnabled = false;
+};
+
+flatbuffers::uoffset_t build(flatbuffers::FlatBufferBuilder& b, const TextTable& t) {
+    auto w = buildWidgetOptions(b, t.widget);
+    auto resource = buildResource(b, t.fontFile, 0);
+    auto text = b.CreateString(t.text);
+    auto fontName = b.CreateString(t.fontName);
+    flatbuffers::TextOptionsBuilder o(b);
+    o.add_widgetOptions(w);
+    o.add_fontResource(resource);
+    o.add_text(text);
+    o.add_fontName(fontName);
+    o.add_fontSize(t.fontSize);
+    o.add_areaWidth(t.areaWidth);
+    o.add_hAlignment(t.hAlignment);
+    o.add_isCustomSize(t.isCustomSize);
+    return o.Finish().o;
+}
+
+flatbuffers::uoffset_t build(flatbuffers::FlatBufferBuilder& b, const AtlasTable& t) {
+    auto w = buildWidgetOptions(b, t.widget);
+    auto resource = buildResource(b, t.file, t.fileType);
+    auto value = b.CreateString(t.stringValue);
+    auto start = b.CreateString(t.startCharMap);
+    flatbuffers::TextAtlasOptionsBuilder o(b);
+    o.add_widgetOptions(w);
+    o.add_charMapFileData(resource);
+    o.add_stringValue(value);
+    o.add_startCharMap(start);
+    o.add_itemWidth(t.itemWidth);
+    o.add_itemHeight(t.itemHeight);
+    return o.Finish().o;
+}
+
+flatbuffers::uoffset_t build(flatbuffers::FlatBufferBuilder& b, const BitmapFontTable& t) {
+    auto w = buildWidgetOptions(b, t.widget);
+    auto resource = buildResource(b, t.file, 0);
+    auto text = b.CreateString(t.text);
+    flatbuffers::TextBMFontOptionsBuilder o(b);
+    o.add_widgetOptions(w);
+    o.add_fileNameData(resource);
+    o.add_text(text);
+    return o.Finish().o;
+}
+
+flatbuffers::uoffset_t build(flatbuffers::FlatBufferBuilder& b, const FieldTable& t) {
+    auto w = buildWidgetOptions(b, t.widget);
+    auto resource = buildResource(b, t.fontFile, 0);
+    auto fontName = b.CreateString(t.fontName);
+    auto text = b.CreateString(t.text);
+    auto placeHolder = b.CreateString(t.placeHolder);
+    auto style = b.CreateString(t.passwordStyleText);
+    flatbuffers::TextFieldOptionsBuilder o(b);
+    o.add_widgetOptions(w);
+    o.add_fontResource(resource);
+    o.add_fontName(fontName);
+    o.add_text(text);
+    o.add_placeHolder(placeHolder);
+    o.add_passwordStyleText(style);
+    o.add_fontSize(t.fontSize);
+    o.add_maxLength(t.maxLength);
+    o.add_passwordEnabled(t.passwordEnabled);
+    o.add_maxLengthEnabled(t.maxLengthEnabled);
+    return o.Finish().o;
+}
+
+// A table of kind `Table` with the fields `set` gives it.
+template <typename Table>
+BuildTable tableOf(std::function<void(Table&)> set) {
+    return [set](flatbuffers::FlatBufferBuilder& b) {
+        Table table;
+        set(table);
+        return build(b, table);
+    };
+}
+
+using TextReadersFlatBuffersTest = ContainerReaderFixture;
 
 TEST_F(TextReadersFlatBuffersTest, EditorXmlBecomesEachTextKindsOptionsTable) {
     const std::vector<XmlCase> cases = {
@@ -89,7 +164,7 @@ TEST_F(TextReadersFlatBuffersTest, EditorXmlBecomesEachTextKindsOptionsTable) {
          R"(<AbstractNodeData TouchScaleChangeAble="True" LabelText="Score" FontSize="31" FontName="Arial"
                AreaWidth="120" AreaHeight="40.7" HorizontalAlignmentType="HT_Right"
                VerticalAlignmentType="VT_Middle" IsCustomSize="true">
-              <FontResource Type="Normal" Path="fonts/face.ttf" Plist="" />
+              <FontResource Type="Normal" Path="fonts/face.ttf" Plist="face.plist" />
             </AbstractNodeData>)",
          [](const std::vector<uint8_t>& bytes) {
              auto* o = verifiedRoot<flatbuffers::TextOptions>(bytes);
@@ -106,6 +181,7 @@ TEST_F(TextReadersFlatBuffersTest, EditorXmlBecomesEachTextKindsOptionsTable) {
              // Only "True" is true.
              EXPECT_FALSE(o->isCustomSize());
              EXPECT_EQ(str(o->fontResource()->path()), "fonts/face.ttf");
+             EXPECT_EQ(str(o->fontResource()->plistFile()), "face.plist");
              EXPECT_EQ(o->fontResource()->resourceType(), 0);
          }},
         {"atlas defaults", "TextAtlasReader", R"(<AbstractNodeData ctype="TextAtlasObjectData"/>)",
@@ -136,12 +212,14 @@ TEST_F(TextReadersFlatBuffersTest, EditorXmlBecomesEachTextKindsOptionsTable) {
              EXPECT_EQ(o->charMapFileData()->resourceType(), 0);
          }},
         {"bitmap font", "TextBMFontReader",
-         R"(<AbstractNodeData><LabelBMFontFile_CNB Path="font.fnt" /></AbstractNodeData>)",
+         R"(<AbstractNodeData><LabelBMFontFile_CNB Type="PlistSubImage" Path="font.fnt" Plist="fnt.plist" /></AbstractNodeData>)",
          [](const std::vector<uint8_t>& bytes) {
              auto* o = verifiedRoot<flatbuffers::TextBMFontOptions>(bytes);
              ASSERT_NE(o, nullptr);
              EXPECT_EQ(str(o->text()), "Fnt Text Label");
              EXPECT_EQ(str(o->fileNameData()->path()), "font.fnt");
+             EXPECT_EQ(str(o->fileNameData()->plistFile()), "fnt.plist");
+             EXPECT_EQ(o->fileNameData()->resourceType(), 0);
          }},
         {"text field defaults", "TextFieldReader", R"(<AbstractNodeData/>)",
          [](const std::vector<uint8_t>& bytes) {
@@ -161,7 +239,7 @@ TEST_F(TextReadersFlatBuffersTest, EditorXmlBecomesEachTextKindsOptionsTable) {
         {"text field values", "TextFieldReader",
          R"(<AbstractNodeData PlaceHolderText="name" LabelText="ab" FontSize="12" FontName="Serif"
                MaxLengthEnable="True" MaxLengthText="4" PasswordEnable="True" PasswordStyleText="#"
-               IsCustomSize="True"><FontResource Path="face.ttf"/></AbstractNodeData>)",
+               IsCustomSize="True"><FontResource Path="face.ttf" Plist="f.plist"/></AbstractNodeData>)",
          [](const std::vector<uint8_t>& bytes) {
              auto* o = verifiedRoot<flatbuffers::TextFieldOptions>(bytes);
              ASSERT_NE(o, nullptr);
@@ -175,6 +253,7 @@ TEST_F(TextReadersFlatBuffersTest, EditorXmlBecomesEachTextKindsOptionsTable) {
              EXPECT_EQ(str(o->passwordStyleText()), "#");
              EXPECT_TRUE(o->isCustomSize());
              EXPECT_EQ(str(o->fontResource()->path()), "face.ttf");
+             EXPECT_EQ(str(o->fontResource()->plistFile()), "f.plist");
          }},
     };
     for (const XmlCase& c : cases) {
@@ -183,6 +262,7 @@ TEST_F(TextReadersFlatBuffersTest, EditorXmlBecomesEachTextKindsOptionsTable) {
         ASSERT_NE(r, nullptr);
         ConvertedOptions converted = convertXml(r, c.xml);
         ASSERT_FALSE(converted.bytes.empty());
+        // The text kinds list no sheets, whatever their resources say.
         EXPECT_TRUE(converted.textures.empty());
         c.check(converted.bytes);
     }
@@ -199,21 +279,13 @@ TEST_F(TextReadersFlatBuffersTest, OptionsTablesGiveEachTextKindItsProperties) {
     writeText(fnt, fntText(font));
 
     const std::vector<TableCase> cases = {
-        {"text sizing itself", "TextReader",
-         [](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"t", 300, 90});
-             auto resource = buildResource(b, "", 0);
-             auto text = b.CreateString("Hi");
-             auto fontName = b.CreateString("DejaVu Sans");
-             flatbuffers::TextOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_fontResource(resource);
-             o.add_text(text);
-             o.add_fontName(fontName);
-             o.add_fontSize(24);
-             o.add_hAlignment(1);
-             return o.Finish().o;
-         },
+        {"text sizing itself", "TextReader", tableOf<TextTable>([](TextTable& t) {
+             t.widget = {"t", 300, 90};
+             t.text = "Hi";
+             t.fontName = "DejaVu Sans";
+             t.fontSize = 24;
+             t.hAlignment = 1;
+         }),
          [](Node* n) {
              auto* text = dynamic_cast<ui::Text*>(n);
              ASSERT_NE(text, nullptr);
@@ -227,21 +299,13 @@ TEST_F(TextReadersFlatBuffersTest, OptionsTablesGiveEachTextKindItsProperties) {
              EXPECT_NE(text->getContentSize(), Size(300, 90));
              EXPECT_EQ(text->getName(), "t");
          }},
-        {"text of custom size with a font file", "TextReader",
-         [fontFile](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"t", 300, 90});
-             auto resource = buildResource(b, fontFile, 0);
-             auto fontName = b.CreateString("DejaVu Sans");
-             auto text = b.CreateString("");
-             flatbuffers::TextOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_fontResource(resource);
-             o.add_fontName(fontName);
-             o.add_text(text);
-             o.add_areaWidth(100);
-             o.add_isCustomSize(true);
-             return o.Finish().o;
-         },
+        {"text of custom size with a font file", "TextReader", tableOf<TextTable>([fontFile](TextTable& t) {
+             t.widget = {"t", 300, 90};
+             t.fontFile = fontFile;
+             t.fontName = "DejaVu Sans";
+             t.areaWidth = 100;
+             t.isCustomSize = true;
+         }),
          [fontFile](Node* n) {
              auto* text = dynamic_cast<ui::Text*>(n);
              ASSERT_NE(text, nullptr);
@@ -251,80 +315,47 @@ TEST_F(TextReadersFlatBuffersTest, OptionsTablesGiveEachTextKindItsProperties) {
              EXPECT_FALSE(text->isIgnoreContentAdaptWithSize());
              EXPECT_EQ(text->getContentSize(), Size(300, 90));
          }},
-        {"atlas from a file", "TextAtlasReader",
-         [digits](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"a"});
-             auto resource = buildResource(b, digits, 0);
-             auto value = b.CreateString("0123");
-             auto start = b.CreateString("0");
-             flatbuffers::TextAtlasOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_charMapFileData(resource);
-             o.add_stringValue(value);
-             o.add_startCharMap(start);
-             o.add_itemWidth(24);
-             o.add_itemHeight(32);
-             return o.Finish().o;
-         },
+        {"atlas from a file", "TextAtlasReader", tableOf<AtlasTable>([digits](AtlasTable& t) {
+             t.file = digits;
+             t.stringValue = "0123";
+             t.startCharMap = "0";
+             t.itemWidth = 24;
+             t.itemHeight = 32;
+         }),
          [](Node* n) {
              auto* atlas = dynamic_cast<ui::TextAtlas*>(n);
              ASSERT_NE(atlas, nullptr);
              EXPECT_EQ(atlas->getString(), "0123");
              EXPECT_EQ(atlas->getContentSize(), Size(96, 32));
          }},
-        {"atlas from a sprite frame sets nothing", "TextAtlasReader",
-         [digits](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"a"});
-             auto resource = buildResource(b, digits, 1);
-             auto value = b.CreateString("0123");
-             auto start = b.CreateString("0");
-             flatbuffers::TextAtlasOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_charMapFileData(resource);
-             o.add_stringValue(value);
-             o.add_startCharMap(start);
-             return o.Finish().o;
-         },
+        {"atlas from a sprite frame sets nothing", "TextAtlasReader", tableOf<AtlasTable>([digits](AtlasTable& t) {
+             t.file = digits;
+             t.fileType = 1;
+             t.stringValue = "0123";
+             t.startCharMap = "0";
+         }),
          [](Node* n) {
              auto* atlas = dynamic_cast<ui::TextAtlas*>(n);
              ASSERT_NE(atlas, nullptr);
              EXPECT_EQ(atlas->getString(), "");
          }},
-        {"bitmap font", "TextBMFontReader",
-         [fnt](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"f"});
-             auto resource = buildResource(b, fnt, 0);
-             auto text = b.CreateString("AB");
-             flatbuffers::TextBMFontOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_fileNameData(resource);
-             o.add_text(text);
-             return o.Finish().o;
-         },
+        {"bitmap font", "TextBMFontReader", tableOf<BitmapFontTable>([fnt](BitmapFontTable& t) {
+             t.file = fnt;
+             t.text = "AB";
+         }),
          [](Node* n) {
              auto* label = dynamic_cast<ui::TextBMFont*>(n);
              ASSERT_NE(label, nullptr);
              EXPECT_EQ(label->getString(), "AB");
              EXPECT_EQ(label->getContentSize().width, 32);
          }},
-        {"text field always takes the editor's size", "TextFieldReader",
-         [](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"field", 200, 40});
-             auto resource = buildResource(b, "", 0);
-             auto empty = b.CreateString("");
-             auto placeHolder = b.CreateString("name");
-             auto style = b.CreateString("#");
-             flatbuffers::TextFieldOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_fontResource(resource);
-             o.add_fontName(empty);
-             o.add_text(empty);
-             o.add_placeHolder(placeHolder);
-             o.add_passwordStyleText(style);
-             o.add_fontSize(18);
-             o.add_maxLength(3);
-             return o.Finish().o;
-         },
+        {"text field always takes the editor's size", "TextFieldReader", tableOf<FieldTable>([](FieldTable& t) {
+             t.widget = {"field", 200, 40};
+             t.placeHolder = "name";
+             t.passwordStyleText = "#";
+             t.fontSize = 18;
+             t.maxLength = 3;
+         }),
          [](Node* n) {
              auto* field = dynamic_cast<ui::TextField*>(n);
              ASSERT_NE(field, nullptr);
@@ -337,25 +368,15 @@ TEST_F(TextReadersFlatBuffersTest, OptionsTablesGiveEachTextKindItsProperties) {
              EXPECT_FALSE(field->isIgnoreContentAdaptWithSize());
              EXPECT_EQ(field->getContentSize(), Size(200, 40));
          }},
-        {"text field with limit and password", "TextFieldReader",
-         [fontFile](flatbuffers::FlatBufferBuilder& b) {
-             auto w = buildWidgetOptions(b, {"field", 200, 40});
-             auto resource = buildResource(b, fontFile, 0);
-             auto fontName = b.CreateString("Serif");
-             auto empty = b.CreateString("");
-             auto style = b.CreateString("#");
-             flatbuffers::TextFieldOptionsBuilder o(b);
-             o.add_widgetOptions(w);
-             o.add_fontResource(resource);
-             o.add_fontName(fontName);
-             o.add_text(empty);
-             o.add_placeHolder(empty);
-             o.add_passwordStyleText(style);
-             o.add_passwordEnabled(true);
-             o.add_maxLengthEnabled(true);
-             o.add_maxLength(3);
-             return o.Finish().o;
-         },
+        {"text field with limit and password", "TextFieldReader", tableOf<FieldTable>([fontFile](FieldTable& t) {
+             t.widget = {"field", 200, 40};
+             t.fontFile = fontFile;
+             t.fontName = "Serif";
+             t.passwordStyleText = "#";
+             t.passwordEnabled = true;
+             t.maxLengthEnabled = true;
+             t.maxLength = 3;
+         }),
          [fontFile](Node* n) {
              auto* field = dynamic_cast<ui::TextField*>(n);
              ASSERT_NE(field, nullptr);
@@ -368,11 +389,7 @@ TEST_F(TextReadersFlatBuffersTest, OptionsTablesGiveEachTextKindItsProperties) {
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.name);
-        NodeReaderProtocol* r = reader(c.reader);
-        ASSERT_NE(r, nullptr);
-        flatbuffers::FlatBufferBuilder builder;
-        std::vector<uint8_t> bytes = finish(builder, c.build(builder));
-        Node* node = r->createNodeWithFlatBuffers(flatbuffers::GetRoot<flatbuffers::Table>(bytes.data()));
+        Node* node = applyTable(c.reader, c.build);
         ASSERT_NE(node, nullptr);
         c.check(node);
     }

@@ -28,25 +28,7 @@ std::string str(const flatbuffers::String* s) { return s ? s->str() : "<absent>"
 // The options of one converted element, verified as the loader verifies them.
 template <class T>
 const T* converted(const std::vector<uint8_t>& file, const std::string& readerName) {
-    if (!kilnstudio::verifyNodeFileBuffer(file.data(), file.size())) {
-        ADD_FAILURE() << "document refused";
-        return nullptr;
-    }
-    const flatbuffers::Table* table = nodeOptions(file);
-    auto verify = kilnstudio::widgetReaderOptionsVerifier(readerName);
-    if (!verify || !verify(file.data(), file.size(), table)) {
-        ADD_FAILURE() << "options refused";
-        return nullptr;
-    }
-    return reinterpret_cast<const T*>(table);
-}
-
-std::vector<std::string> textures(const std::vector<uint8_t>& file) {
-    std::vector<std::string> out;
-    for (const flatbuffers::String* s : *nodeFile(file)->textures()) {
-        out.push_back(s->str());
-    }
-    return out;
+    return reinterpret_cast<const T*>(verifiedNodeOptions(file, readerName));
 }
 
 struct XmlCase {
@@ -143,7 +125,7 @@ TEST_F(WidgetReaderXml, ConvertsElementsIntoOptionsTables) {
              EXPECT_EQ(o->pressedData()->resourceType(), 0);
              EXPECT_EQ(o->disabledData()->resourceType(), 1);
              EXPECT_EQ(str(o->fontResource()->path()), "font.ttf");
-             EXPECT_EQ(textures(f), (std::vector<std::string>{"sheet.plist", "marked.plist"}));
+             EXPECT_EQ(fileTextures(f), (std::vector<std::string>{"sheet.plist", "marked.plist"}));
          }},
         {"button: nine-slice size and insets; MarkedSubImage is local in simulator mode", "Button",
          R"(<AbstractNodeData Scale9Enable="True" Scale9OriginX="1" Scale9Width="3" FontSize="20"
@@ -160,7 +142,7 @@ TEST_F(WidgetReaderXml, ConvertsElementsIntoOptionsTables) {
              EXPECT_EQ(o->fontSize(), 20);
              EXPECT_FALSE(o->displayState());
              EXPECT_EQ(o->normalData()->resourceType(), 0);
-             EXPECT_TRUE(textures(f).empty());
+             EXPECT_TRUE(fileTextures(f).empty());
          }},
         {"image view: Size is nine-slice only with Scale9Enable", "ImageView",
          R"(<AbstractNodeData><Size X="40" Y="30"/><FileData Type="Normal" Path="x.png" Plist=""/></AbstractNodeData>)",
@@ -183,7 +165,7 @@ TEST_F(WidgetReaderXml, ConvertsElementsIntoOptionsTables) {
              EXPECT_EQ(o->frontCrossDisabledData()->resourceType(), 1);
              EXPECT_FALSE(o->selectedState());
              EXPECT_TRUE(o->displayState());
-             EXPECT_EQ(textures(f), std::vector<std::string>{"s.plist"});
+             EXPECT_EQ(fileTextures(f), std::vector<std::string>{"s.plist"});
          }},
         {"loading bar: percent 80 without ProgressInfo, any other ProgressType is 1", "LoadingBar",
          R"(<AbstractNodeData ProgressType="Right_To_Left"><ImageFileData Type="Normal" Path="n.png"/></AbstractNodeData>)",

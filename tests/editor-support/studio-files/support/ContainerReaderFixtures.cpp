@@ -2,10 +2,35 @@
 
 #include <tinyxml2.h>
 
+#include "core/ObjectFactory.h"
+#include "editor-support/studio-files/readers/ContainerReaderRegistry.h"
 #include "editor-support/studio-files/readers/NodeReaderProtocol.h"
 #include "editor-support/studio-files/readers/ReaderContext.h"
 
 namespace kiln::test {
+
+ContainerReaderFixture::ContainerReaderFixture() { kilnstudio::registerContainerReaders(); }
+
+kilnstudio::NodeReaderProtocol* ContainerReaderFixture::reader(const char* name) {
+    return dynamic_cast<kilnstudio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(name));
+}
+
+Node* ContainerReaderFixture::applyTable(
+    const char* readerName, const std::function<flatbuffers::uoffset_t(flatbuffers::FlatBufferBuilder&)>& build,
+    Node* target) {
+    kilnstudio::NodeReaderProtocol* r = reader(readerName);
+    if (r == nullptr) {
+        return nullptr;
+    }
+    flatbuffers::FlatBufferBuilder builder;
+    const std::vector<uint8_t> bytes = finish(builder, build(builder));
+    const auto* table = flatbuffers::GetRoot<flatbuffers::Table>(bytes.data());
+    if (target == nullptr) {
+        return r->createNodeWithFlatBuffers(table);
+    }
+    r->setPropsWithFlatBuffers(target, table);
+    return target;
+}
 
 std::unique_ptr<rapidjson::Document> jsonOptions(const Doc& options) {
     auto document = std::make_unique<rapidjson::Document>();

@@ -87,4 +87,26 @@ const flatbuffers::Table* nodeOptions(const std::vector<uint8_t>& file) {
     return kilnstudio::optionsTable(root->nodeTree()->options());
 }
 
+const flatbuffers::Table* verifiedNodeOptions(const std::vector<uint8_t>& file, const std::string& readerName) {
+    if (!kilnstudio::verifyNodeFileBuffer(file.data(), file.size())) {
+        ADD_FAILURE() << "document refused";
+        return nullptr;
+    }
+    const flatbuffers::Table* table = nodeOptions(file);
+    auto verify = kilnstudio::widgetReaderOptionsVerifier(readerName);
+    if (!verify || !verify(file.data(), file.size(), table)) {
+        ADD_FAILURE() << "options refused";
+        return nullptr;
+    }
+    return table;
+}
+
+std::vector<std::string> fileTextures(const std::vector<uint8_t>& file) {
+    std::vector<std::string> out;
+    for (const flatbuffers::String* s : *nodeFile(file)->textures()) {
+        out.push_back(s->str());
+    }
+    return out;
+}
+
 } // namespace kiln::test

@@ -41,5 +41,10 @@ std::vector<uint8_t> nodeFileFromXml(const std::string& className, const std::st
 // The node's options table of such a file, unverified (the caller verifies).
 const flatbuffers::Table* nodeOptions(const std::vector<uint8_t>& file);
 const flatbuffers::CSParseBinary* nodeFile(const std::vector<uint8_t>& file);
+// The node's options table verified as the loader verifies it, with the
+// options verifier of `readerName`; null (with a test failure) when refused.
+const flatbuffers::Table* verifiedNodeOptions(const std::vector<uint8_t>& file, const std::string& readerName);
+// The sprite sheets the file lists.
+std::vector<std::string> fileTextures(const std::vector<uint8_t>& file);
 
 } // namespace kiln::test
