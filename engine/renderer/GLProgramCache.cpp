@@ -5,6 +5,7 @@
 
 #include "core/Configuration.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/shaders/BuiltinShaders.h"
 
 namespace kiln {
@@ -87,7 +88,12 @@ GLProgramCache::~GLProgramCache() {
 }
 
 bool GLProgramCache::init() {
-    loadDefaultGLPrograms();
+    // The built-ins are loaded as they are looked up (getGLProgram), with the
+    // light macros of now.
+    for (bool& pending : _pending) {
+        pending = true;
+    }
+    _loadLightMacros = getShaderMacrosForLight();
     return true;
 }
 
@@ -100,6 +106,7 @@ const char* GLProgramCache::getBuiltinKey(int type) {
 
 void GLProgramCache::loadDefaultGLPrograms() {
     for (int type = 0; type < kShaderType_MAX; ++type) {
+        _pending[type] = false;
         auto* program = new (std::nothrow) GLProgram();
         if (!program) {
             continue;
@@ -113,13 +120,15 @@ void GLProgramCache::loadDefaultGLPrograms() {
 }
 
 void GLProgramCache::reloadDefaultGLPrograms() {
+    // A built-in still pending is built fresh on its first lookup.
+    _loadLightMacros = getShaderMacrosForLight();
     for (int type = 0; type < kShaderType_MAX; ++type) {
-        GLProgram* program = getGLProgram(*kBuiltins[type].key);
-        if (!program) {
+        auto it = _programs.find(*kBuiltins[type].key);
+        if (_pending[type] || it == _programs.end() || !it->second) {
             continue;
         }
-        program->reset();
-        loadDefaultGLProgram(program, type);
+        it->second->reset();
+        loadDefaultGLProgram(it->second, type);
     }
 }
 
@@ -129,7 +138,7 @@ void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) {
     }
     const BuiltinProgram& builtin = kBuiltins[type];
     if (builtin.lightMacros) {
-        const std::string macros = getShaderMacrosForLight();
+        const std::string macros = _useLoadLightMacros ? _loadLightMacros : getShaderMacrosForLight();
         const std::string vertex = macros + *builtin.vertex;
         const std::string fragment = macros + *builtin.fragment;
         program->initWithByteArrays(vertex.c_str(), fragment.c_str());
@@ -145,10 +154,37 @@ void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type) {
 
 GLProgram* GLProgramCache::getGLProgram(const std::string& key) {
     auto it = _programs.find(key);
-    return it != _programs.end() ? it->second : nullptr;
+    if (it != _programs.end()) {
+        return it->second;
+    }
+    for (int type = 0; type < kShaderType_MAX; ++type) {
+        if (_pending[type] && key == *kBuiltins[type].key) {
+            _pending[type] = false;
+            auto* program = new (std::nothrow) GLProgram();
+            if (!program) {
+                return nullptr;
+            }
+            // Building binds the new program; a lookup between a draw's use
+            // and its draw call must not change what is drawn with.
+            GLint current = 0;
+            glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+            _useLoadLightMacros = true;
+            loadDefaultGLProgram(program, type);
+            _useLoadLightMacros = false;
+            GL::useProgram(static_cast<GLuint>(current));
+            _programs.emplace(key, program);
+            return program;
+        }
+    }
+    return nullptr;
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
+    for (int type = 0; type < kShaderType_MAX; ++type) {
+        if (key == *kBuiltins[type].key) {
+            _pending[type] = false;
+        }
+    }
     auto it = _programs.find(key);
     if (it != _programs.end()) {
         if (it->second == program) {

@@ -10,7 +10,7 @@ namespace kiln {
 class GLProgram;
 
 // The process-wide registry of shader programs by key; builds the engine's
-// built-in programs on first use.
+// built-in programs on first use (each on its first lookup).
 class GLProgramCache : public Ref {
 public:
     // Type numbers of the built-in programs, in load order.
@@ -63,6 +63,16 @@ protected:
     void loadDefaultGLProgram(GLProgram* program, int type);
 
     std::unordered_map<std::string, GLProgram*> _programs;
+
+private:
+    // The built-ins not built yet: each compiles on its first lookup, so a
+    // process pays only for the programs it draws with. Its key stays free
+    // until then (a program added under it replaces it, as if loaded first).
+    bool _pending[kShaderType_MAX] = {};
+    // The light macros of the current load, read when the cache is created
+    // and at each reload, as if every built-in were built then.
+    std::string _loadLightMacros;
+    bool _useLoadLightMacros = false;
 };
 
 } // namespace kiln

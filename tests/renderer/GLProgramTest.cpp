@@ -301,5 +301,31 @@ TEST_F(GLProgramTest, CacheKeepsProgramsAndReloadsThemInPlace) {
               "\n#define MAX_SPOT_LIGHT_NUM 1 \n");
 }
 
+// The built-ins are built as they are first looked up: a lookup answers the
+// same program every time, keeps the program a draw made current, and a key a
+// program was added under before its first lookup holds that program.
+TEST_F(GLProgramTest, BuiltinsBuiltOnLookupKeepTheCurrentProgramAndAddedEntries) {
+    GLProgramCache::destroyInstance();
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* custom = build(kPlainVertex, kPlainFragment);
+    ASSERT_NE(custom, nullptr);
+    cache->addGLProgram(custom, GLProgram::SHADER_NAME_LABEL_OUTLINE);
+    custom->use();
+    for (int type = 0; type < GLProgramCache::kShaderType_MAX; ++type) {
+        const char* key = GLProgramCache::getBuiltinKey(type);
+        SCOPED_TRACE(key);
+        GLProgram* program = cache->getGLProgram(key);
+        ASSERT_NE(program, nullptr);
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_EQ(static_cast<GLuint>(current), custom->getProgram());
+        EXPECT_EQ(cache->getGLProgram(key), program);
+    }
+    EXPECT_EQ(cache->getGLProgram(GLProgram::SHADER_NAME_LABEL_OUTLINE), custom);
+    cache->addGLProgram(nullptr, GLProgram::SHADER_NAME_LABEL_NORMAL);
+    EXPECT_EQ(cache->getGLProgram(GLProgram::SHADER_NAME_LABEL_NORMAL), nullptr);
+    GLProgramCache::destroyInstance();
+}
+
 } // namespace
 } // namespace kiln
