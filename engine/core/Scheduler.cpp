@@ -38,6 +38,43 @@ struct Scheduler::TimerElement {
 
 namespace {
 
+// Where the timer of one kind that `matches` stands in a target's list, or -1:
+// a target holds at most one timer per selector and one per key.
+template <class TimerKind, class Match>
+int indexOfTimer(const std::vector<Timer*>& timers, Match matches) {
+    for (size_t i = 0; i < timers.size(); ++i) {
+        auto* timer = dynamic_cast<TimerKind*>(timers[i]);
+        if (timer && matches(*timer)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int selectorTimerIndex(const std::vector<Timer*>& timers, SEL_SCHEDULE selector) {
+    return indexOfTimer<TimerTargetSelector>(
+        timers, [selector](const TimerTargetSelector& timer) { return timer.getSelector() == selector; });
+}
+
+int keyedTimerIndex(const std::vector<Timer*>& timers, const std::string& key) {
+    return indexOfTimer<TimerTargetCallback>(
+        timers, [&key](const TimerTargetCallback& timer) { return timer.getKey() == key; });
+}
+
+// Scheduling a timer the target already holds only changes its interval;
+// otherwise the timer `make` builds (null when memory runs out) joins the
+// list, which holds the only reference.
+template <class Make>
+void scheduleTimer(std::vector<Timer*>& timers, int existing, float interval, Make make) {
+    if (existing >= 0) {
+        timers[static_cast<size_t>(existing)]->setInterval(interval);
+        return;
+    }
+    if (Timer* timer = make()) {
+        timers.push_back(timer);
+    }
+}
+
 template <class E, class L>
 void listAppend(L* list, E* entry) {
     entry->next = nullptr;
@@ -203,11 +240,6 @@ Scheduler::TimerElement* Scheduler::findOrCreateTimerElement(void* target, bool 
     return element;
 }
 
-void Scheduler::addTimer(TimerElement* element, Timer* timer) {
-    // The array holds the only reference.
-    element->timers.push_back(timer);
-}
-
 void Scheduler::removeHashElement(TimerElement* element) {
     for (Timer* timer : element->timers) {
         timer->release();
@@ -247,19 +279,13 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
         return;
     }
     TimerElement* element = findOrCreateTimerElement(target, paused);
-    for (Timer* timer : element->timers) {
-        auto* selectorTimer = dynamic_cast<TimerTargetSelector*>(timer);
-        if (selectorTimer && selectorTimer->getSelector() == selector) {
-            selectorTimer->setInterval(interval);
-            return;
+    scheduleTimer(element->timers, selectorTimerIndex(element->timers, selector), interval, [&]() {
+        auto* timer = new (std::nothrow) TimerTargetSelector();
+        if (timer) {
+            timer->initWithSelector(this, selector, target, interval, repeat, delay);
         }
-    }
-    auto* timer = new (std::nothrow) TimerTargetSelector();
-    if (!timer) {
-        return;
-    }
-    timer->initWithSelector(this, selector, target, interval, repeat, delay);
-    addTimer(element, timer);
+        return timer;
+    });
 }
 
 void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused) {
@@ -272,19 +298,13 @@ void Scheduler::schedule(const ccSchedulerFunc& callback, void* target, float in
         return;
     }
     TimerElement* element = findOrCreateTimerElement(target, paused);
-    for (Timer* timer : element->timers) {
-        auto* callbackTimer = dynamic_cast<TimerTargetCallback*>(timer);
-        if (callbackTimer && callbackTimer->getKey() == key) {
-            callbackTimer->setInterval(interval);
-            return;
+    scheduleTimer(element->timers, keyedTimerIndex(element->timers, key), interval, [&]() {
+        auto* timer = new (std::nothrow) TimerTargetCallback();
+        if (timer) {
+            timer->initWithCallback(this, callback, target, key, interval, repeat, delay);
         }
-    }
-    auto* timer = new (std::nothrow) TimerTargetCallback();
-    if (!timer) {
-        return;
-    }
-    timer->initWithCallback(this, callback, target, key, interval, repeat, delay);
-    addTimer(element, timer);
+        return timer;
+    });
 }
 
 void Scheduler::schedule(const ccSchedulerFunc& callback, void* target, float interval, bool paused,
@@ -297,15 +317,9 @@ void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
         return;
     }
     TimerElement* element = findTimerElement(target);
-    if (!element) {
-        return;
-    }
-    for (size_t i = 0; i < element->timers.size(); ++i) {
-        auto* selectorTimer = dynamic_cast<TimerTargetSelector*>(element->timers[i]);
-        if (selectorTimer && selectorTimer->getSelector() == selector) {
-            removeTimerAt(element, i);
-            return;
-        }
+    const int index = element ? selectorTimerIndex(element->timers, selector) : -1;
+    if (index >= 0) {
+        removeTimerAt(element, static_cast<size_t>(index));
     }
 }
 
@@ -314,44 +328,20 @@ void Scheduler::unschedule(const std::string& key, void* target) {
         return;
     }
     TimerElement* element = findTimerElement(target);
-    if (!element) {
-        return;
-    }
-    for (size_t i = 0; i < element->timers.size(); ++i) {
-        auto* callbackTimer = dynamic_cast<TimerTargetCallback*>(element->timers[i]);
-        if (callbackTimer && callbackTimer->getKey() == key) {
-            removeTimerAt(element, i);
-            return;
-        }
+    const int index = element ? keyedTimerIndex(element->timers, key) : -1;
+    if (index >= 0) {
+        removeTimerAt(element, static_cast<size_t>(index));
     }
 }
 
 bool Scheduler::isScheduled(const std::string& key, void* target) {
     TimerElement* element = target ? findTimerElement(target) : nullptr;
-    if (!element) {
-        return false;
-    }
-    for (Timer* timer : element->timers) {
-        auto* callbackTimer = dynamic_cast<TimerTargetCallback*>(timer);
-        if (callbackTimer && callbackTimer->getKey() == key) {
-            return true;
-        }
-    }
-    return false;
+    return element && keyedTimerIndex(element->timers, key) >= 0;
 }
 
 bool Scheduler::isScheduled(SEL_SCHEDULE selector, Ref* target) {
     TimerElement* element = (selector && target) ? findTimerElement(target) : nullptr;
-    if (!element) {
-        return false;
-    }
-    for (Timer* timer : element->timers) {
-        auto* selectorTimer = dynamic_cast<TimerTargetSelector*>(timer);
-        if (selectorTimer && selectorTimer->getSelector() == selector) {
-            return true;
-        }
-    }
-    return false;
+    return element && selectorTimerIndex(element->timers, selector) >= 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -426,23 +416,17 @@ void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
 
 void Scheduler::unscheduleAll() { unscheduleAllWithMinPriority(PRIORITY_SYSTEM); }
 
-void Scheduler::pauseTarget(void* target) {
-    if (TimerElement* element = findTimerElement(target)) {
-        element->paused = true;
-    }
-    auto found = _hashForUpdates.find(target);
-    if (found != _hashForUpdates.end()) {
-        found->second->entry->paused = true;
-    }
-}
+void Scheduler::pauseTarget(void* target) { setTargetPaused(target, true); }
 
-void Scheduler::resumeTarget(void* target) {
+void Scheduler::resumeTarget(void* target) { setTargetPaused(target, false); }
+
+void Scheduler::setTargetPaused(void* target, bool paused) {
     if (TimerElement* element = findTimerElement(target)) {
-        element->paused = false;
+        element->paused = paused;
     }
     auto found = _hashForUpdates.find(target);
     if (found != _hashForUpdates.end()) {
-        found->second->entry->paused = false;
+        found->second->entry->paused = paused;
     }
 }
 

@@ -105,8 +105,9 @@ private:
     void removeHashElement(TimerElement* element);
     TimerElement* findTimerElement(void* target);
     TimerElement* findOrCreateTimerElement(void* target, bool paused);
-    void addTimer(TimerElement* element, Timer* timer);
     void removeTimerAt(TimerElement* element, size_t index);
+    // Both the target's timers and its per-frame update.
+    void setTargetPaused(void* target, bool paused);
     void runScriptHandlerEntries(float dt);
 
     float _timeScale = 1.0f;

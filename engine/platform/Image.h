@@ -9,6 +9,8 @@
 namespace kiln {
 
 // One mipmap level: its bytes and their count.
+struct PvrLevelWalk;
+
 struct MipmapInfo {
     unsigned char* address = nullptr;
     int len = 0;
@@ -126,6 +128,9 @@ protected:
                              unsigned height, unsigned levelCount, unsigned blockBytes,
                              size_t levelGap, bool supported, PixelFormat compressedFormat,
                              int decodeFlag, bool atitc);
+    // Records the levels of a PVR payload of either version as `walk` says:
+    // in a copy of the payload, or decoded in software into buffers of their own.
+    bool initWithPvrLevels(const PvrLevelWalk& walk);
 
     unsigned char* _data;
     ssize_t _dataLen;

@@ -1,5 +1,6 @@
 // The compressed-texture containers of Image: PVR (versions 2 and 3), ETC1
 // in PKM, S3TC in DDS and ATITC in KTX.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -73,10 +74,28 @@ int bitsPerPixelOf(PixelFormat format) {
 
 uint32_t halve(uint32_t v) { return v > 1 ? v >> 1 : 1; }
 
-// Level walking shared by both PVR versions.
-enum class LevelKind { Plain, Pvrtc2, Pvrtc4, Etc1 };
-
 }  // namespace
+
+// How a PVR payload of either version is walked into levels.
+struct PvrLevelWalk {
+    enum class Kind { Plain, Pvrtc2, Pvrtc4, Etc1 };
+
+    const unsigned char* payload;
+    // The bytes the levels are read from, and the bytes the image keeps.
+    size_t payloadLen;
+    size_t keptLen;
+    uint32_t width;
+    uint32_t height;
+    PixelFormat device;
+    Kind kind = Kind::Plain;
+    bool decodeInSoftware = false;
+    int bitsPerPixel = 0;
+    // As many levels as this, or with `untilDataEnds` as the payload holds up to it.
+    uint32_t levelLimit = Image::MIPMAP_MAX;
+    bool untilDataEnds = false;
+    // The start of the line a level that does not decode logs.
+    const char* cannotDecode = "";
+};
 
 void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied) {
     s_pvrHavePremultipliedAlpha = haveAlphaPremultiplied;
@@ -135,17 +154,22 @@ bool Image::initWithPVRData(const unsigned char* data, ssize_t dataLen) {
 
 namespace {
 
-// Walks the levels of a PVR payload into `image` fields. On failure every
-// buffer the walk allocated is freed by the caller through clearData.
-struct PvrLevelWalk {
-    const unsigned char* payload;
-    size_t payloadLen;
-    uint32_t width;
-    uint32_t height;
-    LevelKind kind;
-    bool decodeInSoftware;
-    int bitsPerPixel;
-};
+using LevelKind = PvrLevelWalk::Kind;
+
+// Bits per pixel of the format the device takes; -1, with a log line, when it
+// has no texture format or the size is not one an image can have.
+int pvrDeviceBitsPerPixel(PixelFormat device, uint32_t width, uint32_t height) {
+    const int bpp = bitsPerPixelOf(device);
+    if (bpp < 0) {
+        log("Image: PVR pixel format has no texture format");
+        return -1;
+    }
+    if (!imageSizeIsSane(width, height)) {
+        log("Image: unsupported PVR size %ux%u", width, height);
+        return -1;
+    }
+    return bpp;
+}
 
 size_t levelBytes(const PvrLevelWalk& walk, uint32_t w, uint32_t h) {
     switch (walk.kind) {
@@ -213,13 +237,8 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
         return false;
     }
     const PixelFormat device = getDevicePixelFormat(format);
-    const int deviceBpp = bitsPerPixelOf(device);
+    const int deviceBpp = pvrDeviceBitsPerPixel(device, width, height);
     if (deviceBpp < 0) {
-        log("Image: PVR pixel format has no texture format");
-        return false;
-    }
-    if (!imageSizeIsSane(width, height)) {
-        log("Image: unsupported PVR size %ux%u", width, height);
         return false;
     }
     const size_t available = static_cast<size_t>(dataLen) - 52;
@@ -228,7 +247,8 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
         return false;
     }
 
-    PvrLevelWalk walk{data + 52, declaredLength, width, height, LevelKind::Plain, false, deviceBpp};
+    PvrLevelWalk walk{data + 52, declaredLength, available, width, height, device};
+    walk.bitsPerPixel = deviceBpp;
     if (format == PixelFormat::PVRTC2A) {
         walk.kind = LevelKind::Pvrtc2;
     } else if (format == PixelFormat::PVRTC4A) {
@@ -240,64 +260,9 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen) {
     if (walk.kind != LevelKind::Plain) {
         walk.bitsPerPixel = walk.kind == LevelKind::Pvrtc2 ? 2 : 4;
     }
-
-    auto* copy = static_cast<unsigned char*>(std::malloc(available == 0 ? 1 : available));
-    if (copy == nullptr) {
-        log("Image: out of memory reading PVR data");
-        return false;
-    }
-    std::memcpy(copy, data + 52, available);
-
-    _unpack = walk.decodeInSoftware;
-    _width = static_cast<int>(width);
-    _height = static_cast<int>(height);
-    _renderFormat = device;
-    size_t offset = 0;
-    uint32_t w = width;
-    uint32_t h = height;
-    while (offset < declaredLength && _numberOfMipmaps < MIPMAP_MAX) {
-        const size_t bytes = levelBytes(walk, w, h);
-        if (bytes == 0 || bytes > declaredLength - offset) {
-            log("Image: PVR level %d is short", _numberOfMipmaps);
-            clearData();
-            std::free(copy);
-            return false;
-        }
-        if (walk.decodeInSoftware) {
-            size_t outBytes = 0;
-            unsigned char* level = decodeLevel(walk, copy + offset, w, h, &outBytes);
-            if (level == nullptr) {
-                log("Image: can't decompress PVRTC level %d", _numberOfMipmaps);
-                clearData();
-                std::free(copy);
-                return false;
-            }
-            _mipmaps[_numberOfMipmaps].address = level;
-            _mipmaps[_numberOfMipmaps].len = static_cast<int>(outBytes);
-        } else {
-            _mipmaps[_numberOfMipmaps].address = copy + offset;
-            _mipmaps[_numberOfMipmaps].len = static_cast<int>(bytes);
-        }
-        ++_numberOfMipmaps;
-        offset += bytes;
-        w = halve(w);
-        h = halve(h);
-    }
-
-    if (_unpack) {
-        std::free(copy);
-        _data = _mipmaps[0].address;
-        _dataLen = _mipmaps[0].len;
-    } else {
-        _data = copy;
-        _dataLen = static_cast<ssize_t>(available);
-    }
-    if (_numberOfMipmaps == 0) {
-        log("Image: PVR file has no levels");
-        clearData();
-        return false;
-    }
-    return true;
+    walk.untilDataEnds = true;
+    walk.cannotDecode = "can't decompress PVRTC";
+    return initWithPvrLevels(walk);
 }
 
 bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
@@ -311,7 +276,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     const uint64_t code = readU64(data + 8);
     const uint32_t height = readU32(data + 24);
     const uint32_t width = readU32(data + 28);
-    uint32_t levelCount = readU32(data + 44);
+    const uint32_t levelCount = readU32(data + 44);
     const uint32_t metadataLength = readU32(data + 48);
 
     const auto& formats = pvrV3Formats();
@@ -329,13 +294,8 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
 
     const PixelFormat format = found->second;
     const PixelFormat device = getDevicePixelFormat(format);
-    const int deviceBpp = bitsPerPixelOf(device);
+    const int deviceBpp = pvrDeviceBitsPerPixel(device, width, height);
     if (deviceBpp < 0) {
-        log("Image: PVR pixel format has no texture format");
-        return false;
-    }
-    if (!imageSizeIsSane(width, height)) {
-        log("Image: unsupported PVR size %ux%u", width, height);
         return false;
     }
     const size_t headerBytes = 52 + static_cast<size_t>(metadataLength);
@@ -345,7 +305,8 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
     }
     const size_t payloadLen = static_cast<size_t>(dataLen) - headerBytes;
 
-    PvrLevelWalk walk{data + headerBytes, payloadLen, width, height, LevelKind::Plain, false, deviceBpp};
+    PvrLevelWalk walk{data + headerBytes, payloadLen, payloadLen, width, height, device};
+    walk.bitsPerPixel = deviceBpp;
     switch (code) {
         case 0:
         case 1:
@@ -368,30 +329,31 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
             break;
     }
 
-    auto* copy = static_cast<unsigned char*>(std::malloc(payloadLen == 0 ? 1 : payloadLen));
+    walk.levelLimit = levelCount == 0 ? 1 : std::min(levelCount, static_cast<uint32_t>(MIPMAP_MAX));
+    walk.cannotDecode = "can't decode PVR";
+    return initWithPvrLevels(walk);
+}
+
+bool Image::initWithPvrLevels(const PvrLevelWalk& walk) {
+    auto* copy = static_cast<unsigned char*>(std::malloc(walk.keptLen == 0 ? 1 : walk.keptLen));
     if (copy == nullptr) {
         log("Image: out of memory reading PVR data");
         return false;
     }
-    std::memcpy(copy, data + headerBytes, payloadLen);
+    std::memcpy(copy, walk.payload, walk.keptLen);
 
-    if (levelCount == 0) {
-        levelCount = 1;
-    }
-    if (levelCount > static_cast<uint32_t>(MIPMAP_MAX)) {
-        levelCount = MIPMAP_MAX;
-    }
     _unpack = walk.decodeInSoftware;
-    _width = static_cast<int>(width);
-    _height = static_cast<int>(height);
-    _renderFormat = device;
+    _width = static_cast<int>(walk.width);
+    _height = static_cast<int>(walk.height);
+    _renderFormat = walk.device;
     size_t offset = 0;
-    uint32_t w = width;
-    uint32_t h = height;
-    for (uint32_t i = 0; i < levelCount; ++i) {
+    uint32_t w = walk.width;
+    uint32_t h = walk.height;
+    while (static_cast<uint32_t>(_numberOfMipmaps) < walk.levelLimit &&
+           (!walk.untilDataEnds || offset < walk.payloadLen)) {
         const size_t bytes = levelBytes(walk, w, h);
-        if (bytes == 0 || bytes > payloadLen - offset) {
-            log("Image: PVR level %u is short", i);
+        if (bytes == 0 || bytes > walk.payloadLen - offset) {
+            log("Image: PVR level %d is short", _numberOfMipmaps);
             clearData();
             std::free(copy);
             return false;
@@ -400,7 +362,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
             size_t outBytes = 0;
             unsigned char* level = decodeLevel(walk, copy + offset, w, h, &outBytes);
             if (level == nullptr) {
-                log("Image: can't decode PVR level %u", i);
+                log("Image: %s level %d", walk.cannotDecode, _numberOfMipmaps);
                 clearData();
                 std::free(copy);
                 return false;
@@ -423,7 +385,12 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen) {
         _dataLen = _mipmaps[0].len;
     } else {
         _data = copy;
-        _dataLen = static_cast<ssize_t>(payloadLen);
+        _dataLen = static_cast<ssize_t>(walk.keptLen);
+    }
+    if (_numberOfMipmaps == 0) {
+        log("Image: PVR file has no levels");
+        clearData();
+        return false;
     }
     return true;
 }

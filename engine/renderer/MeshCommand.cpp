@@ -216,19 +216,16 @@ void MeshCommand::preBatchDraw() {
     }
 }
 
-void MeshCommand::batchDraw() {
-    applyRenderState();
-    if (_glProgramState) {
-        _glProgramState->setUniformVec4("u_color", _displayColor);
-        if (_matrixPaletteSize && _matrixPalette) {
-            _glProgramState->setUniformCallback(
-                "u_matrixPalette", [this](GLProgram* program, Uniform* uniform) {
-                    MatrixPalleteCallBack(program, uniform);
-                });
-        }
-        _glProgramState->applyGLProgram(_mv);
-        _glProgramState->applyUniforms();
+void MeshCommand::setMeshUniforms() {
+    _glProgramState->setUniformVec4("u_color", _displayColor);
+    if (_matrixPaletteSize && _matrixPalette) {
+        _glProgramState->setUniformCallback("u_matrixPalette", [this](GLProgram* program, Uniform* uniform) {
+            MatrixPalleteCallBack(program, uniform);
+        });
     }
+}
+
+void MeshCommand::drawLit() {
     if (gatherLights()) {
         setLightUniforms();
     }
@@ -237,6 +234,16 @@ void MeshCommand::batchDraw() {
         r->addDrawnBatches(1);
         r->addDrawnVertices(_indexCount);
     }
+}
+
+void MeshCommand::batchDraw() {
+    applyRenderState();
+    if (_glProgramState) {
+        setMeshUniforms();
+        _glProgramState->applyGLProgram(_mv);
+        _glProgramState->applyUniforms();
+    }
+    drawLit();
 }
 
 void MeshCommand::postBatchDraw() {
@@ -255,24 +262,11 @@ void MeshCommand::execute() {
     GL::blendFunc(_blendType.src, _blendType.dst);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     if (_glProgramState) {
-        _glProgramState->setUniformVec4("u_color", _displayColor);
-        if (_matrixPaletteSize && _matrixPalette) {
-            _glProgramState->setUniformCallback(
-                "u_matrixPalette", [this](GLProgram* program, Uniform* uniform) {
-                    MatrixPalleteCallBack(program, uniform);
-                });
-        }
+        setMeshUniforms();
         _glProgramState->apply(_mv);
     }
-    if (gatherLights()) {
-        setLightUniforms();
-    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    glDrawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
-    if (Renderer* r = renderer()) {
-        r->addDrawnBatches(1);
-        r->addDrawnVertices(_indexCount);
-    }
+    drawLit();
     restoreRenderState();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -386,44 +380,29 @@ void MeshCommand::setLightUniforms() {
     }
 
     auto location = [program](const char* name) { return program->getUniformLocationForName(name); };
+    // Each array goes whole, to the count the shader declares.
+    auto sendVec3s = [&](const char* name, const std::vector<Vec3>& values, int count) {
+        program->setUniformLocationWith3fv(location(name), floats(values), static_cast<unsigned int>(count));
+    };
+    auto sendFloats = [&](const char* name, const std::vector<float>& values, int count) {
+        program->setUniformLocationWith1fv(location(name), values.data(), static_cast<unsigned int>(count));
+    };
     if (maxDir > 0) {
-        program->setUniformLocationWith3fv(location("u_DirLightSourceColor"),
-                                           floats(s_dirLightUniformColorValues),
-                                           static_cast<unsigned int>(maxDir));
-        program->setUniformLocationWith3fv(location("u_DirLightSourceDirection"),
-                                           floats(s_dirLightUniformDirValues),
-                                           static_cast<unsigned int>(maxDir));
+        sendVec3s("u_DirLightSourceColor", s_dirLightUniformColorValues, maxDir);
+        sendVec3s("u_DirLightSourceDirection", s_dirLightUniformDirValues, maxDir);
     }
     if (maxPoint > 0) {
-        program->setUniformLocationWith3fv(location("u_PointLightSourceColor"),
-                                           floats(s_pointLightUniformColorValues),
-                                           static_cast<unsigned int>(maxPoint));
-        program->setUniformLocationWith3fv(location("u_PointLightSourcePosition"),
-                                           floats(s_pointLightUniformPositionValues),
-                                           static_cast<unsigned int>(maxPoint));
-        program->setUniformLocationWith1fv(location("u_PointLightSourceRangeInverse"),
-                                           s_pointLightUniformRangeInverseValues.data(),
-                                           static_cast<unsigned int>(maxPoint));
+        sendVec3s("u_PointLightSourceColor", s_pointLightUniformColorValues, maxPoint);
+        sendVec3s("u_PointLightSourcePosition", s_pointLightUniformPositionValues, maxPoint);
+        sendFloats("u_PointLightSourceRangeInverse", s_pointLightUniformRangeInverseValues, maxPoint);
     }
     if (maxSpot > 0) {
-        program->setUniformLocationWith3fv(location("u_SpotLightSourceColor"),
-                                           floats(s_spotLightUniformColorValues),
-                                           static_cast<unsigned int>(maxSpot));
-        program->setUniformLocationWith3fv(location("u_SpotLightSourcePosition"),
-                                           floats(s_spotLightUniformPositionValues),
-                                           static_cast<unsigned int>(maxSpot));
-        program->setUniformLocationWith3fv(location("u_SpotLightSourceDirection"),
-                                           floats(s_spotLightUniformDirValues),
-                                           static_cast<unsigned int>(maxSpot));
-        program->setUniformLocationWith1fv(location("u_SpotLightSourceInnerAngleCos"),
-                                           s_spotLightUniformInnerAngleCosValues.data(),
-                                           static_cast<unsigned int>(maxSpot));
-        program->setUniformLocationWith1fv(location("u_SpotLightSourceOuterAngleCos"),
-                                           s_spotLightUniformOuterAngleCosValues.data(),
-                                           static_cast<unsigned int>(maxSpot));
-        program->setUniformLocationWith1fv(location("u_SpotLightSourceRangeInverse"),
-                                           s_spotLightUniformRangeInverseValues.data(),
-                                           static_cast<unsigned int>(maxSpot));
+        sendVec3s("u_SpotLightSourceColor", s_spotLightUniformColorValues, maxSpot);
+        sendVec3s("u_SpotLightSourcePosition", s_spotLightUniformPositionValues, maxSpot);
+        sendVec3s("u_SpotLightSourceDirection", s_spotLightUniformDirValues, maxSpot);
+        sendFloats("u_SpotLightSourceInnerAngleCos", s_spotLightUniformInnerAngleCosValues, maxSpot);
+        sendFloats("u_SpotLightSourceOuterAngleCos", s_spotLightUniformOuterAngleCosValues, maxSpot);
+        sendFloats("u_SpotLightSourceRangeInverse", s_spotLightUniformRangeInverseValues, maxSpot);
     }
     program->setUniformLocationWith3f(location("u_AmbientLightSourceColor"), ambient.x, ambient.y,
                                       ambient.z);

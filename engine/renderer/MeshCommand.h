@@ -62,6 +62,10 @@ protected:
     void releaseVAO();
     void applyRenderState();
     void restoreRenderState();
+    // The display colour and the skin palette, set before the program state applies.
+    void setMeshUniforms();
+    // The lights' uniforms, then the draw call, counted by the renderer.
+    void drawLit();
     void setLightUniforms();
     void resetLightUniformValues();
 

@@ -1,14 +1,13 @@
 #include "scene/ProtectedNode.h"
 
-#include <algorithm>
 #include <new>
 
 #include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
+#include "scene/NodeParts.h"
 #include "scene/Scene.h"
 #include "scene/ScenePhysicsHooks.h"
-#include "scene/SceneServices.h"
 
 namespace kiln {
 
@@ -160,12 +159,7 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
     child->setLocalZOrder(localZOrder);
 }
 
-void ProtectedNode::sortAllProtectedChildren() {
-    if (_reorderProtectedChildDirty) {
-        std::sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
-        _reorderProtectedChildDirty = false;
-    }
-}
+void ProtectedNode::sortAllProtectedChildren() { nodeparts::sort(_protectedChildren, _reorderProtectedChildDirty); }
 
 // ---------------------------------------------------------------------------
 // Visiting
@@ -175,45 +169,9 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     if (!_visible || !isVisitableByVisitingCamera()) {
         return;
     }
-
-    uint32_t flags = processParentFlags(parentTransform, parentFlags);
-
-    SceneServices* director = SceneServices::get();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
-
     sortAllChildren();
     sortAllProtectedChildren();
-
-    // By index: a visit may change either list.
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-
-    ssize_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-
-    draw(renderer, _modelViewTransform, flags);
-
-    for (; j < _protectedChildren.size(); ++j) {
-        _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    }
-    for (; i < _children.size(); ++i) {
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
-
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    nodeparts::visit(this, _children, _protectedChildren, renderer, parentTransform, parentFlags, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -225,87 +183,50 @@ void ProtectedNode::onEnter() {
         return;
     }
     Node::onEnter();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onEnter();
-    }
+    nodeparts::forEach(_protectedChildren, &Node::onEnter);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onEnterTransitionDidFinish();
-    }
+    nodeparts::forEach(_protectedChildren, &Node::onEnterTransitionDidFinish);
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
     Node::onExitTransitionDidStart();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onExitTransitionDidStart();
-    }
+    nodeparts::forEach(_protectedChildren, &Node::onExitTransitionDidStart);
 }
 
 void ProtectedNode::onExit() {
     Node::onExit();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onExit();
-    }
+    nodeparts::forEach(_protectedChildren, &Node::onExit);
 }
 
 void ProtectedNode::cleanup() {
     Node::cleanup();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->cleanup();
-    }
+    nodeparts::forEach(_protectedChildren, &Node::cleanup);
 }
 
 // ---------------------------------------------------------------------------
 // Colour and opacity: the parts always follow, cascading or not.
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
-    updateColor();
-    if (_cascadeOpacityEnabled) {
-        for (Node* child : _children) {
-            child->updateDisplayedOpacity(_displayedOpacity);
-        }
-    }
-    for (Node* child : _protectedChildren) {
-        child->updateDisplayedOpacity(_displayedOpacity);
-    }
+    Node::updateDisplayedOpacity(parentOpacity);
+    nodeparts::updateDisplayedOpacity(_protectedChildren, _displayedOpacity);
 }
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
-    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
-    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
-    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
-    updateColor();
-    if (_cascadeColorEnabled) {
-        for (Node* child : _children) {
-            child->updateDisplayedColor(_displayedColor);
-        }
-    }
-    for (Node* child : _protectedChildren) {
-        child->updateDisplayedColor(_displayedColor);
-    }
+    Node::updateDisplayedColor(parentColor);
+    nodeparts::updateDisplayedColor(_protectedChildren, _displayedColor);
 }
 
 void ProtectedNode::disableCascadeOpacity() {
-    _displayedOpacity = _realOpacity;
-    for (Node* child : _children) {
-        child->updateDisplayedOpacity(255);
-    }
-    for (Node* child : _protectedChildren) {
-        child->updateDisplayedOpacity(255);
-    }
+    Node::disableCascadeOpacity();
+    nodeparts::updateDisplayedOpacity(_protectedChildren, 255);
 }
 
 void ProtectedNode::disableCascadeColor() {
-    for (Node* child : _children) {
-        child->updateDisplayedColor(Color3B::WHITE);
-    }
-    for (Node* child : _protectedChildren) {
-        child->updateDisplayedColor(Color3B::WHITE);
-    }
+    Node::disableCascadeColor();
+    nodeparts::updateDisplayedColor(_protectedChildren, Color3B::WHITE);
 }
 
 } // namespace kiln

@@ -160,32 +160,32 @@ Sprite* batchableChild(Node* child) {
     return sprite;
 }
 
+// A child added to a sprite under a batch takes its atlas slot first; false
+// (with a log line) when it cannot have one.
+bool joinBatch(Sprite* parent, SpriteBatchNode* batch, Node* child) {
+    Sprite* sprite = batchableChild(child);
+    if (!sprite) {
+        return false;
+    }
+    batch->appendChild(sprite);
+    if (!parent->isReorderChildDirty()) {
+        parent->setReorderChildDirtyRecursively();
+    }
+    return true;
+}
+
 } // namespace
 
 void Sprite::addChild(Node* child, int zOrder, int tag) {
-    if (batchNode()) {
-        Sprite* sprite = batchableChild(child);
-        if (!sprite) {
-            return;
-        }
-        batchNode()->appendChild(sprite);
-        if (!_reorderChildDirty) {
-            setReorderChildDirtyRecursively();
-        }
+    if (batchNode() && !joinBatch(this, batchNode(), child)) {
+        return;
     }
     Node::addChild(child, zOrder, tag);
 }
 
 void Sprite::addChild(Node* child, int zOrder, const std::string& name) {
-    if (batchNode()) {
-        Sprite* sprite = batchableChild(child);
-        if (!sprite) {
-            return;
-        }
-        batchNode()->appendChild(sprite);
-        if (!_reorderChildDirty) {
-            setReorderChildDirtyRecursively();
-        }
+    if (batchNode() && !joinBatch(this, batchNode(), child)) {
+        return;
     }
     Node::addChild(child, zOrder, name);
 }

@@ -19,7 +19,6 @@
 #include "renderer/RenderServices.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
-#include "renderer/TextureCache.h"
 #include "renderer/VertexBuffer.h"
 #include "renderer/VertexData.h"
 #include "scene/Sprite.h"
@@ -73,16 +72,11 @@ TMXLayer::~TMXLayer() {
 }
 
 bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-    if (!layerInfo || !mapInfo) {
-        log("TMXLayer: a layer needs its layer and map records");
+    Texture2D* texture = nullptr;
+    if (!tmx::loadLayerSources(tilesetInfo, layerInfo, mapInfo, &texture)) {
         return false;
     }
-    if (tilesetInfo) {
-        Texture2D* texture = RenderServices::get()->getTextureCache()->addImage(tilesetInfo->_sourceImage);
-        if (!texture) {
-            log("TMXLayer: the tileset image \"%s\" can't be loaded", tilesetInfo->_sourceImage.c_str());
-            return false;
-        }
+    if (texture) {
         texture->retain();
         KILN_SAFE_RELEASE(_texture);
         _texture = texture;
@@ -159,24 +153,17 @@ void TMXLayer::setupTiles() {
 }
 
 void TMXLayer::parseInternalProperties() {
-    auto vertexZ = _properties.find("cc_vertexz");
-    if (vertexZ == _properties.end()) {
-        return;
-    }
-    if (vertexZ->second.asString() == "automatic") {
+    const tmx::VertexZProperty vertexZ = tmx::readVertexZ(_properties);
+    if (vertexZ.automatic) {
         _useAutomaticVertexZ = true;
-        auto alphaFunc = _properties.find("cc_alpha_func");
-        const float alpha = alphaFunc == _properties.end() ? 0.0f : alphaFunc->second.asFloat();
         GLProgram* program =
             GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST);
         if (program) {
             setGLProgram(program);
-            const GLint location = program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE);
-            program->use();
-            program->setUniformLocationWith1f(location, alpha);
+            tmx::setAlphaThreshold(program, vertexZ.alphaThreshold);
         }
-    } else {
-        _vertexZvalue = vertexZ->second.asInt();
+    } else if (vertexZ.present) {
+        _vertexZvalue = vertexZ.fixedZ;
     }
 }
 
@@ -186,19 +173,8 @@ Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
 }
 
 int TMXLayer::getVertexZForPos(const Vec2& pos) const {
-    if (!_useAutomaticVertexZ) {
-        return _vertexZvalue;
-    }
-    switch (_layerOrientation) {
-    case TMXOrientationIso: {
-        const int maxVal = static_cast<int>(_layerSize.width + _layerSize.height);
-        return static_cast<int>(-(static_cast<float>(maxVal) - (pos.x + pos.y)));
-    }
-    case TMXOrientationOrtho:
-        return static_cast<int>(-(_layerSize.height - pos.y));
-    default:
-        return 0;
-    }
+    // This layer leaves staggered maps at Z 0.
+    return _useAutomaticVertexZ ? tmx::automaticVertexZ(_layerOrientation, _layerSize, pos, false) : _vertexZvalue;
 }
 
 // --- quads, visible cells and primitives -------------------------------------------------
@@ -525,15 +501,7 @@ float TMXLayer::getQueuedGlobalZ(int i) const {
 // --- cells --------------------------------------------------------------------------------
 
 bool TMXLayer::cellAt(const Vec2& pos, const char* operation, size_t* index) const {
-    if (!_tiles) {
-        log("TMXLayer::%s: the layer has no cells", operation);
-        return false;
-    }
-    if (!tmx::cellIndex(pos, _layerSize, _tileCount, index)) {
-        log("TMXLayer::%s: (%g, %g) lies outside the layer", operation, pos.x, pos.y);
-        return false;
-    }
-    return true;
+    return tmx::layerCellAt(_tiles, _tileCount, _layerSize, pos, operation, index);
 }
 
 void TMXLayer::setCell(size_t cell, uint32_t value) {

@@ -13,7 +13,6 @@
 #include "renderer/RenderServices.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
-#include "renderer/TextureCache.h"
 #include "scene/Sprite.h"
 #include "tilemaps/TMXLayerInfo.h"
 #include "tilemaps/TMXMapInfo.h"
@@ -36,22 +35,15 @@ TMXLayer::~TMXLayer() {
 }
 
 bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-    if (!layerInfo || !mapInfo) {
-        log("TMXLayer: a layer needs its layer and map records");
+    Texture2D* texture = nullptr;
+    if (!tmx::loadLayerSources(tilesetInfo, layerInfo, mapInfo, &texture)) {
         return false;
     }
     const Size& size = layerInfo->_layerSize;
     const float totalTiles = size.width * size.height;
     const ssize_t capacity = static_cast<ssize_t>(totalTiles * 0.35f + 1);
 
-    Texture2D* texture = nullptr;
-    if (tilesetInfo) {
-        texture = RenderServices::get()->getTextureCache()->addImage(tilesetInfo->_sourceImage);
-        if (!texture) {
-            log("TMXLayer: the tileset image \"%s\" can't be loaded", tilesetInfo->_sourceImage.c_str());
-            return false;
-        }
-    } else {
+    if (!texture) {
         // No cell fits a tileset: an empty layer that draws nothing.
         texture = new (std::nothrow) Texture2D();
         if (!texture) {
@@ -136,23 +128,16 @@ void TMXLayer::setupTiles() {
 }
 
 void TMXLayer::parseInternalProperties() {
-    auto vertexZ = _properties.find("cc_vertexz");
-    if (vertexZ == _properties.end()) {
-        return;
-    }
-    if (vertexZ->second.asString() == "automatic") {
+    const tmx::VertexZProperty vertexZ = tmx::readVertexZ(_properties);
+    if (vertexZ.automatic) {
         _useAutomaticVertexZ = true;
-        auto alphaFunc = _properties.find("cc_alpha_func");
-        const float alpha = alphaFunc == _properties.end() ? 0.0f : alphaFunc->second.asFloat();
         setGLProgramState(
             GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST));
         if (GLProgram* program = getGLProgram()) {
-            const GLint location = program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE);
-            program->use();
-            program->setUniformLocationWith1f(location, alpha);
+            tmx::setAlphaThreshold(program, vertexZ.alphaThreshold);
         }
-    } else {
-        _vertexZvalue = vertexZ->second.asInt();
+    } else if (vertexZ.present) {
+        _vertexZvalue = vertexZ.fixedZ;
     }
 }
 
@@ -185,20 +170,7 @@ Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
 }
 
 int TMXLayer::getVertexZForPos(const Vec2& pos) const {
-    if (!_useAutomaticVertexZ) {
-        return _vertexZvalue;
-    }
-    switch (_layerOrientation) {
-    case TMXOrientationIso: {
-        const int maxVal = static_cast<int>(_layerSize.width + _layerSize.height);
-        return static_cast<int>(-(static_cast<float>(maxVal) - (pos.x + pos.y)));
-    }
-    case TMXOrientationOrtho:
-    case TMXOrientationStaggered:
-        return static_cast<int>(-(_layerSize.height - pos.y));
-    default:
-        return 0;
-    }
+    return _useAutomaticVertexZ ? tmx::automaticVertexZ(_layerOrientation, _layerSize, pos, true) : _vertexZvalue;
 }
 
 void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid) {
@@ -224,15 +196,7 @@ Sprite* TMXLayer::reusedTileWithRect(const Rect& rect) {
 // --- cells -----------------------------------------------------------------------------
 
 bool TMXLayer::cellAt(const Vec2& pos, const char* operation, size_t* index) const {
-    if (!_tiles) {
-        log("TMXLayer::%s: the layer has no cells", operation);
-        return false;
-    }
-    if (!tmx::cellIndex(pos, _layerSize, _tileCount, index)) {
-        log("TMXLayer::%s: (%g, %g) lies outside the layer", operation, pos.x, pos.y);
-        return false;
-    }
-    return true;
+    return tmx::layerCellAt(_tiles, _tileCount, _layerSize, pos, operation, index);
 }
 
 bool TMXLayer::drawsGid(uint32_t gid) const {
@@ -249,17 +213,23 @@ ssize_t TMXLayer::atlasIndexForCell(size_t cell) const {
     return it - _atlasIndexArray.begin();
 }
 
-Sprite* TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos) {
+Sprite* TMXLayer::reusedTileForGID(uint32_t gid, const Vec2& pos) {
     if (!drawsGid(gid)) {
         return nullptr;
     }
-    const Rect rect = tmx::tileRectInPoints(_tileSet, gid);
-    const int z = static_cast<int>(pos.x + pos.y * _layerSize.width);
-    Sprite* tile = reusedTileWithRect(rect);
+    Sprite* tile = reusedTileWithRect(tmx::tileRectInPoints(_tileSet, gid));
+    if (tile) {
+        setupTileSprite(tile, pos, gid);
+    }
+    return tile;
+}
+
+Sprite* TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos) {
+    Sprite* tile = reusedTileForGID(gid, pos);
     if (!tile) {
         return nullptr;
     }
-    setupTileSprite(tile, pos, gid);
+    const int z = static_cast<int>(pos.x + pos.y * _layerSize.width);
     const ssize_t indexForZ = static_cast<ssize_t>(_atlasIndexArray.size());
     insertQuadFromSprite(tile, indexForZ);
     if (tile->getAtlasIndex() != indexForZ) {
@@ -270,16 +240,11 @@ Sprite* TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos) {
 }
 
 Sprite* TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos) {
-    if (!drawsGid(gid)) {
-        return nullptr;
-    }
-    const Rect rect = tmx::tileRectInPoints(_tileSet, gid);
-    const int z = static_cast<int>(pos.x + pos.y * _layerSize.width);
-    Sprite* tile = reusedTileWithRect(rect);
+    Sprite* tile = reusedTileForGID(gid, pos);
     if (!tile) {
         return nullptr;
     }
-    setupTileSprite(tile, pos, gid);
+    const int z = static_cast<int>(pos.x + pos.y * _layerSize.width);
     const ssize_t atlasIndex =
         std::upper_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), z) - _atlasIndexArray.begin();
     insertQuadFromSprite(tile, atlasIndex);
@@ -300,14 +265,10 @@ Sprite* TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos) {
 Sprite* TMXLayer::updateTileForGID(uint32_t gid, const Vec2& pos) {
     const int z = static_cast<int>(pos.x + pos.y * _layerSize.width);
     const ssize_t atlasIndex = atlasIndexForCell(static_cast<size_t>(z));
-    if (!drawsGid(gid) || atlasIndex < 0) {
-        return nullptr;
-    }
-    Sprite* tile = reusedTileWithRect(tmx::tileRectInPoints(_tileSet, gid));
+    Sprite* tile = atlasIndex < 0 ? nullptr : reusedTileForGID(gid, pos);
     if (!tile) {
         return nullptr;
     }
-    setupTileSprite(tile, pos, gid);
     tile->setAtlasIndex(atlasIndex);
     tile->setDirty(true);
     tile->updateTransform();

@@ -76,6 +76,9 @@ protected:
     Sprite* updateTileForGID(uint32_t gid, const Vec2& pos);
     Sprite* reusedTileWithRect(const Rect& rect);
     void setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid);
+    // The reused tile sprite set up to show gid at pos; null when the gid
+    // draws nothing here or no sprite can be made.
+    Sprite* reusedTileForGID(uint32_t gid, const Vec2& pos);
     // The cell of a coordinate; false (logged) outside the layer or without cells.
     bool cellAt(const Vec2& pos, const char* operation, size_t* index) const;
     // True when the gid has a quad: non-zero and not below the tileset's first gid.

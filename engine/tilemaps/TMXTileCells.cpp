@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/Log.h"
+#include "renderer/GLProgram.h"
 #include "renderer/RenderServices.h"
+#include "renderer/TextureCache.h"
 #include "scene/Sprite.h"
 #include "tilemaps/TMXLayerInfo.h"
 #include "tilemaps/TMXMapInfo.h"
@@ -113,6 +116,77 @@ Rect tileRectInPoints(const TMXTilesetInfo* tileset, uint32_t gid) {
     Rect rect = tileset->getRectForGID(gid);
     const float scale = RenderServices::get()->getContentScaleFactor();
     return Rect(rect.origin.x / scale, rect.origin.y / scale, rect.size.width / scale, rect.size.height / scale);
+}
+
+bool loadLayerSources(const TMXTilesetInfo* tileset, const TMXLayerInfo* layerInfo, const TMXMapInfo* mapInfo,
+                      Texture2D** texture) {
+    *texture = nullptr;
+    if (!layerInfo || !mapInfo) {
+        log("TMXLayer: a layer needs its layer and map records");
+        return false;
+    }
+    if (tileset) {
+        *texture = RenderServices::get()->getTextureCache()->addImage(tileset->_sourceImage);
+        if (!*texture) {
+            log("TMXLayer: the tileset image \"%s\" can't be loaded", tileset->_sourceImage.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool layerCellAt(const uint32_t* cells, size_t cellCount, const Size& layerSize, const Vec2& pos,
+                 const char* operation, size_t* index) {
+    if (!cells) {
+        log("TMXLayer::%s: the layer has no cells", operation);
+        return false;
+    }
+    if (!cellIndex(pos, layerSize, cellCount, index)) {
+        log("TMXLayer::%s: (%g, %g) lies outside the layer", operation, pos.x, pos.y);
+        return false;
+    }
+    return true;
+}
+
+VertexZProperty readVertexZ(const ValueMap& properties) {
+    VertexZProperty result;
+    auto vertexZ = properties.find("cc_vertexz");
+    if (vertexZ == properties.end()) {
+        return result;
+    }
+    result.present = true;
+    if (vertexZ->second.asString() == "automatic") {
+        result.automatic = true;
+        auto alphaFunc = properties.find("cc_alpha_func");
+        result.alphaThreshold = alphaFunc == properties.end() ? 0.0f : alphaFunc->second.asFloat();
+    } else {
+        result.fixedZ = vertexZ->second.asInt();
+    }
+    return result;
+}
+
+void setAlphaThreshold(GLProgram* program, float threshold) {
+    const GLint location = program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE);
+    program->use();
+    program->setUniformLocationWith1f(location, threshold);
+}
+
+int automaticVertexZ(int orientation, const Size& layerSize, const Vec2& pos, bool staggered) {
+    switch (orientation) {
+    case TMXOrientationIso: {
+        const int maxVal = static_cast<int>(layerSize.width + layerSize.height);
+        return static_cast<int>(-(static_cast<float>(maxVal) - (pos.x + pos.y)));
+    }
+    case TMXOrientationStaggered:
+        if (!staggered) {
+            return 0;
+        }
+        return static_cast<int>(-(layerSize.height - pos.y));
+    case TMXOrientationOrtho:
+        return static_cast<int>(-(layerSize.height - pos.y));
+    default:
+        return 0;
+    }
 }
 
 } // namespace kiln::tmx

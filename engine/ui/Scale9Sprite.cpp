@@ -7,7 +7,7 @@
 #include "core/CreateAutoreleased.h"
 #include "core/Log.h"
 #include "renderer/Texture2D.h"
-#include "scene/SceneServices.h"
+#include "scene/NodeParts.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteBatchNode.h"
 #include "scene/SpriteFrame.h"
@@ -515,155 +515,76 @@ void Scale9Sprite::sortAllProtectedChildren() {
         adjustScale9ImagePosition();
         _positionsAreDirty = false;
     }
-    if (_reorderProtectedChildDirty) {
-        std::stable_sort(_protectedChildren.begin(), _protectedChildren.end(), Node::nodeComparisonLess);
-        _reorderProtectedChildDirty = false;
-    }
+    nodeparts::sort(_protectedChildren, _reorderProtectedChildDirty);
 }
 
 void Scale9Sprite::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    // Unlike a protected node, a camera that does not see this node still sees its
+    // children and slices: only the node's own drawing is left out.
     if (!_visible) {
         return;
     }
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-
-    SceneServices* director = SceneServices::get();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
-
     sortAllChildren();
     sortAllProtectedChildren();
-
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-
-    ssize_t j = 0;
-    if (_scale9Enabled) {
-        for (; j < _protectedChildren.size(); ++j) {
-            Node* slice = _protectedChildren.at(j);
-            if (slice->getLocalZOrder() >= 0) {
-                break;
-            }
-            slice->visit(renderer, _modelViewTransform, flags);
-        }
-    } else if (_scale9Image && _scale9Image->getLocalZOrder() < 0) {
-        _scale9Image->visit(renderer, _modelViewTransform, flags);
-    }
-
-    if (isVisitableByVisitingCamera()) {
-        draw(renderer, _modelViewTransform, flags);
-    }
-
-    if (_scale9Enabled) {
-        for (; j < _protectedChildren.size(); ++j) {
-            _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-        }
-    } else if (_scale9Image && _scale9Image->getLocalZOrder() >= 0) {
-        _scale9Image->visit(renderer, _modelViewTransform, flags);
-    }
-
-    for (; i < _children.size(); ++i) {
-        _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    }
-
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    const nodeparts::PartList parts =
+        _scale9Enabled ? nodeparts::PartList(_protectedChildren) : nodeparts::PartList(_scale9Image);
+    nodeparts::visit(this, _children, parts, renderer, parentTransform, parentFlags, isVisitableByVisitingCamera());
 }
 
 void Scale9Sprite::onEnter() {
     Node::onEnter();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onEnter();
-    }
+    nodeparts::forEach(_protectedChildren, &Node::onEnter);
 }
 
 void Scale9Sprite::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onEnterTransitionDidFinish();
-    }
+    nodeparts::forEach(_protectedChildren, &Node::onEnterTransitionDidFinish);
 }
 
 void Scale9Sprite::onExit() {
     Node::onExit();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onExit();
-    }
+    nodeparts::forEach(_protectedChildren, &Node::onExit);
 }
 
 void Scale9Sprite::onExitTransitionDidStart() {
     Node::onExitTransitionDidStart();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->onExitTransitionDidStart();
-    }
+    nodeparts::forEach(_protectedChildren, &Node::onExitTransitionDidStart);
 }
 
 void Scale9Sprite::cleanup() {
     Node::cleanup();
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->cleanup();
-    }
+    nodeparts::forEach(_protectedChildren, &Node::cleanup);
 }
 
+// The source sprite follows colour and opacity like a slice, but is not
+// reset to full opacity when cascading turns off.
 void Scale9Sprite::updateDisplayedColor(const Color3B& parentColor) {
-    _displayedColor.r = static_cast<GLubyte>(static_cast<double>(_realColor.r) * parentColor.r / 255.0);
-    _displayedColor.g = static_cast<GLubyte>(static_cast<double>(_realColor.g) * parentColor.g / 255.0);
-    _displayedColor.b = static_cast<GLubyte>(static_cast<double>(_realColor.b) * parentColor.b / 255.0);
-    updateColor();
+    Node::updateDisplayedColor(parentColor);
     if (_scale9Image) {
         _scale9Image->updateDisplayedColor(_displayedColor);
     }
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->updateDisplayedColor(_displayedColor);
-    }
-    if (_cascadeColorEnabled) {
-        for (ssize_t i = 0; i < _children.size(); ++i) {
-            _children.at(i)->updateDisplayedColor(_displayedColor);
-        }
-    }
+    nodeparts::updateDisplayedColor(_protectedChildren, _displayedColor);
 }
 
 void Scale9Sprite::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = static_cast<uint8_t>(static_cast<double>(_realOpacity) * parentOpacity / 255.0);
-    updateColor();
+    Node::updateDisplayedOpacity(parentOpacity);
     if (_scale9Image) {
         _scale9Image->updateDisplayedOpacity(_displayedOpacity);
     }
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->updateDisplayedOpacity(_displayedOpacity);
-    }
-    if (_cascadeOpacityEnabled) {
-        for (ssize_t i = 0; i < _children.size(); ++i) {
-            _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
-        }
-    }
+    nodeparts::updateDisplayedOpacity(_protectedChildren, _displayedOpacity);
 }
 
 void Scale9Sprite::disableCascadeColor() {
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updateDisplayedColor(Color3B::WHITE);
-    }
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
-    }
+    Node::disableCascadeColor();
+    nodeparts::updateDisplayedColor(_protectedChildren, Color3B::WHITE);
     if (_scale9Image) {
         _scale9Image->updateDisplayedColor(Color3B::WHITE);
     }
 }
 
 void Scale9Sprite::disableCascadeOpacity() {
-    _displayedOpacity = _realOpacity;
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updateDisplayedOpacity(255);
-    }
-    for (ssize_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->updateDisplayedOpacity(255);
-    }
+    Node::disableCascadeOpacity();
+    nodeparts::updateDisplayedOpacity(_protectedChildren, 255);
 }
 
 void Scale9Sprite::setFlippedX(bool flippedX) {

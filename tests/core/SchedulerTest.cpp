@@ -415,6 +415,45 @@ TEST_F(SchedulerTest, UnscheduleAllWithMinPriorityKeepsLowerPrioritiesOnly) {
     EXPECT_TRUE(journal.empty());
 }
 
+TEST_F(SchedulerTest, ATargetHoldsOneTimerPerSelectorAndPerKey) {
+    Probe* p = make("p");
+    auto tick = static_cast<SEL_SCHEDULE>(&Probe::tick);
+    auto tock = static_cast<SEL_SCHEDULE>(&Probe::tock);
+    int a = 0;
+    int b = 0;
+    scheduler->schedule([&](float) { ++a; }, p, 0.5f, false, "a");
+    // The same key again: only the interval changes, the first callback stays.
+    scheduler->schedule([&](float) { a += 100; }, p, 0.0f, false, "a");
+    scheduler->schedule([&](float) { ++b; }, p, 0.0f, false, "b");
+    scheduler->schedule(tick, p, 0.0f, false);
+    EXPECT_TRUE(scheduler->isScheduled("a", p));
+    EXPECT_TRUE(scheduler->isScheduled("b", p));
+    EXPECT_TRUE(scheduler->isScheduled(tick, p));
+    EXPECT_FALSE(scheduler->isScheduled(tock, p));
+    step(3, 0.25f);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(p->ticks.size(), 2u);
+
+    // Each removal takes its own timer only; unknown ones change nothing.
+    scheduler->unschedule("a", p);
+    scheduler->unschedule("none", p);
+    scheduler->unschedule(tock, p);
+    scheduler->unschedule("", p);
+    scheduler->unschedule(tick, nullptr);
+    EXPECT_FALSE(scheduler->isScheduled("a", p));
+    EXPECT_TRUE(scheduler->isScheduled("b", p));
+    EXPECT_TRUE(scheduler->isScheduled(tick, p));
+    scheduler->unschedule(tick, p);
+    EXPECT_FALSE(scheduler->isScheduled(tick, p));
+    EXPECT_TRUE(scheduler->isScheduled("b", p));
+    scheduler->unschedule("b", p);
+    EXPECT_FALSE(scheduler->isScheduled("b", p));
+    step(2, 0.25f);
+    EXPECT_EQ(a + b, 4);
+    EXPECT_EQ(p->ticks.size(), 2u);
+}
+
 TEST_F(SchedulerTest, KeyedCallbackTimers) {
     Probe* p = make("p");
     int fired = 0;

@@ -214,6 +214,71 @@ TEST(ImageContainersTest, PvrV3FormatsAndLevels) {
     }
 }
 
+// Both PVR versions walk their levels one way: kept in place where the GPU
+// takes the format, else decoded into buffers of their own; a short or
+// undecodable level fails the whole image with a line naming it.
+TEST(ImageContainersTest, PvrLevelsOfBothVersionsKeptOrDecoded) {
+    const uint64_t rgba8888 = 0x0808080861626772ULL;
+    Bytes levels = uniformPvrtc(4, 0x7C00);  // 8x8, red
+    const Bytes green = uniformPvrtc(4, 0x03E0);  // 4x4, padded to 2x2 blocks
+    levels.insert(levels.end(), green.begin(), green.end());
+    struct Version {
+        const char* name;
+        Bytes file;
+    } versions[] = {
+        {"version 2", makePvrV2(0x19, 8, 8, levels)},
+        {"version 3", makePvrV3(3, 8, 8, 2, 0, levels)},
+    };
+    for (const Version& v : versions) {
+        SCOPED_TRACE(v.name);
+        {
+            SupportOverride support(fullSupport());
+            ImageHolder img;
+            ASSERT_TRUE(decode(img, v.file));
+            EXPECT_FALSE(img->isUnpacked());
+            ASSERT_EQ(img->getNumberOfMipmaps(), 2);
+            EXPECT_EQ(img->getMipmaps()[0].address, img->getData());
+            EXPECT_EQ(img->getMipmaps()[1].address, img->getData() + 32);
+            EXPECT_EQ(img->getMipmaps()[1].len, 32);
+            EXPECT_EQ(Bytes(img->getData(), img->getData() + img->getDataLen()), levels);
+        }
+        SupportOverride support(noSupport());
+        ImageHolder img;
+        ASSERT_TRUE(decode(img, v.file));
+        EXPECT_TRUE(img->isUnpacked());
+        ASSERT_EQ(img->getNumberOfMipmaps(), 2);
+        EXPECT_EQ(img->getData(), img->getMipmaps()[0].address);
+        EXPECT_EQ(img->getDataLen(), 8 * 8 * 4);
+        EXPECT_EQ(img->getMipmaps()[1].len, 4 * 4 * 4);
+        const unsigned char* small = img->getMipmaps()[1].address;
+        EXPECT_EQ(Bytes(small, small + 4), (Bytes{0, 255, 0, 255}));
+        EXPECT_EQ(Bytes(img->getData(), img->getData() + 4), (Bytes{255, 0, 0, 255}));
+    }
+
+    struct Failure {
+        const char* name;
+        Bytes file;
+        const char* line;
+    } failures[] = {
+        // 24 pixels make six blocks across, which PVRTC cannot hold.
+        {"version 2, undecodable", makePvrV2(0x19, 24, 8, Bytes(96, 0)), "Image: can't decompress PVRTC level 0"},
+        {"version 3, undecodable", makePvrV3(3, 24, 8, 1, 0, Bytes(96, 0)), "Image: can't decode PVR level 0"},
+        {"version 2, short second level", makePvrV2(0x12, 2, 2, Bytes(18, 0)), "Image: PVR level 1 is short"},
+        {"version 3, short second level", makePvrV3(rgba8888, 2, 2, 2, 0, Bytes(18, 0)),
+         "Image: PVR level 1 is short"},
+    };
+    SupportOverride support(noSupport());
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.name);
+        LogCapture log;
+        ImageHolder img;
+        EXPECT_FALSE(decode(img, f.file));
+        EXPECT_TRUE(log.contains(f.line));
+        EXPECT_EQ(img->getData(), nullptr);
+        EXPECT_EQ(img->getNumberOfMipmaps(), 0);
+    }
+}
+
 TEST(ImageContainersTest, PkmDecodesEtc1InSoftware) {
     SupportOverride support(noSupport());
     // 6x5 pixels need 2x2 blocks; the decoder crops to the real size.

@@ -9,6 +9,7 @@
 #include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/shaders/BuiltinShaders.h"
 
 namespace kiln {
 namespace {
@@ -53,6 +54,40 @@ TEST_F(GLProgramTest, EveryBuiltinProgramCompilesAndLinks) {
             ADD_FAILURE() << log;
         }
         EXPECT_FALSE(program->getVertexAttribs().empty());
+    }
+}
+
+// The 3D sources are put together from shared pieces under the light-count
+// macros; every pair must build with no lights of a kind as well as with several.
+TEST_F(GLProgramTest, Every3DSourcePairBuildsForAnyLightCounts) {
+    struct Pair {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+    };
+    const Pair pairs[] = {
+        {"position", cc3D_PositionTex_vert, cc3D_Color_frag},
+        {"position texture", cc3D_PositionTex_vert, cc3D_ColorTex_frag},
+        {"skinned texture", cc3D_SkinPositionTex_vert, cc3D_ColorTex_frag},
+        {"normal", cc3D_PositionNormalTex_vert, cc3D_ColorNormal_frag},
+        {"normal texture", cc3D_PositionNormalTex_vert, cc3D_ColorNormalTex_frag},
+        {"skinned normal texture", cc3D_SkinPositionNormalTex_vert, cc3D_ColorNormalTex_frag},
+    };
+    const int lightCounts[][3] = {{0, 0, 0}, {1, 1, 1}, {2, 0, 3}, {0, 2, 0}};
+    for (const auto& counts : lightCounts) {
+        const std::string macros = "\n#define MAX_DIRECTIONAL_LIGHT_NUM " + std::to_string(counts[0]) +
+                                   " \n\n#define MAX_POINT_LIGHT_NUM " + std::to_string(counts[1]) +
+                                   " \n\n#define MAX_SPOT_LIGHT_NUM " + std::to_string(counts[2]) + " \n";
+        for (const Pair& pair : pairs) {
+            SCOPED_TRACE(std::string(pair.name) + " with lights " + std::to_string(counts[0]) + "/" +
+                         std::to_string(counts[1]) + "/" + std::to_string(counts[2]));
+            GLProgram* program = build((macros + pair.vertex).c_str(), (macros + pair.fragment).c_str());
+            ASSERT_NE(program, nullptr);
+            GLint linked = GL_FALSE;
+            glGetProgramiv(program->getProgram(), GL_LINK_STATUS, &linked);
+            EXPECT_EQ(linked, GL_TRUE);
+            EXPECT_NE(program->getVertexAttrib("a_position"), nullptr);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -336,6 +337,47 @@ TEST_F(MeshLightTest, LitMeshSumsAmbientLightAndZeroFillsTheRest) {
         EXPECT_EQ(uniform(program, name, 3), (std::vector<float>{0, 0, 0})) << name;
     }
     EXPECT_EQ(uniform(program, "u_PointLightSourceRangeInverse", 1)[0], 0.0f);
+}
+
+TEST_F(MeshLightTest, LitMeshSendsEachLightToItsOwnUniforms) {
+    scene->addChild(DirectionLight::create(Vec3(0, -3, 0), Color3B(255, 0, 0)));
+    scene->addChild(PointLight::create(Vec3(10, 20, 30), Color3B(0, 255, 0), 50.0f));
+    scene->addChild(SpotLight::create(Vec3(2, 0, 0), Vec3(-5, 0, 5), Color3B(0, 0, 255), 0.2f, 0.5f, 25.0f));
+
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_3D_POSITION_NORMAL);
+    ASSERT_NE(program, nullptr);
+    GLProgramState* lit = GLProgramState::create(program);
+    lit->setVertexAttribPointer("a_position", 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+    lit->setVertexAttribPointer("a_normal", 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+    MeshCommand mesh;
+    mesh.init(0, 0, lit, BlendFunc::DISABLE, vbo, ibo, GL_TRIANGLES, GL_UNSIGNED_SHORT, 3, Mat4::IDENTITY);
+    mesh.execute();
+
+    struct Expected {
+        const char* name;
+        std::vector<float> values;
+    };
+    const Expected expected[] = {
+        {"u_DirLightSourceColor", {1, 0, 0}},
+        {"u_DirLightSourceDirection", {0, -1, 0}},  // normalised
+        {"u_PointLightSourceColor", {0, 1, 0}},
+        {"u_PointLightSourcePosition", {10, 20, 30}},
+        {"u_PointLightSourceRangeInverse", {1.0f / 50}},
+        {"u_SpotLightSourceColor", {0, 0, 1}},
+        {"u_SpotLightSourcePosition", {-5, 0, 5}},
+        {"u_SpotLightSourceDirection", {1, 0, 0}},
+        {"u_SpotLightSourceInnerAngleCos", {std::cos(0.2f)}},
+        {"u_SpotLightSourceOuterAngleCos", {std::cos(0.5f)}},
+        {"u_SpotLightSourceRangeInverse", {1.0f / 25}},
+        {"u_AmbientLightSourceColor", {0, 0, 0}},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        const std::vector<float> actual = uniform(program, e.name, e.values.size());
+        for (size_t i = 0; i < e.values.size(); ++i) {
+            EXPECT_NEAR(actual[i], e.values[i], 1e-4f) << i;
+        }
+    }
 }
 
 TEST_F(MeshLightTest, UnlitMeshTakesOnlyAmbientLight) {

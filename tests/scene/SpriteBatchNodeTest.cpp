@@ -13,6 +13,7 @@
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteBatchNode.h"
+#include "support/LogCapture.h"
 #include "support/SpriteFixtures.h"
 
 namespace kiln {
@@ -155,6 +156,53 @@ TEST_F(SpriteBatchNodeTest, AtlasSlotsFollowAddReorderAndRemove) {
     EXPECT_FALSE(batch->isReorderChildDirty());
     for (Sprite* s : {a, b, c, d, d1, d2, e, e2}) {
         s->release();
+    }
+}
+
+// Both ways of adding a child (with a tag or with a name) give a batched
+// sprite's child its atlas slot, and both refuse what cannot hold one.
+TEST_F(SpriteBatchNodeTest, ABatchedSpriteTakesParentlessSpritesByTagOrName) {
+    struct Adder {
+        const char* label;
+        std::function<void(Sprite*, Node*, int)> add;
+        std::string name;  // the added child's name afterwards
+    };
+    const Adder adders[] = {
+        {"by tag", [](Sprite* parent, Node* child, int z) { parent->addChild(child, z, 7); }, "below"},
+        {"by name", [](Sprite* parent, Node* child, int z) { parent->addChild(child, z, std::string("added")); },
+         "added"},
+    };
+    for (const Adder& adder : adders) {
+        SCOPED_TRACE(adder.label);
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+        Sprite* parent = texel(0, 0, "parent");
+        batch->addChild(parent);
+        if (Scene* running = director->getRunningScene()) {
+            running->addChild(batch);
+        }
+        drawFrame(batch);
+
+        Sprite* below = texel(1, 0, "below");
+        adder.add(parent, below, -1);
+        drawFrame(batch);
+        EXPECT_EQ(below->getBatchNode(), batch);
+        EXPECT_EQ(descendantNames(batch), (std::vector<std::string>{adder.name, "parent"}));
+        expectAtlasInSync(batch);
+
+        test::LogCapture logs;
+        Node* plain = Node::create();
+        adder.add(parent, plain, 0);
+        EXPECT_EQ(plain->getParent(), nullptr);
+        EXPECT_TRUE(logs.contains("Sprite::addChild: a batched sprite accepts only sprites as children"));
+        Node* holder = Node::create();
+        Sprite* owned = texel(2, 0);
+        holder->addChild(owned);
+        adder.add(parent, owned, 0);
+        EXPECT_EQ(owned->getParent(), holder);
+        EXPECT_TRUE(logs.contains("Sprite::addChild: the child already has a parent"));
+        EXPECT_EQ(parent->getChildrenCount(), 1);
+        drawFrame(batch);
+        expectAtlasInSync(batch);
     }
 }
 

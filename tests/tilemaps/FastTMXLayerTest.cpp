@@ -5,9 +5,12 @@
 
 #include "TMXFixtures.h"
 #include "director/Director.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "support/LogCapture.h"
 #include "tilemaps/FastTMXTiledMap.h"
 
 namespace kiln {
@@ -101,6 +104,39 @@ TEST_F(FastTMXLayerTest, OnePrimitivePerVertexZ) {
         EXPECT_EQ(l->getPrimitiveCount(z), 18) << "three quads";
         EXPECT_EQ(l->getPrimitiveStart(z), (z + 3) * 18);
     }
+}
+
+TEST_F(FastTMXLayerTest, VertexZPropertiesAndTheAlphaThreshold) {
+    auto properties = [](const std::string& z, const std::string& alpha) {
+        std::string text = "<properties><property name=\"cc_vertexz\" value=\"" + z + "\"/>";
+        if (!alpha.empty()) {
+            text += "<property name=\"cc_alpha_func\" value=\"" + alpha + "\"/>";
+        }
+        return text + "</properties>";
+    };
+    FastLayer* fixed = layer("orthogonal", 3, 3, std::vector<uint32_t>(9, 1), 32, 32, properties("-3", ""));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(frame(fixed), 1);
+    EXPECT_EQ(fixed->getPrimitiveCount(-3), 54) << "nine quads at the fixed Z";
+
+    GLProgram* alphaTest =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST);
+    for (float threshold : {0.25f, 0.75f}) {
+        FastLayer* automatic = layer("orthogonal", 3, 3, std::vector<uint32_t>(9, 1), 32, 32,
+                                     properties("automatic", std::to_string(threshold)));
+        ASSERT_NE(automatic, nullptr);
+        EXPECT_EQ(automatic->getGLProgram(), alphaTest);
+        GLfloat value = -1;
+        glGetUniformfv(alphaTest->getProgram(), alphaTest->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE),
+                       &value);
+        EXPECT_FLOAT_EQ(value, threshold);
+    }
+
+    test::LogCapture log;
+    EXPECT_EQ(map("orthogonal", 1, 1, 32, 32, test::tilesetXml(1, "missing.png") + test::layerXml("l", 1, 1, {1})),
+              nullptr);
+    EXPECT_TRUE(log.contains("TMXLayer: the tileset image"));
+    EXPECT_TRUE(log.contains("can't be loaded"));
 }
 
 TEST_F(FastTMXLayerTest, OnlyVisibleCellsAreDrawnAndStaleRangesAreDropped) {

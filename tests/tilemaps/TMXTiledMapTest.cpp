@@ -6,6 +6,8 @@
 
 #include "TMXFixtures.h"
 #include "director/Director.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/TextureAtlas.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
@@ -122,6 +124,25 @@ TEST_F(TMXTiledMapTest, VertexZFromLayerProperties) {
     TMXLayer* iso = layer("isometric", 10, 10, std::vector<uint32_t>(100, 1), 64, 32, zProperty("automatic"));
     ASSERT_NE(iso, nullptr);
     EXPECT_EQ(iso->getTileAt(Vec2(3, 4))->getPositionZ(), -13);
+}
+
+TEST_F(TMXTiledMapTest, AutomaticVertexZOnStaggeredMapsAndTheAlphaThreshold) {
+    const std::string properties = "<properties><property name=\"cc_vertexz\" value=\"automatic\"/>"
+                                   "<property name=\"cc_alpha_func\" value=\"0.5\"/></properties>";
+    TMXLayer* staggered = layer("staggered", 10, 10, std::vector<uint32_t>(100, 1), 32, 32, properties);
+    ASSERT_NE(staggered, nullptr);
+    EXPECT_EQ(staggered->getTileAt(Vec2(5, 2))->getPositionZ(), -8) << "rows, as on orthogonal maps";
+    TMXLayer* hex = layer("hexagonal", 4, 4, std::vector<uint32_t>(16, 1), 32, 32, properties);
+    ASSERT_NE(hex, nullptr);
+    EXPECT_EQ(hex->getTileAt(Vec2(1, 2))->getPositionZ(), 0);
+
+    GLProgram* program = staggered->getGLProgram();
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program, GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST));
+    GLfloat value = -1;
+    glGetUniformfv(program->getProgram(), program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE),
+                   &value);
+    EXPECT_FLOAT_EQ(value, 0.5f);
 }
 
 TEST_F(TMXTiledMapTest, FlipFlagsTurnAndMirrorTiles) {

@@ -5,6 +5,8 @@
 
 #include "support/UiTestSupport.h"
 #include "renderer/TextureCache.h"
+#include "scene/Camera.h"
+#include "scene/LayerColor.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
@@ -35,6 +37,26 @@ Color4B paddedTexel(int col, int row) {
     }
     return imageTexel(x, y);
 }
+
+// Notes its name in a shared journal whenever it is drawn.
+template <typename Base>
+class Journaled : public Base {
+public:
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override {
+        _journal->push_back(this->getName());
+        Base::draw(renderer, transform, flags);
+    }
+    static Journaled* make(const std::string& name, std::vector<std::string>* journal) {
+        auto* node = new Journaled();
+        node->setName(name);
+        node->_journal = journal;
+        node->autorelease();
+        return node;
+    }
+
+private:
+    std::vector<std::string>* _journal = nullptr;
+};
 
 class Scale9SpriteTest : public UiFixture {
 public:
@@ -269,6 +291,118 @@ TEST_F(Scale9SpriteTest, InsetSettersFormTheCapInsets) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getOriginalSize(), Size(30, 30));
     EXPECT_TRUE(copy->getCapInsets().equals(Rect(1, 2, 3, 4)));
+}
+
+TEST_F(Scale9SpriteTest, ChildrenBelowZeroDrawUnderTheSlicesOrTheSourceAndTheRestOver) {
+    Scale9Sprite* sprite = place(Scale9Sprite::create(imageFile, Rect::ZERO, Rect(10, 10, 10, 10)), Vec2(100, 100),
+                                 Size(60, 60));
+    sprite->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 60, 60), -1);
+    LayerColor* over = LayerColor::create(Color4B(0, 255, 0, 255), 10, 10);
+    over->setPosition(25, 25);
+    sprite->addChild(over, 1);
+    frame();
+    EXPECT_TRUE(pixelIs(105, 105, asPixel(regionColor(0, 2)), 3));
+    EXPECT_TRUE(pixelIs(120, 120, asPixel(regionColor(1, 1)), 3));
+    EXPECT_TRUE(pixelIs(130, 130, rgb(0, 255, 0)));
+
+    // Unsliced: the source sprite (30 x 30 around the centre) takes the slices' place.
+    sprite->setScale9Enabled(false);
+    frame();
+    EXPECT_TRUE(pixelIs(105, 105, rgb(255, 0, 0)));
+    EXPECT_TRUE(pixelIs(120, 120, asPixel(regionColor(0, 2)), 3));
+    EXPECT_TRUE(pixelIs(130, 130, rgb(0, 255, 0)));
+
+    // Children below zero come first whatever the source's own order.
+    sprite->getSprite()->setLocalZOrder(-5);
+    frame();
+    EXPECT_TRUE(pixelIs(120, 120, asPixel(regionColor(0, 2)), 3));
+    EXPECT_TRUE(pixelIs(130, 130, rgb(0, 255, 0)));
+}
+
+TEST_F(Scale9SpriteTest, TheSpriteDrawsBetweenItsPartsAndChildrenByZ) {
+    std::vector<std::string> journal;
+    auto* sprite = Journaled<Scale9Sprite>::make("self", &journal);
+    ASSERT_TRUE(sprite->init());
+    auto* source = Journaled<Sprite>::make("source", &journal);
+    ASSERT_TRUE(source->initWithFile(imageFile));
+    ASSERT_TRUE(sprite->updateWithSprite(source, Rect::ZERO, false, Rect(10, 10, 10, 10)));
+    sprite->setScale9Enabled(false);
+    sprite->addChild(Journaled<Node>::make("over", &journal), 1);
+    sprite->addChild(Journaled<Node>::make("under", &journal), -1);
+    scene->addChild(sprite);
+
+    struct Case {
+        int sourceZ;
+        unsigned short spriteMask;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {0, 1, {"under", "self", "source", "over"}},
+        {-1, 1, {"under", "source", "self", "over"}},
+        // A camera that does not see the sprite still sees its parts and children.
+        {0, 2, {"under", "source", "over"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sourceZ) + " " + std::to_string(c.spriteMask));
+        source->setLocalZOrder(c.sourceZ);
+        sprite->setCameraMask(c.spriteMask, false);
+        journal.clear();
+        frame();
+        EXPECT_EQ(journal, c.drawn);
+    }
+    sprite->setVisible(false);
+    journal.clear();
+    frame();
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(Scale9SpriteTest, SlicesFollowTheLifeCycleColourAndOpacity) {
+    Scale9Sprite* sprite = Scale9Sprite::create(imageFile, Rect::ZERO, Rect(10, 10, 10, 10));
+    Node* child = Node::create();
+    sprite->addChild(child);
+    const auto& slices = sprite->getSlices();
+    ASSERT_EQ(slices.size(), 9);
+    auto eachSlice = [&](const std::function<bool(Node*)>& check) {
+        for (Node* slice : slices) {
+            if (!check(slice)) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    scene->addChild(sprite);
+    EXPECT_TRUE(eachSlice([](Node* s) { return s->isRunning(); }));
+    EXPECT_FALSE(sprite->getSprite()->isRunning());  // the source takes no life-cycle steps
+
+    // Slices and the source follow without cascading; children only with it.
+    sprite->setOpacity(128);
+    sprite->setColor(Color3B(255, 128, 0));
+    EXPECT_TRUE(eachSlice([](Node* s) { return s->getDisplayedOpacity() == 128; }));
+    EXPECT_TRUE(eachSlice([](Node* s) { return s->getDisplayedColor() == Color3B(255, 128, 0); }));
+    EXPECT_EQ(sprite->getSprite()->getDisplayedOpacity(), 128);
+    EXPECT_EQ(sprite->getSprite()->getDisplayedColor(), Color3B(255, 128, 0));
+    EXPECT_EQ(child->getDisplayedOpacity(), 255);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
+    sprite->setCascadeOpacityEnabled(true);
+    sprite->setCascadeColorEnabled(true);
+    EXPECT_EQ(child->getDisplayedOpacity(), 128);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(255, 128, 0));
+
+    // Turning cascading off resets children and slices; opacity spares the source.
+    sprite->setCascadeOpacityEnabled(false);
+    sprite->setCascadeColorEnabled(false);
+    EXPECT_EQ(child->getDisplayedOpacity(), 255);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
+    EXPECT_TRUE(eachSlice([](Node* s) { return s->getDisplayedOpacity() == 255; }));
+    EXPECT_TRUE(eachSlice([](Node* s) { return s->getDisplayedColor() == Color3B::WHITE; }));
+    EXPECT_EQ(sprite->getSprite()->getDisplayedOpacity(), 128);
+    EXPECT_EQ(sprite->getSprite()->getDisplayedColor(), Color3B::WHITE);
+
+    sprite->retain();
+    sprite->removeFromParent();
+    EXPECT_TRUE(eachSlice([](Node* s) { return !s->isRunning(); }));
+    sprite->release();
 }
 
 } // namespace
