@@ -2,10 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/MemoryPoisoning.h"
 
 namespace kiln {
+
+static_assert((LuaAllocator::kSlabBytes & (LuaAllocator::kSlabBytes - 1)) == 0,
+              "a block's slab is found by rounding its address down to the slab size");
 
 LuaAllocator::~LuaAllocator() {
     for (void* slab : _slabs) {
@@ -18,35 +22,65 @@ void* LuaAllocator::allocate(void* ud, void* block, size_t oldSize, size_t newSi
     return static_cast<LuaAllocator*>(ud)->reallocate(block, oldSize, newSize);
 }
 
+LuaAllocator::Slab* LuaAllocator::newSlab() {
+    _slabs.reserve(_slabs.size() + 1);
+    void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
+    if (!memory) {
+        return nullptr;
+    }
+    _slabs.push_back(memory);
+    auto* slab = new (memory) Slab();
+    slab->free = nullptr;
+    slab->fresh = static_cast<char*>(memory) + sizeof(Slab);
+    slab->nextPartial = nullptr;
+    slab->listed = false;
+    KILN_POISON_MEMORY(slab->fresh, kSlabBytes - sizeof(Slab));
+    return slab;
+}
+
 void* LuaAllocator::take(size_t sizeClass) {
     const size_t bytes = (sizeClass + 1) * kGranule;
-    if (FreeBlock* block = _free[sizeClass]) {
+    Slab* slab = _current[sizeClass];
+    if (slab == nullptr || (slab->free == nullptr && !hasFreshRoom(slab, bytes))) {
+        // This slab is used up: the next one with freed blocks, else a new one.
+        slab = _partial[sizeClass];
+        if (slab) {
+            _partial[sizeClass] = slab->nextPartial;
+            slab->nextPartial = nullptr;
+            slab->listed = false;
+        } else {
+            slab = newSlab();
+            if (!slab) {
+                return nullptr;
+            }
+        }
+        _current[sizeClass] = slab;
+    }
+    if (FreeBlock* block = slab->free) {
         KILN_UNPOISON_MEMORY(block, bytes);
-        _free[sizeClass] = block->next;
+        slab->free = block->next;
+        // The next block this class hands out, on its way while the caller
+        // fills this one.
+        __builtin_prefetch(slab->free, 1);
         return block;
     }
-    if (_fresh[sizeClass] == nullptr || _freshEnd[sizeClass] - _fresh[sizeClass] < static_cast<std::ptrdiff_t>(bytes)) {
-        _slabs.reserve(_slabs.size() + 1);
-        void* slab = std::malloc(kSlabBytes);
-        if (!slab) {
-            return nullptr;
-        }
-        _slabs.push_back(slab);
-        KILN_POISON_MEMORY(slab, kSlabBytes);
-        _fresh[sizeClass] = static_cast<char*>(slab);
-        _freshEnd[sizeClass] = static_cast<char*>(slab) + kSlabBytes / bytes * bytes;
-    }
-    void* block = _fresh[sizeClass];
-    _fresh[sizeClass] += bytes;
+    void* block = slab->fresh;
+    slab->fresh += bytes;
     KILN_UNPOISON_MEMORY(block, bytes);
     return block;
 }
 
 void LuaAllocator::give(void* block, size_t sizeClass) {
+    Slab* slab = slabOf(block);
     auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = _free[sizeClass];
-    _free[sizeClass] = freed;
+    freed->next = slab->free;
+    slab->free = freed;
     KILN_POISON_MEMORY(block, (sizeClass + 1) * kGranule);
+    if (!slab->listed && slab != _current[sizeClass]) {
+        slab->listed = true;
+        slab->nextPartial = _partial[sizeClass];
+        _partial[sizeClass] = slab;
+    }
 }
 
 void* LuaAllocator::reallocate(void* block, size_t oldSize, size_t newSize) {
