@@ -12,9 +12,9 @@ static_assert((LuaAllocator::kSlabBytes & (LuaAllocator::kSlabBytes - 1)) == 0,
               "a block's slab is found by rounding its address down to the slab size");
 
 LuaAllocator::~LuaAllocator() {
-    for (void* slab : _slabs) {
-        KILN_UNPOISON_MEMORY(slab, kSlabBytes);
-        std::free(slab);
+    for (void* chunk : _chunks) {
+        KILN_UNPOISON_MEMORY(chunk, kChunkBytes);
+        std::free(chunk);
     }
 }
 
@@ -23,18 +23,28 @@ void* LuaAllocator::allocate(void* ud, void* block, size_t oldSize, size_t newSi
 }
 
 LuaAllocator::Slab* LuaAllocator::newSlab() {
-    _slabs.reserve(_slabs.size() + 1);
-    void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
-    if (!memory) {
-        return nullptr;
+    if (_chunkNext == _chunkEnd) {
+        // Slabs come in chunks: one aligned allocation per slab would leave
+        // a gap of up to a slab before each.
+        _chunks.reserve(_chunks.size() + 1);
+        void* chunk = std::aligned_alloc(kSlabBytes, kChunkBytes);
+        if (!chunk) {
+            return nullptr;
+        }
+        _chunks.push_back(chunk);
+        KILN_POISON_MEMORY(chunk, kChunkBytes);
+        _chunkNext = static_cast<char*>(chunk);
+        _chunkEnd = _chunkNext + kChunkBytes;
     }
-    _slabs.push_back(memory);
+    char* memory = _chunkNext;
+    _chunkNext += kSlabBytes;
+    ++_slabCount;
+    KILN_UNPOISON_MEMORY(memory, sizeof(Slab));
     auto* slab = new (memory) Slab();
     slab->free = nullptr;
-    slab->fresh = static_cast<char*>(memory) + sizeof(Slab);
+    slab->fresh = memory + sizeof(Slab);
     slab->nextPartial = nullptr;
     slab->listed = false;
-    KILN_POISON_MEMORY(slab->fresh, kSlabBytes - sizeof(Slab));
     return slab;
 }
 
@@ -59,9 +69,6 @@ void* LuaAllocator::take(size_t sizeClass) {
     if (FreeBlock* block = slab->free) {
         KILN_UNPOISON_MEMORY(block, bytes);
         slab->free = block->next;
-        // The next block this class hands out, on its way while the caller
-        // fills this one.
-        __builtin_prefetch(slab->free, 1);
         return block;
     }
     void* block = slab->fresh;

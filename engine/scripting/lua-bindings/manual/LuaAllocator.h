@@ -42,11 +42,12 @@ public:
 
     // Bytes held in slabs (in use or free) and in large blocks, for tests
     // and diagnostics.
-    size_t slabBytes() const { return _slabs.size() * kSlabBytes; }
+    size_t slabBytes() const { return _slabCount * kSlabBytes; }
     size_t largeBytes() const { return _largeBytes; }
 
 private:
     static constexpr size_t kClasses = kLargest / kGranule;
+    static constexpr size_t kChunkBytes = 16 * kSlabBytes;
 
     struct FreeBlock {
         FreeBlock* next;
@@ -77,7 +78,10 @@ private:
     // that have freed blocks (most recently freed into first).
     Slab* _current[kClasses] = {};
     Slab* _partial[kClasses] = {};
-    std::vector<void*> _slabs;
+    std::vector<void*> _chunks;
+    char* _chunkNext = nullptr;  // the chunk's slabs not yet used
+    char* _chunkEnd = nullptr;
+    size_t _slabCount = 0;
     size_t _largeBytes = 0;
 };
 
