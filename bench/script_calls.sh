@@ -46,7 +46,9 @@ awk '
     }
     {
         split($5, parts, "="); key = $2 " " $3
-        all[key] = (key in all) ? all[key] "," parts[2] : parts[2]
+        # Not "all[key] = (key in all) ? ...": mawk makes the element before
+        # the test, and the list would start with an empty value (a 0).
+        if (key in all) all[key] = all[key] "," parts[2]; else all[key] = parts[2]
         if ($2 == "kiln" && !(($3) in seen)) { seen[$3] = 1; order[++n] = $3 }
     }
     END {

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaAllocator.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -81,6 +82,49 @@ TEST(LuaAllocator, LiveSmallBlocksNeverOverlapAndFreedOnesAreReused) {
     EXPECT_EQ(allocator.slabBytes(), slabs);
     for (auto& [block, size] : blocks) {
         allocator.reallocate(block, size, 0);
+    }
+}
+
+// Freed blocks are handed out again slab by slab, whatever order they were
+// freed in (a collector's sweep frees in list order, which mixes the heap),
+// and a 64-byte block (a table) sits on one cache line.
+TEST(LuaAllocator, HandsOutFreedBlocksSlabBySlab) {
+    const size_t sizes[] = {64, 80, 16, 512};
+    for (size_t size : sizes) {
+        LuaAllocator allocator;
+        std::vector<void*> blocks;
+        const size_t count = 8 * LuaAllocator::kSlabBytes / size;
+        size_t offLine = 0;
+        for (size_t i = 0; i < count; ++i) {
+            blocks.push_back(allocator.reallocate(nullptr, 0, size));
+            ASSERT_NE(blocks.back(), nullptr);
+            offLine += reinterpret_cast<uintptr_t>(blocks.back()) % 64 != 0 ? 1 : 0;
+        }
+        if (size == 64) {
+            EXPECT_EQ(offLine, 0u) << "64-byte blocks across two cache lines";
+        }
+        const size_t slabs = allocator.slabBytes() / LuaAllocator::kSlabBytes;
+        // Freed round-robin over the slabs: consecutive frees are never close.
+        for (size_t stride = 0; stride < 7; ++stride) {
+            for (size_t i = stride; i < blocks.size(); i += 7) {
+                allocator.reallocate(blocks[i], size, 0);
+            }
+        }
+        auto slabOf = [](void* block) { return reinterpret_cast<uintptr_t>(block) / LuaAllocator::kSlabBytes; };
+        size_t changes = 0;
+        uintptr_t last = 0;
+        for (size_t i = 0; i < count; ++i) {
+            blocks[i] = allocator.reallocate(nullptr, 0, size);
+            ASSERT_NE(blocks[i], nullptr);
+            changes += slabOf(blocks[i]) != last ? 1 : 0;
+            last = slabOf(blocks[i]);
+        }
+        // One move per slab.
+        EXPECT_LE(changes, slabs) << size << "-byte blocks";
+        EXPECT_EQ(allocator.slabBytes(), slabs * LuaAllocator::kSlabBytes) << "freed blocks are reused first";
+        for (void* block : blocks) {
+            allocator.reallocate(block, size, 0);
+        }
     }
 }
 

@@ -2,15 +2,19 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/MemoryPoisoning.h"
 
 namespace kiln {
 
+static_assert((LuaAllocator::kSlabBytes & (LuaAllocator::kSlabBytes - 1)) == 0,
+              "a block's slab is found by rounding its address down to the slab size");
+
 LuaAllocator::~LuaAllocator() {
-    for (void* slab : _slabs) {
-        KILN_UNPOISON_MEMORY(slab, kSlabBytes);
-        std::free(slab);
+    for (void* chunk : _chunks) {
+        KILN_UNPOISON_MEMORY(chunk, kChunkBytes);
+        std::free(chunk);
     }
 }
 
@@ -18,35 +22,72 @@ void* LuaAllocator::allocate(void* ud, void* block, size_t oldSize, size_t newSi
     return static_cast<LuaAllocator*>(ud)->reallocate(block, oldSize, newSize);
 }
 
-void* LuaAllocator::take(size_t sizeClass) {
-    const size_t bytes = (sizeClass + 1) * kGranule;
-    if (FreeBlock* block = _free[sizeClass]) {
-        KILN_UNPOISON_MEMORY(block, bytes);
-        _free[sizeClass] = block->next;
-        return block;
-    }
-    if (_fresh[sizeClass] == nullptr || _freshEnd[sizeClass] - _fresh[sizeClass] < static_cast<std::ptrdiff_t>(bytes)) {
-        _slabs.reserve(_slabs.size() + 1);
-        void* slab = std::malloc(kSlabBytes);
-        if (!slab) {
+LuaAllocator::Slab* LuaAllocator::newSlab() {
+    if (_chunkNext == _chunkEnd) {
+        // Slabs come in chunks: one aligned allocation per slab would leave
+        // a gap of up to a slab before each.
+        _chunks.reserve(_chunks.size() + 1);
+        void* chunk = std::aligned_alloc(kSlabBytes, kChunkBytes);
+        if (!chunk) {
             return nullptr;
         }
-        _slabs.push_back(slab);
-        KILN_POISON_MEMORY(slab, kSlabBytes);
-        _fresh[sizeClass] = static_cast<char*>(slab);
-        _freshEnd[sizeClass] = static_cast<char*>(slab) + kSlabBytes / bytes * bytes;
+        _chunks.push_back(chunk);
+        KILN_POISON_MEMORY(chunk, kChunkBytes);
+        _chunkNext = static_cast<char*>(chunk);
+        _chunkEnd = _chunkNext + kChunkBytes;
     }
-    void* block = _fresh[sizeClass];
-    _fresh[sizeClass] += bytes;
+    char* memory = _chunkNext;
+    _chunkNext += kSlabBytes;
+    ++_slabCount;
+    KILN_UNPOISON_MEMORY(memory, sizeof(Slab));
+    auto* slab = new (memory) Slab();
+    slab->free = nullptr;
+    slab->fresh = memory + sizeof(Slab);
+    slab->nextPartial = nullptr;
+    slab->listed = false;
+    return slab;
+}
+
+void* LuaAllocator::take(size_t sizeClass) {
+    const size_t bytes = (sizeClass + 1) * kGranule;
+    Slab* slab = _current[sizeClass];
+    if (slab == nullptr || (slab->free == nullptr && !hasFreshRoom(slab, bytes))) {
+        // This slab is used up: the next one with freed blocks, else a new one.
+        slab = _partial[sizeClass];
+        if (slab) {
+            _partial[sizeClass] = slab->nextPartial;
+            slab->nextPartial = nullptr;
+            slab->listed = false;
+        } else {
+            slab = newSlab();
+            if (!slab) {
+                return nullptr;
+            }
+        }
+        _current[sizeClass] = slab;
+    }
+    if (FreeBlock* block = slab->free) {
+        KILN_UNPOISON_MEMORY(block, bytes);
+        slab->free = block->next;
+        return block;
+    }
+    void* block = slab->fresh;
+    slab->fresh += bytes;
     KILN_UNPOISON_MEMORY(block, bytes);
     return block;
 }
 
 void LuaAllocator::give(void* block, size_t sizeClass) {
+    Slab* slab = slabOf(block);
     auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = _free[sizeClass];
-    _free[sizeClass] = freed;
+    freed->next = slab->free;
+    slab->free = freed;
     KILN_POISON_MEMORY(block, (sizeClass + 1) * kGranule);
+    if (!slab->listed && slab != _current[sizeClass]) {
+        slab->listed = true;
+        slab->nextPartial = _partial[sizeClass];
+        _partial[sizeClass] = slab;
+    }
 }
 
 void* LuaAllocator::reallocate(void* block, size_t oldSize, size_t newSize) {
