@@ -3,8 +3,13 @@
 // argument count: a count outside a function's range raises the count error,
 // an argument that does not convert makes the call do nothing (the creates
 // raise the count error then too). Errors go through the binding frame.
+// Each class is a table of rows: an entry's Lua name, the member it calls and
+// the kinds of its arguments, from which its counts follow.
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "core/Types.h"
 #include "scene/Sprite.h"
@@ -17,9 +22,6 @@ namespace kiln::deprecated {
 namespace {
 
 using bind::BindError;
-
-constexpr const char* kBMFont = "cc.LabelBMFont";
-constexpr const char* kTTF = "cc.LabelTTF";
 
 // The frame of an instance method: the object at position 1 (a dead or
 // foreign one raises "invalid 'self'"), then the count within [least, most]
@@ -38,13 +40,6 @@ int method(lua_State* L, const char* luaType, const char* function, const char* 
         }
         return body(self, argc, err);
     });
-}
-
-// Table kinds (points, sizes, colours, font definitions) read fields, which
-// may run metamethods: read in a protected call, as texts may be alive.
-template <class V>
-bool tableArg(lua_State* L, BindError& err, int index, V* out) {
-    return bind::argGuarded(L, err, index, [out](lua_State* s, int at) { return bind::arg(s, at, out); });
 }
 
 // setBlendFunc takes one value without converting it as a typed argument: a
@@ -69,535 +64,257 @@ int pushLabel(lua_State* L, BindError& err, const char* luaType, T* label) {
     return bind::resultBy<true>(L, err, [&](lua_State* s) { object_to_luaval<T>(s, luaType, label); });
 }
 
-// --- cc.LabelBMFont ---
+// --- Argument kinds: how an entry reads each of its arguments ---
 
-#define KILN_BMFONT_METHOD(name, least, most, expected)                                                       \
-    method<LabelBMFont>(L, kBMFont, "lua_kiln_LabelBMFont_" name, "cc.LabelBMFont:" name, least, most, expected, \
-                        [&](LabelBMFont * self, int argc, BindError & err) -> int
-
-const luaL_Reg kBMFontFunctions[] = {
-    {"new",
-     [](lua_State* L) {
-         return bind::run(L, "lua_kiln_LabelBMFont_new", [&](BindError& err) -> int {
-             const int argc = lua_gettop(L) - 1;
-             if (argc != 0) {
-                 return err.count("cc.LabelBMFont:new", argc, 0, bind::kCountInstance);
-             }
-             return pushLabel(L, err, kBMFont, LabelBMFont::create());
-         });
-     }},
-    {"setLineBreakWithoutSpace",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("setLineBreakWithoutSpace", 1, 1, 1) {
-             bool on = false;
-             if (bind::arg(L, 2, &on)) {
-                 self->setLineBreakWithoutSpace(on);
-             }
-             return 0;
-         });
-     }},
-    {"getBlendFunc",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("getBlendFunc", 0, 0, 0) {
-             bind::push(L, self->getBlendFunc());
-             return 1;
-         });
-     }},
-    {"isOpacityModifyRGB",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("isOpacityModifyRGB", 0, 0, 0) {
-             bind::push(L, self->isOpacityModifyRGB());
-             return 1;
-         });
-     }},
-    {"getLetter",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("getLetter", 1, 1, 1) {
-             int index = 0;
-             if (!bind::arg(L, 2, &index)) {
-                 return 0;
-             }
-             object_to_luaval<Sprite>(L, "cc.Sprite", self->getLetter(index));
-             return 1;
-         });
-     }},
-    {"getString",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("getString", 0, 0, 0) {
-             bind::push(L, self->getString());
-             return 1;
-         });
-     }},
-    {"setBlendFunc",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("setBlendFunc", 1, 1, 1) {
-             self->setBlendFunc(blendFrom(L, 2));
-             return 0;
-         });
-     }},
-    {"setString",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("setString", 1, 1, 1) {
-             std::string text;
-             if (bind::arg(L, 2, &text)) {
-                 self->setString(text);
-             }
-             return 0;
-         });
-     }},
-    {"initWithString",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("initWithString", 2, 5, 2) {
-             std::string text;
-             std::string file;
-             float width = 0;
-             TextHAlignment alignment = TextHAlignment::LEFT;
-             Vec2 offset = Vec2::ZERO;
-             bool ok = bind::arg(L, 2, &text) && bind::arg(L, 3, &file);
-             ok = ok && (argc < 3 || bind::arg(L, 4, &width));
-             ok = ok && (argc < 4 || bind::arg(L, 5, &alignment));
-             ok = ok && (argc < 5 || tableArg(L, err, 6, &offset));
-             if (err.kind == BindError::Rethrow) {
-                 return -1;
-             }
-             if (!ok) {
-                 return 0;
-             }
-             bind::push(L, self->initWithString(text, file, width, alignment, offset));
-             return 1;
-         });
-     }},
-    {"setOpacityModifyRGB",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("setOpacityModifyRGB", 1, 1, 1) {
-             bool on = false;
-             if (bind::arg(L, 2, &on)) {
-                 self->setOpacityModifyRGB(on);
-             }
-             return 0;
-         });
-     }},
-    {"getFntFile",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("getFntFile", 0, 0, 0) {
-             bind::push(L, self->getFntFile());
-             return 1;
-         });
-     }},
-    {"setFntFile",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("setFntFile", 1, 2, 1) {
-             std::string file;
-             Vec2 offset = Vec2::ZERO;
-             bool ok = bind::arg(L, 2, &file) && (argc < 2 || tableArg(L, err, 3, &offset));
-             if (err.kind == BindError::Rethrow) {
-                 return -1;
-             }
-             if (ok) {
-                 self->setFntFile(file, offset);
-             }
-             return 0;
-         });
-     }},
-    {"setAlignment",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("setAlignment", 1, 1, 1) {
-             TextHAlignment alignment = TextHAlignment::LEFT;
-             if (bind::arg(L, 2, &alignment)) {
-                 self->setAlignment(alignment);
-             }
-             return 0;
-         });
-     }},
-    {"setWidth",
-     [](lua_State* L) {
-         return KILN_BMFONT_METHOD("setWidth", 1, 1, 1) {
-             float width = 0;
-             if (bind::arg(L, 2, &width)) {
-                 self->setWidth(width);
-             }
-             return 0;
-         });
-     }},
-    {"create",
-     [](lua_State* L) {
-         return bind::run(L, "lua_kiln_LabelBMFont_create", [&](BindError& err) -> int {
-             const int argc = lua_gettop(L) - 1;
-             if (argc == 0) {
-                 return pushLabel(L, err, kBMFont, LabelBMFont::create());
-             }
-             std::string text;
-             std::string file;
-             float width = 0;
-             TextHAlignment alignment = TextHAlignment::LEFT;
-             Vec2 offset = Vec2::ZERO;
-             bool ok = argc >= 2 && argc <= 5 && bind::arg(L, 2, &text) && bind::arg(L, 3, &file);
-             ok = ok && (argc < 3 || bind::arg(L, 4, &width));
-             ok = ok && (argc < 4 || bind::arg(L, 5, &alignment));
-             ok = ok && (argc < 5 || tableArg(L, err, 6, &offset));
-             if (err.kind == BindError::Rethrow) {
-                 return -1;
-             }
-             if (!ok) {
-                 return err.count("cc.LabelBMFont:create", argc, 2, bind::kCountOverloaded);
-             }
-             return pushLabel(L, err, kBMFont, LabelBMFont::create(text, file, width, alignment, offset));
-         });
-     }},
-    {nullptr, nullptr},
+// Numbers, flags, texts and alignments, read directly. An entry names them by
+// their type (`float`); the other kinds below wrap one.
+template <class V>
+struct Arg {
+    using Value = V;
+    static constexpr bool kOptional = false;
+    static Value fallback() { return Value(); }
+    static bool read(lua_State* L, BindError&, int at, Value* out) { return bind::arg(L, at, out); }
 };
 
-#undef KILN_BMFONT_METHOD
+// Table kinds (points, sizes, colours, font definitions) read fields, which
+// may run metamethods: read in a protected call, as texts may be alive.
+template <class V>
+struct Table : Arg<V> {
+    static bool read(lua_State* L, BindError& err, int at, V* out) {
+        return bind::argGuarded(L, err, at, [out](lua_State* s, int i) { return bind::arg(s, i, out); });
+    }
+};
 
-// --- cc.LabelTTF ---
+// A blend function through blendFrom: any value reads.
+struct Blend : Arg<BlendFunc> {
+    static bool read(lua_State* L, BindError&, int at, BlendFunc* out) {
+        *out = blendFrom(L, at);
+        return true;
+    }
+};
 
-#define KILN_TTF_METHOD(name, least, most, expected)                                                    \
-    method<LabelTTF>(L, kTTF, "lua_kiln_LabelTTF_" name, "cc.LabelTTF:" name, least, most, expected, \
-                     [&](LabelTTF * self, int argc, BindError & err) -> int
+template <class K, class = void>
+struct KindOf {
+    using type = Arg<K>;
+};
+template <class K>
+struct KindOf<K, std::void_t<typename K::Value>> {
+    using type = K;
+};
+template <class K>
+using Kind = typename KindOf<K>::type;
 
-// "update" (redraw the texture at once) is an optional boolean, true when left out.
-bool updateArg(lua_State* L, int argc, int position, bool* update) {
-    *update = true;
-    return argc + 1 < position || bind::arg(L, position, update);
+// A trailing argument that may be left out: it is then `fallback` (given) or
+// the value type's zero.
+template <class K, auto... kFallback>
+struct Opt : Kind<K> {
+    static constexpr bool kOptional = true;
+    static typename Kind<K>::Value fallback() { return typename Kind<K>::Value(kFallback...); }
+};
+
+// "update" (redraw the texture at once) is an optional flag, true when left out.
+using Update = Opt<bool, true>;
+
+// The arguments of an entry, at positions 2 on. The counts it takes follow
+// from the kinds: every one up to the optional ones is needed.
+template <class... Ks>
+struct Args {
+    static constexpr int kMost = sizeof...(Ks);
+    static constexpr int kLeast = (0 + ... + (Kind<Ks>::kOptional ? 0 : 1));
+    using Values = std::tuple<typename Kind<Ks>::Value...>;
+
+    static Values fallbacks() { return Values(Kind<Ks>::fallback()...); }
+
+    // Reads the arguments passed (the rest keep their fallbacks) up to the
+    // first that does not convert: false then.
+    static bool read(lua_State* L, BindError& err, int argc, Values& values) {
+        return readEach(L, err, argc, values, std::index_sequence_for<Ks...>{});
+    }
+
+    template <size_t... I>
+    static bool readEach([[maybe_unused]] lua_State* L, [[maybe_unused]] BindError& err, [[maybe_unused]] int argc,
+                         [[maybe_unused]] Values& values, std::index_sequence<I...>) {
+        return ((static_cast<int>(I) >= argc ||
+                 Kind<Ks>::read(L, err, static_cast<int>(I) + 2, &std::get<I>(values))) &&
+                ...);
+    }
+};
+
+// The parameter types of a factory taking the values (for picking the
+// create overload).
+template <class V>
+using ParamOf = std::conditional_t<std::is_class_v<V>, const V&, V>;
+
+template <class R>
+int pushResult(lua_State* L, BindError& err, R&& value) {
+    if constexpr (std::is_same_v<std::decay_t<R>, Sprite*>) {
+        object_to_luaval<Sprite>(L, "cc.Sprite", value);
+        return 1;
+    } else {
+        return bind::result<false>(L, err, std::forward<R>(value));
+    }
 }
 
-const luaL_Reg kTTFFunctions[] = {
-    {"new",
-     [](lua_State* L) {
-         return bind::run(L, "lua_kiln_LabelTTF_new", [&](BindError& err) -> int {
-             const int argc = lua_gettop(L) - 1;
-             if (argc != 0) {
-                 return err.count("cc.LabelTTF:new", argc, 0, bind::kCountInstance);
-             }
-             return pushLabel(L, err, kTTF, LabelTTF::create());
-         });
-     }},
-    {"enableShadow",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("enableShadow", 3, 4, 3) {
-             Size offset;
-             float opacity = 0;
-             float blur = 0;
-             bool update = true;
-             bool ok = tableArg(L, err, 2, &offset) && bind::arg(L, 3, &opacity) && bind::arg(L, 4, &blur) &&
-                       updateArg(L, argc, 5, &update);
-             if (err.kind == BindError::Rethrow) {
-                 return -1;
-             }
-             if (ok) {
-                 self->enableShadow(offset, opacity, blur, update);
-             }
-             return 0;
-         });
-     }},
-    {"setDimensions",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("setDimensions", 1, 1, 1) {
-             Size size;
-             bool ok = tableArg(L, err, 2, &size);
-             if (err.kind == BindError::Rethrow) {
-                 return -1;
-             }
-             if (ok) {
-                 self->setDimensions(size);
-             }
-             return 0;
-         });
-     }},
-    {"getFontSize",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("getFontSize", 0, 0, 0) {
-             bind::push(L, self->getFontSize());
-             return 1;
-         });
-     }},
-    {"getString",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("getString", 0, 0, 0) {
-             bind::push(L, self->getString());
-             return 1;
-         });
-     }},
-    {"setFlippedY",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("setFlippedY", 1, 1, 1) {
-             bool on = false;
-             if (bind::arg(L, 2, &on)) {
-                 self->setFlippedY(on);
-             }
-             return 0;
-         });
-     }},
-    {"setFlippedX",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("setFlippedX", 1, 1, 1) {
-             bool on = false;
-             if (bind::arg(L, 2, &on)) {
-                 self->setFlippedX(on);
-             }
-             return 0;
-         });
-     }},
-    {"setTextDefinition",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("setTextDefinition", 1, 1, 1) {
-             FontDefinition definition;
-             bool ok = tableArg(L, err, 2, &definition);
-             if (err.kind == BindError::Rethrow) {
-                 return -1;
-             }
-             if (ok) {
-                 self->setTextDefinition(definition);
-             }
-             return 0;
-         });
-     }},
-    {"setFontName",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("setFontName", 1, 1, 1) {
-             std::string name;
-             if (bind::arg(L, 2, &name)) {
-                 self->setFontName(name);
-             }
-             return 0;
-         });
-     }},
-    {"getHorizontalAlignment",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("getHorizontalAlignment", 0, 0, 0) {
-             bind::push(L, self->getHorizontalAlignment());
-             return 1;
-         });
-     }},
-    {"initWithStringAndTextDefinition",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("initWithStringAndTextDefinition", 2, 2, 2) {
-             std::string text;
-             FontDefinition definition;
-             bool ok = bind::arg(L, 2, &text) && tableArg(L, err, 3, &definition);
-             if (err.kind == BindError::Rethrow) {
-                 return -1;
-             }
-             if (!ok) {
-                 return 0;
-             }
-             bind::push(L, self->initWithStringAndTextDefinition(text, definition));
-             return 1;
-         });
-     }},
-    {"setString",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("setString", 1, 1, 1) {
-             std::string text;
-             if (bind::arg(L, 2, &text)) {
-                 self->setString(text);
-             }
-             return 0;
-         });
-     }},
-    {"initWithString",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("initWithString", 3, 6, 3) {
-             std::string text;
-             std::string font;
-             float size = 0;
-             Size dimensions = Size::ZERO;
-             TextHAlignment horizontal = TextHAlignment::LEFT;
-             TextVAlignment vertical = TextVAlignment::TOP;
-             bool ok = bind::arg(L, 2, &text) && bind::arg(L, 3, &font) && bind::arg(L, 4, &size);
-             ok = ok && (argc < 4 || tableArg(L, err, 5, &dimensions));
-             ok = ok && (argc < 5 || bind::arg(L, 6, &horizontal));
-             ok = ok && (argc < 6 || bind::arg(L, 7, &vertical));
-             if (err.kind == BindError::Rethrow) {
-                 return -1;
-             }
-             if (!ok) {
-                 return 0;
-             }
-             bind::push(L, self->initWithString(text, font, size, dimensions, horizontal, vertical));
-             return 1;
-         });
-     }},
-    {"setFontFillColor",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("setFontFillColor", 1, 2, 1) {
-             Color3B colour;
-             bool update = true;
-             bool ok = tableArg(L, err, 2, &colour) && updateArg(L, argc, 3, &update);
-             if (err.kind == BindError::Rethrow) {
-                 return -1;
-             }
-             if (ok) {
-                 self->setFontFillColor(colour, update);
-             }
-             return 0;
-         });
-     }},
-    {"getBlendFunc",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("getBlendFunc", 0, 0, 0) {
-             bind::push(L, self->getBlendFunc());
-             return 1;
-         });
-     }},
-    {"enableStroke",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("enableStroke", 2, 3, 2) {
-             Color3B colour;
-             float size = 0;
-             bool update = true;
-             bool ok = tableArg(L, err, 2, &colour) && bind::arg(L, 3, &size) && updateArg(L, argc, 4, &update);
-             if (err.kind == BindError::Rethrow) {
-                 return -1;
-             }
-             if (ok) {
-                 self->enableStroke(colour, size, update);
-             }
-             return 0;
-         });
-     }},
-    {"getDimensions",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("getDimensions", 0, 0, 0) {
-             bind::push(L, self->getDimensions());
-             return 1;
-         });
-     }},
-    {"setVerticalAlignment",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("setVerticalAlignment", 1, 1, 1) {
-             TextVAlignment alignment = TextVAlignment::TOP;
-             if (bind::arg(L, 2, &alignment)) {
-                 self->setVerticalAlignment(alignment);
-             }
-             return 0;
-         });
-     }},
-    {"setFontSize",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("setFontSize", 1, 1, 1) {
-             float size = 0;
-             if (bind::arg(L, 2, &size)) {
-                 self->setFontSize(size);
-             }
-             return 0;
-         });
-     }},
-    {"getVerticalAlignment",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("getVerticalAlignment", 0, 0, 0) {
-             bind::push(L, self->getVerticalAlignment());
-             return 1;
-         });
-     }},
-    {"getTextDefinition",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("getTextDefinition", 0, 0, 0) {
-             return bind::result<false>(L, err, self->getTextDefinition());
-         });
-     }},
-    {"setBlendFunc",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("setBlendFunc", 1, 1, 1) {
-             self->setBlendFunc(blendFrom(L, 2));
-             return 0;
-         });
-     }},
-    {"getFontName",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("getFontName", 0, 0, 0) {
-             bind::push(L, self->getFontName());
-             return 1;
-         });
-     }},
-    {"setHorizontalAlignment",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("setHorizontalAlignment", 1, 1, 1) {
-             TextHAlignment alignment = TextHAlignment::LEFT;
-             if (bind::arg(L, 2, &alignment)) {
-                 self->setHorizontalAlignment(alignment);
-             }
-             return 0;
-         });
-     }},
-    {"disableShadow",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("disableShadow", 0, 1, 0) {
-             bool update = true;
-             if (updateArg(L, argc, 2, &update)) {
-                 self->disableShadow(update);
-             }
-             return 0;
-         });
-     }},
-    {"disableStroke",
-     [](lua_State* L) {
-         return KILN_TTF_METHOD("disableStroke", 0, 1, 0) {
-             bool update = true;
-             if (updateArg(L, argc, 2, &update)) {
-                 self->disableStroke(update);
-             }
-             return 0;
-         });
-     }},
-    {"create",
-     [](lua_State* L) {
-         return bind::run(L, "lua_kiln_LabelTTF_create", [&](BindError& err) -> int {
-             const int argc = lua_gettop(L) - 1;
-             if (argc == 0) {
-                 return pushLabel(L, err, kTTF, LabelTTF::create());
-             }
-             std::string text;
-             std::string font;
-             float size = 0;
-             Size dimensions = Size::ZERO;
-             TextHAlignment horizontal = TextHAlignment::CENTER;
-             TextVAlignment vertical = TextVAlignment::TOP;
-             bool ok = argc >= 3 && argc <= 6 && bind::arg(L, 2, &text) && bind::arg(L, 3, &font) &&
-                       bind::arg(L, 4, &size);
-             ok = ok && (argc < 4 || tableArg(L, err, 5, &dimensions));
-             ok = ok && (argc < 5 || bind::arg(L, 6, &horizontal));
-             ok = ok && (argc < 6 || bind::arg(L, 7, &vertical));
-             if (err.kind == BindError::Rethrow) {
-                 return -1;
-             }
-             if (!ok) {
-                 return err.count("cc.LabelTTF:create", argc, 3, bind::kCountOverloaded);
-             }
-             return pushLabel(L, err, kTTF, LabelTTF::create(text, font, size, dimensions, horizontal, vertical));
-         });
-     }},
-    {"createWithFontDefinition",
-     [](lua_State* L) {
-         return bind::run(L, "lua_kiln_LabelTTF_createWithFontDefinition", [&](BindError& err) -> int {
-             const int argc = lua_gettop(L) - 1;
-             if (argc != 2) {
-                 return err.count("cc.LabelTTF:createWithFontDefinition", argc, 2, bind::kCountStatic);
-             }
-             std::string text;
-             FontDefinition definition;
-             bool ok = bind::arg(L, 2, &text) && tableArg(L, err, 3, &definition);
-             if (err.kind == BindError::Rethrow) {
-                 return -1;
-             }
-             if (!ok) {
-                 return 0;
-             }
-             return pushLabel(L, err, kTTF, LabelTTF::createWithFontDefinition(text, definition));
-         });
-     }},
+// --- Entry frames: each takes the class's Lua type and the names its errors give ---
+
+// An instance method calling `member` with its arguments of kinds `Ks`: an
+// argument that does not convert makes the call do nothing; a result is pushed.
+template <class T, auto member, class... Ks>
+int memberEntry(lua_State* L, const char* luaType, const char* function, const char* label) {
+    using A = Args<Ks...>;
+    return method<T>(L, luaType, function, label, A::kLeast, A::kMost, A::kLeast,
+                     [&](T* self, int argc, BindError& err) -> int {
+                         typename A::Values values = A::fallbacks();
+                         const bool ok = A::read(L, err, argc, values);
+                         if (err.kind == BindError::Rethrow) {
+                             return -1;
+                         }
+                         if (!ok) {
+                             return 0;
+                         }
+                         auto invoke = [self](auto&... v) -> decltype(auto) { return (self->*member)(v...); };
+                         if constexpr (std::is_void_v<decltype(std::apply(invoke, values))>) {
+                             std::apply(invoke, values);
+                             return 0;
+                         } else {
+                             return pushResult(L, err, std::apply(invoke, values));
+                         }
+                     });
+}
+
+// "new": an empty label, no arguments taken.
+template <class T>
+int newEntry(lua_State* L, const char* luaType, const char* function, const char* label) {
+    return bind::run(L, function, [&](BindError& err) -> int {
+        const int argc = lua_gettop(L) - 1;
+        if (argc != 0) {
+            return err.count(label, argc, 0, bind::kCountInstance);
+        }
+        return pushLabel(L, err, luaType, T::create());
+    });
+}
+
+// "create": an empty label without arguments, else the create overload taking
+// arguments of kinds `Ks`; a count outside them, or an argument that does not
+// convert, raises the count error.
+template <class T, class... Ks>
+int createEntry(lua_State* L, const char* luaType, const char* function, const char* label) {
+    using A = Args<Ks...>;
+    return bind::run(L, function, [&](BindError& err) -> int {
+        const int argc = lua_gettop(L) - 1;
+        if (argc == 0) {
+            return pushLabel(L, err, luaType, T::create());
+        }
+        typename A::Values values = A::fallbacks();
+        const bool ok = argc >= A::kLeast && argc <= A::kMost && A::read(L, err, argc, values);
+        if (err.kind == BindError::Rethrow) {
+            return -1;
+        }
+        if (!ok) {
+            return err.count(label, argc, A::kLeast, bind::kCountOverloaded);
+        }
+        using Factory = T* (*)(ParamOf<typename Kind<Ks>::Value>...);
+        return pushLabel(L, err, luaType, std::apply(static_cast<Factory>(&T::create), values));
+    });
+}
+
+int createWithDefinitionEntry(lua_State* L, const char* luaType, const char* function, const char* label) {
+    return bind::run(L, function, [&](BindError& err) -> int {
+        const int argc = lua_gettop(L) - 1;
+        if (argc != 2) {
+            return err.count(label, argc, 2, bind::kCountStatic);
+        }
+        using A = Args<std::string, Table<FontDefinition>>;
+        A::Values values = A::fallbacks();
+        const bool ok = A::read(L, err, argc, values);
+        if (err.kind == BindError::Rethrow) {
+            return -1;
+        }
+        if (!ok) {
+            return 0;
+        }
+        return pushLabel(L, err, luaType, LabelTTF::createWithFontDefinition(std::get<0>(values), std::get<1>(values)));
+    });
+}
+
+// One row of a class's table: the Lua name and the frame that serves it.
+#define KILN_OLD_LABEL(Class, name, ...)                                                          \
+    {                                                                                             \
+        name, [](lua_State* L) {                                                                  \
+            return __VA_ARGS__(L, "cc." #Class, "lua_kiln_" #Class "_" name, "cc." #Class ":" name); \
+        }                                                                                         \
+    }
+#define KILN_BMFONT(name, ...) KILN_OLD_LABEL(LabelBMFont, name, memberEntry<LabelBMFont, &LabelBMFont::__VA_ARGS__>)
+#define KILN_TTF(name, ...) KILN_OLD_LABEL(LabelTTF, name, memberEntry<LabelTTF, &LabelTTF::__VA_ARGS__>)
+
+const luaL_Reg kBMFontFunctions[] = {
+    KILN_OLD_LABEL(LabelBMFont, "new", newEntry<LabelBMFont>),
+    KILN_BMFONT("setLineBreakWithoutSpace", setLineBreakWithoutSpace, bool),
+    KILN_BMFONT("getBlendFunc", getBlendFunc),
+    KILN_BMFONT("isOpacityModifyRGB", isOpacityModifyRGB),
+    KILN_BMFONT("getLetter", getLetter, int),
+    KILN_BMFONT("getString", getString),
+    KILN_BMFONT("setBlendFunc", setBlendFunc, Blend),
+    KILN_BMFONT("setString", setString, std::string),
+    KILN_BMFONT("initWithString", initWithString, std::string, std::string, Opt<float>, Opt<TextHAlignment>,
+                Opt<Table<Vec2>>),
+    KILN_BMFONT("setOpacityModifyRGB", setOpacityModifyRGB, bool),
+    KILN_BMFONT("getFntFile", getFntFile),
+    KILN_BMFONT("setFntFile", setFntFile, std::string, Opt<Table<Vec2>>),
+    KILN_BMFONT("setAlignment", setAlignment, TextHAlignment),
+    KILN_BMFONT("setWidth", setWidth, float),
+    KILN_OLD_LABEL(LabelBMFont, "create",
+                   createEntry<LabelBMFont, std::string, std::string, Opt<float>, Opt<TextHAlignment>,
+                               Opt<Table<Vec2>>>),
     {nullptr, nullptr},
 };
 
-#undef KILN_TTF_METHOD
+const luaL_Reg kTTFFunctions[] = {
+    KILN_OLD_LABEL(LabelTTF, "new", newEntry<LabelTTF>),
+    KILN_TTF("enableShadow", enableShadow, Table<Size>, float, float, Update),
+    KILN_TTF("setDimensions", setDimensions, Table<Size>),
+    KILN_TTF("getFontSize", getFontSize),
+    KILN_TTF("getString", getString),
+    KILN_TTF("setFlippedY", setFlippedY, bool),
+    KILN_TTF("setFlippedX", setFlippedX, bool),
+    KILN_TTF("setTextDefinition", setTextDefinition, Table<FontDefinition>),
+    KILN_TTF("setFontName", setFontName, std::string),
+    KILN_TTF("getHorizontalAlignment", getHorizontalAlignment),
+    KILN_TTF("initWithStringAndTextDefinition", initWithStringAndTextDefinition, std::string, Table<FontDefinition>),
+    KILN_TTF("setString", setString, std::string),
+    KILN_TTF("initWithString", initWithString, std::string, std::string, float, Opt<Table<Size>>,
+             Opt<TextHAlignment>, Opt<TextVAlignment>),
+    KILN_TTF("setFontFillColor", setFontFillColor, Table<Color3B>, Update),
+    KILN_TTF("getBlendFunc", getBlendFunc),
+    KILN_TTF("enableStroke", enableStroke, Table<Color3B>, float, Update),
+    KILN_TTF("getDimensions", getDimensions),
+    KILN_TTF("setVerticalAlignment", setVerticalAlignment, TextVAlignment),
+    KILN_TTF("setFontSize", setFontSize, float),
+    KILN_TTF("getVerticalAlignment", getVerticalAlignment),
+    KILN_TTF("getTextDefinition", getTextDefinition),
+    KILN_TTF("setBlendFunc", setBlendFunc, Blend),
+    KILN_TTF("getFontName", getFontName),
+    KILN_TTF("setHorizontalAlignment", setHorizontalAlignment, TextHAlignment),
+    KILN_TTF("disableShadow", disableShadow, Update),
+    KILN_TTF("disableStroke", disableStroke, Update),
+    KILN_OLD_LABEL(LabelTTF, "create",
+                   createEntry<LabelTTF, std::string, std::string, float, Opt<Table<Size>>,
+                          Opt<TextHAlignment, TextHAlignment::CENTER>, Opt<TextVAlignment>>),
+    KILN_OLD_LABEL(LabelTTF, "createWithFontDefinition", createWithDefinitionEntry),
+    {nullptr, nullptr},
+};
+
+#undef KILN_TTF
+#undef KILN_BMFONT
+#undef KILN_OLD_LABEL
 
 } // namespace
 
 void registerLegacyLabels(lua_State* L) {
     tolua_module(L, "cc", 0);
     tolua_beginmodule(L, "cc");
-    bind::registerClass(L, "LabelBMFont", kBMFont, "cc.Node", kBMFontFunctions, typeid(LabelBMFont).name());
-    bind::registerClass(L, "LabelTTF", kTTF, "cc.Node", kTTFFunctions, typeid(LabelTTF).name());
+    bind::registerClass(L, "LabelBMFont", "cc.LabelBMFont", "cc.Node", kBMFontFunctions, typeid(LabelBMFont).name());
+    bind::registerClass(L, "LabelTTF", "cc.LabelTTF", "cc.Node", kTTFFunctions, typeid(LabelTTF).name());
     tolua_endmodule(L);
 }
 
