@@ -37,15 +37,13 @@ T* valueAt(lua_State* L, int index, const char* type) {
 // records once its locals are gone.
 template <class T, class Body>
 int onValue(lua_State* L, const char* type, const char* function, Body body) {
-    bind::BindError err;
-    const int n = [&]() -> int {
+    return bind::framed(L, [&](bind::BindError& err) -> int {
         T* object = valueAt<T>(L, 1, type);
         if (!object) {
             return err.badSelf(function);
         }
         return body(object, lua_gettop(L) - 1, err);
-    }();
-    return n >= 0 ? n : bind::raise(L, err);
+    });
 }
 
 int pushOwned(lua_State* L, void* object, const char* type) {
@@ -84,9 +82,8 @@ int setField(lua_State* L) {
 // cc.AABB
 
 int aabbNew(lua_State* L) {
-    bind::BindError err;
-    const int argc = lua_gettop(L) - 1;
-    const int n = [&]() -> int {
+    return bind::framed(L, [&](bind::BindError& err) -> int {
+        const int argc = lua_gettop(L) - 1;
         if (argc == 0) {
             return pushOwned(L, new (std::nothrow) AABB(), kAABB);
         }
@@ -96,8 +93,7 @@ int aabbNew(lua_State* L) {
             return pushOwned(L, new (std::nothrow) AABB(min, max), kAABB);
         }
         return err.count("cc.AABB:AABB", argc, 0, bind::kCountInstance);
-    }();
-    return n >= 0 ? n : bind::raise(L, err);
+    });
 }
 
 int aabbReset(lua_State* L) {
@@ -183,9 +179,8 @@ int aabbContainPoint(lua_State* L) {
 // cc.OBB
 
 int obbNew(lua_State* L) {
-    bind::BindError err;
-    const int argc = lua_gettop(L) - 1;
-    const int n = [&]() -> int {
+    return bind::framed(L, [&](bind::BindError& err) -> int {
+        const int argc = lua_gettop(L) - 1;
         if (argc == 0) {
             return pushOwned(L, new (std::nothrow) OBB(), kOBB);
         }
@@ -202,8 +197,7 @@ int obbNew(lua_State* L) {
             }
         }
         return err.count("cc.OBB:OBB", argc, 2, bind::kCountInstance);
-    }();
-    return n >= 0 ? n : bind::raise(L, err);
+    });
 }
 
 int obbReset(lua_State* L) {
@@ -285,9 +279,8 @@ int obbGetCorners(lua_State* L) {
 // cc.Ray
 
 int rayNew(lua_State* L) {
-    bind::BindError err;
-    const int argc = lua_gettop(L) - 1;
-    const int n = [&]() -> int {
+    return bind::framed(L, [&](bind::BindError& err) -> int {
+        const int argc = lua_gettop(L) - 1;
         if (argc == 0) {
             return pushOwned(L, new (std::nothrow) Ray(), kRay);
         }
@@ -297,8 +290,7 @@ int rayNew(lua_State* L) {
             return pushOwned(L, new (std::nothrow) Ray(origin, direction), kRay);
         }
         return err.count("cc.Ray:Ray", argc, 0, bind::kCountInstance);
-    }();
-    return n >= 0 ? n : bind::raise(L, err);
+    });
 }
 
 int raySet(lua_State* L) {

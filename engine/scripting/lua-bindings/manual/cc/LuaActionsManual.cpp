@@ -32,15 +32,7 @@ using kiln::Vec2;
 using kiln::bind::BindError;
 using kiln::bind::kCountInstance;
 using kiln::bind::kCountManual;
-
-// Runs body(argc, err) for a static addition and raises what it records once
-// its locals are gone.
-template <class Body>
-int staticCall(lua_State* L, Body body) {
-    BindError err;
-    int n = [&]() -> int { return body(lua_gettop(L) - 1, err); }();
-    return n >= 0 ? n : kiln::bind::raise(L, err);
-}
+using kiln::bind::staticCall;
 
 // The action list of a sequence or spawn: one table of actions, or the
 // arguments themselves. Values that are not finite-time actions are skipped.

@@ -151,8 +151,7 @@ int textureCacheAddImageAsync(lua_State* L) {
 
 // The phone and tablet platform codes: always one of them here.
 int applicationIsIOS64bit(lua_State* L) {
-    BindError err;
-    const int n = [&]() -> int {
+    return kiln::bind::framed(L, [&](BindError& err) -> int {
         const int argc = lua_gettop(L) - 1;
         if (argc != 0) {
             return err.count("cc.Application:isIOS64bit", argc, 0, kCountInstance);
@@ -161,8 +160,7 @@ int applicationIsIOS64bit(lua_State* L) {
         const auto platform = application ? static_cast<int>(application->getTargetPlatform()) : 4;
         lua_pushboolean(L, platform == 4 || platform == 5);
         return 1;
-    }();
-    return n >= 0 ? n : kiln::bind::raise(L, err);
+    });
 }
 
 int glViewGetAllTouches(lua_State* L) {

@@ -19,8 +19,7 @@ using kiln::bind::kCountManual;
 // The whole text of a file (resolved through the search paths), up to its
 // first zero byte; the empty string for a file that cannot be read.
 int fileUtilsGetStringFromFile(lua_State* L) {
-    BindError err;
-    int n = [&]() -> int {
+    return kiln::bind::framed(L, [&](BindError& err) -> int {
         int argc = lua_gettop(L) - 1;
         kiln::LegacyString* text = nullptr;
         {
@@ -34,22 +33,19 @@ int fileUtilsGetStringFromFile(lua_State* L) {
         }
         lua_pushstring(L, text ? text->getCString() : "");
         return 1;
-    }();
-    return n >= 0 ? n : kiln::bind::raise(L, err);
+    });
 }
 
 // The user defaults as a plain typed object: they are not reference counted.
 int userDefaultGetInstance(lua_State* L) {
-    BindError err;
-    int n = [&]() -> int {
+    return kiln::bind::framed(L, [&](BindError& err) -> int {
         int argc = lua_gettop(L) - 1;
         if (argc != 0) {
             return err.count("cc.UserDefault:getInstance", argc, 0, kCountManual);
         }
         kiln::bind::pushObject<kiln::UserDefault>(L, "cc.UserDefault", kiln::UserDefault::getInstance());
         return 1;
-    }();
-    return n >= 0 ? n : kiln::bind::raise(L, err);
+    });
 }
 
 const luaL_Reg kFileUtilsAdditions[] = {{"getStringFromFile", fileUtilsGetStringFromFile}, {nullptr, nullptr}};

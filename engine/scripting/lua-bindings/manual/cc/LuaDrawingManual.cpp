@@ -199,8 +199,7 @@ KILN_SET_BLEND_FUNC(AtlasNode)
 // update the uniforms themselves); the program comes back whatever the
 // compilation answered.
 int glProgramCreate(lua_State* L) {
-    kiln::bind::BindError err;
-    const int n = [&]() -> int {
+    return kiln::bind::framed(L, [&](kiln::bind::BindError& err) -> int {
         const int argc = lua_gettop(L) - 1;
         if (argc != 2) {
             return err.count("cc.GLProgram:create", argc, 2, "%s wrong number of arguments: %d, was expecting %d\n");
@@ -217,8 +216,7 @@ int glProgramCreate(lua_State* L) {
         program->initWithFilenames(vertexFile, fragmentFile);
         kiln::bind::pushObject<GLProgram>(L, kGLProgram, program);
         return 1;
-    }();
-    return n >= 0 ? n : kiln::bind::raise(L, err);
+    });
 }
 
 int glProgramGetProgram(lua_State* L) {

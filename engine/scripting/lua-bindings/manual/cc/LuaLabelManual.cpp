@@ -38,8 +38,7 @@ int createWithConfig(lua_State* L, int argc, BindError& err) {
 }
 
 int createWithTTF(lua_State* L) {
-    BindError err;
-    const int n = [&]() -> int {
+    return kiln::bind::framed(L, [&](BindError& err) -> int {
         const int argc = lua_gettop(L) - 1;
         tolua_Error terr;
         const bool textForm = tolua_isusertable(L, 1, "cc.Label", 0, &terr) && argc >= 3 && argc <= 6 &&
@@ -63,8 +62,7 @@ int createWithTTF(lua_State* L) {
                                             static_cast<kiln::TextVAlignment>(vAlignment));
         kiln::bind::pushObject<Label>(L, "cc.Label", label);
         return 1;
-    }();
-    return n >= 0 ? n : kiln::bind::raise(L, err);
+    });
 }
 
 const luaL_Reg kLabelAdditions[] = {{"createWithTTF", createWithTTF}, {nullptr, nullptr}};

@@ -345,8 +345,7 @@ int setAccelerometerInterval(lua_State* L) {
 
 // create(layer, ...): a multiplex of the given layers.
 int layerMultiplexCreate(lua_State* L) {
-    BindError err;
-    int n = [&]() -> int {
+    return kiln::bind::framed(L, [&](BindError& err) -> int {
         int argc = lua_gettop(L) - 1;
         if (argc < 1) {
             return err.count("cc.LayerMultiplex:create", argc, 1, kCountManual);
@@ -362,8 +361,7 @@ int layerMultiplexCreate(lua_State* L) {
         }
         kiln::bind::pushObject<kiln::LayerMultiplex>(L, "cc.LayerMultiplex", made);
         return 1;
-    }();
-    return n >= 0 ? n : kiln::bind::raise(L, err);
+    });
 }
 
 const luaL_Reg kLayerMultiplexAdditions[] = {{"create", layerMultiplexCreate}, {nullptr, nullptr}};

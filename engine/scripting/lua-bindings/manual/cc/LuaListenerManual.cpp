@@ -147,8 +147,7 @@ void cloneHandler(T* source, T* target, Kind kind) {
 
 template <class T>
 int create(lua_State* L, const char* label) {
-    BindError err;
-    int n = [&]() -> int {
+    return kiln::bind::framed(L, [&](BindError& err) -> int {
         int argc = lua_gettop(L) - 1;
         if (argc != 0) {
             return err.count(label, argc, 0, kCountManual);
@@ -159,8 +158,7 @@ int create(lua_State* L, const char* label) {
         }
         kiln::bind::pushObject<T>(L, Kinds<T>::type, listener);
         return 1;
-    }();
-    return n >= 0 ? n : kiln::bind::raise(L, err);
+    });
 }
 
 template <class T>
@@ -257,8 +255,7 @@ kiln::EventListenerAcceleration* createLuaAccelerationListener() {
 }
 
 int customCreate(lua_State* L) {
-    BindError err;
-    int n = [&]() -> int {
+    return kiln::bind::framed(L, [&](BindError& err) -> int {
         int argc = lua_gettop(L) - 1;
         if (argc != 2) {
             return err.count("cc.EventListenerCustom:create", argc, 2, kCountManual);
@@ -270,13 +267,11 @@ int customCreate(lua_State* L) {
         }
         kiln::bind::pushObject<kiln::EventListenerCustom>(L, "cc.EventListenerCustom", listener);
         return 1;
-    }();
-    return n >= 0 ? n : kiln::bind::raise(L, err);
+    });
 }
 
 int accelerationCreate(lua_State* L) {
-    BindError err;
-    int n = [&]() -> int {
+    return kiln::bind::framed(L, [&](BindError& err) -> int {
         int argc = lua_gettop(L) - 1;
         if (argc != 1) {
             return err.count("cc.EventListenerAcceleration:create", argc, 1, kCountManual);
@@ -288,8 +283,7 @@ int accelerationCreate(lua_State* L) {
         }
         kiln::bind::pushObject<kiln::EventListenerAcceleration>(L, "cc.EventListenerAcceleration", listener);
         return 1;
-    }();
-    return n >= 0 ? n : kiln::bind::raise(L, err);
+    });
 }
 
 const luaL_Reg kCustomAdditions[] = {{"create", customCreate}, {nullptr, nullptr}};

@@ -22,15 +22,9 @@ using kiln::Node;
 using kiln::ScriptHandlerMgr;
 using kiln::bind::BindError;
 using kiln::bind::kCountManual;
+using kiln::bind::staticCall;
 using kiln::bind::textOrEmpty;
 using kiln::bind::withSelf;
-
-template <class Body>
-int menuStaticCall(lua_State* L, Body body) {
-    BindError err;
-    int n = [&]() -> int { return body(lua_gettop(L) - 1, err); }();
-    return n >= 0 ? n : kiln::bind::raise(L, err);
-}
 
 // The engine object of a class at a stack position; null for anything else.
 template <class T>
@@ -64,7 +58,7 @@ int unregisterScriptTapHandler(lua_State* L) {
 }
 
 int menuItemImageCreate(lua_State* L) {
-    return menuStaticCall(L, [&](int argc, BindError& err) {
+    return staticCall(L, [&](int argc, BindError& err) {
         kiln::MenuItemImage* item = nullptr;
         if (argc == 0) {
             item = kiln::MenuItemImage::create();
@@ -81,7 +75,7 @@ int menuItemImageCreate(lua_State* L) {
 }
 
 int menuItemLabelCreate(lua_State* L) {
-    return menuStaticCall(L, [&](int argc, BindError& err) {
+    return staticCall(L, [&](int argc, BindError& err) {
         if (argc != 1) {
             return err.count("cc.MenuItemLabel:create", argc, 1, kCountManual);
         }
@@ -94,7 +88,7 @@ int menuItemLabelCreate(lua_State* L) {
 }
 
 int menuItemFontCreate(lua_State* L) {
-    return menuStaticCall(L, [&](int argc, BindError& err) {
+    return staticCall(L, [&](int argc, BindError& err) {
         if (argc != 1) {
             return err.count("cc.MenuItemFont:create", argc, 1, kCountManual);
         }
@@ -104,7 +98,7 @@ int menuItemFontCreate(lua_State* L) {
 }
 
 int menuItemSpriteCreate(lua_State* L) {
-    return menuStaticCall(L, [&](int argc, BindError& err) {
+    return staticCall(L, [&](int argc, BindError& err) {
         if (argc != 2 && argc != 3) {
             return err.count("cc.MenuItemSprite:create", argc, 3, kCountManual);
         }
@@ -116,7 +110,7 @@ int menuItemSpriteCreate(lua_State* L) {
 }
 
 int menuItemToggleCreate(lua_State* L) {
-    return menuStaticCall(L, [&](int argc, BindError& err) {
+    return staticCall(L, [&](int argc, BindError& err) {
         if (argc < 1) {
             return err.count("cc.MenuItemToggle:create", argc, 1, kCountManual);
         }
@@ -136,7 +130,7 @@ int menuItemToggleCreate(lua_State* L) {
 }
 
 int menuCreate(lua_State* L) {
-    return menuStaticCall(L, [&](int argc, BindError& err) {
+    return staticCall(L, [&](int argc, BindError& err) {
         if (argc < 0) {
             // Called with no value at all, not even the class table.
             return err.count("", argc, 0, "%screate wrong number of arguments: %d, was expecting %d\n");

@@ -34,7 +34,7 @@ const char* const kRectFields[] = {"x", "y", "width", "height"};
 const char* const kSizeFields[] = {"width", "height"};
 
 int makeValue(lua_State* L, const ValueClass& cls) {
-    return guarded(L, [&](BindError& err) -> int {
+    return framed(L, [&](BindError& err) -> int {
         tolua_Error e;
         if (!tolua_isusertable(L, 1, cls.type, 0, &e)) {
             return err.message(KILN_FERROR("new"));
@@ -72,7 +72,7 @@ int collectPoint(lua_State* L) {
 
 #define KILN_STRING_METHOD(fn, name, body)                                        \
     int fn(lua_State* L) {                                                        \
-        return guarded(L, [&](BindError& err) -> int {                            \
+        return framed(L, [&](BindError& err) -> int {                             \
             if (!isType(L, 1, kString)) {                                         \
                 return err.message(KILN_FERROR(name));                            \
             }                                                                     \
@@ -120,7 +120,7 @@ KILN_STRING_METHOD(stringIsEqual, "isEqual", {
 
 #define KILN_STRING_CREATOR(fn, name, body)                                       \
     int fn(lua_State* L) {                                                        \
-        return guarded(L, [&](BindError& err) -> int {                            \
+        return framed(L, [&](BindError& err) -> int {                             \
             tolua_Error e;                                                        \
             if (!tolua_isusertable(L, 1, kString, 0, &e)) {                       \
                 return err.message(KILN_FERROR(name));                            \
@@ -189,7 +189,7 @@ const luaL_Reg kStringFunctions[] = {
 // --- kmGL ---
 
 int glPushMatrix(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
+    return framed(L, [&](BindError& err) -> int {
         if (!noMore(L, 1)) {
             return err.message(KILN_FERROR("kmGLPushMatrix"));
         }
@@ -199,7 +199,7 @@ int glPushMatrix(lua_State* L) {
 }
 
 int glPopMatrix(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
+    return framed(L, [&](BindError& err) -> int {
         if (!noMore(L, 1)) {
             return err.message(KILN_FERROR("kmGLPopMatrix"));
         }
@@ -209,7 +209,7 @@ int glPopMatrix(lua_State* L) {
 }
 
 int glTranslatef(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
+    return framed(L, [&](BindError& err) -> int {
         if (!isNumber(L, 1) || !isNumber(L, 2) || !isNumber(L, 3) || !noMore(L, 4)) {
             return err.message(KILN_FERROR("kmGLTranslatef"));
         }
@@ -224,7 +224,7 @@ int glTranslatef(lua_State* L) {
 // Elements 1 to the table's length in storage order over the identity; a
 // matrix has 16, so a longer table is refused like a non-number element.
 int glLoadMatrix(lua_State* L) {
-    return guarded(L, [&](BindError& err) -> int {
+    return framed(L, [&](BindError& err) -> int {
         if (!lua_istable(L, 1) || !noMore(L, 2)) {
             return err.message(KILN_FERROR("kmGLLoadMatrix"));
         }

@@ -69,7 +69,7 @@ void pushRef(lua_State* L, Ref* object) {
 // An entry of CCArray: the body gets the array (checked) and the error.
 #define KILN_ARRAY_METHOD(fn, name, body)                                         \
     int fn(lua_State* L) {                                                        \
-        return guarded(L, [&](BindError& err) -> int {                            \
+        return framed(L, [&](BindError& err) -> int {                             \
             if (!isType(L, 1, kArray)) {                                          \
                 return err.message(KILN_FERROR(name));                            \
             }                                                                     \
@@ -84,7 +84,7 @@ void pushRef(lua_State* L, Ref* object) {
 // A creator called on the class table.
 #define KILN_ARRAY_CREATOR(fn, name, body)                                        \
     int fn(lua_State* L) {                                                        \
-        return guarded(L, [&](BindError& err) -> int {                            \
+        return framed(L, [&](BindError& err) -> int {                             \
             tolua_Error e;                                                        \
             if (!tolua_isusertable(L, 1, kArray, 0, &e)) {                        \
                 return err.message(KILN_FERROR(name));                            \

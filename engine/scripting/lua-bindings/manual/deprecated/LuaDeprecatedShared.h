@@ -8,12 +8,7 @@
 
 namespace kiln::deprecated {
 
-template <class Body>
-int guarded(lua_State* L, Body body) {
-    bind::BindError err;
-    int n = body(err);
-    return n >= 0 ? n : bind::raise(L, err);
-}
+using bind::framed;
 
 inline bool isNumber(lua_State* L, int index) {
     tolua_Error e;

@@ -54,15 +54,13 @@ unsigned int count(lua_State* L, int index) {
 // failed test, or what the body recorded, once the body's locals are gone.
 template <class Body>
 int drawing(lua_State* L, const char* kinds, const char* literal, Body body) {
-    BindError err;
-    const int n = [&]() -> int {
+    return kiln::bind::framed(L, [&](BindError& err) -> int {
         tolua_Error test;
         if (!testArgs(L, kinds, &test)) {
             return err.toluaError(literal, test);
         }
         return body(err);
-    }();
-    return n >= 0 ? n : kiln::bind::raise(L, err);
+    });
 }
 
 // A counted point list whose entry within the count is no point table raises
@@ -74,16 +72,11 @@ int badEntry(BindError& err, const char* literal) {
     return err.toluaError(literal, test);
 }
 
-int drawPoint(lua_State* L) {
-    return drawing(L, "t", "#ferror in function 'drawPoint'.", [&](BindError&) {
-        primitives::drawPoint(point(L, 1));
-        return 0;
-    });
-}
-
-int drawPoints(lua_State* L) {
-    constexpr const char* literal = "#ferror in function 'drawPoints'.";
-    return drawing(L, "tn", literal, [&](BindError& err) {
+// A list drawn from its first n entries (n at position 2; none draws
+// nothing): draw(points, n).
+template <class Draw>
+int drawCounted(lua_State* L, const char* kinds, const char* literal, Draw draw) {
+    return drawing(L, kinds, literal, [&](BindError& err) {
         const unsigned int n = count(L, 2);
         if (n == 0) {
             return 0;
@@ -92,8 +85,21 @@ int drawPoints(lua_State* L) {
         if (!kiln::manual::readCountedPoints(L, 1, n, &points)) {
             return badEntry(err, literal);
         }
-        primitives::drawPoints(points.data(), n);
+        draw(points.data(), n);
         return 0;
+    });
+}
+
+int drawPoint(lua_State* L) {
+    return drawing(L, "t", "#ferror in function 'drawPoint'.", [&](BindError&) {
+        primitives::drawPoint(point(L, 1));
+        return 0;
+    });
+}
+
+int drawPoints(lua_State* L) {
+    return drawCounted(L, "tn", "#ferror in function 'drawPoints'.", [&](const Vec2* points, unsigned int n) {
+        primitives::drawPoints(points, n);
     });
 }
 
@@ -119,34 +125,14 @@ int drawSolidRect(lua_State* L) {
 }
 
 int drawPoly(lua_State* L) {
-    constexpr const char* literal = "#ferror in function 'ccDrawPoly'.";
-    return drawing(L, "tnb", literal, [&](BindError& err) {
-        const unsigned int n = count(L, 2);
-        if (n == 0) {
-            return 0;
-        }
-        std::vector<Vec2> points;
-        if (!kiln::manual::readCountedPoints(L, 1, n, &points)) {
-            return badEntry(err, literal);
-        }
-        primitives::drawPoly(points.data(), n, lua_toboolean(L, 3) != 0);
-        return 0;
+    return drawCounted(L, "tnb", "#ferror in function 'ccDrawPoly'.", [&](const Vec2* points, unsigned int n) {
+        primitives::drawPoly(points, n, lua_toboolean(L, 3) != 0);
     });
 }
 
 int drawSolidPoly(lua_State* L) {
-    constexpr const char* literal = "#ferror in function 'drawSolidPoly'.";
-    return drawing(L, "tnt", literal, [&](BindError& err) {
-        const unsigned int n = count(L, 2);
-        if (n == 0) {
-            return 0;
-        }
-        std::vector<Vec2> points;
-        if (!kiln::manual::readCountedPoints(L, 1, n, &points)) {
-            return badEntry(err, literal);
-        }
-        primitives::drawSolidPoly(points.data(), n, color(L, 3));
-        return 0;
+    return drawCounted(L, "tnt", "#ferror in function 'drawSolidPoly'.", [&](const Vec2* points, unsigned int n) {
+        primitives::drawSolidPoly(points, n, color(L, 3));
     });
 }
 

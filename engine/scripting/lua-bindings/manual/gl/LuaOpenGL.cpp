@@ -17,16 +17,9 @@ namespace {
 using kiln::GLNode;
 using kiln::ScriptHandlerMgr;
 using kiln::bind::BindError;
+using kiln::bind::framed;
 
 constexpr const char* kGLNode = "cc.GLNode";
-
-// Runs body(err) and raises what it recorded once its locals are gone.
-template <class Body>
-int framed(lua_State* L, Body body) {
-    BindError err;
-    const int n = body(err);
-    return n >= 0 ? n : kiln::bind::raise(L, err);
-}
 
 int glNodeCreate(lua_State* L) {
     return framed(L, [&](BindError& err) -> int {

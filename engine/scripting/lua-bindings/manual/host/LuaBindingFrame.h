@@ -185,6 +185,22 @@ int run(lua_State* L, const char* function, Body body) {
     return finish(L, mark, err, n);
 }
 
+// The same frame without the stack check, for hand-written functions that
+// keep the engine's pending assertion to whoever checks next.
+template <class Body>
+int framed(lua_State* L, Body body) {
+    BindError err;
+    const int n = body(err);
+    return n >= 0 ? n : raise(L, err);
+}
+
+// A static addition's frame: body(argc, err), argc counting the arguments
+// after the class table.
+template <class Body>
+int staticCall(lua_State* L, Body body) {
+    return framed(L, [&](BindError& err) { return body(lua_gettop(L) - 1, err); });
+}
+
 // Pushes a value whose C++ form has a destructor, or while C++ objects with
 // destructors are alive: the push runs in a protected call, so that an error
 // inside it (out of memory) cannot jump past those objects. On failure the

@@ -12,9 +12,14 @@ namespace {
 const char* const kFunctionIds = "lua_bridge_function_id";
 const char* const kRetainCounts = "lua_bridge_function_id_retain";
 
-void ensureTable(lua_State* L, const char* name) {
+// Pushes registry[name].
+void pushRegistryField(lua_State* L, const char* name) {
     lua_pushstring(L, name);
     lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void ensureTable(lua_State* L, const char* name) {
+    pushRegistryField(L, name);
     bool missing = !lua_istable(L, -1);
     lua_pop(L, 1);
     if (missing) {
@@ -36,8 +41,7 @@ int LuaBridge::retainLuaFunction(lua_State* L, int functionIndex, int* retainCou
     ensureTable(L, kFunctionIds);
     ensureTable(L, kRetainCounts);
 
-    lua_pushstring(L, kFunctionIds);
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushRegistryField(L, kFunctionIds);
     lua_pushvalue(L, function);
     lua_rawget(L, -2);
     int functionId;
@@ -53,8 +57,7 @@ int LuaBridge::retainLuaFunction(lua_State* L, int functionIndex, int* retainCou
     }
     lua_pop(L, 1);
 
-    lua_pushstring(L, kRetainCounts);
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushRegistryField(L, kRetainCounts);
     lua_pushinteger(L, functionId);
     lua_rawget(L, -2);
     int count = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) + 1 : 1;
@@ -76,8 +79,7 @@ int LuaBridge::pushLuaFunctionById(int functionId) {
         return 0;
     }
     int top = lua_gettop(L);
-    lua_pushstring(L, kFunctionIds);
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushRegistryField(L, kFunctionIds);
     if (!lua_istable(L, -1)) {
         lua_settop(L, top);
         return 0;
@@ -101,10 +103,8 @@ int LuaBridge::releaseLuaFunctionById(int functionId) {
         return 0;
     }
     int top = lua_gettop(L);
-    lua_pushstring(L, kFunctionIds);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_pushstring(L, kRetainCounts);
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushRegistryField(L, kFunctionIds);
+    pushRegistryField(L, kRetainCounts);
     if (!lua_istable(L, -1) || !lua_istable(L, -2)) {
         lua_settop(L, top);
         return 0;

@@ -89,6 +89,18 @@ void* boxedPointer(lua_State* L, int index) {
     return box && lua_objlen(L, index) >= sizeof(void*) ? *box : nullptr;
 }
 
+// Hands the `args` values on the stack to the original metamethod (upvalue
+// 1) when the first is an object of a bound class; refuses anything else.
+int toOriginal(lua_State* L, const char* metamethod, int args, int results) {
+    if (!isClassObject(L, 1)) {
+        return refuse(L, metamethod);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, args, results);
+    return results;
+}
+
 // __index: upvalue 1 is the original.
 int guardedIndex(lua_State* L) {
     lua_settop(L, 2);
@@ -110,13 +122,7 @@ int guardedIndex(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    if (!isClassObject(L, 1)) {
-        return refuse(L, "__index");
-    }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 2, 1);
-    return 1;
+    return toOriginal(L, "__index", 2, 1);
 }
 
 // __newindex: upvalue 1 is the original.
@@ -128,13 +134,7 @@ int guardedNewindex(lua_State* L) {
         lua_rawset(L, 1);
         return 0;
     }
-    if (!isClassObject(L, 1)) {
-        return refuse(L, "__newindex");
-    }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, 3, 0);
-    return 0;
+    return toOriginal(L, "__newindex", 3, 0);
 }
 
 // __gc and ".collector": upvalue 1 is the original, upvalue 2 the class's

@@ -197,7 +197,12 @@ void ccvalue_to_luaval(lua_State* L, const Value& value) {
     }
 }
 
-void ccvaluemap_to_luaval(lua_State* L, const ValueMap& value) {
+namespace {
+
+// A map as a table keyed by each key's text; values that cannot be pushed
+// are left out.
+template <class Map, class KeyText>
+void pushValueMap(lua_State* L, const Map& value, KeyText keyText) {
     if (!L) {
         return;
     }
@@ -206,25 +211,20 @@ void ccvaluemap_to_luaval(lua_State* L, const ValueMap& value) {
         if (!pushable(entry.second)) {
             continue;
         }
-        lua_pushstring(L, entry.first.c_str());
+        lua_pushstring(L, keyText(entry.first).c_str());
         ccvalue_to_luaval(L, entry.second);
         lua_rawset(L, -3);
     }
 }
 
+} // namespace
+
+void ccvaluemap_to_luaval(lua_State* L, const ValueMap& value) {
+    pushValueMap(L, value, [](const std::string& key) -> const std::string& { return key; });
+}
+
 void ccvaluemapintkey_to_luaval(lua_State* L, const ValueMapIntKey& value) {
-    if (!L) {
-        return;
-    }
-    lua_newtable(L);
-    for (const auto& entry : value) {
-        if (!pushable(entry.second)) {
-            continue;
-        }
-        lua_pushstring(L, std::to_string(entry.first).c_str());
-        ccvalue_to_luaval(L, entry.second);
-        lua_rawset(L, -3);
-    }
+    pushValueMap(L, value, [](int key) { return std::to_string(key); });
 }
 
 void ccvaluevector_to_luaval(lua_State* L, const ValueVector& value) {

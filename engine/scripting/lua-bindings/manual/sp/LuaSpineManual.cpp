@@ -39,8 +39,7 @@ ScriptHandlerMgr::HandlerType handlerKind(int number) {
 
 // sp.SkeletonAnimation:create(skeletonFile, atlasFile [, scale])
 int create(lua_State* L) {
-    bind::BindError err;
-    const int n = [&]() -> int {
+    return bind::framed(L, [&](bind::BindError& err) -> int {
         const int argc = lua_gettop(L) - 1;
         if (argc != 2 && argc != 3) {
             return err.count("'createWithFile'", argc, 2,
@@ -59,13 +58,11 @@ int create(lua_State* L) {
         }
         toluafix_pushusertype_ccobject(L, static_cast<int>(node->_ID), &node->_luaID, node, kSkeletonAnimation);
         return 1;
-    }();
-    return n >= 0 ? n : bind::raise(L, err);
+    });
 }
 
 int registerSpineEventHandler(lua_State* L) {
-    bind::BindError err;
-    const int n = [&]() -> int {
+    return bind::framed(L, [&](bind::BindError& err) -> int {
         tolua_Error record;
         if (!tolua_isusertype(L, 1, kSkeletonAnimation, 0, &record) ||
             !toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &record) || !tolua_isnumber(L, 3, 0, &record) ||
@@ -102,13 +99,11 @@ int registerSpineEventHandler(lua_State* L) {
         }
         ScriptHandlerMgr::getInstance()->addObjectHandler(node, handler, handlerKind(number));
         return 0;
-    }();
-    return n >= 0 ? n : bind::raise(L, err);
+    });
 }
 
 int unregisterSpineEventHandler(lua_State* L) {
-    bind::BindError err;
-    const int n = [&]() -> int {
+    return bind::framed(L, [&](bind::BindError& err) -> int {
         tolua_Error record;
         if (!tolua_isusertype(L, 1, kSkeletonAnimation, 0, &record) || !tolua_isnumber(L, 2, 0, &record) ||
             !tolua_isnoobj(L, 3, &record)) {
@@ -121,8 +116,7 @@ int unregisterSpineEventHandler(lua_State* L) {
             ScriptHandlerMgr::getInstance()->removeObjectHandler(node, handlerKind(number));
         }
         return 0;
-    }();
-    return n >= 0 ? n : bind::raise(L, err);
+    });
 }
 
 int setBlendFunc(lua_State* L) {
