@@ -32,8 +32,8 @@ extern "C" {
 #include "director/GLViewImpl.h"
 #include "director/RenderView.h"
 #include "scene/Node.h"
-#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
 
 namespace {
 

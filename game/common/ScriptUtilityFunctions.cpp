@@ -12,7 +12,7 @@ extern "C" {
 
 #include "core/Log.h"
 #include "platform/FileUtils.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 #include "tarn/common/FileServer.h"
 #include "tarn/common/GameCommon.h"
 

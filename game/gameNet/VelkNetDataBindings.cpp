@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 #include "tarn/gameNet/VelkNetDataReceive.h"
 #include "tarn/gameNet/VelkNetDataSend.h"
 

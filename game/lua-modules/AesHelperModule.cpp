@@ -8,7 +8,7 @@ extern "C" {
 }
 #include <tolua++.h>
 
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 #include "tarn/common/AesHelper.h"
 
 namespace {

@@ -9,7 +9,7 @@ extern "C" {
 }
 #include <tolua++.h>
 
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 #include "tarn/common/Shake.h"
 
 namespace {

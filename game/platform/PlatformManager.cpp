@@ -11,8 +11,8 @@ extern "C" {
 
 #include "platform/ClassMethodRegistry.h"
 #include "platform/PlatformValue.h"
-#include "scripting/lua-bindings/manual/LuaBridge.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/LuaBridge.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
 #include "tarn/platform/SDKPlatform.h"
 
 namespace kiln {

@@ -20,8 +20,8 @@ extern "C" {
 #include "core/ScriptEngineManager.h"
 #include "extra/ExtrasTestHooks.h"
 #include "director/Application.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
 #include "support/DirectorTestEnv.h"
 
 namespace kiln {

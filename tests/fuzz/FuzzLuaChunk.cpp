@@ -11,7 +11,7 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "scripting/lua-bindings/manual/LuaChunkFormat.h"
+#include "scripting/lua-bindings/manual/host/LuaChunkFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static lua_State* L = [] {

@@ -16,7 +16,7 @@ extern "C" {
 
 #include "FuzzFileSeeds.h"
 #include "ImageFixtures.h"
-#include "scripting/lua-bindings/manual/LuaChunkFormat.h"
+#include "scripting/lua-bindings/manual/host/LuaChunkFormat.h"
 
 using namespace imagefixtures;
 

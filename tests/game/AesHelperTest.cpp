@@ -9,7 +9,7 @@ extern "C" {
 }
 
 #include "core/ScriptEngineManager.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
 #include "support/LuaTestState.h"
 #include "tarn/common/AES.h"
 #include "tarn/common/AesHelper.h"

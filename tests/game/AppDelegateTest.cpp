@@ -19,7 +19,7 @@
 #include "platform/UserDefault.h"
 #include "platform/UserDefaultStore.h"
 #include "scene/EventDispatcher.h"
-#include "scripting/lua-bindings/manual/xxtea.h"
+#include "scripting/lua-bindings/manual/host/xxtea.h"
 #include "support/LuaTestState.h"
 #include "tarn/AppDelegate.h"
 #include "tarn/ConfigParser.h"

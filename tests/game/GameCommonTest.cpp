@@ -15,7 +15,7 @@ extern "C" {
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "platform/UserDefaultStore.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
 #include "support/LuaTestState.h"
 #include "tarn/common/BundleInfo.h"
 #include "tarn/common/FileServer.h"

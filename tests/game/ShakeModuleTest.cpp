@@ -10,8 +10,8 @@ extern "C" {
 
 #include "core/AutoreleasePool.h"
 #include "core/ScriptEngineManager.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
 #include "support/LuaTestState.h"
 #include "tarn/common/Shake.h"
 #include "tarn/lua-modules/ShakeModule.h"

@@ -11,7 +11,7 @@ extern "C" {
 
 #include "core/ScriptEngineManager.h"
 #include "platform/ClassMethodRegistry.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
 #include "support/LuaTestState.h"
 #include "tarn/common/GameSettings.h"
 #include "tarn/platform/PlatformManager.h"

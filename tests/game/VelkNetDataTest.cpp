@@ -11,7 +11,7 @@ extern "C" {
 
 #include "core/AutoreleasePool.h"
 #include "core/ScriptEngineManager.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
 #include "support/LuaTestState.h"
 #include "tarn/gameNet/VelkNetDataBindings.h"
 #include "tarn/gameNet/VelkNetDataReceive.h"

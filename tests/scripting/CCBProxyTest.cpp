@@ -11,10 +11,10 @@ extern "C" {
 #include "extensions/ControlButton.h"
 #include "menus/MenuItemImage.h"
 #include "scene/Sprite.h"
-#include "scripting/lua-bindings/manual/CCBProxy.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/ccb/CCBProxy.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 #include "support/DirectorTestEnv.h"
 
 namespace kiln {

@@ -23,9 +23,9 @@ extern "C" {
 #include "3d/Ray.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3D.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
-#include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaTypeRegistry.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 
 namespace kiln {
 namespace {

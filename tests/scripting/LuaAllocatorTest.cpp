@@ -1,4 +1,4 @@
-#include "scripting/lua-bindings/manual/LuaAllocator.h"
+#include "scripting/lua-bindings/manual/host/LuaAllocator.h"
 
 #include <cstdint>
 #include <cstring>

@@ -12,9 +12,9 @@ extern "C" {
 }
 #include <tolua++.h>
 
-#include "scripting/lua-bindings/manual/LuaAssetsManagerManual.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/extension/LuaAssetsManagerManual.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 
 namespace kiln {
 namespace {

@@ -17,10 +17,10 @@ extern "C" {
 #include "audio/AudioEngine.h"
 #include "core/ScriptEngineManager.h"
 #include "director/Director.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 #include "support/DirectorTestEnv.h"
 
 namespace kiln {

@@ -14,9 +14,9 @@ extern "C" {
 #include <tolua++.h>
 
 #include "editor-support/studio-files/node/CSLoader.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
-#include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaTypeRegistry.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 #include "support/LogCapture.h"
 
 namespace kiln {

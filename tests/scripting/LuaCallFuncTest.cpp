@@ -10,10 +10,10 @@ extern "C" {
 #include "core/AutoreleasePool.h"
 #include "core/ScriptEngineManager.h"
 #include "scene/Node.h"
-#include "scripting/lua-bindings/manual/LuaCallFunc.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/cc/LuaCallFunc.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 #include "support/LuaTestState.h"
 
 namespace kiln {

@@ -10,7 +10,7 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "scripting/lua-bindings/manual/LuaChunkFormat.h"
+#include "scripting/lua-bindings/manual/host/LuaChunkFormat.h"
 
 namespace kiln {
 namespace {

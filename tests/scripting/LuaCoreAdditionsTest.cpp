@@ -17,7 +17,7 @@ extern "C" {
 #include "director/Console.h"
 #include "director/Director.h"
 #include "platform/Image.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
 #include "support/ConsoleTestClient.h"
 #include "support/DirectorTestEnv.h"
 #include "support/LuaTestState.h"

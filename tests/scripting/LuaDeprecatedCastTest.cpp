@@ -12,8 +12,8 @@ extern "C" {
 
 #include "core/AutoreleasePool.h"
 #include "scene/Node.h"
-#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
 #include "support/LogCapture.h"
 
 namespace kiln {

@@ -13,9 +13,9 @@ extern "C" {
 
 #include "core/ScriptEngineManager.h"
 #include "platform/NativeTextField.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
 #include "support/LuaTestState.h"
 #include "support/UiTestSupport.h"
 #include "ui/EditBox.h"

@@ -17,9 +17,9 @@ extern "C" {
 #include "core/Touch.h"
 #include "director/Director.h"
 #include "scene/Node.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 #include "support/DirectorTestEnv.h"
 #include "support/LuaTestState.h"
 

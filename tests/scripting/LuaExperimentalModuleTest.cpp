@@ -15,12 +15,12 @@ extern "C" {
 #include <tolua++.h>
 
 #include "core/ScriptEngineManager.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
-#include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/LuaTypeRegistry.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 #include "support/DirectorTestEnv.h"
 #include "tilemaps/FastTMXTiledMap.h"
 #include "tilemaps/TMXLayer.h"

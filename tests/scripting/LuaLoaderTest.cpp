@@ -17,9 +17,9 @@ extern "C" {
 #include "core/AutoreleasePool.h"
 #include "core/ScriptEngineManager.h"
 #include "platform/FileUtils.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
-#include "scripting/lua-bindings/manual/xxtea.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/xxtea.h"
 #include "support/LuaTestState.h"
 
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@ extern "C" {
 #include "core/AutoreleasePool.h"
 #include "platform/ClassMethodRegistry.h"
 #include "platform/PlatformValue.h"
-#include "scripting/lua-bindings/manual/LuaBridge.h"
-#include "scripting/lua-bindings/manual/LuaObjcBridge.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/LuaBridge.h"
+#include "scripting/lua-bindings/manual/host/LuaObjcBridge.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
 #include "support/LuaTestState.h"
 
 namespace kiln {

@@ -13,9 +13,9 @@ extern "C" {
 #include "core/ScriptEngineManager.h"
 #include "core/Vector.h"
 #include "scene/Node.h"
-#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
+#include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaTypeRegistry.h"
 #include "support/LuaTestState.h"
 
 namespace kiln {

@@ -11,9 +11,9 @@ extern "C" {
 #include "core/AutoreleasePool.h"
 #include "core/ScriptEngineManager.h"
 #include "core/math/Vec2.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaPhysicsConversions.h"
-#include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
+#include "scripting/lua-bindings/manual/cc/LuaPhysicsConversions.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaTypeRegistry.h"
 #include "support/LuaTestState.h"
 
 namespace kiln {

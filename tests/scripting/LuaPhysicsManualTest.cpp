@@ -17,9 +17,9 @@ extern "C" {
 #include "core/AutoreleasePool.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsJoints.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 #include "support/LogCapture.h"
 
 namespace kiln {

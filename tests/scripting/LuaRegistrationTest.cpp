@@ -16,10 +16,10 @@ extern "C" {
 #include "scene/Layer.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
-#include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaTypeRegistry.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 
 namespace kiln {
 namespace {

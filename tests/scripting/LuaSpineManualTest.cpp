@@ -17,12 +17,12 @@ extern "C" {
 #include "director/Director.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "scene/Scene.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
-#include "scripting/lua-bindings/manual/LuaSkeletonAnimation.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
-#include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
-#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/LuaTypeRegistry.h"
+#include "scripting/lua-bindings/manual/host/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/sp/LuaSkeletonAnimation.h"
 #include "support/DirectorTestEnv.h"
 
 namespace kiln {

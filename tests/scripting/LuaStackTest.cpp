@@ -10,10 +10,10 @@ extern "C" {
 }
 
 #include "core/AutoreleasePool.h"
-#include "scripting/lua-bindings/manual/LuaLoader.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "scripting/lua-bindings/manual/xxtea.h"
+#include "scripting/lua-bindings/manual/host/LuaLoader.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
+#include "scripting/lua-bindings/manual/host/xxtea.h"
 #include "support/LuaTestState.h"
 
 namespace kiln {

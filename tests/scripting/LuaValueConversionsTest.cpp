@@ -9,8 +9,8 @@ extern "C" {
 
 #include "core/AutoreleasePool.h"
 #include "core/Value.h"
-#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
 #include "support/LuaTestState.h"
 
 namespace kiln {

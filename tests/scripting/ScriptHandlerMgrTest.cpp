@@ -8,11 +8,11 @@ extern "C" {
 
 #include "core/AutoreleasePool.h"
 #include "core/Ref.h"
-#include "scripting/lua-bindings/manual/LuaBridge.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
-#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/host/LuaBridge.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaTypeRegistry.h"
+#include "scripting/lua-bindings/manual/host/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 #include "support/LuaTestState.h"
 
 namespace kiln {

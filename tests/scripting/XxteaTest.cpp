@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "scripting/lua-bindings/manual/xxtea.h"
+#include "scripting/lua-bindings/manual/host/xxtea.h"
 
 namespace kiln {
 namespace {

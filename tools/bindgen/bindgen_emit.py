@@ -1,5 +1,5 @@
 """Writes the C++ of the generated bindings. The shared frame lives in
-engine/scripting/lua-bindings/manual/LuaBindingFrame.h; the code here only
+engine/scripting/lua-bindings/manual/host/LuaBindingFrame.h; the code here only
 strings its helpers together, one small function per Lua entry."""
 
 from bindgen_model import SCALAR_KINDS, VALUE_RE, header_of, native_of, result_object
@@ -375,7 +375,7 @@ def _headers(module, classes, extra):
 
 def emit_class_file(module, bf):
     lines = [BANNER % bf.path.split("engine/", 1)[-1], "#include <new>", "#include <typeinfo>", "",
-             '#include "scripting/lua-bindings/manual/LuaBindingFrame.h"']
+             '#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"']
     for h in _headers(module, bf.classes, bf.includes + module.includes):
         lines.append('#include "%s"' % h)
     lines.append("")
@@ -404,8 +404,8 @@ def emit_module_file(module):
     emitted = [c for c in module.order if c.status != "pending"]
     typeonly = [c for c in module.order if c.status == "typeonly"]
     lines = [BANNER % ("the %s module description" % module.name), "#include <typeinfo>", "",
-             '#include "scripting/lua-bindings/manual/LuaBindingFrame.h"',
-             '#include "scripting/lua-bindings/manual/LuaModules.h"']
+             '#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"',
+             '#include "scripting/lua-bindings/manual/host/LuaModules.h"']
     for h in sorted({c.header for c in typeonly}):
         lines.append('#include "%s"' % h)
     lines.append("")
@@ -461,8 +461,8 @@ def emit_module_file(module):
 
 def emit_index_file(modules):
     """The list of every generated module, for tests and tools that walk them all."""
-    lines = [BANNER % "the module descriptions", '#include "scripting/lua-bindings/manual/LuaBindingFrame.h"',
-             '#include "scripting/lua-bindings/manual/LuaModules.h"', "", "namespace kiln::bind {", ""]
+    lines = [BANNER % "the module descriptions", '#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"',
+             '#include "scripting/lua-bindings/manual/host/LuaModules.h"', "", "namespace kiln::bind {", ""]
     for m in modules:
         lines.append("const char* const* %s();" % manifest_name(m))
     lines.append("")

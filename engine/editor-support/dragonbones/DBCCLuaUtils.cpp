@@ -6,8 +6,8 @@
 #include "editor-support/dragonbones/core/Bone.h"
 #include "editor-support/dragonbones/events/EventData.h"
 #include "editor-support/dragonbones/renderer/DBCCArmatureNode.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
 
 namespace dragonBones {
 

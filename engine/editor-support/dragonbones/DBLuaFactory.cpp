@@ -16,7 +16,7 @@
 #include "editor-support/dragonbones/renderer/DBCCFactory.h"
 #include "editor-support/dragonbones/renderer/DBCCSlot.h"
 #include "scene/EventDispatcher.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
 
 namespace dragonBones::luabind {
 namespace {

@@ -6,8 +6,8 @@
 #include "editor-support/dragonbones/core/Bone.h"
 #include "editor-support/dragonbones/core/ObjectLifetime.h"
 #include "editor-support/dragonbones/core/Slot.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
 
 namespace dragonBones::luabind {
 

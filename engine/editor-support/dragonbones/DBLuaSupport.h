@@ -4,8 +4,8 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 
 // What the "db" script module shares between its class bindings: pushing
 // runtime objects so that their userdata can be cut when the object is

@@ -9,9 +9,9 @@ extern "C" {
 
 #include "core/Data.h"
 #include "platform/FileUtils.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
-#include "scripting/lua-bindings/manual/xxtea.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/xxtea.h"
 
 namespace kiln {
 

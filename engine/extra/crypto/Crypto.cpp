@@ -12,7 +12,7 @@ extern "C" {
 }
 
 #include "extra/crypto/Base64Codec.h"
-#include "scripting/lua-bindings/manual/xxtea.h"
+#include "scripting/lua-bindings/manual/host/xxtea.h"
 
 namespace kiln::extra {
 namespace {

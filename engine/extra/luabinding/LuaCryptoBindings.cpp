@@ -6,7 +6,7 @@
 #include "extra/crypto/Crypto.h"
 #include "extra/luabinding/LuaExtraArgs.h"
 #include "extra/luabinding/LuaExtraBindings.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 
 namespace kiln::extra {
 namespace {

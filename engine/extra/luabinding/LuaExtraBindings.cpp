@@ -7,7 +7,7 @@ extern "C" {
 }
 #include <tolua++.h>
 
-#include "scripting/lua-bindings/manual/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
 
 namespace kiln::extra {
 

@@ -18,9 +18,9 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
 #include "scene/SpriteFrame.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
-#include "scripting/lua-bindings/manual/LuaTypeRegistry.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaTypeRegistry.h"
 
 namespace kiln::extension {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "extra/nanovg/nanonode/NVGDrawNode.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
-#include "scripting/lua-bindings/manual/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
 
 namespace kiln::extension {
 namespace {

@@ -5,8 +5,8 @@
 #include "extra/luabinding/LuaExtraArgs.h"
 #include "extra/luabinding/LuaExtraBindings.h"
 #include "extra/platform/Native.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 
 namespace kiln::extra {
 namespace {

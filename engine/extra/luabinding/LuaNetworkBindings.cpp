@@ -11,8 +11,8 @@
 #include "extra/luabinding/LuaExtraBindings.h"
 #include "extra/network/HTTPRequest.h"
 #include "extra/network/Network.h"
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/tolua_fix.h"
 
 namespace kiln::extra {
 namespace {

@@ -21,9 +21,9 @@ extern "C" {
 #include "core/ScriptEngineManager.h"
 #include "extra/network/HTTPRequestDelegate.h"
 #include "platform/FileUtils.h"
-#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
 
 namespace kiln::extra {
 namespace {

@@ -9,8 +9,8 @@ extern "C" {
 #include "core/ScriptEngineManager.h"
 #include "director/Director.h"
 #include "extra/platform/NativeAlertDialog.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
 
 namespace kiln::extra {
 namespace {

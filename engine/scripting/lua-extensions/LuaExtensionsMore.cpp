@@ -5,7 +5,7 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "scripting/lua-bindings/manual/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
 #include "scripting/lua-extensions/lpack/LuaPack.h"
 #include "scripting/lua-extensions/lsqlite3/LuaSqlite3.h"
 

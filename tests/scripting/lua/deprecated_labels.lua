@@ -175,6 +175,66 @@ for _, case in ipairs(bad) do
 end
 T.eq(results(cc.LabelTTF:createWithFontDefinition("a", 5)), 0, "a number for the definition returns nothing")
 
+-- Every instance entry once: one argument more than it takes and (where it
+-- needs any) one fewer raise the count error naming its least count, and an
+-- object of another class the self error naming its function.
+T.cases("old label entry frames", {
+    { "LabelBMFont", "setLineBreakWithoutSpace", 1, 1 }, { "LabelBMFont", "getBlendFunc", 0, 0 },
+    { "LabelBMFont", "isOpacityModifyRGB", 0, 0 }, { "LabelBMFont", "getLetter", 1, 1 },
+    { "LabelBMFont", "getString", 0, 0 }, { "LabelBMFont", "setBlendFunc", 1, 1 },
+    { "LabelBMFont", "setString", 1, 1 }, { "LabelBMFont", "initWithString", 2, 5 },
+    { "LabelBMFont", "setOpacityModifyRGB", 1, 1 }, { "LabelBMFont", "getFntFile", 0, 0 },
+    { "LabelBMFont", "setFntFile", 1, 2 }, { "LabelBMFont", "setAlignment", 1, 1 },
+    { "LabelBMFont", "setWidth", 1, 1 },
+    { "LabelTTF", "enableShadow", 3, 4 }, { "LabelTTF", "setDimensions", 1, 1 },
+    { "LabelTTF", "getFontSize", 0, 0 }, { "LabelTTF", "getString", 0, 0 },
+    { "LabelTTF", "setFlippedY", 1, 1 }, { "LabelTTF", "setFlippedX", 1, 1 },
+    { "LabelTTF", "setTextDefinition", 1, 1 }, { "LabelTTF", "setFontName", 1, 1 },
+    { "LabelTTF", "getHorizontalAlignment", 0, 0 }, { "LabelTTF", "initWithStringAndTextDefinition", 2, 2 },
+    { "LabelTTF", "setString", 1, 1 }, { "LabelTTF", "initWithString", 3, 6 },
+    { "LabelTTF", "setFontFillColor", 1, 2 }, { "LabelTTF", "getBlendFunc", 0, 0 },
+    { "LabelTTF", "enableStroke", 2, 3 }, { "LabelTTF", "getDimensions", 0, 0 },
+    { "LabelTTF", "setVerticalAlignment", 1, 1 }, { "LabelTTF", "setFontSize", 1, 1 },
+    { "LabelTTF", "getVerticalAlignment", 0, 0 }, { "LabelTTF", "getTextDefinition", 0, 0 },
+    { "LabelTTF", "setBlendFunc", 1, 1 }, { "LabelTTF", "getFontName", 0, 0 },
+    { "LabelTTF", "setHorizontalAlignment", 1, 1 }, { "LabelTTF", "disableShadow", 0, 1 },
+    { "LabelTTF", "disableStroke", 0, 1 },
+}, function(row)
+    local class, name, least, most = row[1], row[2], row[3], row[4]
+    local label = class == "LabelTTF" and cc.LabelTTF:create("x", "Arial", 10) or cc.LabelBMFont:create("ab", fnt)
+    local fn = cc[class][name]
+    local label_name = "cc." .. class .. ":" .. name
+    T.raises(function() fn(label, unpack({}, 1, most + 1)) end, T.countInstance(label_name, most + 1, least),
+             label_name .. " with one argument too many")
+    if least > 0 then
+        T.raises(function() fn(label, unpack({}, 1, least - 1)) end, T.countInstance(label_name, least - 1, least),
+                 label_name .. " with one argument too few")
+    end
+    T.raises(function() fn(cc.Node:create(), unpack({}, 1, least)) end,
+             "invalid 'self' in function 'lua_kiln_" .. class .. "_" .. name .. "'", label_name .. " on a plain node")
+end)
+
+-- The effect entries reach the label they draw with (its definition is
+-- rebuilt when the label is next drawn).
+local effects = cc.LabelTTF:create("fx", "Arial", 10)
+scene:addChild(effects)
+effects:setFontFillColor({ r = 0, g = 200, b = 0 }, false)
+effects:enableStroke({ r = 250, g = 0, b = 0 }, 3)
+kiln_test.step()
+local definition = effects:getTextDefinition()
+T.eq(definition.fontFillColor.g, 200, "setFontFillColor")
+T.eq(tostring(definition.strokeEnabled) .. " " .. definition.strokeSize .. " " .. definition.strokeColor.r,
+     "true 3 250", "enableStroke")
+effects:disableStroke()
+kiln_test.step()
+T.eq(effects:getTextDefinition().strokeEnabled, false, "disableStroke")
+effects:setFlippedX(true)
+effects:setFlippedY(true)
+local drawn = effects:getChildren()[1]
+T.eq(drawn:getScaleX() .. " " .. drawn:getScaleY(), "-1 -1", "setFlippedX and setFlippedY")
+effects:setFlippedX(false)
+T.eq(drawn:getScaleX(), 1, "and back")
+
 local doomed = cc.LabelBMFont:create("a", fnt)
 doomed:retain()
 doomed:release()

@@ -11,7 +11,7 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "scripting/lua-bindings/manual/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 
 namespace {
 

@@ -1,0 +1,57 @@
+// The socket library's preload: its C modules linked in, its Lua modules
+// compiled into the engine, all put in package.preload so that
+// `require "socket"` works in any state, whatever the search paths.
+#include <cstddef>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+
+int luaopen_socket_core(lua_State* L);
+int luaopen_mime_core(lua_State* L);
+}
+
+#include "core/Log.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
+
+namespace kiln::luasocket {
+
+struct Script {
+    const char* name;
+    const unsigned char* bytes;
+    size_t size;
+};
+
+extern const Script kScripts[];
+extern const size_t kScriptCount;
+
+} // namespace kiln::luasocket
+
+int luaopen_lua_extensions(lua_State* L) {
+    int top = lua_gettop(L);
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return 0;
+    }
+    lua_getfield(L, -1, "preload");
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return 0;
+    }
+    lua_pushcfunction(L, luaopen_socket_core);
+    lua_setfield(L, -2, "socket.core");
+    lua_pushcfunction(L, luaopen_mime_core);
+    lua_setfield(L, -2, "mime.core");
+    for (size_t i = 0; i < kiln::luasocket::kScriptCount; ++i) {
+        const kiln::luasocket::Script& script = kiln::luasocket::kScripts[i];
+        if (luaL_loadbuffer(L, reinterpret_cast<const char*>(script.bytes), script.size, script.name) != 0) {
+            kiln::log("luaopen_lua_extensions: cannot load %s: %s", script.name, lua_tostring(L, -1));
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_setfield(L, -2, script.name);
+    }
+    lua_settop(L, top);
+    return 0;
+}
