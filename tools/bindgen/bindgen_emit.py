@@ -157,6 +157,13 @@ class Emitter:
                     % (pos, reader, i, class_key(arg.obj))
             return "kiln::bind::%s(L, %d, &a%d, %s)" % (reader, pos, i, class_key(arg.obj))
         reader = "argHandler" if arg.kind == "handler" else "arg"
+        if arg.kind in ("string", "cstr") and arg.nonnull:
+            # "string!": only a string (or a number) converts, not nil.
+            test = "lua_isstring(%s, %s) && kiln::bind::arg(%s, %s, &a%d)" % (
+                ("s", "at", "s", "at", i) if guarded else ("L", pos, "L", pos, i))
+            if guarded:
+                return "kiln::bind::argGuarded(L, err, %d, [&](lua_State* s, int at) { return %s; })" % (pos, test)
+            return "(%s)" % test
         if arg.kind == "handler" and arg.nonnull:
             # "handler!": anything but a function fails the conversion.
             test = "kiln::bind::argHandler(%s, %d, &a%d) && a%d != 0" % ("s" if guarded else "L", "at" if guarded else pos, i, i)
