@@ -18,20 +18,6 @@ std::vector<const char*>& reportedTypes() {
     static std::vector<const char*> types;
     return types;
 }
-
-// Empties the userdata of `object` found in the box table at the top and
-// drops it from the box.
-void cutFromBox(lua_State* L, const void* object) {
-    lua_pushlightuserdata(L, const_cast<void*>(object));
-    lua_rawget(L, -2);
-    if (lua_isuserdata(L, -1)) {
-        *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
-    }
-    lua_pop(L, 1);
-    lua_pushlightuserdata(L, const_cast<void*>(object));
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-}
 } // namespace
 
 bool scriptOwns(lua_State* L, const void* object) {
@@ -76,30 +62,11 @@ void reportedGone(lua_State* L, const void* object) {
     if (reported().erase(object) == 0 || !L) {
         return;
     }
-    int top = lua_gettop(L);
     // Each class hierarchy keeps its own box (or the shared one).
-    std::unordered_set<const void*> boxes;
-    lua_pushstring(L, "tolua_ubox");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        boxes.insert(lua_topointer(L, -1));
-        cutFromBox(L, object);
-    }
-    lua_pop(L, 1);
     for (const char* type : reportedTypes()) {
-        luaL_getmetatable(L, type);
-        if (lua_istable(L, -1)) {
-            lua_pushstring(L, "tolua_ubox");
-            lua_rawget(L, -2);
-            if (lua_istable(L, -1) && boxes.insert(lua_topointer(L, -1)).second) {
-                cutFromBox(L, object);
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
+        forgetPlainObject(L, const_cast<void*>(object), type);
     }
     takeFromScript(L, object);
-    lua_settop(L, top);
 }
 
 } // namespace kiln::bind
