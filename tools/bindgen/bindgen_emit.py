@@ -2,7 +2,7 @@
 engine/scripting/lua-bindings/manual/host/LuaBindingFrame.h; the code here only
 strings its helpers together, one small function per Lua entry."""
 
-from bindgen_model import SCALAR_KINDS, VALUE_RE, header_of, native_of, result_object
+from bindgen_model import OWNED, SCALAR_KINDS, VALUE_RE, header_of, native_of, result_object
 
 FORMAT = {
     "instance": "kiln::bind::kCountInstance",
@@ -28,14 +28,36 @@ def prefix(module, cls):
     return "%s_%s" % (module.word, cls.name) if module.word else cls.name
 
 
+def function_stem(module, cls):
+    """What binding functions are named after: lua_<stem>_<member>."""
+    if module.names:
+        return "%s_%s" % (module.names, cls.name)
+    return "kiln_%s" % prefix(module, cls)
+
+
 def fn_name(module, cls, entry):
     if entry.kind == "new":
-        return "lua_kiln_%s_constructor" % prefix(module, cls)
-    return "lua_kiln_%s_%s" % (prefix(module, cls), entry.fn)
+        return "lua_%s_constructor" % function_stem(module, cls)
+    return "lua_%s_%s" % (function_stem(module, cls), entry.fn)
 
 
 def register_name(module, cls):
-    return "lua_register_kiln_%s" % prefix(module, cls)
+    return "lua_register_%s" % function_stem(module, cls)
+
+
+def collector_name(module, cls):
+    return "lua_collect_%s" % function_stem(module, cls)
+
+
+def uses_ownership(module, classes):
+    """Whether emitted code of these classes needs LuaScriptOwnership.h."""
+    if module.reported:
+        return True
+    for c in classes:
+        if c.owned or any((e.result or "").startswith(OWNED) or
+                          any((s.result or "").startswith(OWNED) for s in e.sigs) for e in c.entries):
+            return True
+    return False
 
 
 def label_of(cls, entry):
@@ -135,6 +157,19 @@ class Emitter:
                     % (pos, reader, i, class_key(arg.obj))
             return "kiln::bind::%s(L, %d, &a%d, %s)" % (reader, pos, i, class_key(arg.obj))
         reader = "argHandler" if arg.kind == "handler" else "arg"
+        if arg.kind in ("string", "cstr") and arg.nonnull:
+            # "string!": only a string (or a number) converts, not nil.
+            test = "lua_isstring(%s, %s) && kiln::bind::arg(%s, %s, &a%d)" % (
+                ("s", "at", "s", "at", i) if guarded else ("L", pos, "L", pos, i))
+            if guarded:
+                return "kiln::bind::argGuarded(L, err, %d, [&](lua_State* s, int at) { return %s; })" % (pos, test)
+            return "(%s)" % test
+        if arg.kind == "handler" and arg.nonnull:
+            # "handler!": anything but a function fails the conversion.
+            test = "kiln::bind::argHandler(%s, %d, &a%d) && a%d != 0" % ("s" if guarded else "L", "at" if guarded else pos, i, i)
+            if guarded:
+                return "kiln::bind::argGuarded(L, err, %d, [&](lua_State* s, int at) { return %s; })" % (pos, test)
+            return "(%s)" % test
         if guarded:
             return "kiln::bind::argGuarded(L, err, %d, [&](lua_State* s, int at) { return kiln::bind::%s(s, at, &a%d); })" \
                 % (pos, reader, i)
@@ -156,22 +191,31 @@ class Emitter:
         if entry.via:
             # A frame helper stands between the script and the member.
             return "%s(%s)" % (entry.via, ", ".join(x for x in ("L", ("self" if entry.kind == "m" else ""), args) if x))
+        if entry.kind == "new":
+            return "kiln::bind::construct<%s>(%s)" % (self.cls.native, args)
         if entry.kind == "m":
             return "self->%s(%s)" % (sig.member, args)
         return "%s::%s(%s)" % (self.cls.native, sig.member, args)
 
+    def check_lines(self, entry, sig, ind, on_fail):
+        """The entry's check=F(L, [self,] args...): false fails like a conversion."""
+        if not entry.check:
+            return []
+        args = ", ".join(x for x in ("L", ("self" if entry.kind == "m" else ""), self.call_args(sig)) if x)
+        return [ind + "if (!%s(%s)) %s" % (entry.check, args, on_fail)]
+
     def finish(self, entry, sig, ind):
         """Call the member and push its result; returns lines."""
-        r = entry.result
+        r = sig.result if sig.result is not None else entry.result
         own = "true" if any(owns(a) for a in sig.args) else "false"
         if any(a.kind == "none" for a in sig.args):
             # Never reached: an argument without a script form never converts.
             return [ind + "return 0;"]
         if entry.kind == "new":
-            args = self.call_args(sig)
-            return [ind + "auto* object = kiln::bind::construct<%s>(%s);" % (self.cls.native, args),
-                    ind + "return kiln::bind::resultBy<%s>(L, err, [&](lua_State* s) { kiln::bind::pushNew(s, object, %s); });"
-                    % (own, cpp_string(self.cls.lua))]
+            push = "pushNewReported" if self.cls.lua in self.module.reported else "pushNew"
+            return [ind + "auto* object = %s;" % self.call_expr(entry, sig),
+                    ind + "return kiln::bind::resultBy<%s>(L, err, [&](lua_State* s) { kiln::bind::%s(s, object, %s); });"
+                    % (own, push, cpp_string(self.cls.lua))]
         call = self.call_expr(entry, sig)
         if entry.wrap:
             call = "%s(%s)" % (entry.wrap, call)
@@ -184,11 +228,19 @@ class Emitter:
         if r in FAST_RESULT_KINDS:
             # Numbers and booleans: the push allocates nothing.
             return [ind + "kiln::bind::push(L, %s);" % call, ind + "return 1;"]
+        if r.startswith(OWNED):
+            # Lua owns the object from now on.
+            t = r[len(OWNED):]
+            return [ind + "auto* r = %s;" % call,
+                    ind + "return kiln::bind::resultBy<%s>(L, err, [&](lua_State* s) { kiln::bind::pushScriptOwned<%s>(s, %s, r, %s); });"
+                    % (own, native_of(self.module, t), cpp_string(t),
+                       "true" if t in self.module.reported else "false")]
         if "." in r and not r.startswith("Vector<") and not r.startswith("Map<"):
             native = native_of(self.module, r)
+            push = "pushReported" if r in self.module.reported else "pushObject"
             return [ind + "auto* r = %s;" % call,
-                    ind + "return kiln::bind::resultBy<%s>(L, err, [&](lua_State* s) { kiln::bind::pushObject<%s>(s, %s, r); });"
-                    % (own, native, cpp_string(r))]
+                    ind + "return kiln::bind::resultBy<%s>(L, err, [&](lua_State* s) { kiln::bind::%s<%s>(s, %s, r); });"
+                    % (own, push, native, cpp_string(r))]
         if VALUE_RE.fullmatch(r):
             # The module's push overload is declared after the frame's
             # templates, which would not see it: it is called here, where the
@@ -244,6 +296,7 @@ class Emitter:
         out += self.conversions(sig, "        ", None)
         if converts:
             out.append("        if (!ok) return err.invalid(%s);" % cpp_string(fn))
+        out += self.check_lines(entry, sig, "        ", "return err.invalid(%s);" % cpp_string(fn))
         out += self.finish(entry, sig, "        ")
         return out
 
@@ -257,6 +310,7 @@ class Emitter:
             out.append("        if (%s) {" % cond)
             out.append("            do {")
             out += self.conversions(sig, "                ", "break;")
+            out += self.check_lines(entry, sig, "                ", "break;")
             out += self.finish(entry, sig, "                ")
             out.append("            } while (false);")
             out.append("        }")
@@ -267,10 +321,10 @@ class Emitter:
     def fast_signature(self, entry):
         """The signature the fast path takes, if the entry has one: numbers
         and booleans in and out, and no earlier trial for the same counts."""
-        if entry.kind == "new" or entry.via or entry.wrap or not fast_result(entry.result):
+        if entry.kind == "new" or entry.via or entry.wrap or entry.check:
             return None
         for k, sig in enumerate(entry.sigs):
-            if not all(fast_arg(a) for a in sig.args):
+            if not all(fast_arg(a) for a in sig.args) or not fast_result(sig.result or entry.result):
                 continue
             if any(e.required <= sig.full and sig.required <= e.full for e in entry.sigs[:k]):
                 continue
@@ -305,7 +359,7 @@ class Emitter:
             tests.append(t if i < sig.required else "(argc <= %d || %s)" % (i, t))
         out.append(inner + "if (%s) {" % (" && ".join(tests) if tests else "true"))
         call = self.call_expr(entry, sig)
-        r = entry.result
+        r = sig.result or entry.result
         if r is None or r == "none":
             out += [inner + "    %s;" % call, inner + "    return kiln::bind::done(L, mark, 0);"]
         else:
@@ -336,10 +390,34 @@ class Emitter:
             out += self.fast_path(entry, fn, fast)
         return out
 
+    def collector(self):
+        """The collector of a class whose objects either side may own: it
+        frees only what Lua owns."""
+        c = self.cls
+        if not c.owned:
+            return []
+        if c.owned == "delete":
+            return []
+        return ["static int %s(lua_State* L)" % collector_name(self.module, c), "{",
+                "    %s(kiln::bind::collectedObject<%s>(L));" % (c.owned, c.native),
+                "    return 0;", "}", ""]
+
+    def collector_expr(self):
+        c = self.cls
+        if c.owned == "delete":
+            return "&kiln::bind::collectOwned<%s>" % c.native
+        if c.owned:
+            return "&" + collector_name(self.module, c)
+        # Objects a script makes with "new" of a class that is not
+        # reference counted belong to Lua: their class gets a collector.
+        if any(e.kind == "new" for e in c.entries):
+            return "kiln::bind::collectorFor<%s>()" % c.native
+        return "nullptr"
+
     def registration(self):
         c = self.cls
         table = "k%sFunctions" % prefix(self.module, c)
-        out = ["static const luaL_Reg %s[] = {" % table]
+        out = self.collector() + ["static const luaL_Reg %s[] = {" % table]
         ordered = [e for e in c.entries if e.kind == "new"] + [e for e in c.entries if e.kind != "new"]
         for e in ordered:
             out.append("    {%s, %s}," % (cpp_string(e.lua), fn_name(self.module, c, e)))
@@ -347,11 +425,10 @@ class Emitter:
                 "int %s(lua_State* L)" % register_name(self.module, c), "{",
                 "    kiln::bind::registerClass(L, %s, %s, %s, %s, typeid(%s).name(), %s);"
                 % (cpp_string(c.name), cpp_string(c.lua), cpp_string(c.base or ""), table, c.native,
-                   # Objects a script makes with "new" of a class that is not
-                   # reference counted belong to Lua: their class gets a collector.
-                   ("kiln::bind::collectorFor<%s>()" % c.native) if any(e.kind == "new" for e in c.entries)
-                   else "nullptr"),
-                "    return 1;", "}", ""]
+                   self.collector_expr())]
+        if c.lua in self.module.reported:
+            out.append("    kiln::bind::reportDeletionOf(%s);" % cpp_string(c.lua))
+        out += ["    return 1;", "}", ""]
         return out
 
 
@@ -366,9 +443,10 @@ def _headers(module, classes, extra):
                     for t in (a.obj, a.vector):
                         if t:
                             headers.add(header_of(module, t))
-            r = result_object(e.result)
-            if r:
-                headers.add(header_of(module, r))
+            for result in [e.result] + [s.result for s in e.sigs]:
+                r = result_object(result)
+                if r:
+                    headers.add(header_of(module, r))
     headers.discard(None)
     return sorted(headers)
 
@@ -376,6 +454,8 @@ def _headers(module, classes, extra):
 def emit_class_file(module, bf):
     lines = [BANNER % bf.path.split("engine/", 1)[-1], "#include <new>", "#include <typeinfo>", "",
              '#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"']
+    if uses_ownership(module, bf.classes):
+        lines.append('#include "scripting/lua-bindings/manual/host/LuaScriptOwnership.h"')
     for h in _headers(module, bf.classes, bf.includes + module.includes):
         lines.append('#include "%s"' % h)
     lines.append("")
@@ -406,6 +486,8 @@ def emit_module_file(module):
     lines = [BANNER % ("the %s module description" % module.name), "#include <typeinfo>", "",
              '#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"',
              '#include "scripting/lua-bindings/manual/host/LuaModules.h"']
+    if module.reported:
+        lines.append('#include "scripting/lua-bindings/manual/host/LuaScriptOwnership.h"')
     for h in sorted({c.header for c in typeonly}):
         lines.append('#include "%s"' % h)
     lines.append("")
@@ -455,6 +537,8 @@ def emit_module_file(module):
             lines.append("    // %s: pending" % c.lua)
         else:
             lines.append("    %s(L);" % register_name(module, c))
+    for t in sorted(module.reported - set(module.by_lua)):
+        lines.append("    kiln::bind::reportDeletionOf(%s);" % cpp_string(t))
     lines += ["    tolua_endmodule(L);", "    lua_settop(L, top);", "    return 1;", "}", ""]
     return "lua_%s_register.cpp" % module.name, "\n".join(lines) + "\n"
 

@@ -87,9 +87,10 @@ class Arg:
 
 
 class Signature:
-    def __init__(self, member, args):
+    def __init__(self, member, args, result=None):
         self.member = member
         self.args = args
+        self.result = result  # its own result (None: the entry's)
         self.required = len(args)
         for i, a in enumerate(args):
             if a.default is not None:
@@ -118,6 +119,7 @@ class Entry:
 
 class ClassDesc:
     def __init__(self, lua, base, count, status, native=None, header=None):
+        self.owned = None     # "delete" or a freeing function: either side may own its objects
         self.lua = lua
         self.base = base
         self.count = count
@@ -145,6 +147,8 @@ class Module:
         self.name = None     # the module's key: its file names and manifest symbol
         self.table = None    # the Lua table it writes into (default: the name)
         self.word = None     # module word in function names (lua_kiln_<word>_<Class>_<member>)
+        self.names = None    # function names lua_<names>_<Class>_<member> instead (see README)
+        self.reported = set() # Lua types whose objects report their deletion
         self.register = None
         self.path = None
         self.uses = []       # earlier modules (loaded) whose classes serve as bases and types
@@ -162,10 +166,10 @@ class Module:
 
 def _split_top(text, sep):
     parts, depth, cur = [], 0, ""
-    for ch in text:
+    for i, ch in enumerate(text):
         if ch in "(<":
             depth += 1
-        elif ch in ")>":
+        elif ch == ")" or (ch == ">" and text[i - 1:i] != "-"):  # "->" opens nothing
             depth -= 1
         if ch == sep and depth == 0:
             parts.append(cur)
@@ -196,13 +200,17 @@ def _parse_entry(line, where):
         raise DescriptionError("%s: cannot read entry '%s'" % (where, line))
     kind, rest = m.group(1), m.group(2)
     keys = {}
-    for km in re.finditer(r"\s+(expects|wrap|via)=(\S+)", rest):
+    for km in re.finditer(r"\s+(expects|wrap|via|check)=(\S+)", rest):
         keys[km.group(1)] = km.group(2)
-    rest = re.sub(r"\s+(expects|wrap|via)=\S+", "", rest).strip()
+    rest = re.sub(r"\s+(expects|wrap|via|check)=\S+", "", rest).strip()
     result = None
-    if "->" in rest:
-        rest, result = rest.rsplit("->", 1)
-        rest, result = rest.strip(), result.strip()
+    # The last signature's result is the entry's (every signature without
+    # one of its own returns it); an earlier signature may name its own.
+    parts = _split_top(rest, "|")
+    if "->" in parts[-1]:
+        head, result = parts[-1].rsplit("->", 1)
+        parts[-1], result = head.strip(), result.strip()
+    rest = " | ".join(parts)
     if kind == "new":
         lua, fn, label = "new", None, None
         sig_text = rest
@@ -216,12 +224,18 @@ def _parse_entry(line, where):
         sig_text = nm.group(4)
     sigs = []
     for part in _split_top(sig_text, "|"):
+        own = None
+        if "->" in part:
+            part, own = part.rsplit("->", 1)
+            own = own.strip()
+            if not _known_result(own):
+                raise DescriptionError("%s: unknown result kind '%s'" % (where, own))
         sm = re.fullmatch(r"([A-Za-z_][A-Za-z0-9_]*)?\s*\((.*)\)", part.strip())
         if not sm:
             raise DescriptionError("%s: cannot read signature '%s'" % (where, part))
         member = sm.group(1) or fn
         try:
-            sigs.append(Signature(member, _parse_args(sm.group(2))))
+            sigs.append(Signature(member, _parse_args(sm.group(2)), own))
         except DescriptionError as err:
             raise DescriptionError("%s: %s" % (where, err))
     expects = int(keys["expects"]) if "expects" in keys else None
@@ -234,10 +248,15 @@ def _parse_entry(line, where):
     entry = Entry(kind, lua, fn, label, sigs, result, expects, where)
     entry.wrap = keys.get("wrap")
     entry.via = keys.get("via")
+    entry.check = keys.get("check")
+    if kind == "new" and entry.wrap:
+        raise DescriptionError("%s: 'new' takes via= and check=, not wrap=" % where)
     return entry
 
 
 def _known_result(result):
+    if result.startswith(OWNED):
+        return "." in result and " " not in result
     if result in RESULT_KINDS or result.startswith("pending:") or VALUE_RE.fullmatch(result):
         return True
     for wrapper in ("Vector<", "Map<"):
@@ -246,8 +265,15 @@ def _known_result(result):
     return "." in result and " " not in result
 
 
+# "owned:db.X": an object result Lua owns from then on (frees it through
+# the class's collector).
+OWNED = "owned:"
+
+
 def result_object(result):
     """The Lua type of an object result (also inside Vector<> or Map<>), else None."""
+    if result and result.startswith(OWNED):
+        return result[len(OWNED):]
     if not result or result.startswith("pending:") or VALUE_RE.fullmatch(result):
         return None
     for wrapper in ("Vector<", "Map<"):
@@ -298,6 +324,8 @@ def load_module(module_path, bind_paths, _loading=None):
                 mod.register = words[1]
             elif key == "word":
                 mod.word = words[1]
+            elif key == "names":
+                mod.names = words[1]
             elif key == "include":
                 mod.includes.append(words[1])
             elif key == "uses":
@@ -323,11 +351,14 @@ def load_module(module_path, bind_paths, _loading=None):
                     elif k == "entries":
                         mod.total_entries = int(v)
             elif key in ("type", "bare"):
-                if len(words) not in (4, 5) or (len(words) == 5 and words[4] != "nilonly"):
-                    raise DescriptionError("%s: '%s' takes a Lua type, a native type, a header [nilonly]" % (where, key))
+                if len(words) not in (4, 5) or (len(words) == 5 and words[4] not in ("nilonly", "reported")):
+                    raise DescriptionError("%s: '%s' takes a Lua type, a native type, a header [nilonly|reported]"
+                                           % (where, key))
                 mod.types[words[1]] = (words[2], words[3])
-                if len(words) == 5:
+                if len(words) == 5 and words[4] == "nilonly":
                     mod.nilonly.add(words[1])
+                elif len(words) == 5:
+                    mod.reported.add(words[1])
                 if key == "bare":
                     mod.bare.append(words[1])
             elif key == "class":
@@ -349,7 +380,7 @@ def load_module(module_path, bind_paths, _loading=None):
                 earlier = registered_by(mod.uses, lua)
                 if earlier:
                     raise DescriptionError("%s: class %s is registered by module %s already" % (where, lua, earlier.name))
-                if c.base and c.base not in mod.by_lua and c.base not in mod.unbound:
+                if c.base and c.base not in mod.by_lua and c.base not in mod.unbound and c.base not in mod.types:
                     owner = registered_by(mod.uses, c.base)
                     if owner is None:
                         raise DescriptionError("%s: %s is listed before its base %s" % (where, lua, c.base))
@@ -378,8 +409,9 @@ def load_module(module_path, bind_paths, _loading=None):
                     if words[0] == "include":
                         bf.includes.append(words[1])
                         continue
-                    if words[0] != "class" or len(words) != 4:
-                        raise DescriptionError("%s: expected 'class LUATYPE NATIVE HEADER'" % where)
+                    if words[0] != "class" or len(words) < 4:
+                        raise DescriptionError("%s: expected 'class LUATYPE NATIVE HEADER [owned[=FREE]] [reported]'"
+                                               % where)
                     cur = mod.by_lua.get(words[1])
                     if cur is None:
                         raise DescriptionError("%s: %s is not in the module's class list" % (where, words[1]))
@@ -388,6 +420,13 @@ def load_module(module_path, bind_paths, _loading=None):
                     if cur.source:
                         raise DescriptionError("%s: %s is described twice" % (where, words[1]))
                     cur.native, cur.header, cur.source = words[2], words[3], path
+                    for option in words[4:]:
+                        if option == "reported":
+                            mod.reported.add(cur.lua)
+                        elif option == "owned" or option.startswith("owned="):
+                            cur.owned = option[6:] or "delete"
+                        else:
+                            raise DescriptionError("%s: unknown class option '%s'" % (where, option))
                     bf.classes.append(cur)
                 else:
                     if cur is None:
@@ -446,11 +485,12 @@ def _check(mod):
                     if any(a.obj in mod.unbound and a.obj not in mod.types for a in s.args):
                         errors.append("%s: an argument of a type no module registers needs "
                                       "'unbound TYPE NATIVE HEADER'" % e.line)
-                r = result_object(e.result)
-                if r and r in mod.unbound and e.result != r:
-                    errors.append("%s: %s holds a type no module registers" % (e.line, e.result))
-                elif r and r not in mod.unbound and native_of(mod, r) is None:
-                    errors.append("%s: result type %s has no native type" % (e.line, r))
+                for result in [e.result] + [s.result for s in e.sigs]:
+                    r = result_object(result)
+                    if r and r in mod.unbound and result != r:
+                        errors.append("%s: %s holds a type no module registers" % (e.line, result))
+                    elif r and r not in mod.unbound and native_of(mod, r) is None:
+                        errors.append("%s: result type %s has no native type" % (e.line, r))
     if errors:
         err = DescriptionError("\n  ".join(["descriptions do not match their totals:"] + errors))
         err.module = mod

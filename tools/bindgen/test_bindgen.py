@@ -375,5 +375,105 @@ class ReportTest(unittest.TestCase):
         self.assertIn("pending classes (not emitted): cc.Later", err)
 
 
+# A module whose objects either side may own and whose objects report their
+# deletion (the armature runtime's shapes), under its own function names.
+GEAR_MODULE = """module gear
+names gearbind
+register register_all_kiln_gear
+uses cc
+type gear.Part kiln::Part gear/Part.h
+type gear.Data kiln::GearData gear/Data.h reported
+totals classes=3 entries=10
+class gear.Wheel gear.Part 6
+class gear.Hub - 1
+class gear.Axle - 3
+"""
+
+GEAR_CLASSES = """class gear.Wheel kiln::Wheel gear/Wheel.h owned reported
+  new (gear.Data, cc.Node) check=kiln::gear::canBuild via=kiln::gear::build
+  m detach (string!) -> value(kiln::gear::Detached) | (gear.Wheel) -> none expects=1 via=kiln::gear::detach
+  m onTurn(handler!)
+  m getData() -> gear.Data
+  m attach(gear.Part!) check=kiln::gear::free
+  m getNode() -> cc.Node
+class gear.Hub kiln::Hub gear/Hub.h owned=kiln::Hub::release
+  m spin(float)
+class gear.Axle kiln::Axle gear/Axle.h
+  m makeWheel() -> owned:gear.Wheel
+  m makeHub() -> owned:gear.Hub
+  s shared() -> gear.Hub
+"""
+
+
+def gear_module(module=GEAR_MODULE, classes=GEAR_CLASSES):
+    return Folder({"cc.module": MODULE, "core.bind": CLASSES, "gear.module": module, "gear__parts.bind": classes})
+
+
+class OwnershipTest(unittest.TestCase):
+    def setUp(self):
+        quiet(self)
+
+    def test_owned_and_reported_objects(self):
+        mod = gear_module().load("gear")
+        _, text = emit_class_file(mod, mod.bind_files[0])
+        _, reg = emit_module_file(mod)
+        expected = [
+            # names: the module's own function names
+            "static int lua_gearbind_Wheel_getData(lua_State* L)",
+            "int lua_register_gearbind_Wheel(lua_State* L)",
+            '#include "scripting/lua-bindings/manual/host/LuaScriptOwnership.h"',
+            # owned: the collector frees only what Lua owns, by delete or the named function
+            "kiln::bind::registerClass(L, \"Wheel\", \"gear.Wheel\", \"gear.Part\", kWheelFunctions, "
+            "typeid(kiln::Wheel).name(), &kiln::bind::collectOwned<kiln::Wheel>);",
+            "kiln::Hub::release(kiln::bind::collectedObject<kiln::Hub>(L));",
+            "typeid(kiln::Hub).name(), &lua_collect_gearbind_Hub);",
+            "typeid(kiln::Axle).name(), nullptr);",
+            # reported: pushes remember the object, registration names the type
+            "kiln::bind::pushReported<kiln::GearData>(s, \"gear.Data\", r);",
+            "kiln::bind::pushNewReported(s, object, \"gear.Wheel\");",
+            "kiln::bind::reportDeletionOf(\"gear.Wheel\");",
+            "kiln::bind::pushObject<kiln::Hub>(s, \"gear.Hub\", r);",
+            # owned: results are Lua's from then on
+            "kiln::bind::pushScriptOwned<kiln::Wheel>(s, \"gear.Wheel\", r, true);",
+            "kiln::bind::pushScriptOwned<kiln::Hub>(s, \"gear.Hub\", r, false);",
+            # check= after the conversions, failing like one; via= also makes "new"
+            "if (!kiln::gear::canBuild(L, a0, a1)) return err.invalid(\"lua_gearbind_Wheel_constructor\");",
+            "auto* object = kiln::gear::build(L, a0, a1);",
+            "if (!kiln::gear::free(L, self, a0)) return err.invalid(\"lua_gearbind_Wheel_attach\");",
+            # string!: nil is no string; handler!: only a function converts
+            "if (!(lua_isstring(L, 2) && kiln::bind::arg(L, 2, &a0))) break;",
+            "ok = (kiln::bind::argHandler(L, 2, &a0) && a0 != 0) && ok;",
+            # a result per signature: the value for a name, nothing for an object
+            "auto&& r = kiln::gear::detach(L, self, a0);",
+            "                kiln::gear::detach(L, self, a0);\n                return 0;",
+            # a base that is only a type converts as one
+            "kiln::bind::argLive(L, 2, &a0, kClass_gear_Part)",
+        ]
+        for snippet in expected:
+            with self.subTest(snippet):
+                self.assertTrue(snippet in text, snippet)
+        self.assertIn('kiln::bind::reportDeletionOf("gear.Data");', reg)
+        self.assertNotIn('reportDeletionOf("gear.Wheel")', reg)  # the class's registration does it
+
+    def test_ownership_errors(self):
+        cases = [
+            ("class option", GEAR_MODULE, GEAR_CLASSES.replace("gear/Axle.h", "gear/Axle.h shared"),
+             "unknown class option 'shared'"),
+            ("type option", GEAR_MODULE.replace("gear/Data.h reported", "gear/Data.h tracked"), GEAR_CLASSES,
+             "[nilonly|reported]"),
+            ("new with wrap", GEAR_MODULE, GEAR_CLASSES.replace("via=kiln::gear::build", "wrap=kiln::gear::build"),
+             "'new' takes via= and check=, not wrap="),
+            ("signature result", GEAR_MODULE, GEAR_CLASSES.replace("-> value(kiln::gear::Detached)", "-> a b"),
+             "unknown result kind 'a b'"),
+            ("base without a type", GEAR_MODULE.replace("type gear.Part kiln::Part gear/Part.h\n", ""),
+             GEAR_CLASSES, "before its base gear.Part"),
+        ]
+        for name, module, classes, message in cases:
+            with self.subTest(name):
+                with self.assertRaises(DescriptionError) as ctx:
+                    gear_module(module, classes).load("gear")
+                self.assertIn(message, str(ctx.exception))
+
+
 if __name__ == "__main__":
     unittest.main()

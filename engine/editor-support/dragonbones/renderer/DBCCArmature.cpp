@@ -5,7 +5,6 @@
 #include "core/AffineTransform.h"
 #include "core/EventCustom.h"
 #include "core/ScriptEngineManager.h"
-#include "editor-support/dragonbones/DBCCLuaUtils.h"
 #include "editor-support/dragonbones/core/Slot.h"
 #include "editor-support/dragonbones/events/EventData.h"
 #include "editor-support/dragonbones/renderer/DBCCEventDispatcher.h"
@@ -100,6 +99,15 @@ DBCCSlot* DBCCArmature::getCCSlot(const std::string& slotName) const {
     return dynamic_cast<DBCCSlot*>(getSlot(slotName));
 }
 
+namespace {
+DBCCArmature::ScriptHandlerCall& scriptHandlerCall() {
+    static DBCCArmature::ScriptHandlerCall call = nullptr;
+    return call;
+}
+} // namespace
+
+void DBCCArmature::setScriptHandlerCall(ScriptHandlerCall call) { scriptHandlerCall() = call; }
+
 void DBCCArmature::addScriptListeners(const std::string& first, const std::string& second, const int* handler) {
     kiln::EventDispatcher* dispatcher = getCCEventDispatcher();
     if (!dispatcher) {
@@ -107,7 +115,9 @@ void DBCCArmature::addScriptListeners(const std::string& first, const std::strin
     }
     auto call = [this, handler](kiln::EventCustom* event) {
         if (*handler != 0) {
-            DBCCLuaUtils::callHandler(*handler, static_cast<EventData*>(event->getUserData()), _armatureNode);
+            if (ScriptHandlerCall call = scriptHandlerCall()) {
+                call(*handler, static_cast<EventData*>(event->getUserData()), _armatureNode);
+            }
         }
     };
     dispatcher->addCustomEventListener(first, call);

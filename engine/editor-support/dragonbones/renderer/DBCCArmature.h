@@ -14,6 +14,7 @@ namespace dragonBones {
 
 class DBCCArmatureNode;
 class DBCCSlot;
+class EventData;
 
 // An armature whose slots show engine nodes in one container node, and
 // whose frame and completion events can reach script handlers.
@@ -42,6 +43,11 @@ public:
     virtual void registerAnimationEventHandler(int handler);
     virtual void unregisterFrameEventHandler();
     virtual void unregisterAnimationEventHandler();
+
+    // How a registered handler hears an event: the script host sets it when
+    // it registers the "db" module; without one, handlers are not called.
+    using ScriptHandlerCall = void (*)(int handler, EventData* eventData, DBCCArmatureNode* armatureNode);
+    static void setScriptHandlerCall(ScriptHandlerCall call);
 
     DBCCArmatureNode* _armatureNode = nullptr;
     int _frameEventHandler = 0;

@@ -19,7 +19,8 @@ public:
     // The same on the script engine's stack.
     static void pushEventData(EventData* eventData, DBCCArmatureNode* armatureNode);
     // Calls a script handler with the event's table (nothing without a
-    // script engine); the stack is left empty.
+    // script engine); the stack is left empty. Armatures call their
+    // handlers through it (DBCCArmature::setScriptHandlerCall).
     static void callHandler(int handler, EventData* eventData, DBCCArmatureNode* armatureNode);
 };
 

@@ -1,23 +1,23 @@
-#include "editor-support/dragonbones/DBCCLuaUtils.h"
+#include "scripting/lua-bindings/manual/db/DBCCLuaUtils.h"
 
-#include "editor-support/dragonbones/DBLuaSupport.h"
 #include "editor-support/dragonbones/animation/Animation.h"
 #include "editor-support/dragonbones/animation/AnimationState.h"
 #include "editor-support/dragonbones/core/Bone.h"
 #include "editor-support/dragonbones/events/EventData.h"
 #include "editor-support/dragonbones/renderer/DBCCArmatureNode.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaScriptOwnership.h"
 #include "scripting/lua-bindings/manual/host/LuaStack.h"
 
 namespace dragonBones {
 
 namespace {
-kiln::LuaStack* scriptStack() {
+kiln::LuaStack* dbScriptStack() {
     kiln::LuaEngine* engine = kiln::LuaEngine::peekInstance();
     return engine ? engine->getLuaStack() : nullptr;
 }
 
-void setField(lua_State* L, const char* key) { lua_setfield(L, -2, key); }
+void setDBEventField(lua_State* L, const char* key) { lua_setfield(L, -2, key); }
 } // namespace
 
 void DBCCLuaUtils::pushEventData(lua_State* L, EventData* eventData, DBCCArmatureNode* armatureNode) {
@@ -26,35 +26,35 @@ void DBCCLuaUtils::pushEventData(lua_State* L, EventData* eventData, DBCCArmatur
         return;
     }
     if (armatureNode) {
-        kiln::bind::pushObject<DBCCArmatureNode>(L, luabind::kArmatureNode, armatureNode);
-        setField(L, "armatureNode");
+        kiln::bind::pushObject<DBCCArmatureNode>(L, "db.DBCCArmatureNode", armatureNode);
+        setDBEventField(L, "armatureNode");
     }
-    luabind::push<Armature>(L, luabind::kCCArmature, eventData->armature);
-    setField(L, "armature");
+    kiln::bind::pushReported<Armature>(L, "db.DBCCArmature", eventData->armature);
+    setDBEventField(L, "armature");
     lua_pushstring(L, eventData->frameLabel.c_str());
-    setField(L, "frameLabel");
+    setDBEventField(L, "frameLabel");
     lua_pushinteger(L, static_cast<lua_Integer>(eventData->getType()));
-    setField(L, "type");
+    setDBEventField(L, "type");
     AnimationState* state = eventData->animationState;
     lua_pushstring(L, state ? state->getName().c_str() : "");
-    setField(L, "animationName");
+    setDBEventField(L, "animationName");
     Animation* animation = eventData->armature ? eventData->armature->getAnimation() : nullptr;
     lua_pushboolean(L, state && animation && animation->getLastAnimationState() == state);
-    setField(L, "isLastAnimation");
+    setDBEventField(L, "isLastAnimation");
     if (eventData->bone) {
         lua_pushstring(L, eventData->bone->name.c_str());
-        setField(L, "boneName");
+        setDBEventField(L, "boneName");
     }
 }
 
 void DBCCLuaUtils::pushEventData(EventData* eventData, DBCCArmatureNode* armatureNode) {
-    if (kiln::LuaStack* stack = scriptStack()) {
+    if (kiln::LuaStack* stack = dbScriptStack()) {
         pushEventData(stack->getLuaState(), eventData, armatureNode);
     }
 }
 
 void DBCCLuaUtils::callHandler(int handler, EventData* eventData, DBCCArmatureNode* armatureNode) {
-    kiln::LuaStack* stack = scriptStack();
+    kiln::LuaStack* stack = dbScriptStack();
     if (!stack || handler == 0) {
         return;
     }
