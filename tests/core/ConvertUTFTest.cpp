@@ -13,34 +13,6 @@ const UTF8* bytes(const char* s)
     return reinterpret_cast<const UTF8*>(s);
 }
 
-TEST(ConvertUTFTest, Utf8ToUtf16ResultCodesAndCursors)
-{
-    struct Case {
-        const char* label;
-        std::string in;
-        size_t room;
-        ConversionFlags flags;
-        ConversionResult result;
-        size_t consumed;
-        std::u16string written;
-    };
-    const Case cases[] = {
-        {"all", "a\xc3\xa9", 8, strictConversion, conversionOK, 3, u"a\u00e9"},
-        {"truncated tail", "a\xe4\xb8", 8, strictConversion, sourceExhausted, 1, u"a"},
-        {"illegal", "ab\xc0\xaf", 8, strictConversion, sourceIllegal, 2, u"ab"},
-        {"target full", "abc", 2, strictConversion, targetExhausted, 2, u"ab"},
-        {"no room for pair", "a\xf0\x9f\x98\x80", 2, strictConversion, targetExhausted, 1, u"a"},
-    };
-    for (const Case& c : cases) {
-        std::vector<UTF16> out(c.room);
-        const UTF8* src = bytes(c.in.data());
-        UTF16* dst = out.data();
-        EXPECT_EQ(c.result, ConvertUTF8toUTF16(&src, src + c.in.size(), &dst, dst + out.size(), c.flags)) << c.label;
-        EXPECT_EQ(c.consumed, static_cast<size_t>(src - bytes(c.in.data()))) << c.label;
-        EXPECT_EQ(c.written, std::u16string(out.data(), dst)) << c.label;
-    }
-}
-
 // A conversion from UTF-8 into a target of `room` units: the result code,
 // how much of the source it took and what it wrote.
 template <class Unit>
@@ -66,6 +38,18 @@ void expectFromUtf8(ConversionResult (*convert)(const UTF8**, const UTF8*, Unit*
         EXPECT_EQ(c.consumed, static_cast<size_t>(src - bytes(c.in.data()))) << c.label;
         EXPECT_EQ(c.written, std::basic_string<Unit>(out.data(), dst)) << c.label;
     }
+}
+
+TEST(ConvertUTFTest, Utf8ToUtf16ResultCodesAndCursors)
+{
+    const FromUtf8Case<UTF16> cases[] = {
+        {"all", "a\xc3\xa9", 8, strictConversion, conversionOK, 3, u"a\u00e9"},
+        {"truncated tail", "a\xe4\xb8", 8, strictConversion, sourceExhausted, 1, u"a"},
+        {"illegal", "ab\xc0\xaf", 8, strictConversion, sourceIllegal, 2, u"ab"},
+        {"target full", "abc", 2, strictConversion, targetExhausted, 2, u"ab"},
+        {"no room for pair", "a\xf0\x9f\x98\x80", 2, strictConversion, targetExhausted, 1, u"a"},
+    };
+    expectFromUtf8(ConvertUTF8toUTF16, cases);
 }
 
 // The same inputs to UTF-32: the same codes and cursors; lenient conversion

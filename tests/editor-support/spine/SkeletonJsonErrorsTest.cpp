@@ -17,6 +17,18 @@ struct Fatal {
     const char* error;
 };
 
+// Each document is refused with no data and exactly its message.
+template <size_t N>
+void expectFatal(const Fatal (&cases)[N]) {
+    for (const Fatal& c : cases) {
+        std::string error;
+        spSkeletonData* data = test::readSkeleton(c.json, &error);
+        EXPECT_EQ(data, nullptr) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        spSkeletonData_dispose(data);
+    }
+}
+
 TEST(SkeletonJsonErrorsTest, FatalErrorsGiveNoDataAndTheirMessage) {
     const std::string bones = R"("bones":[{"name":"root"},{"name":"arm","parent":"root"}])";
     const std::string slot = R"("slots":[{"name":"s","bone":"arm"}])";
@@ -55,13 +67,7 @@ TEST(SkeletonJsonErrorsTest, FatalErrorsGiveNoDataAndTheirMessage) {
                                                       "uvs":[0,0,1,1],"vertices":[1,0,0,0,1],"triangles":[0,0,0]}}}}})",
          "Invalid mesh: w"},
     };
-    for (const Fatal& c : cases) {
-        std::string error;
-        spSkeletonData* data = test::readSkeleton(c.json, &error);
-        EXPECT_EQ(data, nullptr) << c.what;
-        EXPECT_EQ(error, c.error) << c.what;
-        spSkeletonData_dispose(data);
-    }
+    expectFatal(cases);
 }
 
 // The required names and lists of each section, and sections that must be
@@ -82,13 +88,7 @@ TEST(SkeletonJsonErrorsTest, EachSectionNamesWhatItMisses) {
         {"skins as a list", "{" + bones + R"(,"skins":[]})", "Expected an object: skins"},
         {"events as a list", "{" + bones + R"(,"events":[]})", "Expected an object: events"},
     };
-    for (const Fatal& c : cases) {
-        std::string error;
-        spSkeletonData* data = test::readSkeleton(c.json, &error);
-        EXPECT_EQ(data, nullptr) << c.what;
-        EXPECT_EQ(error, c.error) << c.what;
-        spSkeletonData_dispose(data);
-    }
+    expectFatal(cases);
 }
 
 TEST(SkeletonJsonErrorsTest, ErrorsAreCutAt255Characters) {
