@@ -704,9 +704,11 @@ TEST_F(AssetsManagerExTest, AKilledUpdateLeavesTheInstalledVersionAndTheNextStar
         std::string partial = _storage + AssetsManagerEx::STAGING_FOLDER + "big.bin.temp";
         ASSERT_TRUE(waitUntil([&] {
             if (c.step.empty()) {
-                std::error_code ignored;
-                return std::filesystem::file_size(partial, ignored) >= 32768 &&
-                       std::filesystem::file_size(partial, ignored) != static_cast<uintmax_t>(-1);
+                // One look, a missing file counting as none: with two, a file
+                // made empty between them passed for one holding data.
+                std::error_code missing;
+                uintmax_t size = std::filesystem::file_size(partial, missing);
+                return !missing && size >= 32768;
             }
             return fileExists(_tmp.path + "/killed");
         }));
