@@ -384,6 +384,56 @@ TEST_F(AssetsManagerTest, APackageThatCannotTakeItsPlaceChangesNothing) {
     }
 }
 
+TEST_F(AssetsManagerTest, APackageHoldingTheUpdatersOwnFilesIsRefused) {
+    const std::string switchRecord = "kiln-install 1\nnote 39\nend\n";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    const Case cases[] = {
+        {"its saved package", {{"x.txt", "x"}, {"kiln-update-temp-package.zip", "not the package"}}},
+        {"its switch record", {{"x.txt", "x"}, {".kiln-package-switch", switchRecord}}},
+        {"its partial package", {{"x.txt", "x"}, {"kiln-update-temp-package.zip.part", "p"}}},
+        {"its partial switch record", {{"x.txt", "x"}, {".kiln-package-switch.part", switchRecord}}},
+        {"its staging folder", {{"x.txt", "x"}, {".kiln-package-staging/y.txt", "y"}}},
+        {"its switch record written with ./", {{"x.txt", "x"}, {"./.kiln-package-switch", switchRecord}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        UserDefault::getInstance()->setStringForKey("current-version-code", "");
+        _recorder.events.clear();
+        offer("1", {{"a.txt", "a1"}});
+        make();
+        ASSERT_TRUE(runUpdate());
+        ASSERT_EQ(_recorder.events, std::vector<std::string>{"success"});
+
+        _recorder.events.clear();
+        offer("2", c.entries);
+        ASSERT_TRUE(runUpdate());
+        // Failed as a package that cannot be unpacked, and nothing of it reached the storage folder.
+        EXPECT_EQ(_recorder.events, std::vector<std::string>{"error:3"});
+        EXPECT_EQ(_manager->getVersion(), "1\n");
+        EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a1");
+        EXPECT_FALSE(fileExists(_storage + "x.txt"));
+        for (const char* gone : {".kiln-package-staging", ".kiln-package-switch", ".kiln-package-switch.part",
+                                 "kiln-update-temp-package.zip", "kiln-update-temp-package.zip.part"}) {
+            EXPECT_FALSE(fileExists(_storage + gone)) << gone;
+        }
+        EXPECT_EQ(UserDefault::getInstance()->getStringForKey(_manager->keyOfDownloadedVersion().c_str()), "");
+
+        // The next start finds version 1 as it was; a package that fits installs.
+        make();
+        EXPECT_EQ(_manager->getVersion(), "1\n");
+        EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a1");
+        _recorder.events.clear();
+        offer("3", {{"a.txt", "a3"}});
+        ASSERT_TRUE(runUpdate());
+        EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
+        EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a3");
+    }
+}
+
 // Runs in a child process that the kill tests start: one package update into
 // KILN_KILL_STORAGE, which stops for good when it reaches the step
 // KILN_KILL_STEP (after writing the file KILN_KILL_MARKER).
