@@ -263,18 +263,25 @@ bool AssetsManager::settleUnusableSwitch(const std::string& storagePath) {
     if (!downloaded.empty() && std::filesystem::is_regular_file(storagePath + TEMP_PACKAGE_FILE_NAME, ignored) &&
         unpackPackage(storagePath, &error)) {
         error = install.findConflict({});
-        if (error.empty() && install.commit({}, {}, downloaded) && install.complete(&version)) {
+        if (error.empty() && !install.commit({}, {}, downloaded)) {
+            error = "the switch cannot be recorded";
+        } else if (error.empty() && !install.complete(&version)) {
+            kiln::log("AssetsManager: the switch record %s cannot be followed; the switch to version %s is made "
+                      "again at the next start",
+                      record.c_str(), downloaded.c_str());
+            return false;
+        } else if (error.empty()) {
             switchedTo(storagePath, version);
             install.finish();
-            kiln::log("AssetsManager: the switch record %s cannot be read; finished the switch to version %s again "
-                      "from its package",
+            kiln::log("AssetsManager: the switch record %s cannot be followed; finished the switch to version %s "
+                      "again from its package",
                       record.c_str(), version.c_str());
             return true;
         }
     }
     // Nothing tells what it switched to: the staged files go.
     install.finish();
-    kiln::log("AssetsManager: the switch record %s cannot be read; undid the switch (%s); version %s stays",
+    kiln::log("AssetsManager: the switch record %s cannot be followed; undid the switch (%s); version %s stays",
               record.c_str(), error.c_str(), getVersion().c_str());
     return true;
 }
