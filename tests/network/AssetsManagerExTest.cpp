@@ -686,7 +686,8 @@ TEST_F(AssetsManagerExTest, ASwitchRecordThatCannotBeFollowedIsFinishedOrUndone)
     const size_t endAt = whole.find("end\n");
     ASSERT_NE(endAt, std::string::npos);
 
-    enum class Outcome { FINISHED, UNDONE };
+    // EMPTIED: neither version can be made whole; the shipped one is used.
+    enum class Outcome { FINISHED, UNDONE, EMPTIED };
     struct Case {
         const char* name;
         std::string record;
@@ -715,6 +716,7 @@ TEST_F(AssetsManagerExTest, ASwitchRecordThatCannotBeFollowedIsFinishedOrUndone)
         {"cut short, no new manifest", whole.substr(0, renameAt), {}, false, {}, Outcome::UNDONE},
         {"names a new manifest that is not there", whole, {}, false, {}, Outcome::UNDONE},
         {"names files that are not staged", whole, {}, true, {"new.txt"}, Outcome::UNDONE},
+        {"garbage, no new manifest, a file moved", "garbage", {"a.txt"}, false, {}, Outcome::EMPTIED},
         {"removes a file the new version keeps",
          "kiln-install 1\nnote " + hex("2.0") + "\nremove " + hex("gone.txt") + "\nremove " + hex("new.txt") +
              "\nrename " + hex("project.manifest.temp") + " " + hex("project.manifest") + "\nend\n",
@@ -747,18 +749,24 @@ TEST_F(AssetsManagerExTest, ASwitchRecordThatCannotBeFollowedIsFinishedOrUndone)
         LogCapture log;
         makeManager();
         const bool finished = c.outcome == Outcome::FINISHED;
-        const std::string version = finished ? "2.0" : "1.1";
+        const bool emptied = c.outcome == Outcome::EMPTIED;
+        const std::string version = finished ? "2.0" : emptied ? "1.0" : "1.1";
+        const std::map<std::string, std::string> files =
+            finished ? nextFiles : emptied ? std::map<std::string, std::string>() : installedFiles;
         // One version, whole, and read back as that version.
-        EXPECT_EQ(versionFilesIn(_storage), finished ? nextFiles : installedFiles);
+        EXPECT_EQ(versionFilesIn(_storage), files);
         EXPECT_EQ(_manager->getLocalManifest()->getVersion(), version);
         auto* cached = new extension::Manifest(_storage + "project.manifest");
-        EXPECT_EQ(cached->getVersion(), version);
+        EXPECT_EQ(cached->getVersion(), emptied ? "" : version);
         cached->release();
         for (const std::string& gone : {staging, recordPath, recordPath + ".part"}) {
             EXPECT_FALSE(fileExists(_storage + gone)) << gone;
         }
         // The log says which.
-        EXPECT_TRUE(log.contains(finished ? "finished the switch to version 2.0" : "undid the switch; version 1.1 stays"))
+        const char* said = finished  ? "finished the switch to version 2.0"
+                           : emptied ? "the storage folder is emptied and the shipped version used"
+                                     : "undid the switch; version 1.1 stays";
+        EXPECT_TRUE(log.contains(said))
             << [&] {
                    std::string all;
                    for (const std::string& line : log.lines()) {
@@ -771,7 +779,7 @@ TEST_F(AssetsManagerExTest, ASwitchRecordThatCannotBeFollowedIsFinishedOrUndone)
         // The next start finds it so.
         makeManager();
         EXPECT_EQ(_manager->getLocalManifest()->getVersion(), version);
-        EXPECT_EQ(versionFilesIn(_storage), finished ? nextFiles : installedFiles);
+        EXPECT_EQ(versionFilesIn(_storage), files);
     }
 }
 
