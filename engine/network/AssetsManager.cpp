@@ -150,6 +150,26 @@ bool performed(CURL* curl, std::string* error) {
     return true;
 }
 
+// The first top-level entry of an unpacked package that bears the name of
+// one of the updater's own files or folders in the storage folder; empty
+// when there is none.
+std::string ownFileIn(const std::string& staging) {
+    const std::string stagingName = std::filesystem::path(AssetsManager::STAGING_FOLDER_NAME).parent_path().string();
+    const std::string reserved[] = {AssetsManager::TEMP_PACKAGE_FILE_NAME,
+                                    std::string(AssetsManager::TEMP_PACKAGE_FILE_NAME) + ".part",
+                                    AssetsManager::SWITCH_RECORD_NAME,
+                                    std::string(AssetsManager::SWITCH_RECORD_NAME) + ".part", stagingName};
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(staging, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (std::find(std::begin(reserved), std::end(reserved), name) != std::end(reserved)) {
+            return name;
+        }
+    }
+    return std::string();
+}
+
 } // namespace
 
 // What one update's worker knows, copied from the updater when it starts.
@@ -207,20 +227,62 @@ bool AssetsManager::completeRecordedSwitch(const std::string& storagePath) {
     if (!install.pending()) {
         return true;
     }
+    StagedInstall::Record record;
+    if (!install.read(&record) || record.note.empty() || !record.removals.empty() || !record.renames.empty()) {
+        return settleUnusableSwitch(storagePath);
+    }
     std::string version;
     if (!install.complete(&version)) {
         kiln::log("AssetsManager: the switch to version %s in %s is left for a later try", version.c_str(),
                   storagePath.c_str());
         return false;
     }
-    if (!version.empty()) {
-        UserDefault* defaults = UserDefault::getInstance();
-        defaults->setStringForKey(KEY_OF_VERSION, version);
-        defaults->setStringForKey(keyOfDownloadedVersion().c_str(), "");
-        defaults->flush();
-        std::remove((storagePath + TEMP_PACKAGE_FILE_NAME).c_str());
-    }
+    switchedTo(storagePath, version);
     install.finish();
+    return true;
+}
+
+void AssetsManager::switchedTo(const std::string& storagePath, const std::string& version) {
+    UserDefault* defaults = UserDefault::getInstance();
+    defaults->setStringForKey(KEY_OF_VERSION, version);
+    defaults->setStringForKey(keyOfDownloadedVersion().c_str(), "");
+    defaults->flush();
+    std::remove((storagePath + TEMP_PACKAGE_FILE_NAME).c_str());
+}
+
+bool AssetsManager::settleUnusableSwitch(const std::string& storagePath) {
+    StagedInstall install(storagePath, storagePath + STAGING_FOLDER_NAME, SWITCH_RECORD_NAME);
+    std::string record = storagePath + SWITCH_RECORD_NAME;
+    // A switch is recorded only once its package, recorded as downloaded,
+    // was unpacked whole: unpacked again, it brings every file once more,
+    // also those moved into place already.
+    std::string downloaded = UserDefault::getInstance()->getStringForKey(keyOfDownloadedVersion().c_str());
+    std::error_code ignored;
+    std::string error = "no downloaded package";
+    std::string version;
+    if (!downloaded.empty() && std::filesystem::is_regular_file(storagePath + TEMP_PACKAGE_FILE_NAME, ignored) &&
+        unpackPackage(storagePath, &error)) {
+        error = install.findConflict({});
+        if (error.empty() && !install.commit({}, {}, downloaded)) {
+            error = "the switch cannot be recorded";
+        } else if (error.empty() && !install.complete(&version)) {
+            kiln::log("AssetsManager: the switch record %s cannot be followed; the switch to version %s is made "
+                      "again at the next start",
+                      record.c_str(), downloaded.c_str());
+            return false;
+        } else if (error.empty()) {
+            switchedTo(storagePath, version);
+            install.finish();
+            kiln::log("AssetsManager: the switch record %s cannot be followed; finished the switch to version %s "
+                      "again from its package",
+                      record.c_str(), version.c_str());
+            return true;
+        }
+    }
+    // Nothing tells what it switched to: the staged files go.
+    install.finish();
+    kiln::log("AssetsManager: the switch record %s cannot be followed; undid the switch (%s); version %s stays",
+              record.c_str(), error.c_str(), getVersion().c_str());
     return true;
 }
 
@@ -390,6 +452,8 @@ void AssetsManager::runJob(Job* job) {
     std::string error;
     if (!uncompress(job, &error)) {
         kiln::log("AssetsManager: cannot unpack %s: %s", package.c_str(), error.c_str());
+        // It can never be installed: the next try downloads it again.
+        std::remove(package.c_str());
         job->error = ErrorCode::UNCOMPRESS;
         return;
     }
@@ -447,12 +511,24 @@ bool AssetsManager::downLoad(Job* job) {
 }
 
 bool AssetsManager::uncompress(Job* job, std::string* error) {
+    return unpackPackage(job->storagePath, error);
+}
+
+bool AssetsManager::unpackPackage(const std::string& storagePath, std::string* error) {
     // Unpacked apart: a package that fails halfway leaves the live folder as it was.
-    std::string staging = job->storagePath + STAGING_FOLDER_NAME;
+    std::string staging = storagePath + STAGING_FOLDER_NAME;
     removeTree(staging);
     std::error_code ignored;
     std::filesystem::create_directories(staging, ignored);
-    if (!ZipExtractor::extractAll(job->storagePath + TEMP_PACKAGE_FILE_NAME, staging, error)) {
+    if (!ZipExtractor::extractAll(storagePath + TEMP_PACKAGE_FILE_NAME, staging, error)) {
+        removeTree(staging);
+        return false;
+    }
+    // Files of the updater's own would be taken for its package or its
+    // switch record, and removed once the switch is made.
+    std::string own = ownFileIn(staging);
+    if (!own.empty()) {
+        *error = "the package holds " + own + ", a file of the updater's own";
         removeTree(staging);
         return false;
     }

@@ -82,6 +82,14 @@ private:
     // Makes a recorded switch of the storage folder and records its version;
     // true when none is left to make.
     bool completeRecordedSwitch(const std::string& storagePath);
+    // A switch record that cannot be read: the switch is made again from
+    // the package it came from when that is still there, undone otherwise.
+    bool settleUnusableSwitch(const std::string& storagePath);
+    // The switch to `version` is made: it is recorded as installed.
+    void switchedTo(const std::string& storagePath, const std::string& version);
+    // Unpacks the saved package into the staging folder; false (and no
+    // staging folder) when it cannot be unpacked whole.
+    static bool unpackPackage(const std::string& storagePath, std::string* error);
     void reportError(ErrorCode code);
     static bool fetchVersion(const std::string& url, unsigned int connectTimeout, std::string* body);
     static bool downLoad(Job* job);

@@ -42,10 +42,14 @@ bool sameAssetDigest(const std::string& a, const std::string& b) {
 
 // Why a manifest read from the server or the cache cannot describe a
 // version to install; empty when it can. Reading such a manifest as having
-// no version or no assets would delete what is installed.
-std::string manifestProblem(const Manifest* manifest, bool needsAssets) {
+// no version or no assets would delete what is installed. Members that do
+// not matter so are read as absent (and named in the log).
+std::string manifestProblem(const Manifest* manifest, bool needsAssets, const std::string& what) {
     if (needsAssets ? !manifest->isLoaded() : !manifest->isVersionLoaded()) {
         return "not a JSON object";
+    }
+    if (!manifest->getIgnoredMember().empty()) {
+        kiln::log("AssetsManagerEx: in %s, %s; read as absent", what.c_str(), manifest->getIgnoredMember().c_str());
     }
     if (!manifest->getProblem().empty()) {
         return manifest->getProblem();
@@ -147,7 +151,7 @@ void AssetsManagerEx::initManifests(const std::string& manifestUrl) {
     loadLocalManifest(manifestUrl);
     _tempManifest = new Manifest();
     _tempManifest->parse(_tempManifestPath);
-    if (!manifestProblem(_tempManifest, true).empty()) {
+    if (!manifestProblem(_tempManifest, true, _tempManifestPath).empty()) {
         std::remove(_tempManifestPath.c_str());
         _tempManifest->release();
         _tempManifest = new Manifest();
@@ -160,7 +164,7 @@ void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl) {
     if (fs::exists(_cacheManifestPath)) {
         cached = new Manifest();
         cached->parse(_cacheManifestPath);
-        std::string problem = manifestProblem(cached, true);
+        std::string problem = manifestProblem(cached, true, _cacheManifestPath);
         if (!problem.empty()) {
             kiln::log("AssetsManagerEx: the cached manifest %s is unreadable (%s); removed", _cacheManifestPath.c_str(),
                       problem.c_str());
@@ -280,7 +284,7 @@ void AssetsManagerEx::parseVersion() {
         return;
     }
     _remoteManifest->parseVersion(_cacheVersionPath);
-    std::string problem = manifestProblem(_remoteManifest, false);
+    std::string problem = manifestProblem(_remoteManifest, false, "the version file");
     if (!problem.empty()) {
         kiln::log("AssetsManagerEx: the version file is unreadable (%s); the manifest tells", problem.c_str());
         _updateState = State::PREDOWNLOAD_MANIFEST;
@@ -317,7 +321,7 @@ void AssetsManagerEx::parseManifest() {
         return;
     }
     _remoteManifest->parse(_tempManifestPath);
-    std::string problem = manifestProblem(_remoteManifest, true);
+    std::string problem = manifestProblem(_remoteManifest, true, "the remote manifest");
     if (!problem.empty()) {
         kiln::log("AssetsManagerEx: the remote manifest is unreadable (%s); nothing is updated", problem.c_str());
         _remoteManifest->release();
@@ -524,11 +528,11 @@ bool AssetsManagerEx::unpackStaged(const std::string& zip, std::string* error) {
     return ok;
 }
 
-bool AssetsManagerEx::isStagedWhole(const Manifest::Asset& asset) const {
+bool AssetsManagerEx::isWholeIn(const std::string& folder, const Manifest::Asset& asset) const {
     if (!isConfinedRelativePath(asset.path) || isReservedPath(asset.path)) {
         return false;
     }
-    std::string staged = _stagingPath + asset.path;
+    std::string staged = folder + asset.path;
     std::error_code ignored;
     // The downloader gives a file its name only when it arrived whole.
     if (!fs::is_regular_file(staged, ignored)) {
@@ -537,21 +541,35 @@ bool AssetsManagerEx::isStagedWhole(const Manifest::Asset& asset) const {
     return asset.md5.empty() || sameAssetDigest(md5OfFile(staged), asset.md5);
 }
 
-bool AssetsManagerEx::installStaged(const std::unordered_map<std::string, Manifest::AssetDiff>& diff) {
-    StagedInstall install(_storagePath, _stagingPath, SWITCH_RECORD);
+std::set<std::string> AssetsManagerEx::removalsFor(
+    const std::unordered_map<std::string, Manifest::AssetDiff>& diff) const {
     std::set<std::string> removals;
+    std::set<std::string> brought;
     std::error_code ignored;
     for (const auto& entry : diff) {
         const Manifest::Asset& asset = entry.second.asset;
-        if (entry.second.type == Manifest::DiffType::DELETED) {
-            // A file the new version brings (an archive's) is not removed.
-            if (isConfinedRelativePath(asset.path) && !isReservedPath(asset.path) &&
-                !fs::is_regular_file(_stagingPath + asset.path, ignored)) {
-                removals.insert(fs::path(asset.path).lexically_normal().generic_string());
-            }
-        } else {
+        std::string path = fs::path(asset.path).lexically_normal().generic_string();
+        if (entry.second.type != Manifest::DiffType::DELETED) {
+            brought.insert(path);
+        } else if (isConfinedRelativePath(asset.path) && !isReservedPath(asset.path) &&
+                   !fs::is_regular_file(_stagingPath + asset.path, ignored)) {
+            removals.insert(path);
+        }
+    }
+    // A file the new version brings (an archive's, or one moved in already) is not removed.
+    for (const std::string& path : brought) {
+        removals.erase(path);
+    }
+    return removals;
+}
+
+bool AssetsManagerEx::installStaged(const std::unordered_map<std::string, Manifest::AssetDiff>& diff) {
+    StagedInstall install(_storagePath, _stagingPath, SWITCH_RECORD);
+    std::set<std::string> removals = removalsFor(diff);
+    for (const auto& entry : diff) {
+        if (entry.second.type != Manifest::DiffType::DELETED) {
             // Partial files of transfers that were tried again.
-            std::remove((_stagingPath + asset.path + ".temp").c_str());
+            std::remove((_stagingPath + entry.second.asset.path + ".temp").c_str());
         }
     }
     std::string conflict = install.findConflict(removals);
@@ -584,16 +602,154 @@ void AssetsManagerEx::completeRecordedSwitch() {
     if (!install.pending()) {
         return;
     }
+    StagedInstall::Record record;
+    if (!install.read(&record)) {
+        settleUnusableSwitch("it cannot be read");
+        return;
+    }
+    // Only a record that fits the folder is followed: the switch it names
+    // renames the new manifest into place, and what it brings is all there.
+    std::string why;
+    const std::vector<std::pair<std::string, std::string>> ownRenames = {{TEMP_MANIFEST_FILENAME, MANIFEST_FILENAME}};
+    Manifest* installed = readInstalledManifest();
+    auto* next = new Manifest();
+    next->parse(_tempManifestPath);
+    std::error_code ignored;
+    if (record.note.empty() || record.renames != ownRenames) {
+        why = "it does not name the switch of a manifest";
+    } else if (!fs::exists(_tempManifestPath, ignored)) {
+        // Renamed by an earlier try, or never there.
+        if (installed->getVersion() != record.note) {
+            why = "it names " + std::string(TEMP_MANIFEST_FILENAME) + ", which is not there";
+        }
+    } else if (!manifestProblem(next, true, _tempManifestPath).empty() || next->getVersion() != record.note) {
+        why = "it names version " + record.note + ", which " + TEMP_MANIFEST_FILENAME + " does not hold";
+    } else if (!canFinishSwitch(installed, next)) {
+        why = "it names files of version " + record.note + " that are not staged";
+    } else {
+        std::set<std::string> kept;
+        for (const auto& entry : next->getAssets()) {
+            kept.insert(fs::path(entry.second.path).lexically_normal().generic_string());
+        }
+        for (const std::string& path : record.removals) {
+            if (isReservedPath(path) || kept.count(path) > 0) {
+                why = "it removes " + path + ", a file the switch keeps";
+                break;
+            }
+        }
+    }
+    installed->release();
+    next->release();
+    if (!why.empty()) {
+        settleUnusableSwitch(why);
+        return;
+    }
     std::string version;
     if (install.complete(&version)) {
         install.finish();
-        if (!version.empty()) {
-            kiln::log("AssetsManagerEx: completed the switch to version %s", version.c_str());
-        }
+        kiln::log("AssetsManagerEx: completed the switch to version %s", version.c_str());
     } else {
         kiln::log("AssetsManagerEx: the switch recorded in %s%s could not be completed", _storagePath.c_str(),
                   SWITCH_RECORD.c_str());
     }
+}
+
+Manifest* AssetsManagerEx::readInstalledManifest() const {
+    auto* shipped = new Manifest();
+    shipped->parse(_manifestUrl);
+    auto* cached = new Manifest();
+    cached->parse(_cacheManifestPath);
+    // As loadLocalManifest chooses.
+    bool useCached = manifestProblem(cached, true, _cacheManifestPath).empty() &&
+                     (!shipped->isLoaded() || compareVersions(shipped->getVersion(), cached->getVersion()) <= 0);
+    Manifest* chosen = useCached ? cached : shipped;
+    (useCached ? shipped : cached)->release();
+    return chosen;
+}
+
+bool AssetsManagerEx::canFinishSwitch(const Manifest* installed, const Manifest* next) const {
+    std::error_code ignored;
+    for (const auto& entry : installed->genDiff(next)) {
+        if (entry.second.type == Manifest::DiffType::DELETED) {
+            continue;
+        }
+        const Manifest::Asset& asset = entry.second.asset;
+        if (!isConfinedRelativePath(asset.path) || isReservedPath(asset.path)) {
+            return false;
+        }
+        if (asset.compressed) {
+            // Its files were staged when it was unpacked; an archive still
+            // staged was never unpacked.
+            if (fs::exists(_stagingPath + asset.path, ignored)) {
+                return false;
+            }
+        } else if (!isWholeIn(_stagingPath, asset) && !isWholeIn(_storagePath, asset)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AssetsManagerEx::settleUnusableSwitch(const std::string& why) {
+    StagedInstall install(_storagePath, _stagingPath, SWITCH_RECORD);
+    std::string record = _storagePath + SWITCH_RECORD;
+    Manifest* installed = readInstalledManifest();
+    auto* next = new Manifest();
+    next->parse(_tempManifestPath);
+    bool nextReadable = manifestProblem(next, true, _tempManifestPath).empty();
+    std::string outcome;
+    if (nextReadable && canFinishSwitch(installed, next)) {
+        // Everything the new version brings is here: the switch is recorded
+        // again, as it should have been, and made.
+        auto diff = installed->genDiff(next);
+        std::string version;
+        if (install.commit(removalsFor(diff), {{TEMP_MANIFEST_FILENAME, MANIFEST_FILENAME}}, next->getVersion()) &&
+            install.complete(&version)) {
+            install.finish();
+            outcome = "finished the switch to version " + version;
+        } else {
+            outcome = "the switch to version " + next->getVersion() + " is left for the next start";
+        }
+    } else {
+        // The new version cannot be made whole: its staged files go, and so
+        // do those that reached the storage folder already where that is known.
+        install.finish();
+        std::error_code ignored;
+        if (nextReadable) {
+            for (const auto& entry : installed->genDiff(next)) {
+                const Manifest::Asset& asset = entry.second.asset;
+                if (entry.second.type == Manifest::DiffType::ADDED && !asset.compressed && !asset.md5.empty() &&
+                    isWholeIn(_storagePath, asset)) {
+                    fs::remove(_storagePath + asset.path, ignored);
+                }
+            }
+        }
+        // The installed version's own files must still be its own.
+        std::string overwritten;
+        for (const auto& entry : installed->getAssets()) {
+            const Manifest::Asset& asset = entry.second;
+            if (!asset.compressed && !asset.md5.empty() && isConfinedRelativePath(asset.path) &&
+                !isReservedPath(asset.path) && fs::is_regular_file(_storagePath + asset.path, ignored) &&
+                !isWholeIn(_storagePath, asset)) {
+                overwritten = asset.path;
+                break;
+            }
+        }
+        if (overwritten.empty()) {
+            outcome = "undid the switch; version " + installed->getVersion() + " stays";
+        } else {
+            // Neither version can be made whole here: the downloaded files
+            // all go, and the shipped version is used.
+            removeTree(_storagePath);
+            _fileUtils->createDirectory(_storagePath);
+            outcome = "undid the switch, but " + overwritten + " of version " + installed->getVersion() +
+                      " was overwritten already: the storage folder is emptied and the shipped version used";
+        }
+    }
+    kiln::log("AssetsManagerEx: the switch record %s is not followed (%s); %s", record.c_str(), why.c_str(),
+              outcome.c_str());
+    installed->release();
+    next->release();
 }
 
 void AssetsManagerEx::updateSucceed() {

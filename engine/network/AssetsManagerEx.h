@@ -25,9 +25,10 @@ namespace kiln::extension {
 // version (a recorded switch that a killed process completes at its next
 // start), removing the assets that went away, and puts the folder in front
 // of the search paths. A remote manifest that is not an asset manifest
-// (no version text, no asset list, members of the wrong type) fails the
-// update and changes nothing. Reports through EventAssetsManagerEx events on
-// the main thread.
+// (no version text, no asset list; a version, asset entry, digest or path of
+// the wrong type) fails the update and changes nothing; other members of the
+// wrong type are read as absent. Reports through EventAssetsManagerEx events
+// on the main thread.
 class AssetsManagerEx : public Ref {
 public:
     enum class State {
@@ -104,12 +105,27 @@ private:
     // Unpacks one staged archive beside itself; false when it cannot.
     bool unpackStaged(const std::string& zip, std::string* error);
     // The staged file of an asset is there, and matches its digest when one is given.
-    bool isStagedWhole(const Manifest::Asset& asset) const;
+    bool isStagedWhole(const Manifest::Asset& asset) const { return isWholeIn(_stagingPath, asset); }
+    // The file of an asset under `folder` is there, and matches its digest when one is given.
+    bool isWholeIn(const std::string& folder, const Manifest::Asset& asset) const;
     // Switches the storage folder to the staged version; false (and the
     // installed version untouched) when it cannot.
     bool installStaged(const std::unordered_map<std::string, Manifest::AssetDiff>& diff);
-    // Completes a switch a killed process recorded but did not finish.
+    // Completes a switch a killed process recorded but did not finish. A
+    // record that cannot be read or does not fit the folder is not followed:
+    // the switch is finished from the staged files when they hold the whole
+    // new version, undone otherwise.
     void completeRecordedSwitch();
+    // The installed version as the next start reads it (the cached manifest
+    // or the shipped one); a manifest without assets when there is none.
+    Manifest* readInstalledManifest() const;
+    // The staged switch from `installed` to `next` can be made: every file
+    // that changes is whole, staged or live already.
+    bool canFinishSwitch(const Manifest* installed, const Manifest* next) const;
+    // The files of the installed version the switch to `diff`'s new version removes.
+    std::set<std::string> removalsFor(const std::unordered_map<std::string, Manifest::AssetDiff>& diff) const;
+    // Brings the storage folder to one version when the switch record cannot be followed.
+    void settleUnusableSwitch(const std::string& why);
 
     std::string _eventName;
     EventDispatcher* _eventDispatcher = nullptr;

@@ -75,9 +75,10 @@ Manifest::Manifest(const std::string& manifestUrl) {
     }
 }
 
-void Manifest::wrongType(const std::string& key) {
-    if (_problem.empty()) {
-        _problem = "\"" + key + "\" has the wrong type";
+void Manifest::wrongType(const std::string& key, bool matters) {
+    std::string& first = matters ? _problem : _ignored;
+    if (first.empty()) {
+        first = "\"" + key + "\" has the wrong type";
     }
 }
 
@@ -85,6 +86,7 @@ void Manifest::loadJson(const std::string& url) {
     clear();
     _json.SetNull();
     _problem.clear();
+    _ignored.clear();
     _listsAssets = false;
     FileUtils* files = FileUtils::getInstance();
     if (!files->isFileExist(url)) {
@@ -145,12 +147,13 @@ void Manifest::loadVersion(const rapidjson::Document& json) {
                                                           {KEY_ENGINE_VERSION, &_engineVersion}};
     for (auto [key, out] : texts) {
         if (stringMember(json, key, out) == Member::WRONG_TYPE) {
-            wrongType(key);
+            // Without its version text a manifest cannot tell what it installs.
+            wrongType(key, out == &_version);
         }
     }
     auto groups = json.FindMember(KEY_GROUP_VERSIONS);
     if (groups != json.MemberEnd() && !groups->value.IsObject()) {
-        wrongType(KEY_GROUP_VERSIONS);
+        wrongType(KEY_GROUP_VERSIONS, false);
     } else if (groups != json.MemberEnd()) {
         for (auto it = groups->value.MemberBegin(); it != groups->value.MemberEnd(); ++it) {
             std::string name(it->name.GetString(), it->name.GetStringLength());
@@ -176,11 +179,11 @@ void Manifest::loadManifest(const rapidjson::Document& json) {
             _packageUrl += '/';
         }
     } else if (package == Member::WRONG_TYPE) {
-        wrongType(KEY_PACKAGE_URL);
+        wrongType(KEY_PACKAGE_URL, false);
     }
     auto assets = json.FindMember(KEY_ASSETS);
     if (assets != json.MemberEnd() && !assets->value.IsObject()) {
-        wrongType(KEY_ASSETS);
+        wrongType(KEY_ASSETS, true);
     } else if (assets != json.MemberEnd()) {
         _listsAssets = true;
         for (auto it = assets->value.MemberBegin(); it != assets->value.MemberEnd(); ++it) {
@@ -192,7 +195,7 @@ void Manifest::loadManifest(const rapidjson::Document& json) {
     }
     auto paths = json.FindMember(KEY_SEARCH_PATHS);
     if (paths != json.MemberEnd() && !paths->value.IsArray()) {
-        wrongType(KEY_SEARCH_PATHS);
+        wrongType(KEY_SEARCH_PATHS, false);
     } else if (paths != json.MemberEnd()) {
         for (auto it = paths->value.Begin(); it != paths->value.End(); ++it) {
             if (it->IsString()) {
@@ -208,23 +211,23 @@ Manifest::Asset Manifest::parseAsset(const std::string& key, const rapidjson::Va
     asset.path = key;
     std::string where = std::string(KEY_ASSETS) + "." + key;
     if (!json.IsObject()) {
-        wrongType(where);
+        wrongType(where, true);
         return asset;
     }
     const std::pair<const char*, std::string*> texts[] = {{KEY_MD5, &asset.md5}, {KEY_PATH, &asset.path}};
     for (auto [member, out] : texts) {
         if (stringMember(json, member, out) == Member::WRONG_TYPE) {
-            wrongType(where + "." + member);
+            wrongType(where + "." + member, true);
         }
     }
     auto compressed = json.FindMember(KEY_COMPRESSED);
     asset.compressed = compressed != json.MemberEnd() && compressed->value.IsTrue();
     if (compressed != json.MemberEnd() && !compressed->value.IsBool()) {
-        wrongType(where + "." + KEY_COMPRESSED);
+        wrongType(where + "." + KEY_COMPRESSED, false);
     }
     auto state = json.FindMember(KEY_DOWNLOAD_STATE);
     if (state != json.MemberEnd() && !state->value.IsInt()) {
-        wrongType(where + "." + KEY_DOWNLOAD_STATE);
+        wrongType(where + "." + KEY_DOWNLOAD_STATE, false);
     } else if (state != json.MemberEnd()) {
         int value = state->value.GetInt();
         asset.downloadState = value == 1   ? DownloadState::DOWNLOADING

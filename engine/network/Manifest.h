@@ -45,9 +45,15 @@ public:
 
     bool isVersionLoaded() const { return _versionLoaded; }
     bool isLoaded() const { return _loaded; }
-    // The first member of the last file read whose value had the wrong type
-    // (read as absent); empty when every member had its type.
+    // Members of the wrong type are read as absent. The first such member of
+    // the last file read that an update cannot do without (the version, the
+    // asset list, an asset entry, its digest or its path): reading it as
+    // absent would drop files or skip a check. Empty when there is none.
     const std::string& getProblem() const { return _problem; }
+    // The first member of the wrong type that does not matter that way (the
+    // URLs, the engine version, groups, search paths, an asset's compression
+    // or download state); empty when there is none.
+    const std::string& getIgnoredMember() const { return _ignored; }
     // The file had an "assets" object (possibly empty).
     bool listsAssets() const { return _listsAssets; }
 
@@ -82,8 +88,8 @@ protected:
     void loadManifest(const rapidjson::Document& json);
     Asset parseAsset(const std::string& key, const rapidjson::Value& json);
     void clear();
-    // Records `key` as a member of the wrong type unless a problem is known.
-    void wrongType(const std::string& key);
+    // Records `key` as a member of the wrong type (the first of its kind).
+    void wrongType(const std::string& key, bool matters);
 
 private:
     bool _versionLoaded = false;
@@ -100,6 +106,7 @@ private:
     std::vector<std::string> _searchPaths;
     rapidjson::Document _json;
     std::string _problem;
+    std::string _ignored;
     bool _listsAssets = false;
 };
 

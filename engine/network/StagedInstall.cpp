@@ -114,12 +114,16 @@ bool StagedInstall::commit(const std::set<std::string>& removals,
 }
 
 bool StagedInstall::pending() const {
+    std::remove((_journalPath + ".part").c_str());
     std::error_code ignored;
     return fs::exists(_journalPath, ignored);
 }
 
-bool StagedInstall::read(std::set<std::string>* removals, std::vector<std::pair<std::string, std::string>>* renames,
-                         std::string* note) const {
+bool StagedInstall::read(Record* record) const {
+    *record = Record();
+    std::set<std::string>* removals = &record->removals;
+    std::vector<std::pair<std::string, std::string>>* renames = &record->renames;
+    std::string* note = &record->note;
     std::ifstream in(_journalPath, std::ios::binary);
     std::string line;
     if (!std::getline(in, line) || line != kHeader) {
@@ -152,14 +156,15 @@ bool StagedInstall::read(std::set<std::string>* removals, std::vector<std::pair<
 
 bool StagedInstall::complete(std::string* note) {
     note->clear();
-    // A record whose writing was cut short was never made.
-    std::remove((_journalPath + ".part").c_str());
     if (!pending()) {
         return true;
     }
-    std::set<std::string> removals;
-    std::vector<std::pair<std::string, std::string>> renames;
-    if (!read(&removals, &renames, note)) {
+    Record record;
+    bool readable = read(&record);
+    const std::set<std::string>& removals = record.removals;
+    const std::vector<std::pair<std::string, std::string>>& renames = record.renames;
+    *note = record.note;
+    if (!readable) {
         // A record is written whole or not at all: this one is no record of ours.
         kiln::log("%s is not a record of a switch; ignored and removed", _journalPath.c_str());
         note->clear();

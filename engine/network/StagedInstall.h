@@ -15,6 +15,13 @@ namespace kiln::extension {
 // times (each step is skipped once done).
 class StagedInstall {
 public:
+    // What a switch record says.
+    struct Record {
+        std::string note;
+        std::set<std::string> removals;
+        std::vector<std::pair<std::string, std::string>> renames;
+    };
+
     // Both folders end with '/'; the journal is a file name in the storage folder.
     StagedInstall(std::string storagePath, std::string stagingPath, const std::string& journalName);
 
@@ -30,8 +37,12 @@ public:
     bool commit(const std::set<std::string>& removals, const std::vector<std::pair<std::string, std::string>>& renames,
                 const std::string& note);
 
-    // A recorded switch exists.
+    // A recorded switch exists (readable or not). A record whose writing
+    // was cut short was never made: it is dropped first.
     bool pending() const;
+    // Reads the recorded switch; false when there is none or it cannot be
+    // read (cut short, or not written by commit).
+    bool read(Record* record) const;
     // Makes the recorded switch, also one a killed process left; `note` gets
     // its note. False when a step failed: the record stays for a later try.
     // True with an empty note when there was nothing to make.
@@ -40,9 +51,6 @@ public:
     void finish();
 
 private:
-    bool read(std::set<std::string>* removals, std::vector<std::pair<std::string, std::string>>* renames,
-              std::string* note) const;
-
     std::string _storagePath;
     std::string _stagingPath;
     std::string _journalPath;

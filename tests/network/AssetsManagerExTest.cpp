@@ -10,7 +10,9 @@
 #include "network/AssetPaths.h"
 #include "network/AssetsManagerEx.h"
 #include "network/EventListenerAssetsManagerEx.h"
+#include "network/StagedInstall.h"
 #include "platform/FileUtils.h"
+#include "support/LogCapture.h"
 #include "support/TestHttpServer.h"
 
 namespace kiln::test {
@@ -601,8 +603,7 @@ TEST_F(AssetsManagerExTest, AManifestThatIsNoAssetManifestChangesNothing) {
         {"empty version", "{\"version\": \"\", " + package + ", \"assets\": {}}"},
         {"an asset is a string", "{\"version\": \"2.0\", " + package + ", \"assets\": {\"a.txt\": \"a.txt\"}}"},
         {"md5 is a number", "{\"version\": \"2.0\", " + package + ", \"assets\": {\"a.txt\": {\"md5\": 5}}}"},
-        {"packageUrl is a number", "{\"version\": \"2.0\", \"packageUrl\": 1, \"assets\": {}}"},
-        {"searchPaths is an object", "{\"version\": \"2.0\", " + package + ", \"assets\": {}, \"searchPaths\": {}}"},
+        {"path is null", "{\"version\": \"2.0\", " + package + ", \"assets\": {\"a.txt\": {\"path\": null}}}"},
         {"root is an array", "[{\"version\": \"2.0\"}]"},
     };
     for (const Case& c : cases) {
@@ -629,6 +630,269 @@ TEST_F(AssetsManagerExTest, AManifestThatIsNoAssetManifestChangesNothing) {
         EXPECT_EQ(readWholeFile(_storage + "project.manifest"), installedManifest);
         EXPECT_EQ(live("a.txt"), "a-1.1");
         EXPECT_EQ(live("gone.txt"), "gone");
+    }
+}
+
+// The regular files under `folder` (relative paths) with their contents,
+// leaving out the updater's own manifests and version file.
+std::map<std::string, std::string> versionFilesIn(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::string relative = std::filesystem::relative(it->path(), folder).generic_string();
+        if (it->is_regular_file() && relative != "project.manifest" && relative != "project.manifest.temp" &&
+            relative != "version.manifest") {
+            files[relative] = readWholeFile(it->path().string());
+        }
+    }
+    return files;
+}
+
+TEST_F(AssetsManagerExTest, ASwitchRecordThatCannotBeFollowedIsFinishedOrUndone) {
+    const Assets installed = {
+        {"a.txt", {"a.txt", "a-1.1"}}, {"keep.txt", {"keep.txt", "keep"}}, {"gone.txt", {"gone.txt", "gone"}}};
+    const Assets next = {{"a.txt", {"a.txt", "a-2"}},
+                         {"keep.txt", {"keep.txt", "keep"}},
+                         {"new.txt", {"new.txt", "new"}},
+                         {"sub/deep.txt", {"sub/deep.txt", "deep"}}};
+    const std::map<std::string, std::string> installedFiles = {
+        {"a.txt", "a-1.1"}, {"keep.txt", "keep"}, {"gone.txt", "gone"}};
+    const std::map<std::string, std::string> nextFiles = {
+        {"a.txt", "a-2"}, {"keep.txt", "keep"}, {"new.txt", "new"}, {"sub/deep.txt", "deep"}};
+    const std::string staging = AssetsManagerEx::STAGING_FOLDER;
+    const std::string recordPath = AssetsManagerEx::SWITCH_RECORD;
+
+    // The record the updater writes for this switch.
+    std::string whole;
+    {
+        std::filesystem::create_directories(_tmp.path + "/made");
+        extension::StagedInstall made(_tmp.path + "/made/", _tmp.path + "/made/staging/", "record");
+        ASSERT_TRUE(made.commit({"gone.txt"}, {{"project.manifest.temp", "project.manifest"}}, "2.0"));
+        whole = readWholeFile(_tmp.path + "/made/record");
+    }
+    // Each byte of the version and paths is written as two hexadecimal digits.
+    auto hex = [](const std::string& text) {
+        static const char digits[] = "0123456789abcdef";
+        std::string out;
+        for (unsigned char c : text) {
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+        return out;
+    };
+    const size_t renameAt = whole.find("rename");
+    ASSERT_NE(renameAt, std::string::npos);
+    const size_t endAt = whole.find("end\n");
+    ASSERT_NE(endAt, std::string::npos);
+
+    // EMPTIED: neither version can be made whole; the shipped one is used.
+    enum class Outcome { FINISHED, UNDONE, EMPTIED };
+    struct Case {
+        const char* name;
+        std::string record;
+        std::vector<std::string> moved;  // staged files already moved into place
+        bool tempManifest;               // the new manifest is beside the installed one
+        std::vector<std::string> unstaged;  // staged files that are not there
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"empty", "", {}, true, {}, Outcome::FINISHED},
+        {"cut in the header", whole.substr(0, 6), {"a.txt"}, true, {}, Outcome::FINISHED},
+        {"cut after the header", whole.substr(0, whole.find('\n') + 1), {"a.txt", "new.txt"}, true, {},
+         Outcome::FINISHED},
+        {"cut in the version", whole.substr(0, whole.find("note") + 8), {"sub/deep.txt"}, true, {},
+         Outcome::FINISHED},
+        {"cut in the rename", whole.substr(0, renameAt + 12), {"a.txt"}, true, {}, Outcome::FINISHED},
+        {"cut before its end", whole.substr(0, endAt), {"a.txt", "new.txt", "sub/deep.txt"}, true, {},
+         Outcome::FINISHED},
+        {"garbage, every file moved", std::string("\x00\xff garbage\n\x01", 13), {"a.txt", "new.txt", "sub/deep.txt"},
+         true, {}, Outcome::FINISHED},
+        {"renames a file that is not there",
+         "kiln-install 1\nnote " + hex("2.0") + "\nrename " + hex("missing.txt") + " " + hex("project.manifest") +
+             "\nend\n",
+         {"a.txt"}, true, {}, Outcome::FINISHED},
+        {"garbage, no new manifest", "garbage", {}, false, {}, Outcome::UNDONE},
+        {"cut short, no new manifest", whole.substr(0, renameAt), {}, false, {}, Outcome::UNDONE},
+        {"names a new manifest that is not there", whole, {}, false, {}, Outcome::UNDONE},
+        {"names files that are not staged", whole, {}, true, {"new.txt"}, Outcome::UNDONE},
+        {"garbage, no new manifest, a file moved", "garbage", {"a.txt"}, false, {}, Outcome::EMPTIED},
+        {"removes a file the new version keeps",
+         "kiln-install 1\nnote " + hex("2.0") + "\nremove " + hex("gone.txt") + "\nremove " + hex("new.txt") +
+             "\nrename " + hex("project.manifest.temp") + " " + hex("project.manifest") + "\nend\n",
+         {"new.txt"}, true, {}, Outcome::FINISHED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        ship("1.0", {{"a.txt", {"a.txt", "a-1.0"}}});
+        writeWholeFile(_storage + "project.manifest", json("1.1", installed, true));
+        for (const auto& entry : installedFiles) {
+            writeWholeFile(_storage + entry.first, entry.second);
+        }
+        // Staged whole (the switch is recorded only then), and partly moved into place.
+        for (const auto& entry : nextFiles) {
+            if (entry.first != "keep.txt" &&
+                std::find(c.unstaged.begin(), c.unstaged.end(), entry.first) == c.unstaged.end()) {
+                writeWholeFile(_storage + staging + entry.first, entry.second);
+            }
+        }
+        for (const std::string& path : c.moved) {
+            std::filesystem::create_directories(std::filesystem::path(_storage + path).parent_path());
+            std::filesystem::rename(_storage + staging + path, _storage + path);
+        }
+        if (c.tempManifest) {
+            writeWholeFile(_storage + "project.manifest.temp", json("2.0", next, true));
+        }
+        writeWholeFile(_storage + recordPath, c.record);
+
+        LogCapture log;
+        makeManager();
+        const bool finished = c.outcome == Outcome::FINISHED;
+        const bool emptied = c.outcome == Outcome::EMPTIED;
+        const std::string version = finished ? "2.0" : emptied ? "1.0" : "1.1";
+        const std::map<std::string, std::string> files =
+            finished ? nextFiles : emptied ? std::map<std::string, std::string>() : installedFiles;
+        // One version, whole, and read back as that version.
+        EXPECT_EQ(versionFilesIn(_storage), files);
+        EXPECT_EQ(_manager->getLocalManifest()->getVersion(), version);
+        auto* cached = new extension::Manifest(_storage + "project.manifest");
+        EXPECT_EQ(cached->getVersion(), emptied ? "" : version);
+        cached->release();
+        for (const std::string& gone : {staging, recordPath, recordPath + ".part"}) {
+            EXPECT_FALSE(fileExists(_storage + gone)) << gone;
+        }
+        // The log says which.
+        const char* said = finished  ? "finished the switch to version 2.0"
+                           : emptied ? "the storage folder is emptied and the shipped version used"
+                                     : "undid the switch; version 1.1 stays";
+        EXPECT_TRUE(log.contains(said))
+            << [&] {
+                   std::string all;
+                   for (const std::string& line : log.lines()) {
+                       all += line;
+                   }
+                   return all;
+               }();
+        EXPECT_FALSE(log.contains("completed the switch"));
+
+        // The next start finds it so.
+        makeManager();
+        EXPECT_EQ(_manager->getLocalManifest()->getVersion(), version);
+        EXPECT_EQ(versionFilesIn(_storage), files);
+    }
+}
+
+TEST_F(AssetsManagerExTest, MembersThatDoNotMatterAreReadAsAbsentAndKept) {
+    const Assets installed = {{"a.txt", {"a.txt", "a-1.1"}}, {"gone.txt", {"gone.txt", "gone"}}};
+    const std::string pack = zipOf({{"in/p.txt", "packed"}}, _tmp.path);
+    // Members of the remote manifest; "a.txt" and "p.zip" are the asset entries.
+    using Members = std::map<std::string, std::string>;
+    const Members root = {
+        {"version", "\"2.0\""},
+        {"packageUrl", "\"" + _server.url("/assets") + "\""},
+        {"remoteManifestUrl", "\"" + _server.url("/project.manifest") + "\""},
+        {"remoteVersionUrl", "\"" + _server.url("/version.manifest") + "\""},
+        {"searchPaths", "[\"res\"]"},
+    };
+    const Members a = {{"path", "\"a.txt\""}, {"md5", "\"" + md5Hex("a-2") + "\""}};
+    const Members p = {{"path", "\"p.zip\""}, {"md5", "\"" + md5Hex(pack) + "\""}, {"compressed", "true"}};
+    auto object = [](const Members& members) {
+        std::string text = "{";
+        for (const auto& m : members) {
+            text += (text.size() > 1 ? ", \"" : "\"") + m.first + "\": " + m.second;
+        }
+        return text + "}";
+    };
+    struct Case {
+        const char* name;
+        Members root;  // changed or added members (an empty value removes one)
+        Members a;
+        Members p;
+        bool accepted;
+        std::map<std::string, std::string> live;  // files then in the storage folder
+    };
+    const std::map<std::string, std::string> updated = {{"a.txt", "a-2"}, {"in/p.txt", "packed"}};
+    const Case cases[] = {
+        {"engineVersion is a number", {{"engineVersion", "3"}}, {}, {}, true, updated},
+        {"remoteVersionUrl is null", {{"remoteVersionUrl", "null"}}, {}, {}, true, updated},
+        {"remoteManifestUrl is an object", {{"remoteManifestUrl", "{}"}}, {}, {}, true, updated},
+        {"groupVersions is an array", {{"groupVersions", "[1]"}}, {}, {}, true, updated},
+        {"searchPaths is an object", {{"searchPaths", "{}"}}, {}, {}, true, updated},
+        {"downloadState is a string", {}, {{"downloadState", "\"0\""}}, {}, true, updated},
+        {"downloadState is a fraction", {}, {}, {{"downloadState", "1.5"}}, true, updated},
+        // Not compressed then: the archive is installed as it is.
+        {"compressed is 1", {}, {}, {{"compressed", "1"}}, true, {{"a.txt", "a-2"}, {"p.zip", pack}}},
+        {"compressed is a string", {}, {{"compressed", "\"no\""}}, {}, true, updated},
+        // Read as no package URL: nothing could be fetched, nothing has to be.
+        {"packageUrl is a number", {{"packageUrl", "1"}}, {{"md5", "\"" + md5Hex("a-1.1") + "\""}}, {{"", ""}}, true,
+         {{"a.txt", "a-1.1"}}},
+        {"version is a number", {{"version", "2"}}, {}, {}, false, {}},
+        {"assets is an array", {{"assets", "[]"}}, {}, {}, false, {}},
+        {"md5 is a number", {}, {{"md5", "5"}}, {}, false, {}},
+        {"path is a number", {}, {}, {{"path", "7"}}, false, {}},
+        {"an asset is a string", {}, {}, {{"", "\"p.zip\""}}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        ship("1.0", {{"a.txt", {"a.txt", "a-1.0"}}});
+        const std::string installedManifest = json("1.1", installed, true);
+        writeWholeFile(_storage + "project.manifest", installedManifest);
+        writeWholeFile(_storage + "a.txt", "a-1.1");
+        writeWholeFile(_storage + "gone.txt", "gone");
+        serve("2.0", {{"a.txt", {"a.txt", "a-2"}}, {"p.zip", {"p.zip", pack}}});
+
+        Members top = root;
+        Members entryA = a;
+        Members entryP = p;
+        for (const auto& [members, changes] :
+             {std::make_pair(&top, &c.root), std::make_pair(&entryA, &c.a), std::make_pair(&entryP, &c.p)}) {
+            for (const auto& m : *changes) {
+                (*members)[m.first] = m.second;
+            }
+        }
+        std::string assets;
+        if (top.count("assets") > 0) {
+            assets = top["assets"];
+        } else if (entryP.count("") > 0) {
+            // The entry of p.zip is replaced (or dropped when empty).
+            assets = "{\"a.txt\": " + object(entryA) +
+                     (entryP[""].empty() ? std::string() : ", \"p.zip\": " + entryP[""]) + "}";
+        } else {
+            assets = "{\"a.txt\": " + object(entryA) + ", \"p.zip\": " + object(entryP) + "}";
+        }
+        top["assets"] = assets;
+        const std::string manifest = object(top);
+        _server.route("/project.manifest",
+                      [manifest](const TestHttpRequest& r) { return TestHttpReply::file(r, manifest); });
+
+        _heard.clear();
+        makeManager()->update();
+        ASSERT_TRUE(pumpUntil([&] {
+            return heard(Code::UPDATE_FINISHED) || heard(Code::UPDATE_FAILED) || heard(Code::ERROR_PARSE_MANIFEST);
+        })) << manifest;
+        const std::string version = c.accepted ? "2.0" : "1.1";
+        EXPECT_EQ(heard(Code::UPDATE_FINISHED), c.accepted) << manifest;
+        EXPECT_EQ(heard(Code::ERROR_PARSE_MANIFEST), !c.accepted) << manifest;
+        EXPECT_EQ(_manager->getLocalManifest()->getVersion(), version);
+        const std::map<std::string, std::string> untouched = {{"a.txt", "a-1.1"}, {"gone.txt", "gone"}};
+        EXPECT_EQ(versionFilesIn(_storage), c.accepted ? c.live : untouched);
+
+        // The next start keeps the installed version and its record.
+        const std::string record = readWholeFile(_storage + "project.manifest");
+        makeManager();
+        EXPECT_EQ(_manager->getLocalManifest()->getVersion(), version);
+        EXPECT_EQ(readWholeFile(_storage + "project.manifest"), c.accepted ? record : installedManifest);
+        if (!c.accepted) {
+            continue;
+        }
+        // So does a start that finds the manifest as it was served.
+        writeWholeFile(_storage + "project.manifest", manifest);
+        makeManager();
+        EXPECT_EQ(_manager->getLocalManifest()->getVersion(), "2.0");
+        EXPECT_EQ(readWholeFile(_storage + "project.manifest"), manifest);
+        EXPECT_EQ(versionFilesIn(_storage), c.live);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "network/AssetsManager.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
+#include "support/LogCapture.h"
 #include "support/TestHttpServer.h"
 
 namespace kiln::test {
@@ -381,6 +382,124 @@ TEST_F(AssetsManagerTest, APackageThatCannotTakeItsPlaceChangesNothing) {
         ASSERT_TRUE(runUpdate());
         EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
         EXPECT_EQ(readWholeFile(_storage + "other.txt"), "other v3");
+    }
+}
+
+TEST_F(AssetsManagerTest, APackageHoldingTheUpdatersOwnFilesIsRefused) {
+    const std::string switchRecord = "kiln-install 1\nnote 39\nend\n";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    const Case cases[] = {
+        {"its saved package", {{"x.txt", "x"}, {"kiln-update-temp-package.zip", "not the package"}}},
+        {"its switch record", {{"x.txt", "x"}, {".kiln-package-switch", switchRecord}}},
+        {"its partial package", {{"x.txt", "x"}, {"kiln-update-temp-package.zip.part", "p"}}},
+        {"its partial switch record", {{"x.txt", "x"}, {".kiln-package-switch.part", switchRecord}}},
+        {"its staging folder", {{"x.txt", "x"}, {".kiln-package-staging/y.txt", "y"}}},
+        {"its switch record written with ./", {{"x.txt", "x"}, {"./.kiln-package-switch", switchRecord}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        UserDefault::getInstance()->setStringForKey("current-version-code", "");
+        _recorder.events.clear();
+        offer("1", {{"a.txt", "a1"}});
+        make();
+        ASSERT_TRUE(runUpdate());
+        ASSERT_EQ(_recorder.events, std::vector<std::string>{"success"});
+
+        _recorder.events.clear();
+        offer("2", c.entries);
+        ASSERT_TRUE(runUpdate());
+        // Failed as a package that cannot be unpacked, and nothing of it reached the storage folder.
+        EXPECT_EQ(_recorder.events, std::vector<std::string>{"error:3"});
+        EXPECT_EQ(_manager->getVersion(), "1\n");
+        EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a1");
+        EXPECT_FALSE(fileExists(_storage + "x.txt"));
+        for (const char* gone : {".kiln-package-staging", ".kiln-package-switch", ".kiln-package-switch.part",
+                                 "kiln-update-temp-package.zip", "kiln-update-temp-package.zip.part"}) {
+            EXPECT_FALSE(fileExists(_storage + gone)) << gone;
+        }
+        EXPECT_EQ(UserDefault::getInstance()->getStringForKey(_manager->keyOfDownloadedVersion().c_str()), "");
+
+        // The next start finds version 1 as it was; a package that fits installs.
+        make();
+        EXPECT_EQ(_manager->getVersion(), "1\n");
+        EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a1");
+        _recorder.events.clear();
+        offer("3", {{"a.txt", "a3"}});
+        ASSERT_TRUE(runUpdate());
+        EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
+        EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a3");
+    }
+}
+
+TEST_F(AssetsManagerTest, ASwitchRecordThatCannotBeReadIsFinishedOrUndone) {
+    const std::vector<std::pair<std::string, std::string>> next = {{"a.txt", "a2"}, {"c/c.txt", "c2"}};
+    const std::string whole = "kiln-install 1\nnote 320a\nend\n";  // the record of a switch to "2\n"
+    struct Case {
+        const char* name;
+        std::string record;
+        std::vector<std::string> moved;  // unpacked files already moved into place
+        bool packageSaved;               // the package and its version are recorded
+        bool finished;
+    };
+    const Case cases[] = {
+        {"empty", "", {}, true, true},
+        {"cut in the header", whole.substr(0, 5), {"a.txt"}, true, true},
+        {"cut before its end", whole.substr(0, whole.find("end")), {"a.txt", "c/c.txt"}, true, true},
+        {"garbage", std::string("\x00\x01zz\n", 5), {"c/c.txt"}, true, true},
+        {"renames a file that is not there", "kiln-install 1\nnote 320a\nrename 78 79\nend\n", {"a.txt"}, true,
+         true},
+        {"garbage, no saved package", "garbage", {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(_storage);
+        UserDefault::getInstance()->setStringForKey("current-version-code", "");
+        _recorder.events.clear();
+        offer("1", {{"a.txt", "a1"}, {"b.txt", "b1"}});
+        make();
+        ASSERT_TRUE(runUpdate());
+        ASSERT_EQ(_recorder.events, std::vector<std::string>{"success"});
+
+        // A switch to version 2 as a killed run leaves it: the package saved,
+        // unpacked whole, partly moved into place, the record damaged.
+        std::string package = offer("2", next);
+        const std::string staging = _storage + ".kiln-package-staging/";
+        for (const auto& entry : next) {
+            writeWholeFile(staging + entry.first, entry.second);
+        }
+        for (const std::string& path : c.moved) {
+            std::filesystem::create_directories(std::filesystem::path(_storage + path).parent_path());
+            std::filesystem::rename(staging + path, _storage + path);
+        }
+        if (c.packageSaved) {
+            writeWholeFile(_storage + "kiln-update-temp-package.zip", package);
+            UserDefault::getInstance()->setStringForKey(_manager->keyOfDownloadedVersion().c_str(), "2\n");
+        }
+        writeWholeFile(_storage + ".kiln-package-switch", c.record);
+
+        LogCapture log;
+        make();
+        if (c.finished) {
+            EXPECT_EQ(_manager->getVersion(), "2\n");
+            EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a2");
+            EXPECT_EQ(readWholeFile(_storage + "c/c.txt"), "c2");
+            EXPECT_TRUE(log.contains("finished the switch to version 2"));
+            EXPECT_EQ(UserDefault::getInstance()->getStringForKey(_manager->keyOfDownloadedVersion().c_str()), "");
+        } else {
+            EXPECT_EQ(_manager->getVersion(), "1\n");
+            EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a1");
+            EXPECT_FALSE(fileExists(_storage + "c"));
+            EXPECT_TRUE(log.contains("undid the switch"));
+        }
+        EXPECT_EQ(readWholeFile(_storage + "b.txt"), "b1");
+        for (const char* gone :
+             {".kiln-package-staging", ".kiln-package-switch", ".kiln-package-switch.part", "kiln-update-temp-package.zip"}) {
+            EXPECT_FALSE(fileExists(_storage + gone)) << gone;
+        }
     }
 }
 

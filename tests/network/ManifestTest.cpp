@@ -246,43 +246,53 @@ TEST(AssetPathsTest, PathsConfinedVersionsByNumberAndDigests) {
 TEST_F(ManifestTest, MembersOfTheWrongTypeAreNamed) {
     struct Case {
         std::string json;
-        std::string problem;
+        std::string problem;  // a member an update cannot do without
+        std::string ignored;  // a member read as absent
         bool listsAssets;
     };
     const Case cases[] = {
-        {R"({"version": "1", "assets": {}})", "", true},
-        {R"({"version": "1"})", "", false},
+        {R"({"version": "1", "assets": {}})", "", "", true},
+        {R"({"version": "1"})", "", "", false},
         {R"({"version": "1", "assets": {"a": {"md5": "x", "path": "a", "compressed": false, "downloadState": 2}},
-             "searchPaths": ["s", 5], "groupVersions": {"g": 3}})", "", true},
-        {R"({"version": 1, "assets": {}})", "\"version\" has the wrong type", true},
-        {R"({"version": "1", "assets": []})", "\"assets\" has the wrong type", false},
-        {R"({"version": "1", "assets": {"a": "a"}})", "\"assets.a\" has the wrong type", true},
-        {R"({"version": "1", "assets": {"a": {"md5": 1}}})", "\"assets.a.md5\" has the wrong type", true},
-        {R"({"version": "1", "assets": {"a": {"path": null}}})", "\"assets.a.path\" has the wrong type", true},
-        {R"({"version": "1", "assets": {"a": {"compressed": 1}}})", "\"assets.a.compressed\" has the wrong type", true},
-        {R"({"version": "1", "assets": {"a": {"downloadState": "2"}}})",
-         "\"assets.a.downloadState\" has the wrong type", true},
-        {R"({"version": "1", "assets": {}, "packageUrl": 3})", "\"packageUrl\" has the wrong type", true},
-        {R"({"version": "1", "assets": {}, "remoteManifestUrl": {}})", "\"remoteManifestUrl\" has the wrong type",
+             "searchPaths": ["s", 5], "groupVersions": {"g": 3}})", "", "", true},
+        {R"({"version": 1, "assets": {}})", "\"version\" has the wrong type", "", true},
+        {R"({"version": "1", "assets": []})", "\"assets\" has the wrong type", "", false},
+        {R"({"version": "1", "assets": {"a": "a"}})", "\"assets.a\" has the wrong type", "", true},
+        {R"({"version": "1", "assets": {"a": {"md5": 1}}})", "\"assets.a.md5\" has the wrong type", "", true},
+        {R"({"version": "1", "assets": {"a": {"path": null}}})", "\"assets.a.path\" has the wrong type", "", true},
+        {R"({"version": "1", "assets": {"a": {"compressed": 1}}})", "", "\"assets.a.compressed\" has the wrong type",
          true},
-        {R"({"version": "1", "assets": {}, "groupVersions": []})", "\"groupVersions\" has the wrong type", true},
-        {R"({"version": "1", "assets": {}, "searchPaths": "res"})", "\"searchPaths\" has the wrong type", true},
+        {R"({"version": "1", "assets": {"a": {"downloadState": "2"}}})", "",
+         "\"assets.a.downloadState\" has the wrong type", true},
+        {R"({"version": "1", "assets": {}, "packageUrl": 3})", "", "\"packageUrl\" has the wrong type", true},
+        {R"({"version": "1", "assets": {}, "remoteManifestUrl": {}})", "",
+         "\"remoteManifestUrl\" has the wrong type", true},
+        {R"({"version": "1", "assets": {}, "remoteVersionUrl": null})", "",
+         "\"remoteVersionUrl\" has the wrong type", true},
+        {R"({"version": "1", "assets": {}, "engineVersion": 3})", "", "\"engineVersion\" has the wrong type", true},
+        {R"({"version": "1", "assets": {}, "groupVersions": []})", "", "\"groupVersions\" has the wrong type", true},
+        {R"({"version": "1", "assets": {}, "searchPaths": "res"})", "", "\"searchPaths\" has the wrong type", true},
+        // Both kinds: each is named.
+        {R"({"engineVersion": 3, "version": "1", "assets": {"a": {"compressed": 1, "md5": 2}}})",
+         "\"assets.a.md5\" has the wrong type", "\"engineVersion\" has the wrong type", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         Manifest* m = load(c.json);
         // Still read as the format says (a member of the wrong type counts as absent)...
         EXPECT_TRUE(m->isLoaded());
-        // ...with the first such member named.
+        // ...with the first such member of each kind named.
         EXPECT_EQ(m->getProblem(), c.problem);
+        EXPECT_EQ(m->getIgnoredMember(), c.ignored);
         EXPECT_EQ(m->listsAssets(), c.listsAssets);
     }
-    // Reading another file forgets the last one's problem.
-    Manifest* m = load(R"({"version": 1})");
+    // Reading another file forgets the last one's members.
+    Manifest* m = load(R"({"version": 1, "engineVersion": 1})");
     m->parse(_root + "project.manifest");
     writeWholeFile(_root + "good.manifest", R"({"version": "2", "assets": {}})");
     m->parse(_root + "good.manifest");
     EXPECT_EQ(m->getProblem(), "");
+    EXPECT_EQ(m->getIgnoredMember(), "");
     EXPECT_TRUE(m->listsAssets());
 }
 
