@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/HeapTuning.h"
 #include "director/AppController.h"
 #include "director/BuiltinApplication.h"
 #include "platform/LaunchOptions.h"
@@ -31,6 +32,9 @@ const char* kUsage =
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is allocated: steady frames then reuse the memory the
+    // frame before freed instead of faulting fresh pages in.
+    kiln::HeapTuning::keepFreedMemoryForFrames();
     kiln::LaunchOptions options;
     std::string error;
     if (!options.parse(argc, argv, &error)) {

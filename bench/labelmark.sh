@@ -19,7 +19,9 @@
 # Settings (environment): COUNTS, MODES ("changing static"), FONTS
 # ("ttf bitmap"), LABEL_FRAMES (long run, default 90; the short run has a
 # third), LABEL_WARMUP (default 10), BENCH_PRESENT (window or none, see
-# bench/lib.sh), LP_NUM_THREADS (llvmpipe threads, default 0).
+# bench/lib.sh), LP_NUM_THREADS (llvmpipe threads, default 0), BENCH_DIR and
+# BENCH_BUILD (which client runs, see bench/lib.sh). Longer runs
+# (LABEL_FRAMES=300) leave the first frames' cost out of the comparison.
 BENCH_NAME=labelmark
 cd "$(dirname "$0")/.."
 source bench/lib.sh
@@ -59,7 +61,7 @@ run_love() {
     LABELS="$1" LABEL_FRAMES="$2" bench_love "${LOVE_ROOT}"
 }
 
-format='%-8s %-8s %6s | %9s %9s | %9s %9s | %9s'
+format='%-8s %-8s %6s | %9s %9s %7s %7s | %9s %9s | %9s'
 rows=()
 for font in ${FONTS}; do
     for mode in ${MODES}; do
@@ -71,6 +73,7 @@ for font in ${FONTS}; do
             bench_measure run_love "${SHORT}" "${LONG}" "${n}"
             love="${RESULT}"; lw="${PER_FRAME}"
             rows+=("$(printf "${format}" "${font}" "${mode}" "${n}" "${kw}" "$(bench_field median_frame_ms "${kiln}")" \
+                "$(bench_field early_faults_per_frame "${kiln}")" "$(bench_field faults_per_frame "${kiln}")" \
                 "${lw}" "$(bench_field median_frame_ms "${love}")" "$(bench_ratio "${kw}" "${lw}")")")
         done
     done
@@ -79,8 +82,9 @@ done
 echo
 bench_mode_line
 echo "ms per frame: wall = differential wall time (${SHORT} vs ${LONG} frames), frame med = the scenes' own medians."
-printf "${format}\n" "" "" "" "Kiln" "" "LOVE 11.4" "" "Kiln/LOVE"
-printf "${format}\n" "font" "text" "labels" "wall" "frame med" "wall" "frame med" "wall"
+echo "faults = the client's minor page faults per frame, over frames 1-60 (early) and from frame 60 on (steady)."
+printf "${format}\n" "" "" "" "Kiln" "" "faults" "" "LOVE 11.4" "" "Kiln/LOVE"
+printf "${format}\n" "font" "text" "labels" "wall" "frame med" "early" "steady" "wall" "frame med" "wall"
 for row in "${rows[@]}"; do
     echo "${row}"
 done

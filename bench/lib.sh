@@ -20,7 +20,11 @@
 
 set -euo pipefail
 
-BENCH_DIR=build-bench
+# BENCH_DIR: the build folder whose client runs (default build-bench);
+# BENCH_BUILD=off runs the client already built there (another preset's
+# folder, an older build to compare with) without building it.
+BENCH_DIR=${BENCH_DIR:-build-bench}
+BENCH_BUILD=${BENCH_BUILD:-on}
 BENCH_PRESENT=${BENCH_PRESENT:-window}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 case "${BENCH_PRESENT}" in
@@ -61,6 +65,10 @@ bench_need() {
 
 # bench_build TARGET...
 bench_build() {
+    if [[ "${BENCH_BUILD}" == off ]]; then
+        echo "${BENCH_NAME}: running ${BENCH_DIR}/app/tarn as it is built" >&2
+        return 0
+    fi
     echo "${BENCH_NAME}: building $* (Release) in ${BENCH_DIR}..." >&2
     cmake --preset bench >/dev/null
     cmake --build --preset bench --target "$@" -j "$(nproc)" >/dev/null

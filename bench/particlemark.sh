@@ -12,7 +12,10 @@
 # each engine per case, alternating, medians reported; default 3),
 # PARTICLE_FRAMES (frames of the long run, default 120; the short run has a
 # third), PARTICLE_WARMUP (default 10), BENCH_PRESENT (window or none, see
-# bench/lib.sh), LP_NUM_THREADS (default 0: GL work on the calling thread).
+# bench/lib.sh), LP_NUM_THREADS (default 0: GL work on the calling thread),
+# BENCH_DIR and BENCH_BUILD (which client runs, see bench/lib.sh).
+# The client's scene also counts its minor page faults per frame from frame 60
+# on ("faults"; a steady frame takes none): PARTICLE_FRAMES=240 counts 180.
 BENCH_NAME=particlemark
 cd "$(dirname "$0")/.."
 source bench/lib.sh
@@ -55,7 +58,7 @@ run_love() {
     EMITTERS="$1" PARTICLES="$2" PARTICLE_FRAMES="$3" bench_love "${OUT_DIR}/love"
 }
 
-format='%12s | %10s %10s %9s | %10s %10s %9s | %9s'
+format='%12s | %10s %10s %9s %9s | %10s %10s %9s | %9s'
 rows=()
 for c in ${CASES}; do
     emitters=${c%x*}
@@ -73,14 +76,16 @@ for c in ${CASES}; do
     lw=$(bench_median "${lws[@]}")
     echo "particlemark: ${c} wall runs: Kiln ${kws[*]}; LOVE ${lws[*]}" >&2
     rows+=("$(printf "${format}" "${c}" "${kw}" "$(bench_field median_frame_ms "${kiln}")" "$(bench_field living "${kiln}")" \
+        "$(bench_field faults_per_frame "${kiln}")" \
         "${lw}" "$(bench_field median_frame_ms "${love}")" "$(bench_field living "${love}")" "$(bench_ratio "${kw}" "${lw}")")")
 done
 
 echo
 bench_mode_line
 echo "ms per frame: wall = median of ${REPEATS} differential wall times (${SHORT} vs ${LONG} frames), med = the last run's own median."
-printf "${format}\n" "" "Kiln" "" "" "LOVE 11.4" "" "" "Kiln/LOVE"
-printf "${format}\n" "emitters" "wall" "frame med" "living" "wall" "frame med" "living" "wall"
+echo "faults = the client's minor page faults per frame from frame 60 on (the long run's)."
+printf "${format}\n" "" "Kiln" "" "" "" "LOVE 11.4" "" "" "Kiln/LOVE"
+printf "${format}\n" "emitters" "wall" "frame med" "living" "faults" "wall" "frame med" "living" "wall"
 for row in "${rows[@]}"; do
     echo "${row}"
 done

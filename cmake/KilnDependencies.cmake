@@ -23,6 +23,19 @@ foreach(_pair egl:egl glesv2:gles libwebp:webp minizip:minizip tinyxml2:tinyxml2
   add_library(kiln::${_name} ALIAS PkgConfig::KILN_PC_${_name})
 endforeach()
 
+# FFmpeg's headers without its libraries: the movie decoder loads them when
+# a movie is first opened (audio/movie/MovieLibraries), so that the client does
+# not load them, and the eighty libraries they need, at start-up.
+add_library(kiln_ffmpeg_headers INTERFACE)
+foreach(_name avformat avcodec swscale swresample avutil)
+  target_include_directories(kiln_ffmpeg_headers INTERFACE
+    $<TARGET_PROPERTY:PkgConfig::KILN_PC_${_name},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_options(kiln_ffmpeg_headers INTERFACE
+    $<TARGET_PROPERTY:PkgConfig::KILN_PC_${_name},INTERFACE_COMPILE_OPTIONS>)
+endforeach()
+target_link_libraries(kiln_ffmpeg_headers INTERFACE ${CMAKE_DL_LIBS})
+add_library(kiln::ffmpeg_headers ALIAS kiln_ffmpeg_headers)
+
 # tolua++ ships only as a static library built against Debian's Lua 5.1.
 find_library(KILN_TOLUA_LIB NAMES tolua++5.1 PATHS /usr/lib REQUIRED)
 add_library(kiln_tolua INTERFACE)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "core/Geometry.h"
 #include "core/Log.h"
@@ -109,19 +111,35 @@ void setBatchedVertexPointers() {
                           reinterpret_cast<GLvoid*>(offsetof(RawVertex, u)));
 }
 
+// Raw storage for `count` elements of a plain type, left uninitialised: the
+// pages are not touched (nor counted as resident) until written.
+template <typename T>
+T* uninitialised(size_t count) {
+    void* memory = std::malloc(sizeof(T) * count);
+    if (!memory) {
+        throw std::bad_alloc();
+    }
+    return static_cast<T*>(memory);
+}
+
+// The first storage of a streamed buffer; it doubles from there as batches
+// need, up to the staging array's size.
+constexpr GLsizeiptr kFirstStreamBytes = 16 * 1024;
+
 } // namespace
 
 Renderer::Renderer()
     : _lastMaterialID(0),
       _lastBatchedMeshCommand(nullptr),
-      _verts(new V3F_C4B_T2F[VBO_SIZE]),
-      _indices(new GLushort[INDEX_VBO_SIZE]),
-      _buffersVAO(0),
+      _verts(uninitialised<V3F_C4B_T2F>(VBO_SIZE)),
+      _indices(uninitialised<GLushort>(INDEX_VBO_SIZE)),
+      _nextTriangleStream(0),
       _filledVertex(0),
       _filledIndex(0),
-      _quadVerts(new V3F_C4B_T2F[VBO_SIZE]),
-      _quadIndices(new GLushort[INDEX_VBO_SIZE]),
-      _quadVAO(0),
+      _quadVerts(uninitialised<V3F_C4B_T2F>(VBO_SIZE)),
+      _nextQuadStream(0),
+      _quadIndexBuffer(0),
+      _bufferSpecifications(0),
       _numberQuads(0),
       _verticesSinceFlush(0),
       _glViewAssigned(false),
@@ -135,31 +153,34 @@ Renderer::Renderer()
     _commandGroupStack.push(DEFAULT_RENDER_QUEUE);
     _groupCommandManager = new GroupCommandManager(this);
     _batchedTriangles.reserve(64);
-    _buffersVBO[0] = _buffersVBO[1] = 0;
-    _quadbuffersVBO[0] = _quadbuffersVBO[1] = 0;
-    std::memset(static_cast<void*>(_verts.get()), 0, sizeof(V3F_C4B_T2F) * VBO_SIZE);
-    std::memset(_indices.get(), 0, sizeof(GLushort) * INDEX_VBO_SIZE);
-    std::memset(static_cast<void*>(_quadVerts.get()), 0, sizeof(V3F_C4B_T2F) * VBO_SIZE);
-    std::memset(_quadIndices.get(), 0, sizeof(GLushort) * INDEX_VBO_SIZE);
 }
 
 Renderer::~Renderer() {
     _renderGroups.clear();
     KILN_SAFE_RELEASE_NULL(_groupCommandManager);
     if (_glViewAssigned) {
-        glDeleteBuffers(2, _buffersVBO);
-        glDeleteBuffers(2, _quadbuffersVBO);
+        for (int i = 0; i < STREAM_BUFFERS; ++i) {
+            deleteStreamBuffer(_quadStreams[i]);
+            deleteStreamBuffer(_triangleStreams[i]);
+        }
+        glDeleteBuffers(1, &_quadIndexBuffer);
         if (_useVAO) {
-            glext::deleteVertexArrays(1, &_buffersVAO);
-            glext::deleteVertexArrays(1, &_quadVAO);
             GL::bindVAO(0);
         }
     }
 }
 
 void Renderer::initGLView() {
-    for (int i = 0; i < VBO_SIZE / 4; ++i) {
-        GLushort* index = &_quadIndices[static_cast<size_t>(i) * 6];
+    setupBuffer();
+    _glViewAssigned = true;
+}
+
+void Renderer::setupBuffer() {
+    _useVAO = glext::supportsVAO();
+    // Every quad batch draws with the same indices: two triangles per quad.
+    std::vector<GLushort> quadIndices(static_cast<size_t>(INDEX_VBO_SIZE));
+    for (int i = 0; i < MAX_QUADS_PER_BATCH; ++i) {
+        GLushort* index = &quadIndices[static_cast<size_t>(i) * 6];
         const GLushort base = static_cast<GLushort>(i * 4);
         index[0] = base;
         index[1] = static_cast<GLushort>(base + 1);
@@ -168,72 +189,77 @@ void Renderer::initGLView() {
         index[4] = static_cast<GLushort>(base + 2);
         index[5] = static_cast<GLushort>(base + 1);
     }
-    setupBuffer();
-    _glViewAssigned = true;
+    GL::bindVAO(0);
+    glGenBuffers(1, &_quadIndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(quadIndices.size() * sizeof(GLushort)), quadIndices.data(),
+                 GL_STATIC_DRAW);
+    for (int i = 0; i < STREAM_BUFFERS; ++i) {
+        createStreamBuffer(_quadStreams[i], false);
+        createStreamBuffer(_triangleStreams[i], true);
+    }
+    GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void Renderer::setupBuffer() {
-    _useVAO = glext::supportsVAO();
-    if (_useVAO) {
-        setupVBOAndVAO();
+void Renderer::createStreamBuffer(StreamBuffer& stream, bool ownIndices) {
+    // Names only: storage is specified when the first batch needs it.
+    glGenBuffers(1, &stream.vertices);
+    if (ownIndices) {
+        glGenBuffers(1, &stream.indices);
+    }
+    if (!_useVAO) {
+        return;
+    }
+    glext::genVertexArrays(1, &stream.vao);
+    GL::bindVAO(stream.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, stream.vertices);
+    // These enables belong to the vertex-array object, not to the state the
+    // GL state cache tracks for object 0.
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    setBatchedVertexPointers();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ownIndices ? stream.indices : _quadIndexBuffer);
+    GL::bindVAO(0);
+}
+
+void Renderer::deleteStreamBuffer(StreamBuffer& stream) {
+    if (stream.vao) {
+        glext::deleteVertexArrays(1, &stream.vao);
+    }
+    glDeleteBuffers(1, &stream.vertices);
+    if (stream.indices) {
+        glDeleteBuffers(1, &stream.indices);
+    }
+    stream = StreamBuffer();
+}
+
+void Renderer::streamData(GLenum target, GLuint buffer, GLsizeiptr& capacity, GLsizeiptr most,
+                          const void* data, GLsizeiptr bytes) {
+    glBindBuffer(target, buffer);
+    if (capacity < bytes) {
+        GLsizeiptr grown = capacity > 0 ? capacity : kFirstStreamBytes;
+        while (grown < bytes) {
+            grown *= 2;
+        }
+        capacity = std::max(std::min(grown, most), bytes);
+        glBufferData(target, capacity, nullptr, GL_DYNAMIC_DRAW);
+        ++_bufferSpecifications;
+    }
+    // Written in place: mapped where the driver offers it (with vertex-array
+    // objects, as the decisions pair them), copied in otherwise.
+    void* mapped = _useVAO && glext::supportsMapBuffer()
+                       ? glext::mapBuffer(target, GL_WRITE_ONLY_OES)
+                       : nullptr;
+    if (mapped) {
+        std::memcpy(mapped, data, static_cast<size_t>(bytes));
+        glext::unmapBuffer(target);
     } else {
-        setupVBO();
+        glBufferSubData(target, 0, bytes, data);
     }
-}
-
-void Renderer::setupVBOAndVAO() {
-    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * VBO_SIZE;
-    const GLsizeiptr indexBytes = static_cast<GLsizeiptr>(sizeof(GLushort)) * INDEX_VBO_SIZE;
-
-    struct Target {
-        GLuint* vao;
-        GLuint* buffers;
-        const void* vertices;
-        const void* indices;
-    } targets[] = {
-        {&_buffersVAO, _buffersVBO, _verts.get(), _indices.get()},
-        {&_quadVAO, _quadbuffersVBO, _quadVerts.get(), _quadIndices.get()},
-    };
-    for (Target& target : targets) {
-        glext::genVertexArrays(1, target.vao);
-        GL::bindVAO(*target.vao);
-        glGenBuffers(2, target.buffers);
-        glBindBuffer(GL_ARRAY_BUFFER, target.buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, vertexBytes, target.vertices, GL_DYNAMIC_DRAW);
-        // These enables belong to the vertex-array object, not to the state
-        // the GL state cache tracks for object 0.
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        setBatchedVertexPointers();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, target.buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, target.indices, GL_STATIC_DRAW);
-    }
-    GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-}
-
-void Renderer::setupVBO() {
-    glGenBuffers(2, _buffersVBO);
-    glGenBuffers(2, _quadbuffersVBO);
-    mapBuffers();
-}
-
-void Renderer::mapBuffers() {
-    const GLsizeiptr vertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * VBO_SIZE;
-    const GLsizeiptr indexBytes = static_cast<GLsizeiptr>(sizeof(GLushort)) * INDEX_VBO_SIZE;
-    GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, vertexBytes, _verts.get(), GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, vertexBytes, _quadVerts.get(), GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _indices.get(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _quadIndices.get(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void Renderer::addOtherCommand(RenderCommand* command, int renderQueue) {
@@ -569,29 +595,21 @@ void Renderer::drawBatchedQuads() {
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertexCount * sizeof(V3F_C4B_T2F));
 
     const int64_t submitStart = nowNs();
+    StreamBuffer& stream = _quadStreams[_nextQuadStream];
+    _nextQuadStream = (_nextQuadStream + 1) % STREAM_BUFFERS;
+    constexpr GLsizeiptr kMostVertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * VBO_SIZE;
     if (_useVAO) {
-        GL::bindVAO(_quadVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-        void* mapped = nullptr;
-        if (glext::supportsMapBuffer()) {
-            // Re-specify first so the driver need not wait for earlier draws.
-            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-            mapped = glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-        }
-        if (mapped) {
-            std::memcpy(mapped, _quadVerts.get(), static_cast<size_t>(bytes));
-            glext::unmapBuffer(GL_ARRAY_BUFFER);
-        } else {
-            glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.get(), GL_DYNAMIC_DRAW);
-        }
+        GL::bindVAO(stream.vao);
+        streamData(GL_ARRAY_BUFFER, stream.vertices, stream.vertexCapacity, kMostVertexBytes,
+                   _quadVerts.get(), bytes);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, _quadVerts.get(), GL_DYNAMIC_DRAW);
+        streamData(GL_ARRAY_BUFFER, stream.vertices, stream.vertexCapacity, kMostVertexBytes,
+                   _quadVerts.get(), bytes);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setBatchedVertexPointers();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
 
     ssize_t indexToDraw = 0;
     ssize_t startIndex = 0;
@@ -639,28 +657,24 @@ void Renderer::drawBatchedTriangles() {
         static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * static_cast<GLsizeiptr>(_filledVertex);
     const GLsizeiptr indexBytes =
         static_cast<GLsizeiptr>(sizeof(GLushort)) * static_cast<GLsizeiptr>(_filledIndex);
+    StreamBuffer& stream = _triangleStreams[_nextTriangleStream];
+    _nextTriangleStream = (_nextTriangleStream + 1) % STREAM_BUFFERS;
+    constexpr GLsizeiptr kMostVertexBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * VBO_SIZE;
+    constexpr GLsizeiptr kMostIndexBytes = static_cast<GLsizeiptr>(sizeof(GLushort)) * INDEX_VBO_SIZE;
     if (_useVAO) {
-        GL::bindVAO(_buffersVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_DYNAMIC_DRAW);
-        void* mapped = glext::supportsMapBuffer()
-                           ? glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)
-                           : nullptr;
-        if (mapped) {
-            std::memcpy(mapped, _verts.get(), static_cast<size_t>(vertexBytes));
-            glext::unmapBuffer(GL_ARRAY_BUFFER);
-        } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, _verts.get());
-        }
+        GL::bindVAO(stream.vao);
+        streamData(GL_ARRAY_BUFFER, stream.vertices, stream.vertexCapacity, kMostVertexBytes,
+                   _verts.get(), vertexBytes);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, vertexBytes, _verts.get(), GL_DYNAMIC_DRAW);
+        streamData(GL_ARRAY_BUFFER, stream.vertices, stream.vertexCapacity, kMostVertexBytes,
+                   _verts.get(), vertexBytes);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setBatchedVertexPointers();
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, _indices.get(), GL_STATIC_DRAW);
+    // With a vertex-array object bound this is the object's own index buffer.
+    streamData(GL_ELEMENT_ARRAY_BUFFER, stream.indices, stream.indexCapacity, kMostIndexBytes,
+               _indices.get(), indexBytes);
 
     ssize_t indexToDraw = 0;
     ssize_t startIndex = 0;

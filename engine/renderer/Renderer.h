@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <stack>
 #include <sys/types.h>
@@ -95,13 +96,37 @@ public:
     // would otherwise cost more than the writing of small commands).
     void setStageTimingEnabled(bool enabled) { _stageTiming = enabled; }
 
+    // How often the storage of a streamed vertex or index buffer has been
+    // (re)specified since the renderer was made: storage grows to the largest
+    // batch and is then kept, so steady frames add nothing here.
+    int getBufferSpecifications() const { return _bufferSpecifications; }
+
 protected:
     // Transparent commands, unknown queues and null commands.
     void addOtherCommand(RenderCommand* command, int renderQueue);
     void setupBuffer();
-    void setupVBOAndVAO();
-    void setupVBO();
-    void mapBuffers();
+
+    // A batch's vertices (and, for triangles, indices) go to GL through a
+    // small ring of buffers. Each buffer's storage is specified once and
+    // grown geometrically to the largest batch it carries, then written in
+    // place, so a steady frame takes no fresh memory from the driver; the
+    // ring keeps a write from landing in the buffer the previous batch still
+    // draws from.
+    static constexpr int STREAM_BUFFERS = 2;
+    struct StreamBuffer {
+        GLuint vao = 0;
+        GLuint vertices = 0;
+        // Triangle batches only: quad batches share _quadIndexBuffer.
+        GLuint indices = 0;
+        GLsizeiptr vertexCapacity = 0;
+        GLsizeiptr indexCapacity = 0;
+    };
+    void createStreamBuffer(StreamBuffer& stream, bool ownIndices);
+    void deleteStreamBuffer(StreamBuffer& stream);
+    // Binds `buffer` to `target` and writes `bytes` of `data` at its start,
+    // growing its storage first when it is too small.
+    void streamData(GLenum target, GLuint buffer, GLsizeiptr& capacity, GLsizeiptr most,
+                    const void* data, GLsizeiptr bytes);
 
     void visitRenderQueue(RenderQueue& queue);
     void visitCommands(const std::vector<RenderCommand*>& commands);
@@ -131,18 +156,24 @@ protected:
     };
     std::vector<BatchedQuads> _batchedQuadCommands;
 
-    // Staging arrays, allocated once with the renderer.
-    std::unique_ptr<V3F_C4B_T2F[]> _verts;
-    std::unique_ptr<GLushort[]> _indices;
-    GLuint _buffersVAO;
-    GLuint _buffersVBO[2];
+    // Staging arrays, allocated once with the renderer and not initialised:
+    // their pages cost memory only once batches have been written to them.
+    struct FreeDeleter {
+        void operator()(void* memory) const { std::free(memory); }
+    };
+    std::unique_ptr<V3F_C4B_T2F[], FreeDeleter> _verts;
+    std::unique_ptr<GLushort[], FreeDeleter> _indices;
+    StreamBuffer _triangleStreams[STREAM_BUFFERS];
+    int _nextTriangleStream;
     int _filledVertex;
     int _filledIndex;
 
-    std::unique_ptr<V3F_C4B_T2F[]> _quadVerts;
-    std::unique_ptr<GLushort[]> _quadIndices;
-    GLuint _quadVAO;
-    GLuint _quadbuffersVBO[2];
+    std::unique_ptr<V3F_C4B_T2F[], FreeDeleter> _quadVerts;
+    StreamBuffer _quadStreams[STREAM_BUFFERS];
+    int _nextQuadStream;
+    // The indices of MAX_QUADS_PER_BATCH quads, written once.
+    GLuint _quadIndexBuffer;
+    int _bufferSpecifications;
     int _numberQuads;
     // Vertices drawn since the renderer last flushed the driver. Software
     // rasterisers keep every drawn triangle binned (a few hundred bytes

@@ -385,9 +385,9 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start) {
     if (_usesVAO) {
         if (_dirty) {
             glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-            // Orphan the old storage so the driver need not wait for draws
-            // still reading it.
-            glBufferData(GL_ARRAY_BUFFER, bytesOf(_capacity, kQuadBytes), nullptr, GL_DYNAMIC_DRAW);
+            // Written in place: the storage was sized with the capacity, and
+            // specifying it anew on every change would have the driver hand
+            // out fresh memory each time.
             void* mapped = glext::supportsMapBuffer()
                                ? glext::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)
                                : nullptr;

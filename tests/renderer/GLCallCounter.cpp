@@ -119,4 +119,19 @@ GL_APICALL void GL_APIENTRY glFlush() {
     real();
 }
 
+GL_APICALL void GL_APIENTRY glBufferData(GLenum target, GLsizeiptr size, const void* data,
+                                         GLenum usage) {
+    static auto real = next<void (*)(GLenum, GLsizeiptr, const void*, GLenum)>("glBufferData");
+    glCalls().bufferData++;
+    real(target, size, data, usage);
+}
+
+GL_APICALL void GL_APIENTRY glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size,
+                                            const void* data) {
+    static auto real =
+        next<void (*)(GLenum, GLintptr, GLsizeiptr, const void*)>("glBufferSubData");
+    glCalls().bufferSubData++;
+    real(target, offset, size, data);
+}
+
 } // extern "C"

@@ -29,6 +29,9 @@ struct GLCalls {
     int uniform4fv = 0;
     int uniformMatrix4fv = 0;
     int flush = 0;
+    // Storage (re)specifications and in-place writes of buffer objects.
+    int bufferData = 0;
+    int bufferSubData = 0;
 };
 
 // Resets and returns the shared record.

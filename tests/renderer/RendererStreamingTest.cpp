@@ -239,6 +239,59 @@ TEST_P(RendererStreamingTest, TrianglesAndQuadsCountTowardsOneFlush) {
     }
 }
 
+// The streamed vertex and index buffers keep their storage from frame to
+// frame: a steady scene, with its quads split into several batches by a
+// triangles command and a command that draws on its own, re-specifies no
+// buffer once its first frames have sized them, whether its frames are of one
+// size or alternate between two; every frame still draws all of its quads.
+TEST_P(RendererStreamingTest, SteadyFramesKeepTheirBufferStorage) {
+    const Pixel red{255, 0, 0, 255};
+    const Pixel blue{0, 0, 255, 255};
+    const Pixel green{0, 255, 0, 255};
+    auto queueFrame = [this](size_t emitters) {
+        // Emitters of 1,000 one-pixel quads, the last of each frame marked.
+        for (size_t i = 0; i < emitters; ++i) {
+            std::vector<V3F_C4B_T2F_Quad> quads(1000, test::makeQuad(0, 0, 1, 1, Color4B(0, 255, 0, 255)));
+            if (i + 1 == emitters) {
+                quads.back() = test::makeQuad(100, 100, 20, 20, Color4B(255, 0, 0, 255));
+            }
+            queueQuads(std::move(quads));
+        }
+        queueTriangles(300);
+        queueCustom([] {});
+        queueQuads({test::makeQuad(200, 100, 20, 20, Color4B(0, 0, 255, 255))});
+    };
+    struct Case {
+        const char* name;
+        std::vector<size_t> emitters;  // per frame, repeated
+    } cases[] = {
+        {"frames of one size", {10}},
+        {"frames alternating between two sizes", {10, 2}},
+        {"a frame of a full batch now and then", {3, 3, 3, 17}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first frames size the buffers (each of the ring's buffers
+        // grows to the largest batch it carries).
+        for (int frame = 0; frame < 8; ++frame) {
+            queueFrame(c.emitters[static_cast<size_t>(frame) % c.emitters.size()]);
+            renderFrame();
+        }
+        test::GLCalls& calls = test::glCallsReset();
+        for (int frame = 0; frame < 60; ++frame) {
+            queueFrame(c.emitters[static_cast<size_t>(frame) % c.emitters.size()]);
+            renderFrame();
+            ASSERT_TRUE(pixelNear(readPixel(110, 110), red)) << "frame " << frame;
+            ASSERT_TRUE(pixelNear(readPixel(210, 110), blue)) << "frame " << frame;
+            ASSERT_TRUE(pixelNear(readPixel(0, 0), green)) << "frame " << frame;
+        }
+        // Three or more batches a frame were written in place: none of them
+        // asked for new storage.
+        EXPECT_EQ(calls.bufferData, 0);
+        EXPECT_GE(calls.draws.size(), 60u * 3u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RendererStreamingTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("Plain") : std::string("VertexArrayObjects");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GLCallCounter.h"
 #include "core/Configuration.h"
 #include "core/Geometry.h"
 #include "core/Types.h"
@@ -271,6 +272,25 @@ TEST_P(TextureAtlasDrawTest, ChangesThroughTheQuadPointerReachTheNextDraw) {
     EXPECT_TRUE(test::pixelNear(test::readPixel(10, 10), {0, 255, 0, 255}));
     draw(1, 0);
     EXPECT_TRUE(test::pixelNear(test::readPixel(10, 10), {255, 255, 0, 255}));
+}
+
+// An atlas whose quads change before every draw (a label whose text
+// changes each frame) writes them into the storage it sized with its
+// capacity: no draw specifies the buffer anew, and each shows its own quads.
+TEST_P(TextureAtlasDrawTest, ChangedQuadsAreWrittenInPlace) {
+    const Color4B colours[] = {Color4B(255, 0, 0, 255), Color4B(0, 255, 0, 255),
+                               Color4B(0, 0, 255, 255)};
+    test::GLCalls& calls = test::glCallsReset();
+    for (int frame = 0; frame < 30; ++frame) {
+        const Color4B colour = colours[frame % 3];
+        V3F_C4B_T2F_Quad whole = coloured(-1.0f, -1.0f, 1.0f, 1.0f, colour);
+        atlas->updateQuad(&whole, 0);
+        ASSERT_TRUE(atlas->isDirty());
+        draw(1, 0);
+        ASSERT_TRUE(test::pixelNear(test::readPixel(480, 320), {colour.r, colour.g, colour.b, 255}))
+            << "frame " << frame;
+    }
+    EXPECT_EQ(calls.bufferData, 0);
 }
 
 TEST_P(TextureAtlasDrawTest, NothingToDrawMeansNoCall) {

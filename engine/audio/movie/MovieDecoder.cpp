@@ -7,15 +7,7 @@
 #include <set>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
+#include "audio/movie/MovieLibraries.h"
 #include "audio/movie/MovieSoundOutput.h"
 #include "core/CoreServices.h"
 #include "core/Log.h"
@@ -31,12 +23,15 @@ constexpr double kSoundAhead = 1.5;
 // Network reads that hang longer than this fail (microseconds).
 constexpr const char* kNetworkTimeout = "10000000";
 
+// FFmpeg's entry points: the worker calls them only once they are loaded.
+const MovieLibraries& ff() { return MovieLibraries::get(); }
+
 std::mutex s_liveMutex;
 std::set<MovieDecoder*> s_live;
 
 std::string errorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof(text));
+    ff().av_strerror(code, text, sizeof(text));
     return text;
 }
 
@@ -126,30 +121,34 @@ private:
 MovieDecoder::Worker::~Worker() {
     clearPending();
     _sound.reset();
-    av_frame_free(&_frame);
-    av_packet_free(&_packet);
-    swr_free(&_resampler);
-    sws_freeContext(_scaler);
-    avcodec_free_context(&_video);
-    avcodec_free_context(&_audio);
-    avformat_close_input(&_format);
+    if (!MovieLibraries::isLoaded()) {
+        // Nothing was opened: the libraries never loaded.
+        return;
+    }
+    ff().av_frame_free(&_frame);
+    ff().av_packet_free(&_packet);
+    ff().swr_free(&_resampler);
+    ff().sws_freeContext(_scaler);
+    ff().avcodec_free_context(&_video);
+    ff().avcodec_free_context(&_audio);
+    ff().avformat_close_input(&_format);
 }
 
 bool MovieDecoder::Worker::openCodec(int index, AVCodecContext** context, std::string* error) {
     const AVCodecParameters* parameters = _format->streams[index]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    const AVCodec* codec = ff().avcodec_find_decoder(parameters->codec_id);
     if (!codec) {
-        *error = std::string("no decoder for ") + avcodec_get_name(parameters->codec_id);
+        *error = std::string("no decoder for ") + ff().avcodec_get_name(parameters->codec_id);
         return false;
     }
-    *context = avcodec_alloc_context3(codec);
-    if (!*context || avcodec_parameters_to_context(*context, parameters) < 0) {
+    *context = ff().avcodec_alloc_context3(codec);
+    if (!*context || ff().avcodec_parameters_to_context(*context, parameters) < 0) {
         *error = "cannot set up the decoder";
         return false;
     }
     // One thread: the worker is the decoder's thread.
     (*context)->thread_count = 1;
-    int status = avcodec_open2(*context, codec, nullptr);
+    int status = ff().avcodec_open2(*context, codec, nullptr);
     if (status < 0) {
         *error = "cannot open the decoder: " + errorText(status);
         return false;
@@ -158,7 +157,10 @@ bool MovieDecoder::Worker::openCodec(int index, AVCodecContext** context, std::s
 }
 
 bool MovieDecoder::Worker::openSource(std::string* error) {
-    _format = avformat_alloc_context();
+    if (!MovieLibraries::load(error)) {
+        return false;
+    }
+    _format = ff().avformat_alloc_context();
     if (!_format) {
         *error = "out of memory";
         return false;
@@ -167,22 +169,22 @@ bool MovieDecoder::Worker::openSource(std::string* error) {
     _format->interrupt_callback.opaque = &_control->quitFlag;
     AVDictionary* options = nullptr;
     if (_url.find("://") != std::string::npos) {
-        av_dict_set(&options, "rw_timeout", kNetworkTimeout, 0);
+        ff().av_dict_set(&options, "rw_timeout", kNetworkTimeout, 0);
     }
-    int status = avformat_open_input(&_format, _url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    int status = ff().avformat_open_input(&_format, _url.c_str(), nullptr, &options);
+    ff().av_dict_free(&options);
     if (status < 0) {
         // avformat_open_input frees the context when it fails.
         *error = "cannot open: " + errorText(status);
         return false;
     }
-    status = avformat_find_stream_info(_format, nullptr);
+    status = ff().avformat_find_stream_info(_format, nullptr);
     if (status < 0) {
         *error = "cannot read the streams: " + errorText(status);
         return false;
     }
-    _videoIndex = av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    _audioIndex = av_find_best_stream(_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    _videoIndex = ff().av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    _audioIndex = ff().av_find_best_stream(_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (_videoIndex < 0 && _audioIndex < 0) {
         *error = "no picture or sound in it";
         return false;
@@ -196,12 +198,12 @@ bool MovieDecoder::Worker::openSource(std::string* error) {
             openSound();
         } else {
             log("MovieDecoder: %s plays without sound: %s", _url.c_str(), soundError.c_str());
-            avcodec_free_context(&_audio);
+            ff().avcodec_free_context(&_audio);
             _audioIndex = -1;
         }
     }
-    _packet = av_packet_alloc();
-    _frame = av_frame_alloc();
+    _packet = ff().av_packet_alloc();
+    _frame = ff().av_frame_alloc();
     if (!_packet || !_frame) {
         *error = "out of memory";
         return false;
@@ -215,12 +217,12 @@ bool MovieDecoder::Worker::openSource(std::string* error) {
 void MovieDecoder::Worker::openSound() {
     int channels = std::min(_audio->ch_layout.nb_channels, 2);
     AVChannelLayout layout;
-    av_channel_layout_default(&layout, channels);
-    int status = swr_alloc_set_opts2(&_resampler, &layout, AV_SAMPLE_FMT_S16, _audio->sample_rate,
+    ff().av_channel_layout_default(&layout, channels);
+    int status = ff().swr_alloc_set_opts2(&_resampler, &layout, AV_SAMPLE_FMT_S16, _audio->sample_rate,
                                      &_audio->ch_layout, _audio->sample_fmt, _audio->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&layout);
+    ff().av_channel_layout_uninit(&layout);
     std::string error;
-    if (status < 0 || !_resampler || swr_init(_resampler) < 0) {
+    if (status < 0 || !_resampler || ff().swr_init(_resampler) < 0) {
         error = "cannot convert its sound";
     } else {
         _sound = MovieSoundOutput::open(_audio->sample_rate, channels, &error);
@@ -228,7 +230,7 @@ void MovieDecoder::Worker::openSound() {
     if (!_sound) {
         // The picture still plays, paced by the clock.
         log("MovieDecoder: %s plays without sound: %s", _url.c_str(), error.c_str());
-        swr_free(&_resampler);
+        ff().swr_free(&_resampler);
         return;
     }
     _owner->_hasSound = true;
@@ -244,13 +246,13 @@ double MovieDecoder::Worker::clock() const {
 
 void MovieDecoder::Worker::clearPending() {
     for (Decoded& d : _pending) {
-        av_frame_free(&d.frame);
+        ff().av_frame_free(&d.frame);
     }
     _pending.clear();
 }
 
 bool MovieDecoder::Worker::readOne() {
-    int status = av_read_frame(_format, _packet);
+    int status = ff().av_read_frame(_format, _packet);
     if (status < 0) {
         if (status != AVERROR_EOF && !_control->quitFlag.load()) {
             log("MovieDecoder: %s ends early: %s", _url.c_str(), errorText(status).c_str());
@@ -269,21 +271,21 @@ bool MovieDecoder::Worker::readOne() {
     } else if (_packet->stream_index == _audioIndex && _audio) {
         decode(_audio, _packet);
     }
-    av_packet_unref(_packet);
+    ff().av_packet_unref(_packet);
     return true;
 }
 
 void MovieDecoder::Worker::decode(AVCodecContext* context, const AVPacket* packet) {
-    if (avcodec_send_packet(context, packet) < 0) {
+    if (ff().avcodec_send_packet(context, packet) < 0) {
         return;  // a damaged packet: skipped
     }
-    while (avcodec_receive_frame(context, _frame) == 0) {
+    while (ff().avcodec_receive_frame(context, _frame) == 0) {
         if (context == _video) {
             takeVideo(_frame);
         } else {
             takeAudio(_frame);
         }
-        av_frame_unref(_frame);
+        ff().av_frame_unref(_frame);
     }
 }
 
@@ -299,7 +301,7 @@ void MovieDecoder::Worker::takeVideo(AVFrame* frame) {
     if (pts + length <= _skipBefore) {
         return;  // before the point a seek asked for
     }
-    AVFrame* kept = av_frame_clone(frame);
+    AVFrame* kept = ff().av_frame_clone(frame);
     if (kept) {
         _pending.push_back({kept, pts});
     }
@@ -313,13 +315,13 @@ void MovieDecoder::Worker::takeAudio(AVFrame* frame) {
     if (!_sound || pts + length <= _skipBefore) {
         return;
     }
-    int capacity = swr_get_out_samples(_resampler, frame->nb_samples);
+    int capacity = ff().swr_get_out_samples(_resampler, frame->nb_samples);
     if (capacity <= 0) {
         return;
     }
     _samples.resize(static_cast<size_t>(capacity) * static_cast<size_t>(_sound->getChannels()));
     auto* out = reinterpret_cast<uint8_t*>(_samples.data());
-    int converted = swr_convert(_resampler, &out, capacity, const_cast<const uint8_t**>(frame->extended_data),
+    int converted = ff().swr_convert(_resampler, &out, capacity, const_cast<const uint8_t**>(frame->extended_data),
                                 frame->nb_samples);
     if (converted > 0) {
         _sound->queue(_samples.data(), converted);
@@ -332,7 +334,7 @@ void MovieDecoder::Worker::publish(AVFrame* frame, double pts) {
     if (width <= 0 || height <= 0) {
         return;
     }
-    _scaler = sws_getCachedContext(_scaler, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
+    _scaler = ff().sws_getCachedContext(_scaler, width, height, static_cast<AVPixelFormat>(frame->format), width, height,
                                    AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!_scaler) {
         return;
@@ -340,7 +342,7 @@ void MovieDecoder::Worker::publish(AVFrame* frame, double pts) {
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
     int strides[4] = {width * 4, 0, 0, 0};
-    sws_scale(_scaler, frame->data, frame->linesize, 0, height, planes, strides);
+    ff().sws_scale(_scaler, frame->data, frame->linesize, 0, height, planes, strides);
     std::lock_guard<std::mutex> lock(_control->mutex);
     Picture& picture = _control->picture;
     picture.width = width;
@@ -355,14 +357,14 @@ void MovieDecoder::Worker::seekTo(double seconds) {
     if (_format->start_time != AV_NOPTS_VALUE) {
         target += _format->start_time;
     }
-    if (av_seek_frame(_format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) {
+    if (ff().av_seek_frame(_format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) {
         log("MovieDecoder: %s cannot seek to %.3f s", _url.c_str(), seconds);
     }
     if (_video) {
-        avcodec_flush_buffers(_video);
+        ff().avcodec_flush_buffers(_video);
     }
     if (_audio) {
-        avcodec_flush_buffers(_audio);
+        ff().avcodec_flush_buffers(_audio);
     }
     clearPending();
     if (_sound) {
@@ -429,7 +431,7 @@ void MovieDecoder::Worker::run() {
         double showPts = 0;
         while (!_pending.empty() && (_needPicture || _pending.front().pts <= now)) {
             if (show) {
-                av_frame_free(&show);
+                ff().av_frame_free(&show);
             }
             show = _pending.front().frame;
             showPts = _pending.front().pts;
@@ -441,7 +443,7 @@ void MovieDecoder::Worker::run() {
         }
         if (show) {
             publish(show, showPts);
-            av_frame_free(&show);
+            ff().av_frame_free(&show);
         }
 
         double soundAhead = _sound ? _sound->queuedSeconds() : 0;

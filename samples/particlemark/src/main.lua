@@ -67,6 +67,28 @@ local function main()
     local clock = os.clock
     local frame, lastStart = 0, nil
     local frameTimes = {}
+    -- Minor page faults of the process (Linux: the 10th field of
+    -- /proc/self/stat), counted from frame 60 on: a steady frame takes none.
+    local FAULTS_FROM = math.min(60, FRAMES - 1)
+    local function minorFaults()
+        local file = io.open("/proc/self/stat", "r")
+        if not file then
+            return nil
+        end
+        local stat = file:read("*a")
+        file:close()
+        -- The command name (field 2) may hold spaces: count from its ")".
+        local rest = stat:match("%)%s+(.*)$")
+        if not rest then
+            return nil
+        end
+        local fields = {}
+        for field in rest:gmatch("%S+") do
+            fields[#fields + 1] = field
+        end
+        return tonumber(fields[8])
+    end
+    local faultsStart
     local function median(values)
         table.sort(values)
         local n = #values
@@ -83,13 +105,22 @@ local function main()
             frameTimes[#frameTimes + 1] = start - lastStart
         end
         lastStart = start
+        if frame == FAULTS_FROM then
+            faultsStart = minorFaults()
+        end
         if frame == FRAMES then
+            local faults = minorFaults()
+            local faultsPerFrame = -1
+            if faults and faultsStart and FRAMES > FAULTS_FROM then
+                faultsPerFrame = (faults - faultsStart) / (FRAMES - FAULTS_FROM)
+            end
             local living = 0
             for i = 1, EMITTERS do
                 living = living + emitters[i]:getParticleCount()
             end
-            release_print(string.format("particlemark: emitters=%d particles=%d living=%d frames=%d median_frame_ms=%.3f",
-                EMITTERS, COUNT, living, #frameTimes, median(frameTimes) * 1000))
+            release_print(string.format(
+                "particlemark: emitters=%d particles=%d living=%d frames=%d median_frame_ms=%.3f faults_per_frame=%.1f",
+                EMITTERS, COUNT, living, #frameTimes, median(frameTimes) * 1000, faultsPerFrame))
         end
     end
     layer:scheduleUpdateWithPriorityLua(update, 0)

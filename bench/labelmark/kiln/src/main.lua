@@ -61,6 +61,35 @@ local function main()
     local clock = os.clock
     local frame, lastStart = 0, nil
     local frameTimes, luaTimes = {}, {}
+    -- Minor page faults of the process (Linux: the 10th field of
+    -- /proc/self/stat), counted over the first 60 frames and from frame 60
+    -- on: a steady frame takes none.
+    local FAULTS_FROM = math.min(60, FRAMES - 1)
+    local function minorFaults()
+        local file = io.open("/proc/self/stat", "r")
+        if not file then
+            return nil
+        end
+        local stat = file:read("*a")
+        file:close()
+        -- The command name (field 2) may hold spaces: count from its ")".
+        local rest = stat:match("%)%s+(.*)$")
+        if not rest then
+            return nil
+        end
+        local fields = {}
+        for field in rest:gmatch("%S+") do
+            fields[#fields + 1] = field
+        end
+        return tonumber(fields[8])
+    end
+    local faultsFirst, faultsFrom
+    local function perFrame(from, to, frames)
+        if from and to and frames > 0 then
+            return (to - from) / frames
+        end
+        return -1
+    end
 
     local function mean(values)
         local sum = 0
@@ -101,10 +130,19 @@ local function main()
         if frame > WARMUP then
             luaTimes[#luaTimes + 1] = clock() - start
         end
+        if frame == 1 then
+            faultsFirst = minorFaults()
+        end
+        if frame == FAULTS_FROM then
+            faultsFrom = minorFaults()
+        end
         if frame == FRAMES then
+            local faults = minorFaults()
             release_print(string.format(
-                "labelmark: labels=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_lua_ms=%.3f",
-                COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(luaTimes) * 1000))
+                "labelmark: labels=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_lua_ms=%.3f " ..
+                    "early_faults_per_frame=%.1f faults_per_frame=%.1f",
+                COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(luaTimes) * 1000,
+                perFrame(faultsFirst, faultsFrom, FAULTS_FROM - 1), perFrame(faultsFrom, faults, FRAMES - FAULTS_FROM)))
         end
     end
     layer:scheduleUpdateWithPriorityLua(update, 0)
