@@ -354,7 +354,8 @@ std::string LoadMtl(std::map<std::string, ObjLoader::material_t>& materials,
     if (path.empty()) {
         return "Cannot open file [" + base + name + "]: outside the resource folders\n";
     }
-    std::ifstream in(path, std::ios::binary);
+    // Opened where the search paths found it, never relative to the working folder.
+    std::ifstream in(FileUtils::getInstance()->fullPathForFilename(path), std::ios::binary);
     if (!in) {
         return "Cannot open file [" + path + "]\n";
     }

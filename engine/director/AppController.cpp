@@ -104,7 +104,11 @@ std::string AppController::absoluteFromWorkingFolder(const std::string& path) {
 bool AppController::didFinishLaunching() {
     FileUtils* fileUtils = FileUtils::getInstance();
     if (!_options.resourceRoot.empty()) {
-        fileUtils->addSearchPath(withSlash(absoluteFromWorkingFolder(_options.resourceRoot)), true);
+        // The resource root takes the bundle's part: the default empty search
+        // path stands for it, never for the folder tarn was started from.
+        const std::string root = withSlash(absoluteFromWorkingFolder(_options.resourceRoot));
+        fileUtils->setResourceRoot(root);
+        fileUtils->addSearchPath(root, true);
     }
     if (!_options.writablePath.empty()) {
         std::string writable = withSlash(absoluteFromWorkingFolder(_options.writablePath));

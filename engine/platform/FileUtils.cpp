@@ -374,21 +374,97 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
     return folder + getNewFilename(filename);
 }
 
-bool FileUtils::liesInResourceFolders(const std::string& path) const {
+namespace {
+
+// The search paths as absolute folders (relative ones inside the resource
+// root), then the writable folder.
+std::vector<std::string> resourceFolders(const FileUtils& files) {
     std::vector<std::string> roots;
-    for (const std::string& searchPath : _searchPathArray) {
-        roots.push_back(isAbsolutePath(searchPath) ? searchPath : getResourceRoot() + searchPath);
+    for (const std::string& searchPath : files.getSearchPaths()) {
+        roots.push_back(files.isAbsolutePath(searchPath) ? searchPath : files.getResourceRoot() + searchPath);
     }
-    roots.push_back(getWritablePath());
-    for (const std::string& root : roots) {
+    roots.push_back(files.getWritablePath());
+    return roots;
+}
+
+// True when the absolute, folded path lies inside one of the folders, as written.
+bool liesInFolders(const std::string& path, const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
         std::string folded;
-        if (isAbsolutePath(root) && foldPath(root, &folded) && isInsideFolder(path, folded)) {
+        if (!folder.empty() && folder[0] == '/' && foldPath(folder, &folded) && isInsideFolder(path, folded)) {
             return true;
         }
     }
     return false;
 }
 
+// The path with every link resolved, or empty when something on it is missing.
+std::string realPathOf(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) {
+        return "";
+    }
+    std::string result = real;
+    std::free(real);
+    return result;
+}
+
+// True when the resolved name, opened as its reader opens it, is a file
+// inside a search path, the writable folder or ownFolder (when not empty)
+// once links are followed, in the folders as in the name; a log line names
+// a refused name.
+bool confinedToResourceFolders(const FileUtils& files, const std::string& resolved, const std::string& ownFolder,
+                               const std::string& name, const std::string& referringFile) {
+    // A relative result is opened through the search paths; one that none of
+    // them holds would be opened relative to the working folder instead.
+    const std::string full = files.isAbsolutePath(resolved) ? resolved : files.fullPathForFilename(resolved);
+    if (!files.isAbsolutePath(full)) {
+        kiln::log("FileUtils: \"%s\" named in \"%s\" is found in no search path or the writable folder",
+                  name.c_str(), referringFile.c_str());
+        return false;
+    }
+    std::vector<std::string> folders = resourceFolders(files);
+    if (!ownFolder.empty()) {
+        folders.push_back(ownFolder);
+    }
+    const std::string real = realPathOf(full);
+    if (real.empty()) {
+        // Nothing there at all: the reader reports the missing file. A link
+        // that leads nowhere may lead outside later.
+        struct stat st;
+        if (lstat(full.c_str(), &st) != 0 && errno == ENOENT) {
+            if (liesInFolders(full, folders)) {
+                return true;
+            }
+            kiln::log("FileUtils: \"%s\" named in \"%s\" lies outside the search paths and the writable folder",
+                      name.c_str(), referringFile.c_str());
+            return false;
+        }
+        kiln::log("FileUtils: \"%s\" named in \"%s\" can't be followed to a file", name.c_str(),
+                  referringFile.c_str());
+        return false;
+    }
+    for (const std::string& folder : folders) {
+        const std::string realFolder = files.isAbsolutePath(folder) ? realPathOf(folder) : std::string();
+        if (!realFolder.empty() && isInsideFolder(real, realFolder)) {
+            return true;
+        }
+    }
+    kiln::log("FileUtils: \"%s\" named in \"%s\" leads to \"%s\", which lies outside the search paths and the "
+              "writable folder",
+              name.c_str(), referringFile.c_str(), real.c_str());
+    return false;
+}
+
+} // namespace
+
+bool FileUtils::liesInResourceFolders(const std::string& path) const {
+    return liesInFolders(path, resourceFolders(*this));
+}
+
+// Every result is checked where its reader will open it: a relative one
+// through the search paths (never from the working folder), with links
+// followed, so that a link inside a resource folder leads nowhere outside.
 std::string FileUtils::resolveReferencedName(const std::string& name, const std::string& referringFile) const {
     const std::string mapped = getNewFilename(name);
     const bool absolute = !mapped.empty() && (mapped[0] == '/' || mapped[0] == '\\');
@@ -396,8 +472,8 @@ std::string FileUtils::resolveReferencedName(const std::string& name, const std:
     if (mapped.empty()) {
         // nothing to resolve
     } else if (absolute) {
-        if (foldPath(mapped, &resolved) && liesInResourceFolders(resolved)) {
-            return resolved;
+        if (foldPath(mapped, &resolved)) {
+            return confinedToResourceFolders(*this, resolved, "", name, referringFile) ? resolved : "";
         }
     } else {
         const std::string folder = folderPart(referringFile);
@@ -406,15 +482,16 @@ std::string FileUtils::resolveReferencedName(const std::string& name, const std:
         // that file did not; joined to the name as given, it keeps the form
         // the search paths resolve.
         if (foldPath(mapped, &below) && !below.empty() && foldPath(folder + below, &resolved)) {
-            return resolved;
+            const std::string ownFolder = isAbsolutePath(folder) ? folder : std::string();
+            return confinedToResourceFolders(*this, resolved, ownFolder, name, referringFile) ? resolved : "";
         }
         // One that climbs out of the folder must land in a resource folder.
         if (foldPath(folder + mapped, &resolved) && !resolved.empty() && !isAbsolutePath(resolved)) {
-            return resolved;
+            return confinedToResourceFolders(*this, resolved, "", name, referringFile) ? resolved : "";
         }
         const std::string full = isAbsolutePath(folder) ? folder : folderPart(fullPathForFilename(referringFile));
-        if (isAbsolutePath(full) && foldPath(full + mapped, &resolved) && liesInResourceFolders(resolved)) {
-            return resolved;
+        if (isAbsolutePath(full) && foldPath(full + mapped, &resolved)) {
+            return confinedToResourceFolders(*this, resolved, "", name, referringFile) ? resolved : "";
         }
     }
     kiln::log("FileUtils: \"%s\" named in \"%s\" lies outside the search paths and the writable folder",

@@ -50,8 +50,10 @@ public:
     // page, a list's texture), taken relative to the folder of the file that
     // names it, with "." and ".." folded away. Such names may climb out of
     // that folder, as tools write them for resources in sibling folders, but
-    // the result must lie inside a search path or the writable folder. The
-    // empty string, with a log line naming both files, otherwise.
+    // the result must lie inside a search path or the writable folder once
+    // links are followed, and a relative result must be a file that a search
+    // path holds (none is opened relative to the working folder). The empty
+    // string, with a log line naming both files, otherwise.
     std::string resolveReferencedName(const std::string& name, const std::string& referringFile) const;
 
     virtual void setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder);

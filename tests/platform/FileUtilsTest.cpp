@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/Log.h"
 #include "core/Value.h"
@@ -112,6 +116,9 @@ TEST_F(FileUtilsTest, ReferencedNamesResolveInsideTheResourceFolders) {
     touch("game/maps/level.tmx");
     touch("game/img/tiles.png");
     touch("game/tilesets/terrain.tsx");
+    touch("game/maps/sub/a.png");
+    touch("game/maps/x.png");
+    touch("game/tiles.png");
     touch("secret.png");
     writeFile(_tmp / "writable" / "dl" / "sheet.png", "x");
     writeFile(_tmp / "outside.png", "x");
@@ -130,6 +137,8 @@ TEST_F(FileUtilsTest, ReferencedNamesResolveInsideTheResourceFolders) {
         {"maps/level.tmx", "..\\img\\tiles.png", "img/tiles.png"},
         {"level.tmx", "tiles.png", "tiles.png"},
         {"maps/", "x.png", "maps/x.png"},
+        // A relative result that no search path holds would be opened from the working folder.
+        {"maps/level.tmx", "../nowhere.png", ""},
         // Climbing above a relative name goes through the naming file's full path.
         {"level.tmx", "../img/tiles.png", ""},  // not found: nothing to climb from
         // Full referring paths: the result must lie in a search path.
@@ -152,11 +161,123 @@ TEST_F(FileUtilsTest, ReferencedNamesResolveInsideTheResourceFolders) {
         SCOPED_TRACE(c.referring + " names " + c.name);
         LogCapture log;
         EXPECT_EQ(_fu->resolveReferencedName(c.name, c.referring), c.expected);
-        EXPECT_EQ(log.contains("lies outside the search paths and the writable folder"), c.expected.empty());
+        EXPECT_EQ(log.contains("\"" + c.name + "\" named in"), c.expected.empty());
     }
     // The search paths found the referring file: a relative name climbs from there.
     _fu->setSearchPaths({"game/maps", "game"});
     EXPECT_EQ(_fu->resolveReferencedName("../img/tiles.png", "level.tmx"), game + "/img/tiles.png");
+}
+
+// Runs `answer` in a child process started from `folder` with a fresh
+// FileUtils; gives back what the child wrote (its answers, one per line).
+std::string answerFromFolder(const std::string& folder, const std::function<std::string()>& answer) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return "no pipe";
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string text = chdir(folder.c_str()) == 0 ? answer() : "no chdir";
+        size_t at = 0;
+        while (at < text.size()) {
+            const ssize_t n = write(fds[1], text.data() + at, text.size() - at);
+            if (n <= 0) {
+                break;
+            }
+            at += size_t(n);
+        }
+        close(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0) {
+        text.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return text;
+}
+
+// Whether a name a resource file gives is confined to the search paths and
+// the writable folder is the same wherever the program was started: from
+// "/", from the resource root and from an unrelated folder. Links are
+// followed before the check.
+TEST_F(FileUtilsTest, ReferencedNamesAreConfinedWhereverTheProgramStarts) {
+    const std::string root = _root.string();
+    const std::string writable = (_tmp / "writable").string();
+    const std::string outside = (_tmp / "outside").string();
+    const std::string elsewhere = (_tmp / "elsewhere").string();
+    touch("maps/level.tmx");
+    touch("fonts/sub/deep.fnt");
+    touch("img/tiles.png", "tiles");
+    writeFile(outside + "/secret.png", "secret");
+    writeFile(elsewhere + "/secret/page.png", "page");  // only relative to the working folder
+    writeFile(writable + "/saved.png", "saved");
+    fs::create_symlink(outside + "/secret.png", _root / "img/link-out.png");
+    fs::create_symlink(root + "/img/tiles.png", _root / "img/link-in.png");
+    fs::create_symlink(outside, _root / "linked-folder");
+
+    struct Case {
+        std::string referring;
+        std::string name;
+        std::string loads;  // the file's content as the name reads, or "refused"
+    };
+    const Case cases[] = {
+        {"maps/level.tmx", "../img/tiles.png", "tiles"},
+        {"fonts/sub/deep.fnt", "../../img/tiles.png", "tiles"},
+        {root + "/maps/level.tmx", "../img/tiles.png", "tiles"},
+        {"maps/level.tmx", "../img/link-in.png", "tiles"},
+        {"maps/level.tmx", writable + "/saved.png", "saved"},
+        {"fonts/sub/deep.fnt", "../../secret/page.png", "refused"},
+        {"maps/level.tmx", "../etc/passwd", "refused"},  // "etc/passwd" from "/"
+        {"maps/level.tmx", "../../outside/secret.png", "refused"},
+        {"maps/level.tmx", outside + "/secret.png", "refused"},
+        {"maps/level.tmx", "/etc/passwd", "refused"},
+        {"maps/level.tmx", "../img/link-out.png", "refused"},
+        {"maps/level.tmx", root + "/img/link-out.png", "refused"},
+        {"maps/level.tmx", "../linked-folder/secret.png", "refused"},
+        {root + "/maps/level.tmx", "../linked-folder/secret.png", "refused"},
+    };
+    auto answer = [&]() {
+        FileUtils::destroyInstance();
+        FileUtils* files = FileUtils::getInstance();
+        files->setResourceRoot(root);
+        files->addSearchPath(root, true);
+        files->setWritablePath(writable.c_str());
+        std::string answers;
+        for (const Case& c : cases) {
+            LogCapture log;
+            const std::string resolved = files->resolveReferencedName(c.name, c.referring);
+            if (resolved.empty()) {
+                answers += log.contains("\"" + c.name + "\" named in") ? "refused\n" : "refused silently\n";
+            } else {
+                answers += files->getStringFromFile(resolved) + "\n";
+            }
+        }
+        return answers;
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        expected += c.loads + "\n";
+    }
+    for (const std::string& folder : {std::string("/"), root, elsewhere}) {
+        SCOPED_TRACE("started from " + folder);
+        const std::string answers = answerFromFolder(folder, answer);
+        EXPECT_EQ(answers, expected);
+        // One line per case, to tell which went wrong.
+        size_t at = 0;
+        for (const Case& c : cases) {
+            const size_t end = answers.find('\n', at);
+            const std::string got = end == std::string::npos ? std::string() : answers.substr(at, end - at);
+            EXPECT_EQ(got, c.loads) << c.referring << " names " << c.name;
+            at = end == std::string::npos ? answers.size() : end + 1;
+        }
+    }
 }
 
 TEST_F(FileUtilsTest, MissesAreNotCachedAndHitsAreUntilPurged) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/AutoreleasePool.h"
+#include "platform/FileUtils.h"
 #include "support/DirectorTestEnv.h"
 #include "support/SpriteFixtures.h"
 #include "support/TextFixtures.h"
@@ -33,11 +36,25 @@ BMFontConfiguration* parse(const std::string& bytes, const std::string& name = "
                                                name);
 }
 
+// The page images the descriptions below name lie in a searched folder:
+// a page that no search path holds is not named at all.
 struct BMFontConfigurationTest : ::testing::Test {
+    void SetUp() override {
+        for (const char* page : {"fonts/sheet.png", "fonts/page.png", "fonts/pages/sheet.png", "fonts/p.png",
+                                 "img/sheet.png", "b.png", "win/page.png", "dir/p.png"}) {
+            std::filesystem::create_directories(std::filesystem::path(pages.file(page)).parent_path());
+            ASSERT_TRUE(test::writePng(pages.file(page), 4, 4));
+        }
+        savedPaths = FileUtils::getInstance()->getSearchPaths();
+        FileUtils::getInstance()->addSearchPath(pages.path(), true);
+    }
     void TearDown() override {
+        FileUtils::getInstance()->setSearchPaths(savedPaths);
         FontFNT::purgeCachedData();
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
+    test::TempFolder pages;
+    std::vector<std::string> savedPaths;
 };
 
 TEST_F(BMFontConfigurationTest, TextAndBinaryFormsParseToTheSameConfiguration) {

@@ -2,8 +2,10 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "editor-support/spine/Extension.h"
+#include "platform/FileUtils.h"
 
 namespace spine {
 
@@ -268,9 +270,14 @@ spAtlas* spAtlas_create(const char* text, int length, const char* folder, void* 
     if (!text || length <= 0) {
         return atlas;
     }
-    const size_t folderLength = folder ? std::strlen(folder) : 0;
-    const bool needsSlash =
-        folderLength > 0 && folder[folderLength - 1] != '/' && folder[folderLength - 1] != '\\';
+    // A file name in the folder, for the resolver, which takes its folder part.
+    std::string inFolder = folder ? folder : "";
+    if (!inFolder.empty() && inFolder.back() == '\\') {
+        inFolder.back() = '/';
+    } else if (!inFolder.empty() && inFolder.back() != '/') {
+        inFolder += '/';
+    }
+    inFolder += "atlas";
 
     Lines lines{text, text + length};
     spAtlasPage* page = nullptr;
@@ -296,17 +303,14 @@ spAtlas* spAtlas_create(const char* text, int length, const char* folder, void* 
                 spAtlas_dispose(atlas);
                 return nullptr;
             }
-            const size_t nameLength = std::strlen(page->name);
-            char* path = SP_CALLOC(char, folderLength + (needsSlash ? 1 : 0) + nameLength + 1);
-            if (folderLength) {
-                std::memcpy(path, folder, folderLength);
+            // The page image is named relative to the atlas's folder and must
+            // stay inside the resource folders; a refused one is not loaded
+            // (the page keeps the size its size line gave).
+            const std::string path =
+                kiln::FileUtils::getInstance()->resolveReferencedName(page->name, inFolder);
+            if (!path.empty()) {
+                _spAtlasPage_createTexture(page, path.c_str());
             }
-            if (needsSlash) {
-                path[folderLength] = '/';
-            }
-            std::memcpy(path + folderLength + (needsSlash ? 1 : 0), page->name, nameLength);
-            _spAtlasPage_createTexture(page, path);
-            SP_FREE(path);
         } else {
             spAtlasRegion* region = spAtlasRegion_create();
             region->name = copy(line);

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "SpineTestSupport.h"
+#include "director/Director.h"
 #include "editor-support/spine/Atlas.h"
 #include "editor-support/spine/AtlasAttachmentLoader.h"
 #include "editor-support/spine/SkeletonJson.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "support/GameFolders.h"
 
 namespace spine {
 namespace {
@@ -217,6 +221,56 @@ TEST_F(AtlasTest, FilesFindPagesBesideThemAndMissingFilesGiveEmptyAtlases) {
     EXPECT_FLOAT_EQ(imageless->regions->u2, 0.2f);
     EXPECT_TRUE(log.contains("gone.png"));
     spAtlas_dispose(imageless);
+}
+
+// Page images are named relative to the atlas's folder, as the packer writes
+// them, and load only from inside the resource root or the writable folder,
+// links followed; never from the working folder.
+TEST_F(AtlasTest, PageImagesLoadOnlyFromInsideTheGamesFolders) {
+    kiln::test::GameFolders game;
+    ASSERT_FALSE(game.elsewhere.empty());
+    std::filesystem::create_directories(game.root + "anim");
+    std::filesystem::create_directories(game.root + "img");
+    std::filesystem::create_directories(game.elsewhere + "anim");  // so that "anim/.." leads somewhere there
+    std::filesystem::create_directories(game.elsewhere + "secret");
+    const kiln::Color4B red(255, 0, 0, 255);
+    ASSERT_TRUE(test::writeSolidPng(game.root + "img/in.png", 8, 8, red));
+    ASSERT_TRUE(test::writeSolidPng(game.outside + "out.png", 8, 8, red));
+    ASSERT_TRUE(test::writeSolidPng(game.elsewhere + "secret/cwd.png", 8, 8, red));
+    ASSERT_TRUE(test::writeSolidPng(game.writable + "saved.png", 8, 8, red));
+    std::filesystem::create_symlink(game.outside + "out.png", game.root + "img/link-out.png");
+    std::filesystem::create_symlink(game.root + "img/in.png", game.root + "img/link-in.png");
+    struct Case {
+        std::string image;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"../img/in.png", true},
+        {"../img/link-in.png", true},
+        {game.writable + "saved.png", true},
+        {"../secret/cwd.png", false},  // only in the working folder
+        {"../../outside/out.png", false},
+        {game.outside + "out.png", false},
+        {"../img/link-out.png", false},
+    };
+    std::string text;
+    for (const Case& c : cases) {
+        text += "\n" + test::atlasPage(c.image, 8, 8, test::atlasRegion("r", 0, 0, 8, 8));
+    }
+    kiln::test::GameFolders::write(game.root + "anim/hero.atlas", text);
+    test::LogCapture log;
+    spAtlas* atlas = spAtlas_createFromFile("anim/hero.atlas", nullptr);
+    ASSERT_NE(atlas, nullptr);
+    const spAtlasPage* page = atlas->pages;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->rendererObject != nullptr, c.loads);
+        EXPECT_EQ(log.contains("\"" + c.image + "\" named in"), !c.loads);
+        page = page->next;
+    }
+    spAtlas_dispose(atlas);
+    env.director()->getTextureCache()->removeAllTextures();
 }
 
 // Every prefix and many single-byte changes of a valid atlas: never a read

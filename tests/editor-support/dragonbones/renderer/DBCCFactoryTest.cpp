@@ -19,6 +19,7 @@
 #include "renderer/TextureCache.h"
 #include "scene/Sprite.h"
 #include "support/DirectorTestEnv.h"
+#include "support/GameFolders.h"
 #include "support/LogCapture.h"
 
 namespace dragonBones {
@@ -128,6 +129,44 @@ TEST_F(DBCCFactoryTest, ImagePathsStayInsideTheSearchPaths) {
     ASSERT_NE(factory.loadTextureAtlas(folder.file("anim/sibling.xml"), "sibling"), nullptr);
     EXPECT_EQ(factory.getTextureAtlas("sibling")->textureAtlasData->imagePath, folder.path() + "/img/body.png");
     files->setSearchPaths(searchPaths);
+}
+
+// With a game's resource root, the atlas image loads from inside the root
+// or the writable folder, links followed, and never from the working folder.
+TEST_F(DBCCFactoryTest, ImagesLoadOnlyFromInsideTheGamesFolders) {
+    kiln::test::GameFolders game;
+    ASSERT_FALSE(game.elsewhere.empty());
+    std::filesystem::create_directories(game.root + "img");
+    std::filesystem::create_directories(game.elsewhere + "secret");
+    ASSERT_TRUE(test::writeBodyPng(game.root + "img/body.png"));
+    ASSERT_TRUE(test::writeBodyPng(game.outside + "body.png"));
+    ASSERT_TRUE(test::writeBodyPng(game.elsewhere + "secret/body.png"));
+    ASSERT_TRUE(test::writeBodyPng(game.writable + "body.png"));
+    std::filesystem::create_symlink(game.outside + "body.png", game.root + "img/link-out.png");
+    std::filesystem::create_symlink(game.root + "img/body.png", game.root + "img/link-in.png");
+    struct Case {
+        std::string image;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"../img/body.png", true},
+        {"../img/link-in.png", true},
+        {game.writable + "body.png", true},
+        {"../secret/body.png", false},  // only in the working folder
+        {"../../outside/body.png", false},
+        {game.outside + "body.png", false},
+        {"../img/link-out.png", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        const std::string name = "case" + std::to_string(n++);
+        kiln::test::GameFolders::write(game.root + "anim/" + name + ".xml", test::bodyAtlasXml(c.image));
+        kiln::test::LogCapture log;
+        ITextureAtlas* atlas = factory.loadTextureAtlas("anim/" + name + ".xml", name);
+        EXPECT_EQ(atlas != nullptr && atlas->getTexture() != nullptr, c.loads);
+        EXPECT_EQ(logged(log, "\"" + c.image + "\" named in"), !c.loads);
+    }
 }
 
 TEST_F(DBCCFactoryTest, SubTexturesBecomeSpritesOfTheirSizeAndPivot) {
