@@ -8,6 +8,7 @@
 #include <rapidjson/writer.h>
 
 #include "core/Configuration.h"
+#include "core/JsonParsing.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 
@@ -46,8 +47,7 @@ bool SandboxCatalogue::parse(const std::string& text, std::string* error) {
     _entries.clear();
     _canMakePayments = true;
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!parseJson(doc, text, "Store: sandbox catalogue") || !doc.IsObject()) {
         *error = "not a JSON object";
         return false;
     }
@@ -188,15 +188,15 @@ std::string SandboxCatalogue::sandboxReceipt(const std::string& transactionIdent
 
 bool SandboxCatalogue::isSandboxReceipt(const std::string& receipt) {
     rapidjson::Document doc;
-    doc.Parse(receipt.c_str(), receipt.size());
-    return !doc.HasParseError() && doc.IsObject() && stringMember(doc, "environment") == kSandboxEnvironment;
+    return parseJson(doc, receipt, "Store: receipt") && doc.IsObject() &&
+           stringMember(doc, "environment") == kSandboxEnvironment;
 }
 
 int SandboxCatalogue::verifySandboxReceipt(const std::string& receipt, const std::string& transactionIdentifier,
                                            const std::string& productIdentifier) {
     rapidjson::Document doc;
-    doc.Parse(receipt.c_str(), receipt.size());
-    if (doc.HasParseError() || !doc.IsObject() || stringMember(doc, "environment") != kSandboxEnvironment ||
+    if (!parseJson(doc, receipt, "Store: receipt") || !doc.IsObject() ||
+        stringMember(doc, "environment") != kSandboxEnvironment ||
         stringMember(doc, "transaction_id") != transactionIdentifier ||
         stringMember(doc, "product_id") != productIdentifier) {
         return kMalformedReceipt;
