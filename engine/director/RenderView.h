@@ -73,6 +73,9 @@ public:
     // Re-reads the backing size from the platform surface.
     virtual void resizeFromLayer() {}
     virtual bool hasGLContext() const { return true; }
+    // Whether a player sees this view and uses a keyboard and mouse on it (the
+    // window back end); what would ask them is drawn over the game then.
+    virtual bool isWindow() const { return false; }
 
     void swapBuffers() { present(); }
     // Lays the view out again at the next pollEvents (resizes the surface and
