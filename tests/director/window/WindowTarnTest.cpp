@@ -123,5 +123,60 @@ end)
                                                                     << run.output();
 }
 
+TEST_F(WindowTarnTest, TheHelpNamesTheStoreCatalogueOption) {
+    ASSERT_TRUE(run.start({"--help"}));
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_NE(run.output().find("--store-catalogue FILE"), std::string::npos) << run.output();
+}
+
+TEST_F(WindowTarnTest, TheStoreAnswersFromTheCatalogueNamedOnTheCommandLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* sandboxChecks;
+        std::vector<std::string> expected;
+        int status;
+    };
+    const Case cases[] = {
+        {"sandbox checks asked for", {"--store-catalogue", "catalogue.json"}, "true",
+         {"store: product coins.100 100 coins", "store: invalid gems", "store: purchased coins.100 status 0"}, 0},
+        {"production checks", {"--store-catalogue", "catalogue.json"}, "false",
+         {"store: product coins.100 100 coins", "store: invalid gems", "store: failed coins.100 status 21007",
+          "a sandbox receipt is refused"},
+         0},
+        {"no catalogue", {}, "true", {"store: invalid coins.100", "store: invalid gems"}, 0},
+        {"a file that is no catalogue", {"--store-catalogue", "missing.json"}, "true",
+         {"--store-catalogue missing.json: no catalogue there"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.write("catalogue.json", R"({"products": [{"id": "coins.100", "title": "100 coins", "price": 0.99}]})");
+        game(std::string("local sandboxChecks = ") + c.sandboxChecks + R"(
+local store = cc.Store:sharedStore()
+store:postInitWithTransactionListener(function(event)
+    local t = event.transaction
+    release_print("store: " .. t.state .. " " .. t.productIdentifier .. " status " .. t.receiptVerifyStatus)
+    store:finishTransaction(t.transactionIdentifier)
+end)
+store:setReceiptVerifyMode(cc.CCStoreReceiptVerifyModeDevice, sandboxChecks)
+store:loadProducts({ "coins.100", "gems" }, function(result)
+    for _, p in ipairs(result.products or {}) do
+        release_print("store: product " .. p.productIdentifier .. " " .. p.localizedTitle)
+        store:purchase(p.productIdentifier)
+    end
+    for _, id in ipairs(result.invalidProductsId or {}) do release_print("store: invalid " .. id) end
+end)
+)");
+        std::vector<std::string> args{"--resource-root", "game", "--writable-path", "writable", "--frames", "30",
+                                      "--fixed-dt", "0.016666667"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ASSERT_TRUE(run.start(args));
+        EXPECT_EQ(run.wait(), c.status) << run.output();
+        for (const std::string& line : c.expected) {
+            EXPECT_NE(run.output().find(line), std::string::npos) << line << "\n" << run.output();
+        }
+    }
+}
+
 } // namespace
 } // namespace kiln::test
