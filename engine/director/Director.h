@@ -128,7 +128,7 @@ public:
     // The engine's own overlays (an alert in the window): drawn over all the
     // game draws, after the notification node, in the order they were added.
     // Retained until removed or until this director is purged; scripts do not
-    // reach them. Adding one twice keeps one.
+    // reach them. Adding one twice keeps one. Fields get no keys while one is up.
     void addOverlay(Node* node);
     void removeOverlay(Node* node);
     bool hasOverlay(const Node* node) const;

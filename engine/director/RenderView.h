@@ -123,8 +123,8 @@ public:
     // --- a desktop keyboard and mouse (the window back end sends these) ---
     // The keys that edit the text of the field taking the keyboard's input.
     enum class EditKey { Backspace, Return, Escape };
-    // True while a field takes typed text: an edit box's field that is first
-    // responder, or the keyboard's text field while open.
+    // True while a field takes typed text (an edit box's field that is first
+    // responder, or the keyboard's text field while open) and no overlay is up.
     bool isTakingText() const;
     // Committed text (one or more characters) goes to that field.
     bool typeKeys(const std::string& text);

@@ -12,6 +12,8 @@
 #include "extra/platform/NativeHost.h"
 #include "scene/EventDispatcher.h"
 #include "scene/LayerColor.h"
+#include "ui/EditBox.h"
+#include "ui/Scale9Sprite.h"
 
 namespace kiln::test {
 namespace {
@@ -219,6 +221,37 @@ TEST_F(WindowAlertTest, AnAlertWithoutButtonsStaysWhileTheGameRunsUntilTheGameCa
     EXPECT_EQ(overlay(), nullptr);
     EXPECT_EQ(countPixels(Rect(0, 0, kWidth, kHeight), red), kWidth * kHeight);
     EXPECT_TRUE(clicks.got.empty()) << "a cancel is no choice";
+}
+
+TEST_F(WindowAlertTest, AnAlertTakesTheKeysFromAFieldThatEditsAndGivesThemBack) {
+    // Below where the alert's panel will be.
+    ui::EditBox* box = ui::EditBox::create(Size(200, 40), ui::Scale9Sprite::create());
+    box->setPosition(Vec2(240, 40));
+    box->setFont("DejaVu Sans", 24);
+    scene->addChild(box);
+    frame();
+    clickAt(240, 40);
+    type("ab");
+    frame();
+    ASSERT_STREQ(box->getText(), "ab");
+
+    show("Name", "Too short", "OK", {});
+    ASSERT_NE(overlay(), nullptr);
+    ASSERT_GT(overlay()->getPanelRect().getMinY(), 60.0f);
+    EXPECT_FALSE(view->isTakingText());
+    type("cd");
+    compose("x");
+    press(SDLK_BACKSPACE);
+    press(SDLK_ESCAPE);
+    frame();
+    frame();
+    EXPECT_EQ(clicks.got, std::vector<int>{0}) << "Escape was the alert's";
+    EXPECT_STREQ(box->getText(), "ab") << "nothing typed reached the field behind the alert";
+
+    EXPECT_TRUE(view->isTakingText());
+    type("e");
+    frame();
+    EXPECT_STREQ(box->getText(), "abe") << "the field edits on once the alert is gone";
 }
 
 } // namespace
