@@ -88,7 +88,9 @@ void AlertOverlay::dismiss(Node* overlay) {
         return;
     }
     // Its input stops now, whoever still holds it.
-    static_cast<AlertOverlay*>(overlay)->stopListening();
+    if (auto* alert = dynamic_cast<AlertOverlay*>(overlay)) {
+        alert->stopListening();
+    }
     director->removeOverlay(overlay);
 }
 
