@@ -7,6 +7,7 @@
 #include "core/HeapTuning.h"
 #include "director/AppController.h"
 #include "director/BuiltinApplication.h"
+#include "extra/store/SandboxCatalogue.h"
 #include "platform/LaunchOptions.h"
 #include "tarn/AppDelegate.h"
 
@@ -27,6 +28,9 @@ const char* kUsage =
     "  --resource-root DIR   folder of the game's resources (default: samples)\n"
     "  --writable-path DIR   folder for saves and downloads\n"
     "  --entry FILE          entry script (default: src/main.lua)\n"
+    "  --store-catalogue FILE\n"
+    "                        answer the in-app store from this sandbox catalogue (JSON);\n"
+    "                        its receipts pass only when the game asks for sandbox checks\n"
     "  --help                print this text\n";
 
 } // namespace
@@ -44,6 +48,16 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+
+    if (!options.storeCatalogue.empty()) {
+        // Checked now, so that a mistyped file is not found out at the first purchase.
+        std::string path = kiln::AppController::absoluteFromWorkingFolder(options.storeCatalogue);
+        if (!kiln::extra::SandboxCatalogue().load(path)) {
+            std::fprintf(stderr, "tarn: --store-catalogue %s: no catalogue there (see the line above)\n",
+                         options.storeCatalogue.c_str());
+            return 2;
+        }
     }
 
     // The game runs when the resource folder holds one; otherwise the

@@ -6,6 +6,7 @@
 #include <climits>
 #include <csignal>
 
+#include "core/Configuration.h"
 #include "core/EngineUtils.h"
 #include "core/Log.h"
 #include "director/Application.h"
@@ -158,6 +159,13 @@ bool AppController::didFinishLaunching() {
     Director* director = Director::getInstance();
     director->setOpenGLView(glView);
     FrameDriver::setFixedStep(_options.fixedDt);
+    if (!_options.storeCatalogue.empty()) {
+        // The in-app store's setting (extra/store's SandboxCatalogue::SETTING),
+        // read when the game first uses the store. A file named on the command
+        // line is resolved against the working folder.
+        Configuration::getInstance()->setValue(
+            "kiln.store.sandbox_catalogue", Value(absoluteFromWorkingFolder(_options.storeCatalogue)));
+    }
 
     _application->run();
     if (!_application->hasFinishedLaunching()) {

@@ -160,6 +160,7 @@ Director::~Director() {
     KILN_SAFE_RELEASE(_drawnBatchesLabel);
     KILN_SAFE_RELEASE(_runningScene);
     KILN_SAFE_RELEASE(_notificationNode);
+    releaseOverlays();
     KILN_SAFE_RELEASE(_scheduler);
     KILN_SAFE_RELEASE(_actionManager);
 
@@ -271,6 +272,36 @@ void Director::setNotificationNode(Node* node) {
     KILN_SAFE_RELEASE(_notificationNode);
     _notificationNode = node;
     KILN_SAFE_RETAIN(_notificationNode);
+}
+
+void Director::addOverlay(Node* node) {
+    if (!node || hasOverlay(node)) {
+        return;
+    }
+    node->retain();
+    _overlays.push_back(node);
+}
+
+void Director::removeOverlay(Node* node) {
+    auto it = std::find(_overlays.begin(), _overlays.end(), node);
+    if (it == _overlays.end()) {
+        return;
+    }
+    _overlays.erase(it);
+    node->release();
+}
+
+bool Director::hasOverlay(const Node* node) const {
+    return node && std::find(_overlays.begin(), _overlays.end(), node) != _overlays.end();
+}
+
+void Director::releaseOverlays() {
+    // Taken out first: a release may remove another overlay.
+    std::vector<Node*> overlays;
+    overlays.swap(_overlays);
+    for (Node* node : overlays) {
+        node->release();
+    }
 }
 
 // --- GL view and coordinates ---
@@ -627,6 +658,12 @@ void Director::drawScene() {
         _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
     }
 
+    // A copy: drawing may not change the list, but stay safe if it does.
+    const std::vector<Node*> overlays = _overlays;
+    for (Node* overlay : overlays) {
+        overlay->visit(_renderer, Mat4::IDENTITY, 0);
+    }
+
     if (_displayStats) {
         showStats();
     }
@@ -748,6 +785,10 @@ void Director::purgeDirector() {
     KILN_SAFE_RELEASE_NULL(_FPSLabel);
     KILN_SAFE_RELEASE_NULL(_drawnBatchesLabel);
     KILN_SAFE_RELEASE_NULL(_drawnVerticesLabel);
+
+    // Overlays hold textures and event listeners: they go before the caches
+    // and the dispatcher.
+    releaseOverlays();
 
     if (hooks().purgeDirector) {
         hooks().purgeDirector(this);

@@ -125,6 +125,15 @@ public:
     Node* getNotificationNode() const { return _notificationNode; }
     void setNotificationNode(Node* node);
 
+    // The engine's own overlays (an alert in the window): drawn over all the
+    // game draws, after the notification node, in the order they were added.
+    // Retained until removed or until this director is purged; scripts do not
+    // reach them. Adding one twice keeps one. Fields get no keys while one is up.
+    void addOverlay(Node* node);
+    void removeOverlay(Node* node);
+    bool hasOverlay(const Node* node) const;
+    const std::vector<Node*>& getOverlays() const { return _overlays; }
+
     // Main loop and timing.
     void drawScene();
     void calculateDeltaTime();
@@ -236,6 +245,7 @@ protected:
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;
     Node* _notificationNode = nullptr;
+    std::vector<Node*> _overlays;  // retained
     Renderer* _renderer = nullptr;
     Console* _console = nullptr;
     ClockFunction _clock = nullptr;
@@ -245,6 +255,7 @@ protected:
 
 private:
     std::vector<Mat4>& stackFor(MATRIX_STACK_TYPE type);
+    void releaseOverlays();
     void stopWorkers();
 
     std::function<void()> _frameDrawn;

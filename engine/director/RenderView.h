@@ -73,6 +73,9 @@ public:
     // Re-reads the backing size from the platform surface.
     virtual void resizeFromLayer() {}
     virtual bool hasGLContext() const { return true; }
+    // Whether a player sees this view and uses a keyboard and mouse on it (the
+    // window back end); what would ask them is drawn over the game then.
+    virtual bool isWindow() const { return false; }
 
     void swapBuffers() { present(); }
     // Lays the view out again at the next pollEvents (resizes the surface and
@@ -120,8 +123,8 @@ public:
     // --- a desktop keyboard and mouse (the window back end sends these) ---
     // The keys that edit the text of the field taking the keyboard's input.
     enum class EditKey { Backspace, Return, Escape };
-    // True while a field takes typed text: an edit box's field that is first
-    // responder, or the keyboard's text field while open.
+    // True while a field takes typed text (an edit box's field that is first
+    // responder, or the keyboard's text field while open) and no overlay is up.
     bool isTakingText() const;
     // Committed text (one or more characters) goes to that field.
     bool typeKeys(const std::string& text);

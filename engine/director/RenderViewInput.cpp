@@ -20,10 +20,17 @@ NativeTextField* editingField() {
     return field && field->hasSuperview() && !field->isHidden() ? field : nullptr;
 }
 
+// The engine's overlays (an alert) are in front of every field: while one is
+// up the keyboard is theirs, as a phone's keyboard goes behind its alert.
+bool overlayIsUp() {
+    Director* director = Director::peekInstance();
+    return director && !director->getOverlays().empty();
+}
+
 } // namespace
 
 bool RenderView::isTakingText() const {
-    return editingField() != nullptr || _textView->isFirstResponder();
+    return !overlayIsUp() && (editingField() != nullptr || _textView->isFirstResponder());
 }
 
 Rect RenderView::getTextInputRect() const {
@@ -34,6 +41,9 @@ Rect RenderView::getTextInputRect() const {
 }
 
 bool RenderView::typeKeys(const std::string& text) {
+    if (overlayIsUp()) {
+        return false;
+    }
     if (NativeTextField* field = editingField()) {
         field->setMarkedText("");
         return field->typeKeys(text);
@@ -48,6 +58,9 @@ bool RenderView::typeKeys(const std::string& text) {
 }
 
 void RenderView::composeKeys(const std::string& text) {
+    if (overlayIsUp()) {
+        return;
+    }
     if (NativeTextField* field = editingField()) {
         field->setMarkedText(text);
     } else if (_textView->isFirstResponder()) {
@@ -61,6 +74,9 @@ void RenderView::composeKeys(const std::string& text) {
 }
 
 bool RenderView::pressEditKey(EditKey key) {
+    if (overlayIsUp()) {
+        return false;
+    }
     if (NativeTextField* field = editingField()) {
         switch (key) {
         case EditKey::Backspace:

@@ -22,6 +22,7 @@ public:
     void pollEvents() override;
     bool shouldClose() const override { return _shouldClose; }
     void resizeFromLayer() override;
+    bool isWindow() const override { return _window != nullptr; }
 
 private:
     void onKey(int sym, bool down, bool repeat);

@@ -93,6 +93,11 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string* error)
                 return false;
             }
             entry = text;
+        } else if (std::strcmp(arg, "--store-catalogue") == 0) {
+            if (!value(&text)) {
+                return false;
+            }
+            storeCatalogue = text;
         } else {
             *error = std::string("unknown option ") + arg;
             return false;

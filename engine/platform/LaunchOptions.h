@@ -16,6 +16,9 @@ struct LaunchOptions {
     std::string resourceRoot = "samples";
     std::string writablePath;
     std::string entry = "src/main.lua";
+    // The sandbox catalogue the in-app store answers from (a JSON file); none
+    // by default, and every product is then unknown to the store.
+    std::string storeCatalogue;
     int width = 960;
     int height = 640;
 

@@ -259,13 +259,14 @@ TEST(LaunchOptionsTest, ParsesTheCommandLine) {
     }
     LaunchOptions options;
     std::string error;
-    const char* args[] = {"tarn", "--screenshot", "a.png", "--resource-root", "res",
-                          "--writable-path", "w", "--entry", "src/start.lua", "--help"};
-    ASSERT_TRUE(options.parse(10, args, &error));
+    const char* args[] = {"tarn", "--screenshot", "a.png", "--resource-root", "res", "--writable-path", "w",
+                          "--entry", "src/start.lua", "--store-catalogue", "shop.json", "--help"};
+    ASSERT_TRUE(options.parse(12, args, &error));
     EXPECT_EQ(options.screenshot, "a.png");
     EXPECT_EQ(options.resourceRoot, "res");
     EXPECT_EQ(options.writablePath, "w");
     EXPECT_EQ(options.entry, "src/start.lua");
+    EXPECT_EQ(options.storeCatalogue, "shop.json");
     EXPECT_TRUE(options.help);
 }
 

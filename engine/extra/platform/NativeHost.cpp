@@ -8,7 +8,7 @@ extern "C" {
 #include "core/Scheduler.h"
 #include "core/ScriptEngineManager.h"
 #include "director/Director.h"
-#include "extra/platform/NativeAlertDialog.h"
+#include "extra/platform/AlertOverlay.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
 #include "scripting/lua-bindings/manual/host/LuaStack.h"
 
@@ -111,32 +111,6 @@ void NativeHost::present() {
         }
         return;
     }
-    if (NativeAlertDialog::canShow()) {
-        // The dialog waits for the user; it opens from the next frame's
-        // update, so the script that showed it finishes first.
-        std::weak_ptr<char> alive = _alive;
-        int serial = _alertSerial;
-        Director::getInstance()->getScheduler()->performFunctionInKilnThread([this, alive, serial] {
-            if (alive.expired() || !_alert || _alertSerial != serial) {
-                return;
-            }
-            Alert shown = *_alert;
-            int chosen = NativeAlertDialog::show(shown.title, shown.message, shown.buttons, shown.hasCancelButton);
-            if (alive.expired() || !_alert || _alertSerial != serial) {
-                return;
-            }
-            if (chosen < 0 && shown.hasCancelButton) {
-                chosen = 0;  // closed: as the cancel button
-            }
-            if (chosen >= 0) {
-                clickButton(chosen);
-            } else {
-                log("Native: the alert \"%s\" was closed without a choice", shown.title.c_str());
-                removeAlertView();
-            }
-        });
-        return;
-    }
     std::string buttons;
     for (const std::string& b : _alert->buttons) {
         buttons += (buttons.empty() ? "[" : "] [") + b;
@@ -145,6 +119,40 @@ void NativeHost::present() {
         buttons += "]";
     }
     log("Native: alert \"%s\": \"%s\" %s", _alert->title.c_str(), _alert->message.c_str(), buttons.c_str());
+    showOverlay();
+}
+
+bool NativeHost::showOverlay() {
+    removeOverlay();
+    if (!AlertOverlay::canShow()) {
+        return false;
+    }
+    std::weak_ptr<char> alive = _alive;
+    int serial = _alertSerial;
+    // The choice is the click of a later frame: the overlay is in the middle
+    // of the player's event then, and the listener may end it.
+    _overlay = AlertOverlay::present(_alert->title, _alert->message, _alert->buttons, _alert->hasCancelButton,
+                                     [this, alive, serial](int buttonIndex) {
+                                         if (!alive.expired() && _alert && _alertSerial == serial) {
+                                             answerLater(buttonIndex);
+                                         }
+                                     });
+    if (!_overlay) {
+        log("Native: the alert \"%s\" cannot be drawn; it stays up until the game removes it",
+            _alert->title.c_str());
+        return false;
+    }
+    return true;
+}
+
+Node* NativeHost::getOverlay() const {
+    Director* director = Director::peekInstance();
+    return director && director->hasOverlay(_overlay) ? _overlay : nullptr;
+}
+
+void NativeHost::removeOverlay() {
+    AlertOverlay::dismiss(_overlay);
+    _overlay = nullptr;
 }
 
 void NativeHost::answerLater(int buttonIndex) {
@@ -168,6 +176,7 @@ void NativeHost::removeAlertView() {
         return;
     }
     _alert.reset();
+    removeOverlay();
     removeAlertViewLuaListener();
     _delegate = nullptr;
 }
@@ -185,10 +194,15 @@ bool NativeHost::clickButton(int buttonIndex) {
     if (!_alert || !_alert->shown || buttonIndex < 0 || buttonIndex >= static_cast<int>(_alert->buttons.size())) {
         return false;
     }
+    // The delegate and the listener may remove the alert, end this host or
+    // show the next alert: nothing of this one is used after them unchecked.
+    std::weak_ptr<char> alive = _alive;
+    const int serial = _alertSerial;
+    auto sameAlert = [this, &alive, serial] { return !alive.expired() && _alert && _alertSerial == serial; };
     if (_delegate) {
         _delegate->alertViewClickedButtonAtIndex(buttonIndex);
     }
-    if (_luaListener != 0) {
+    if (sameAlert() && _luaListener != 0) {
         LuaEngine* engine = LuaEngine::peekInstance();
         if (LuaStack* stack = engine ? engine->getLuaStack() : nullptr) {
             lua_State* L = stack->getLuaState();
@@ -202,7 +216,9 @@ bool NativeHost::clickButton(int buttonIndex) {
         }
     }
     // A listener serves one alert only.
-    removeAlertView();
+    if (sameAlert()) {
+        removeAlertView();
+    }
     return true;
 }
 

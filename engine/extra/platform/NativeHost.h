@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace kiln {
+class Node;
+}
+
 namespace kiln::extra {
 
 // Native receiver of an alert's click (the 0-based button index).
@@ -17,11 +21,12 @@ public:
 // The platform side of the native services as an in-house layer: the
 // activity indicator, the one modal alert and its click, URL opening and the
 // device queries. A shown alert goes to the alert hook when one is set;
-// otherwise, in a window, it is a real dialog (an SDL message box) whose
-// choice is the click; headless, it is written to the log and stays up
-// until someone presses a button. Embedders and tests drive it: they read
-// the alert and press its buttons, and replace the device services with
-// hooks. Main thread only.
+// otherwise it is written to the log and, in a window, drawn over the game
+// for the player (AlertOverlay), whose choice is the click. The game keeps
+// running behind it either way: headless it stays up until someone presses
+// a button, and an alert without buttons until the game cancels it.
+// Embedders and tests drive it: they read the alert and press its buttons,
+// and replace the device services with hooks. Main thread only.
 class NativeHost {
 public:
     struct Alert {
@@ -70,8 +75,11 @@ public:
     const Alert* currentAlert() const { return _alert.get(); }
 
     // The platform's click on a shown alert (0-based); false when there is none
-    // or the index names no button.
+    // or the index names no button. The delegate and the listener may end
+    // the alert or this host, or show the next alert.
     bool clickButton(int buttonIndex);
+    // The alert as drawn in the window; null headless and without a shown alert.
+    Node* getOverlay() const;
 
     static void setHooks(const Hooks& hooks);
     static void resetHooks();
@@ -86,12 +94,17 @@ private:
     void present();
     // Presses the button in a later frame, when the same alert is still up.
     void answerLater(int buttonIndex);
+    // Draws the alert over the game when it runs in a window; false otherwise.
+    bool showOverlay();
+    void removeOverlay();
 
     bool _indicatorShown = false;
     int _indicatorStyle = 0;
     std::unique_ptr<Alert> _alert;
     AlertViewDelegate* _delegate = nullptr;
     int _luaListener = 0;
+    // Owned by the director, which may be purged first: found through it.
+    Node* _overlay = nullptr;
     // Tells alerts apart: answers meant for an earlier one are dropped.
     int _alertSerial = 0;
     std::shared_ptr<char> _alive = std::make_shared<char>();

@@ -10,6 +10,8 @@ namespace kiln::extra {
 namespace {
 
 PaymentQueue* s_queue = nullptr;
+// The platform's code of a payment the user cancelled.
+constexpr int kPaymentCancelledCode = 2;
 
 } // namespace
 
@@ -103,13 +105,41 @@ void PaymentQueue::cancelProductsRequest(int requestId) {
 }
 
 void PaymentQueue::addPayment(const std::string& productIdentifier, int quantity) {
+    if (!_confirmer) {
+        settlePayment(productIdentifier, quantity, true);
+        return;
+    }
+    PlatformProduct product;
+    product.identifier = productIdentifier;
+    for (const PlatformProduct& p : _catalog) {
+        if (p.identifier == productIdentifier) {
+            product = p;
+        }
+    }
+    std::weak_ptr<int> alive = _alive;
+    auto answered = std::make_shared<bool>(false);
+    // A copy: the confirmer may be replaced while it asks.
+    PaymentConfirmer confirmer = _confirmer;
+    confirmer(product, quantity, [this, alive, answered, productIdentifier, quantity](bool buy) {
+        if (alive.expired() || *answered) {
+            return;
+        }
+        *answered = true;
+        settlePayment(productIdentifier, quantity, buy);
+    });
+}
+
+void PaymentQueue::settlePayment(const std::string& productIdentifier, int quantity, bool confirmed) {
     auto transaction = std::make_shared<PlatformTransaction>();
     transaction->productIdentifier = productIdentifier;
     transaction->quantity = quantity;
     transaction->date = now();
     PaymentOutcome outcome;
     std::string identifier = nextIdentifier();
-    if (_paymentHandler) {
+    if (!confirmed) {
+        outcome.errorCode = kPaymentCancelledCode;
+        outcome.errorDescription = "The user cancelled the payment";
+    } else if (_paymentHandler) {
         outcome = _paymentHandler(productIdentifier, quantity, identifier);
     } else {
         outcome.errorDescription = "No payment service is available";

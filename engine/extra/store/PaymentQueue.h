@@ -79,6 +79,13 @@ public:
     void setCatalog(const std::vector<PlatformProduct>& products) { _catalog = products; }
     // Without a handler every payment fails: there is no store to take it.
     void setPaymentHandler(const PaymentHandler& handler) { _paymentHandler = handler; }
+    // Asks the player to confirm a payment, as the platform's purchase sheet
+    // does; `answer` takes true to buy, false when the player cancels (the
+    // payment then fails as cancelled). Later answers than the first are
+    // dropped. Without one every payment goes straight to the handler.
+    using PaymentConfirmer = std::function<void(const PlatformProduct& product, int quantity,
+                                                std::function<void(bool buy)> answer)>;
+    void setPaymentConfirmer(const PaymentConfirmer& confirmer) { _confirmer = confirmer; }
     // Product requests fail with this error while it is set (code 0 clears it).
     void setProductsRequestError(int code, const std::string& description);
     // Products bought before this session: a restore brings them back too.
@@ -102,6 +109,7 @@ public:
 
 private:
     PaymentQueue() = default;
+    void settlePayment(const std::string& productIdentifier, int quantity, bool confirmed);
     void deliver(const PlatformTransactionList& transactions);
     void post(std::function<void()> work);
     std::string nextIdentifier();
@@ -111,6 +119,7 @@ private:
     std::vector<PlatformProduct> _catalog;
     std::vector<std::string> _restorable;
     PaymentHandler _paymentHandler;
+    PaymentConfirmer _confirmer;
     int _productsErrorCode = 0;
     std::string _productsErrorDescription;
     std::function<double()> _clock;

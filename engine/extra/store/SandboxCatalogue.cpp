@@ -1,6 +1,7 @@
 #include "extra/store/SandboxCatalogue.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include <rapidjson/document.h>
@@ -8,7 +9,11 @@
 #include <rapidjson/writer.h>
 
 #include "core/Configuration.h"
+#include "core/JsonParsing.h"
 #include "core/Log.h"
+#include "core/Scheduler.h"
+#include "director/Director.h"
+#include "extra/platform/AlertOverlay.h"
 #include "platform/FileUtils.h"
 
 namespace kiln::extra {
@@ -25,6 +30,41 @@ constexpr int kMalformedReceipt = 21002;
 std::string stringMember(const rapidjson::Value& object, const char* key, const std::string& fallback = "") {
     auto it = object.FindMember(key);
     return it != object.MemberEnd() && it->value.IsString() ? it->value.GetString() : fallback;
+}
+
+// "0.99 USD" from the price and a locale such as "en_US@currency=USD".
+std::string priceText(const PlatformProduct& product) {
+    char number[32];
+    std::snprintf(number, sizeof(number), "%.2f", static_cast<double>(product.price));
+    const std::string key = "currency=";
+    const size_t at = product.priceLocale.find(key);
+    if (at == std::string::npos) {
+        return number;
+    }
+    return std::string(number) + " " + product.priceLocale.substr(at + key.size());
+}
+
+// The platform's purchase sheet: in a window the player confirms or cancels
+// each purchase; headless there is nobody to ask, and the catalogue decides.
+void askThePlayer(const PlatformProduct& product, int quantity, const std::function<void(bool)>& answer) {
+    const std::string what = product.localizedTitle.empty() ? product.identifier : product.localizedTitle;
+    const std::string count = quantity > 1 ? std::to_string(quantity) : "one";
+    const std::string message =
+        "Do you want to buy " + count + " " + what + " for " + priceText(product) + "?\n\n[Environment: Sandbox]";
+    auto shown = std::make_shared<Node*>(nullptr);
+    Node* overlay = AlertOverlay::present(
+        "Confirm Your In-App Purchase", message, {"Cancel", "Buy"}, true, [answer, shown](int button) {
+            // In a later frame: the overlay is in the middle of the player's event.
+            Director::getInstance()->getScheduler()->performFunctionInKilnThread([answer, shown, button] {
+                AlertOverlay::dismiss(*shown);
+                answer(button == 1);
+            });
+        });
+    if (!overlay) {
+        answer(true);
+        return;
+    }
+    *shown = overlay;
 }
 
 } // namespace
@@ -46,8 +86,7 @@ bool SandboxCatalogue::parse(const std::string& text, std::string* error) {
     _entries.clear();
     _canMakePayments = true;
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!parseJson(doc, text, "Store: sandbox catalogue") || !doc.IsObject()) {
         *error = "not a JSON object";
         return false;
     }
@@ -136,6 +175,7 @@ void SandboxCatalogue::install(PaymentQueue* queue) const {
     queue->setCatalog(products);
     queue->setCanMakePayments(_canMakePayments);
     queue->setRestorableProducts(owned);
+    queue->setPaymentConfirmer(askThePlayer);
     auto entries = std::make_shared<std::vector<Entry>>(_entries);
     queue->setPaymentHandler([entries](const std::string& productIdentifier, int,
                                        const std::string& transactionIdentifier) {
@@ -188,15 +228,15 @@ std::string SandboxCatalogue::sandboxReceipt(const std::string& transactionIdent
 
 bool SandboxCatalogue::isSandboxReceipt(const std::string& receipt) {
     rapidjson::Document doc;
-    doc.Parse(receipt.c_str(), receipt.size());
-    return !doc.HasParseError() && doc.IsObject() && stringMember(doc, "environment") == kSandboxEnvironment;
+    return parseJson(doc, receipt, "Store: receipt") && doc.IsObject() &&
+           stringMember(doc, "environment") == kSandboxEnvironment;
 }
 
 int SandboxCatalogue::verifySandboxReceipt(const std::string& receipt, const std::string& transactionIdentifier,
                                            const std::string& productIdentifier) {
     rapidjson::Document doc;
-    doc.Parse(receipt.c_str(), receipt.size());
-    if (doc.HasParseError() || !doc.IsObject() || stringMember(doc, "environment") != kSandboxEnvironment ||
+    if (!parseJson(doc, receipt, "Store: receipt") || !doc.IsObject() ||
+        stringMember(doc, "environment") != kSandboxEnvironment ||
         stringMember(doc, "transaction_id") != transactionIdentifier ||
         stringMember(doc, "product_id") != productIdentifier) {
         return kMalformedReceipt;

@@ -17,7 +17,9 @@ namespace kiln::extra {
 // "id" is required, the rest optional ("purchase" defaults to "succeeds").
 // Owned products come back from a restore. Installed into the payment queue,
 // it answers product requests, purchases and restores; its receipts are
-// sandbox receipts (see isSandboxReceipt).
+// sandbox receipts (see isSandboxReceipt). In a window each purchase first
+// asks the player, as the platform's purchase sheet does: "Buy" lets the
+// catalogue decide, "Cancel" (or Escape) cancels the payment.
 class SandboxCatalogue {
 public:
     // The setting that names the file (a path through the search paths).

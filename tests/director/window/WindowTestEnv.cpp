@@ -135,8 +135,12 @@ int WindowTest::countPixels(const Rect& rect, const std::function<bool(uint8_t, 
     }
     const std::string path = std::string(folder) + "/frame.png";
     bool captured = false;
-    utils::captureScreen([&](bool ok, const std::string&) { captured = ok; }, path);
+    // Once the whole frame is drawn: the engine's overlays come after the
+    // scene's render queue.
+    director->setFrameDrawnCallback(
+        [&] { utils::onCaptureScreen([&](bool ok, const std::string&) { captured = ok; }, path); });
     frame();
+    director->setFrameDrawnCallback(nullptr);
     Image* image = new Image();
     int count = 0;
     if (!captured || !image->initWithImageFile(path)) {

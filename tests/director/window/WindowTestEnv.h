@@ -53,7 +53,8 @@ protected:
     void mouseMove(int x, int y);
     void wheel(int dx, int dy);
 
-    // The frame drawn next, as the window shows it; the predicate is asked of
+    // The frame drawn next, as the window shows it (the director's overlays
+    // too); the predicate is asked of
     // each pixel of a rectangle given bottom-up. Answers how many matched.
     int countPixels(const Rect& rect, const std::function<bool(uint8_t r, uint8_t g, uint8_t b)>& match);
 

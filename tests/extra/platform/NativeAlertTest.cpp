@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "extra/platform/Native.h"
-#include "extra/platform/NativeAlertDialog.h"
+#include "extra/platform/AlertOverlay.h"
 #include "extra/platform/NativeHost.h"
 #include "support/DirectorTestEnv.h"
 #include "support/LogCapture.h"
@@ -41,8 +41,8 @@ protected:
 
 TEST_F(NativeAlertTest, HeadlessTheAlertIsLoggedAndWaitsForAPress) {
     test::LogCapture logs;
-    ASSERT_FALSE(NativeAlertDialog::canShow());
     showAlert();
+    EXPECT_EQ(NativeHost::sharedInstance()->getOverlay(), nullptr) << "nothing is drawn headless";
     EXPECT_TRUE(logs.contains("Native: alert \"Save?\": \"Keep your progress\" [Cancel] [Yes] [Later]"));
     env.step();
     env.step();
@@ -99,25 +99,74 @@ TEST_F(NativeAlertTest, TheHookAnswersInALaterFrame) {
     }
 }
 
-TEST_F(NativeAlertTest, TheDialogsButtonsKeepTheAlertsOrder) {
+TEST_F(NativeAlertTest, EscapeChoosesTheCancelButtonAndReturnTheFirstOther) {
     struct Case {
-        std::vector<std::string> titles;
+        size_t buttons;
         bool cancel;
-        std::vector<std::string> expected;  // id:text:return:escape
+        int escape;
+        int enter;
     };
     const Case cases[] = {
-        {{"Cancel", "Yes", "Later"}, true, {"0:Cancel:0:1", "1:Yes:0:0", "2:Later:1:0"}},
-        {{"OK"}, false, {"0:OK:1:0"}},
-        {{"Close"}, true, {"0:Close:0:1"}},
-        {{}, false, {}},
+        {3, true, 0, 1},   // [Cancel] [Yes] [Later]: Return is "Yes"
+        {2, true, 0, 1},
+        {1, true, 0, 0},   // a lone [OK] as the cancel button closes either way
+        {2, false, -1, 0}, // no cancel button: Escape chooses nothing
+        {1, false, -1, 0},
+        {0, false, -1, -1},  // "please wait": no key ends it
     };
     for (const Case& c : cases) {
-        std::vector<std::string> got;
-        for (const auto& b : NativeAlertDialog::buttonsFor(c.titles, c.cancel)) {
-            got.push_back(std::to_string(b.id) + ":" + b.text + ":" + (b.returnKey ? "1" : "0") + ":" +
-                          (b.escapeKey ? "1" : "0"));
+        SCOPED_TRACE(std::to_string(c.buttons) + (c.cancel ? " with cancel" : " without cancel"));
+        EXPECT_EQ(AlertOverlay::escapeButton(c.buttons, c.cancel), c.escape);
+        EXPECT_EQ(AlertOverlay::returnButton(c.buttons, c.cancel), c.enter);
+    }
+}
+
+// What a click's receiver may do: end the alert, end the host, or show the
+// next alert (which must stay up).
+class EndingDelegate : public AlertViewDelegate {
+public:
+    enum class Does { cancel, purge, showNext };
+    explicit EndingDelegate(Does does) : does(does) {}
+    void alertViewClickedButtonAtIndex(int buttonIndex) override {
+        clicks.push_back(buttonIndex);
+        switch (does) {
+        case Does::cancel:
+            Native::cancelAlert();
+            break;
+        case Does::purge:
+            NativeHost::purgeSharedInstance();
+            break;
+        case Does::showNext:
+            Native::cancelAlert();
+            Native::createAlert("Next", "The one after", "OK");
+            NativeHost::sharedInstance()->showAlertViewWithDelegate(&next);
+            break;
         }
-        EXPECT_EQ(got, c.expected);
+    }
+    Does does;
+    std::vector<int> clicks;
+    RecordingDelegate next;
+};
+
+TEST_F(NativeAlertTest, TheClicksReceiverMayEndTheAlertOrTheHostOrShowTheNext) {
+    for (auto does : {EndingDelegate::Does::cancel, EndingDelegate::Does::purge, EndingDelegate::Does::showNext}) {
+        SCOPED_TRACE(static_cast<int>(does));
+        EndingDelegate receiver(does);
+        Native::createAlert("Save?", "Keep your progress", "Cancel");
+        Native::addAlertButton("Yes");
+        NativeHost::sharedInstance()->showAlertViewWithDelegate(&receiver);
+        EXPECT_TRUE(NativeHost::sharedInstance()->clickButton(1));
+        EXPECT_EQ(receiver.clicks, std::vector<int>{1});
+        const NativeHost::Alert* now = NativeHost::sharedInstance()->currentAlert();
+        if (does == EndingDelegate::Does::showNext) {
+            ASSERT_NE(now, nullptr) << "the alert the receiver showed stays up";
+            EXPECT_EQ(now->title, "Next");
+            EXPECT_TRUE(NativeHost::sharedInstance()->clickButton(0));
+            EXPECT_EQ(receiver.next.clicks, std::vector<int>{0});
+        } else {
+            EXPECT_EQ(now, nullptr);
+        }
+        NativeHost::purgeSharedInstance();
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,39 @@ TEST_F(SandboxCatalogueTest, ABadCatalogueIsLoggedAndLeavesEveryProductInvalid) 
 TEST_F(SandboxCatalogueTest, ACatalogueMayForbidPayments) {
     StorePlatform* store = storeWith("{\"canMakePayments\": false, \"products\": [{\"id\": \"a\"}]}");
     EXPECT_FALSE(store->canMakePurchases());
+}
+
+// A catalogue or receipt nested 150,000 deep would run a recursive parse out
+// of stack: each case runs in a child process, which must end normally with
+// the text refused and the refusal logged.
+TEST(SandboxCatalogueDeathTest, DeeplyNestedCataloguesAndReceiptsAreRefusedNotACrash) {
+    const std::string deep = std::string(150000, '[') + std::string(150000, ']');
+    const std::string receipt = R"({"environment": "Sandbox", "transaction_id": "1", "product_id": "a", "x": )" +
+                                deep + "}";
+    struct Case {
+        const char* name;
+        std::function<bool()> refused;
+    };
+    const Case cases[] = {
+        {"catalogue",
+         [&] {
+             SandboxCatalogue catalogue;
+             std::string error;
+             return !catalogue.parse(R"({"products": )" + deep + "}", &error) && catalogue.getEntries().empty();
+         }},
+        {"receipt kind", [&] { return !SandboxCatalogue::isSandboxReceipt(receipt); }},
+        {"receipt check", [&] { return SandboxCatalogue::verifySandboxReceipt(receipt, "1", "a") == 21002; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                test::LogCapture logs;
+                const bool refused = c.refused();
+                std::_Exit(refused && logs.contains("JSON nested deeper than 1024 levels is refused") ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace
