@@ -30,6 +30,8 @@ constexpr size_t kPicturesAhead = 6;
 constexpr double kSoundAhead = 1.5;
 // Network reads that hang longer than this fail (microseconds).
 constexpr const char* kNetworkTimeout = "10000000";
+// How far a seek into a source of unknown length may go (seconds).
+constexpr double kLongestSeek = 1e9;
 
 std::mutex s_liveMutex;
 std::set<MovieDecoder*> s_live;
@@ -40,14 +42,38 @@ std::string errorText(int code) {
     return text;
 }
 
+// In doubles: a file's timestamps and start may be anything, and their
+// difference need not fit 64 bits.
 double secondsOf(int64_t ts, AVRational base, int64_t start) {
     if (ts == AV_NOPTS_VALUE) {
         return 0;
     }
+    double ticks = static_cast<double>(ts);
     if (start != AV_NOPTS_VALUE) {
-        ts -= start;
+        ticks -= static_cast<double>(start);
     }
-    return static_cast<double>(ts) * av_q2d(base);
+    return ticks * av_q2d(base);
+}
+
+// A seek target no later than the end (when it is known) and no earlier than
+// the start; a time that is no number is the start.
+double clampSeek(double seconds, double duration) {
+    if (std::isnan(seconds) || seconds < 0) {
+        return 0;
+    }
+    return std::min(seconds, duration > 0 ? duration : kLongestSeek);
+}
+
+// The container timestamp (AV_TIME_BASE units) of `seconds` after the
+// source's start, saturated: it must fit 64 bits whatever the start is.
+int64_t seekTimestamp(double seconds, int64_t start) {
+    double target = seconds * AV_TIME_BASE;
+    if (start != AV_NOPTS_VALUE) {
+        target += static_cast<double>(start);
+    }
+    // The largest double below 2^63 that converts exactly.
+    constexpr double kLimit = 9.2e18;
+    return static_cast<int64_t>(std::clamp(target, -kLimit, kLimit));
 }
 
 // FFmpeg's blocking reads ask this whether to give up (the decoder is going).
@@ -87,6 +113,8 @@ private:
     bool openSource(std::string* error);
     bool openCodec(int index, AVCodecContext** context, std::string* error);
     void openSound();
+    // Sets the sound converter up for what `frame` holds; false when it cannot.
+    bool fitResampler(const AVFrame* frame);
     // False at the end of the source.
     bool readOne();
     void decode(AVCodecContext* context, const AVPacket* packet);
@@ -108,6 +136,10 @@ private:
     int _audioIndex = -1;
     SwsContext* _scaler = nullptr;
     SwrContext* _resampler = nullptr;
+    AVChannelLayout _resamplerLayout{};
+    int _resamplerRate = 0;
+    AVSampleFormat _resamplerFormat = AV_SAMPLE_FMT_NONE;
+    bool _resamplerFailed = false;
     AVPacket* _packet = nullptr;
     AVFrame* _frame = nullptr;
     std::unique_ptr<MovieSoundOutput> _sound;
@@ -129,6 +161,7 @@ MovieDecoder::Worker::~Worker() {
     av_frame_free(&_frame);
     av_packet_free(&_packet);
     swr_free(&_resampler);
+    av_channel_layout_uninit(&_resamplerLayout);
     sws_freeContext(_scaler);
     avcodec_free_context(&_video);
     avcodec_free_context(&_audio);
@@ -213,25 +246,58 @@ bool MovieDecoder::Worker::openSource(std::string* error) {
 }
 
 void MovieDecoder::Worker::openSound() {
-    int channels = std::min(_audio->ch_layout.nb_channels, 2);
-    AVChannelLayout layout;
-    av_channel_layout_default(&layout, channels);
-    int status = swr_alloc_set_opts2(&_resampler, &layout, AV_SAMPLE_FMT_S16, _audio->sample_rate,
-                                     &_audio->ch_layout, _audio->sample_fmt, _audio->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&layout);
+    int channels = std::clamp(_audio->ch_layout.nb_channels, 1, 2);
     std::string error;
-    if (status < 0 || !_resampler || swr_init(_resampler) < 0) {
-        error = "cannot convert its sound";
+    if (_audio->sample_rate <= 0) {
+        error = "no sample rate";
     } else {
         _sound = MovieSoundOutput::open(_audio->sample_rate, channels, &error);
     }
     if (!_sound) {
         // The picture still plays, paced by the clock.
         log("MovieDecoder: %s plays without sound: %s", _url.c_str(), error.c_str());
-        swr_free(&_resampler);
         return;
     }
     _owner->_hasSound = true;
+}
+
+bool MovieDecoder::Worker::fitResampler(const AVFrame* frame) {
+    // A stream may change its layout, rate or sample format between frames
+    // (joined files, a broadcast): the converter follows what each frame
+    // holds, into what the output was opened with.
+    const AVChannelLayout& layout = frame->ch_layout.nb_channels > 0 ? frame->ch_layout : _audio->ch_layout;
+    const int rate = frame->sample_rate > 0 ? frame->sample_rate : _audio->sample_rate;
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    if (layout.nb_channels <= 0 || rate <= 0 || format < 0 || format >= AV_SAMPLE_FMT_NB) {
+        return false;
+    }
+    if (_resampler && _resamplerRate == rate && _resamplerFormat == format &&
+        av_channel_layout_compare(&_resamplerLayout, &layout) == 0) {
+        return true;
+    }
+    swr_free(&_resampler);
+    av_channel_layout_uninit(&_resamplerLayout);
+    AVChannelLayout out;
+    av_channel_layout_default(&out, _sound->getChannels());
+    int status = av_channel_layout_copy(&_resamplerLayout, &layout);
+    if (status >= 0) {
+        status = swr_alloc_set_opts2(&_resampler, &out, AV_SAMPLE_FMT_S16, _sound->getSampleRate(), &_resamplerLayout,
+                                     format, rate, 0, nullptr);
+    }
+    av_channel_layout_uninit(&out);
+    if (status < 0 || !_resampler || swr_init(_resampler) < 0) {
+        swr_free(&_resampler);
+        av_channel_layout_uninit(&_resamplerLayout);
+        if (!_resamplerFailed) {
+            log("MovieDecoder: %s: cannot convert its sound (%d channels, %d Hz)", _url.c_str(), layout.nb_channels,
+                rate);
+            _resamplerFailed = true;
+        }
+        return false;
+    }
+    _resamplerRate = rate;
+    _resamplerFormat = format;
+    return true;
 }
 
 double MovieDecoder::Worker::clock() const {
@@ -308,9 +374,10 @@ void MovieDecoder::Worker::takeVideo(AVFrame* frame) {
 void MovieDecoder::Worker::takeAudio(AVFrame* frame) {
     const AVStream* stream = _format->streams[_audioIndex];
     double pts = secondsOf(frame->best_effort_timestamp, stream->time_base, stream->start_time);
-    double length = _audio->sample_rate > 0 ? static_cast<double>(frame->nb_samples) / _audio->sample_rate : 0;
+    const int rate = frame->sample_rate > 0 ? frame->sample_rate : _audio->sample_rate;
+    double length = rate > 0 ? static_cast<double>(frame->nb_samples) / rate : 0;
     _mediaEnd = std::max(_mediaEnd, pts + length);
-    if (!_sound || pts + length <= _skipBefore) {
+    if (!_sound || pts + length <= _skipBefore || frame->nb_samples <= 0 || !fitResampler(frame)) {
         return;
     }
     int capacity = swr_get_out_samples(_resampler, frame->nb_samples);
@@ -351,10 +418,8 @@ void MovieDecoder::Worker::publish(AVFrame* frame, double pts) {
 }
 
 void MovieDecoder::Worker::seekTo(double seconds) {
-    int64_t target = static_cast<int64_t>(seconds * AV_TIME_BASE);
-    if (_format->start_time != AV_NOPTS_VALUE) {
-        target += _format->start_time;
-    }
+    seconds = clampSeek(seconds, _owner->_duration.load());
+    int64_t target = seekTimestamp(seconds, _format->start_time);
     if (av_seek_frame(_format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) {
         log("MovieDecoder: %s cannot seek to %.3f s", _url.c_str(), seconds);
     }
@@ -571,9 +636,7 @@ void MovieDecoder::stop() {
 }
 
 void MovieDecoder::seek(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) {
-        seconds = 0;
-    }
+    seconds = clampSeek(seconds, _duration.load());
     {
         std::lock_guard<std::mutex> lock(_control->mutex);
         _control->seekRequested = true;
