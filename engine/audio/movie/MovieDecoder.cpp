@@ -76,10 +76,14 @@ int64_t seekTimestamp(double seconds, int64_t start) {
     return static_cast<int64_t>(std::clamp(target, -kLimit, kLimit));
 }
 
-// FFmpeg's blocking reads ask this whether to give up (the decoder is going).
-int interrupted(void* opaque) {
-    return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0;
-}
+// Opening reads the headers and a little of the content; a source that
+// sends more than this, or takes longer, before it can be played (an endless
+// stream of junk, a server that trickles or floods its headers) is given up.
+constexpr int64_t kOpenReadLimit = 32 * 1024 * 1024;
+constexpr auto kOpenTimeLimit = std::chrono::seconds(30);
+// Shorter than the socket's timeout: it ends the open before a timed-out
+// read lets the demuxer reconnect and wait again.
+constexpr auto kOpenStallLimit = std::chrono::seconds(8);
 
 } // namespace
 
@@ -126,8 +130,21 @@ private:
     double clock() const;
 
     MovieDecoder* _owner;
+    // What FFmpeg's blocking calls ask before they go on waiting or reading.
+    struct Interrupt {
+        const std::atomic<bool>* quit = nullptr;
+        AVFormatContext** format = nullptr;
+        bool opening = false;
+        std::chrono::steady_clock::time_point openDeadline;
+        int64_t bytesSeen = 0;
+        std::chrono::steady_clock::time_point lastProgress;
+        const char* gaveUp = nullptr;
+    };
+    static int interrupted(void* opaque);
+
     std::shared_ptr<Control> _control;
     std::string _url;
+    Interrupt _interrupt;
 
     AVFormatContext* _format = nullptr;
     AVCodecContext* _video = nullptr;
@@ -168,6 +185,41 @@ MovieDecoder::Worker::~Worker() {
     avformat_close_input(&_format);
 }
 
+int MovieDecoder::Worker::interrupted(void* opaque) {
+    auto* state = static_cast<Interrupt*>(opaque);
+    if (state->quit->load()) {
+        return 1;  // the decoder is going
+    }
+    if (!state->opening) {
+        return 0;
+    }
+    if (std::chrono::steady_clock::now() > state->openDeadline) {
+        state->gaveUp = "it takes too long to open";
+        return 1;
+    }
+    AVFormatContext* format = *state->format;
+    if (!format || !format->pb) {
+        return 0;  // connecting: the socket's own timeout holds
+    }
+    const int64_t bytes = format->pb->bytes_read;
+    if (bytes > kOpenReadLimit) {
+        state->gaveUp = "too much data before anything playable";
+        return 1;
+    }
+    // A source that stalls, however often the reader reconnects to it (each
+    // seek of the demuxer is a new request on a network stream).
+    const auto now = std::chrono::steady_clock::now();
+    if (bytes != state->bytesSeen) {
+        state->bytesSeen = bytes;
+        state->lastProgress = now;
+    } else if (now - state->lastProgress > kOpenStallLimit) {
+        state->gaveUp = "it stalls";
+        return 1;
+    }
+    return 0;
+}
+
+
 bool MovieDecoder::Worker::openCodec(int index, AVCodecContext** context, std::string* error) {
     const AVCodecParameters* parameters = _format->streams[index]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
@@ -196,24 +248,34 @@ bool MovieDecoder::Worker::openSource(std::string* error) {
         *error = "out of memory";
         return false;
     }
+    _interrupt.quit = &_control->quitFlag;
+    _interrupt.format = &_format;
+    _interrupt.opening = true;
+    _interrupt.lastProgress = std::chrono::steady_clock::now();
+    _interrupt.openDeadline = _interrupt.lastProgress + kOpenTimeLimit;
     _format->interrupt_callback.callback = &interrupted;
-    _format->interrupt_callback.opaque = &_control->quitFlag;
+    _format->interrupt_callback.opaque = &_interrupt;
     AVDictionary* options = nullptr;
     if (_url.find("://") != std::string::npos) {
+        // The timeout of the stream as a whole, and of the socket beneath it
+        // (a read that stalls mid-body waits on the socket).
         av_dict_set(&options, "rw_timeout", kNetworkTimeout, 0);
+        av_dict_set(&options, "timeout", kNetworkTimeout, 0);
     }
     int status = avformat_open_input(&_format, _url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (status < 0) {
         // avformat_open_input frees the context when it fails.
-        *error = "cannot open: " + errorText(status);
+        *error = std::string("cannot open: ") + (_interrupt.gaveUp ? _interrupt.gaveUp : errorText(status).c_str());
         return false;
     }
     status = avformat_find_stream_info(_format, nullptr);
     if (status < 0) {
-        *error = "cannot read the streams: " + errorText(status);
+        *error = std::string("cannot read the streams: ") +
+                 (_interrupt.gaveUp ? _interrupt.gaveUp : errorText(status).c_str());
         return false;
     }
+    _interrupt.opening = false;
     _videoIndex = av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     _audioIndex = av_find_best_stream(_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (_videoIndex < 0 && _audioIndex < 0) {

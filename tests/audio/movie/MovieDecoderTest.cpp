@@ -237,6 +237,53 @@ TEST_F(MovieDecoderTest, PlaysAStreamAndGivesUpOnAServerThatHangs) {
     EXPECT_EQ(finished, 1);
 }
 
+TEST_F(MovieDecoderTest, GivesUpOnAStreamThatStallsOrSendsEndlessJunk) {
+    MovieSpec silent = spec;
+    silent.toneHz = 0;  // MP4 takes no PCM
+    std::string path = clip("stalls.mp4", silent);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // More junk than any header, with no length: a stream that never ends.
+    std::string junk(48u << 20, '\0');
+    uint32_t seed = 12345;
+    for (char& c : junk) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    // Every request (the demuxer's seeks are new ones) sends the start of
+    // what it asks for, then holds the connection, silent.
+    server.route("/stalls.mp4", [&bytes](const TestHttpRequest& request) {
+        TestHttpReply reply = TestHttpReply::file(request, bytes);
+        reply.cutAfter = 200;
+        reply.holdMs = 120000;
+        return reply;
+    });
+    server.route("/junk.mp4", [&junk](const TestHttpRequest&) {
+        TestHttpReply reply;
+        reply.body = junk;
+        reply.length = TestHttpReply::Length::None;
+        return reply;
+    });
+    struct Case {
+        const char* path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"/stalls.mp4", "it stalls"}, Case{"/junk.mp4", "too much data"}}) {
+        SCOPED_TRACE(c.path);
+        failures.clear();
+        auto d = decoder();
+        d->open(server.url(c.path));
+        // Far longer than the stall limit: the server holds for two minutes.
+        ASSERT_TRUE(until([&] { return !failures.empty(); }, 60));
+        EXPECT_NE(failures[0].find(c.reason), std::string::npos) << failures[0];
+        // Given up at the first stall, not after one on every reconnection.
+        EXPECT_EQ(server.requestsFor(c.path).size(), 1u);
+    }
+    EXPECT_EQ(finished, 0);
+}
+
 TEST_F(MovieDecoderTest, WorkersStopWhenTheDecoderGoesOrAtExit) {
     std::string path = clip("long.mkv", [&] {
         MovieSpec s = spec;
