@@ -359,7 +359,8 @@ TEST_F(HttpClientTest, EndingTheEngineWakesTransfersWaitingOnASilentServer) {
     }
     auto began = std::chrono::steady_clock::now();
     endEngine();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(400));
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    EXPECT_LT(took.count(), 400);
     for (const Seen& s : seen) {
         EXPECT_FALSE(s.called);
     }
