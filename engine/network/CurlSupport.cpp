@@ -2,8 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <mutex>
+#include <set>
 
 #include "network/WorkerThreads.h"
 
@@ -13,6 +17,29 @@ namespace {
 
 std::mutex s_settingsMutex;
 std::string s_caBundle;
+
+// The sockets of watched transfers; closed under the lock, so that a wake
+// never shuts down a number the system has given to something else.
+std::mutex s_socketsMutex;
+std::set<curl_socket_t> s_sockets;
+
+curl_socket_t openWatchedSocket(void*, curlsocktype, struct curl_sockaddr* address) {
+    std::lock_guard<std::mutex> lock(s_socketsMutex);
+    if (WorkerThreads::stopping()) {
+        return CURL_SOCKET_BAD;  // no new connection while the workers stop
+    }
+    curl_socket_t fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd != CURL_SOCKET_BAD) {
+        s_sockets.insert(fd);
+    }
+    return fd;
+}
+
+int closeWatchedSocket(void*, curl_socket_t fd) {
+    std::lock_guard<std::mutex> lock(s_socketsMutex);
+    s_sockets.erase(fd);
+    return ::close(fd);
+}
 
 bool startsWithNoCase(const std::string& text, const char* prefix) {
     size_t i = 0;
@@ -52,6 +79,18 @@ bool isHttpsUrl(const std::string& url) {
 
 bool hasLineBreak(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
+}
+
+void watchSockets(CURL* handle) {
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &openWatchedSocket);
+    curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, &closeWatchedSocket);
+}
+
+void wakeTransfers() {
+    std::lock_guard<std::mutex> lock(s_socketsMutex);
+    for (curl_socket_t fd : s_sockets) {
+        ::shutdown(fd, SHUT_RDWR);
+    }
 }
 
 int abortWhenStopping(void*, long long, long long, long long, long long) {
@@ -103,6 +142,7 @@ bool setSafeTransfer(CURL* handle, const std::string& url, long maxRedirects, st
         *error = curl_easy_strerror(code);
         return false;
     }
+    watchSockets(handle);
     return true;
 }
 

@@ -30,6 +30,14 @@ bool hasLineBreak(const std::string& text);
 // the URL is not http or https or an option is refused.
 bool setSafeTransfer(CURL* handle, const std::string& url, long maxRedirects, std::string* error);
 
+// Has the transfer open and close its sockets through a registry that
+// wakeTransfers reaches (setSafeTransfer does it itself).
+void watchSockets(CURL* handle);
+// Shuts down every socket of a watched transfer: a transfer waiting on a
+// silent server returns at once (failed) instead of at its next progress
+// check, which libcurl makes about once a second. Any thread.
+void wakeTransfers();
+
 // The progress hook setSafeTransfer installs: non-zero aborts the transfer.
 int abortWhenStopping(void* clientp, long long dltotal, long long dlnow, long long ultotal, long long ulnow);
 

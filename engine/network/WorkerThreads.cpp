@@ -13,6 +13,7 @@
 #include "core/CoreServices.h"
 #include "core/Scheduler.h"
 #include "director/Director.h"
+#include "network/CurlSupport.h"
 
 namespace kiln::network {
 
@@ -162,6 +163,7 @@ void WorkerThreads::stopAll() {
         s.stopping = true;
     }
     s.sleepWake.notify_all();
+    wakeTransfers();
 
     std::vector<Worker> threads;
     std::vector<Stoppable*> stoppables;

@@ -40,14 +40,21 @@ void NativeMoviePlayer::setCurrentPlaybackTime(double seconds) {
     }
 }
 
+// Each control acts first and reports last: the observer may destroy this
+// player, or act on it again, from inside the report.
 void NativeMoviePlayer::play() {
-    changeState(PlaybackState::PLAYING);
     if (_playback) {
         _playback->play();
     }
+    changeState(PlaybackState::PLAYING);
 }
 
 void NativeMoviePlayer::pause() {
+    // One report a pause: an observer that pauses again from inside it (the
+    // view leaving the scene) hears nothing more.
+    if (_state == PlaybackState::PAUSED) {
+        return;
+    }
     if (_playback) {
         _playback->pause();
     }
@@ -63,8 +70,10 @@ void NativeMoviePlayer::stop() {
 
 void NativeMoviePlayer::changeState(PlaybackState state) {
     _state = state;
-    if (onPlaybackStateDidChange) {
-        onPlaybackStateDidChange();
+    // A copy: the observer may destroy this player, and the function with it.
+    std::function<void()> notify = onPlaybackStateDidChange;
+    if (notify) {
+        notify();
     }
 }
 
@@ -79,8 +88,9 @@ void NativeMoviePlayer::playbackFailed(const std::string& reason) {
 void NativeMoviePlayer::reachEnd() {
     // The observer may destroy this player (a listener removes the widget).
     std::weak_ptr<char> alive = _alive;
-    if (onPlaybackDidFinish) {
-        onPlaybackDidFinish();
+    std::function<void()> notify = onPlaybackDidFinish;
+    if (notify) {
+        notify();
     }
     if (!alive.expired()) {
         _state = PlaybackState::STOPPED;

@@ -166,8 +166,12 @@ void VideoPlayer::pause() {
 }
 
 void VideoPlayer::resume() {
-    if (_inLifecycle && !_resumeOnEnter) {
-        return;  // paused by the user (or never played): stays paused
+    if (_inLifecycle) {
+        // Entering the scene: a video that was running resumes once the
+        // widget has fully entered, so that a listener hearing it finds the
+        // widget in a settled state (it may remove it again).
+        _resumePending = _resumeOnEnter;
+        return;
     }
     _resumeOnEnter = false;
     if (!_videoURL.empty()) {
@@ -177,14 +181,24 @@ void VideoPlayer::resume() {
 
 void VideoPlayer::onEnter() {
     _inLifecycle = true;
+    _resumePending = false;
     Widget::onEnter();
     _inLifecycle = false;
+    if (_resumePending) {
+        _resumePending = false;
+        resume();
+    }
 }
 
 void VideoPlayer::onExit() {
+    if (_exiting) {
+        return;  // a listener removed the widget from inside its own exit
+    }
+    _exiting = true;
     _inLifecycle = true;
     Widget::onExit();
     _inLifecycle = false;
+    _exiting = false;
 }
 
 void VideoPlayer::stop() {
@@ -211,9 +225,13 @@ void VideoPlayer::addEventListener(const ccVideoPlayerCallback& callback) { _eve
 void VideoPlayer::onPlayEvent(int event) {
     _isPlaying = event == static_cast<int>(EventType::PLAYING);
     if (_eventCallback) {
-        retain();  // the listener may release the widget
-        _eventCallback(this, static_cast<EventType>(event));
-        release();
+        // The listener may remove the widget. It stays alive until the frame
+        // ends rather than only through the call: the state change that sent
+        // the event (and the node's enter or exit around it) goes on using it.
+        retain();
+        ccVideoPlayerCallback callback = _eventCallback;
+        callback(this, static_cast<EventType>(event));
+        autorelease();
     }
 }
 

@@ -79,6 +79,8 @@ protected:
     UIVideoViewWrapperIos* _videoView;
     bool _inLifecycle = false;
     bool _resumeOnEnter = false;
+    bool _resumePending = false;
+    bool _exiting = false;
     Sprite* _pictureRenderer = nullptr;
     Texture2D* _pictureTexture = nullptr;
     MoviePlayback::Picture _picture;

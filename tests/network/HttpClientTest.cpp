@@ -342,5 +342,29 @@ TEST_F(HttpClientTest, EndingTheEngineStopsTransfersInFlight) {
     EXPECT_FALSE(b.called);
 }
 
+TEST_F(HttpClientTest, EndingTheEngineWakesTransfersWaitingOnASilentServer) {
+    _server.route("/never", [](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(200, "OK", "x");
+        reply.delayMs = 30000;
+        return reply;
+    });
+    // A waiting transfer looks at its progress about once a second; started
+    // a quarter second apart, one of them is always most of a second from
+    // its next look. The end must not wait for it.
+    std::vector<Seen> seen(4);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        HttpClient::getInstance()->sendImmediate(request(HttpRequest::Type::GET, _server.url("/never"), &seen[i]));
+        ASSERT_TRUE(pumpUntil([&] { return _server.requests().size() == i + 1; }));
+        pumpFor(0.25);
+    }
+    auto began = std::chrono::steady_clock::now();
+    endEngine();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    EXPECT_LT(took.count(), 400);
+    for (const Seen& s : seen) {
+        EXPECT_FALSE(s.called);
+    }
+}
+
 } // namespace
 } // namespace kiln::test

@@ -1,6 +1,8 @@
 #include "support/MovieFixtures.h"
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 
 extern "C" {
@@ -179,6 +181,118 @@ bool writeTestMovie(const std::string& path, const MovieSpec& spec, std::string*
         return fail(error, "cannot write the trailer");
     }
     return true;
+}
+
+namespace {
+
+// One segment as a file of its own, the way FFmpeg's MP3 (or MP2) muxer writes it.
+bool writeMpegAudioSegment(const std::string& path, int sampleRate, const JoinedSoundSegment& segment,
+                           std::string* error) {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MP3);
+    const char* container = "mp3";
+    if (!codec) {
+        codec = avcodec_find_encoder(AV_CODEC_ID_MP2);
+        container = "mp2";
+    }
+    if (!codec) {
+        return fail(error, "no MPEG audio encoder");
+    }
+    Writer w;
+    if (avformat_alloc_output_context2(&w.format, nullptr, container, path.c_str()) < 0 || !w.format) {
+        return fail(error, std::string("no ") + container + " muxer");
+    }
+    w.audioStream = avformat_new_stream(w.format, nullptr);
+    w.audio = avcodec_alloc_context3(codec);
+    if (!w.audioStream || !w.audio) {
+        return fail(error, "out of memory");
+    }
+    // The encoder's own first sample format (planar float for LAME, 16 bit for MP2).
+    const AVSampleFormat format = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    w.audio->sample_fmt = format;
+    w.audio->sample_rate = sampleRate;
+    w.audio->bit_rate = 128000;
+    av_channel_layout_default(&w.audio->ch_layout, segment.channels);
+    w.audio->time_base = AVRational{1, sampleRate};
+    if (avcodec_open2(w.audio, codec, nullptr) < 0) {
+        return fail(error, std::string("cannot open the ") + codec->name + " encoder");
+    }
+    avcodec_parameters_from_context(w.audioStream->codecpar, w.audio);
+    w.audioStream->time_base = w.audio->time_base;
+    if (avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+        return fail(error, "cannot create " + path);
+    }
+    if (avformat_write_header(w.format, nullptr) < 0) {
+        return fail(error, "cannot write the header");
+    }
+    w.frame = av_frame_alloc();
+    w.packet = av_packet_alloc();
+    const int frameSize = w.audio->frame_size > 0 ? w.audio->frame_size : 1152;
+    const auto total = static_cast<int64_t>(segment.seconds * sampleRate);
+    for (int64_t at = 0; at < total; at += frameSize) {
+        av_frame_unref(w.frame);
+        w.frame->format = format;
+        w.frame->sample_rate = sampleRate;
+        av_channel_layout_copy(&w.frame->ch_layout, &w.audio->ch_layout);
+        w.frame->nb_samples = frameSize;
+        if (av_frame_get_buffer(w.frame, 0) < 0) {
+            return fail(error, "out of memory");
+        }
+        const bool planar = av_sample_fmt_is_planar(format) != 0;
+        for (int i = 0; i < frameSize; ++i) {
+            double t = static_cast<double>(at + i) / sampleRate;
+            double value = at + i < total ? 0.4 * std::sin(2 * M_PI * segment.toneHz * t) : 0;
+            for (int c = 0; c < segment.channels; ++c) {
+                int plane = planar ? c : 0;
+                int index = planar ? i : i * segment.channels + c;
+                switch (av_get_packed_sample_fmt(format)) {
+                case AV_SAMPLE_FMT_FLT:
+                    reinterpret_cast<float*>(w.frame->extended_data[plane])[index] = static_cast<float>(value);
+                    break;
+                case AV_SAMPLE_FMT_S16:
+                    reinterpret_cast<int16_t*>(w.frame->extended_data[plane])[index] =
+                        static_cast<int16_t>(std::lround(32767 * value));
+                    break;
+                case AV_SAMPLE_FMT_S32:
+                    reinterpret_cast<int32_t*>(w.frame->extended_data[plane])[index] =
+                        static_cast<int32_t>(std::lround(2147483647.0 * value));
+                    break;
+                default:
+                    return fail(error, "the encoder takes an unexpected sample format");
+                }
+            }
+        }
+        w.frame->pts = at;
+        if (!w.drain(w.audio, w.audioStream, w.frame)) {
+            return fail(error, "cannot encode the sound");
+        }
+    }
+    if (!w.drain(w.audio, w.audioStream, nullptr) || av_write_trailer(w.format) < 0) {
+        return fail(error, "cannot finish the file");
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeJoinedMpegAudio(const std::string& path, int sampleRate, const std::vector<JoinedSoundSegment>& segments,
+                          std::string* error) {
+    std::ofstream joined(path, std::ios::binary | std::ios::trunc);
+    if (!joined) {
+        return fail(error, "cannot create " + path);
+    }
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const std::string part = path + ".part" + std::to_string(i);
+        if (!writeMpegAudioSegment(part, sampleRate, segments[i], error)) {
+            std::remove(part.c_str());
+            return false;
+        }
+        std::ifstream in(part, std::ios::binary);
+        joined << in.rdbuf();
+        in.close();
+        std::remove(part.c_str());
+    }
+    joined.close();
+    return joined.good() ? true : fail(error, "cannot write " + path);
 }
 
 } // namespace kiln::test

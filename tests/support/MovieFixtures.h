@@ -28,6 +28,17 @@ struct MovieSpec {
 // False, with the reason in `error`, when the file cannot be written.
 bool writeTestMovie(const std::string& path, const MovieSpec& spec, std::string* error);
 
+// Sound only, as MPEG audio files joined end to end (one file a segment, as
+// `cat a.mp3 b.mp3 > joined.mp3` makes them): each segment a sine tone with
+// its own channel count. MP3 through LAME when FFmpeg has it, else MP2.
+struct JoinedSoundSegment {
+    int channels;
+    double toneHz;
+    double seconds;
+};
+bool writeJoinedMpegAudio(const std::string& path, int sampleRate, const std::vector<JoinedSoundSegment>& segments,
+                          std::string* error);
+
 // Seconds of the whole movie.
 inline double movieSeconds(const MovieSpec& spec) {
     int frames = 0;

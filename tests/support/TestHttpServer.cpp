@@ -198,6 +198,9 @@ void TestHttpServer::send(TestConnection& connection, const TestHttpRequest& req
     if (reply.length == TestHttpReply::Length::Chunked && limit == reply.body.size()) {
         connection.write("0\r\n\r\n");
     }
+    if (reply.holdMs > 0) {
+        pause(reply.holdMs);
+    }
 }
 
 } // namespace kiln::test

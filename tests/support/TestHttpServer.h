@@ -37,6 +37,7 @@ struct TestHttpReply {
     int trickleDelayMs = 0;       // ...with this pause before each piece
     size_t cutAfter = std::string::npos;  // close after this many body bytes
     bool noResponse = false;      // close without answering
+    int holdMs = 0;               // then keep the connection open, silent, this long
 
     static TestHttpReply text(int status, const std::string& reason, const std::string& body);
     static TestHttpReply redirect(int status, const std::string& location);

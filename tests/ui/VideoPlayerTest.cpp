@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,102 @@ TEST_F(VideoPlayerTest, LeavingTheScenePausesAndComingBackResumesOnlyARunningVid
     EXPECT_EQ(movie(player)->getPlaybackState(), State::PAUSED);
     EXPECT_FALSE(player->isPlaying());
     player->release();
+}
+
+// Stands in for the decoder: writes each call it gets, and its end, into a
+// log that outlives it.
+class LoggingPlayback : public MoviePlayback {
+public:
+    explicit LoggingPlayback(std::shared_ptr<std::vector<std::string>> log) : _log(std::move(log)) {}
+    ~LoggingPlayback() override { _log->push_back("destroyed"); }
+    void open(const std::string&) override { _log->push_back("open"); }
+    void play() override { _log->push_back("play"); }
+    void pause() override { _log->push_back("pause"); }
+    void stop() override { _log->push_back("stop"); }
+    void seek(double) override { _log->push_back("seek"); }
+    double currentTime() const override { return 0; }
+    bool takePicture(Picture*) override { return false; }
+
+private:
+    std::shared_ptr<std::vector<std::string>> _log;
+};
+
+TEST_F(VideoPlayerTest, AListenerMayRemoveThePlayerFromInsideAnyOfItsEvents) {
+    struct Case {
+        const char* name;
+        Event removeOn;
+        std::function<void(VideoPlayer*)> before;   // not heard by the removing listener
+        std::function<void(VideoPlayer*, Scene*)> act;
+        std::vector<std::string> calls;  // what the playback gets, to its end
+    };
+    auto play = [](VideoPlayer* p) { p->play(); };
+    const std::vector<std::string> playPauseStop = {"open", "play", "pause", "stop", "destroyed"};
+    const Case cases[] = {
+        {"play", Event::PLAYING, nullptr, [](VideoPlayer* p, Scene*) { p->play(); }, playPauseStop},
+        {"pause", Event::PAUSED, play, [](VideoPlayer* p, Scene*) { p->pause(); }, playPauseStop},
+        {"leaving the scene", Event::PAUSED, play, [](VideoPlayer* p, Scene*) { p->removeFromParent(); },
+         playPauseStop},
+        {"stop", Event::STOPPED, play, [](VideoPlayer* p, Scene*) { p->stop(); },
+         {"open", "play", "stop", "pause", "stop", "destroyed"}},
+        {"the end", Event::COMPLETED, play,
+         [](VideoPlayer* p, Scene*) { p->getNativeView()->getMoviePlayer()->reachEnd(); },
+         {"open", "play", "pause", "stop", "destroyed"}},
+        {"coming back into the scene", Event::PLAYING,
+         [](VideoPlayer* p) {
+             p->play();
+             p->retain();
+             p->removeFromParent();
+         },
+         [](VideoPlayer* p, Scene* s) {
+             s->addChild(p);
+             p->release();
+         },
+         {"open", "play", "pause", "play", "pause", "stop", "destroyed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ssize_t children = scene->getChildrenCount();
+        VideoPlayer* player = makePlayer();
+        auto calls = std::make_shared<std::vector<std::string>>();
+        movie(player)->setPlayback(std::make_unique<LoggingPlayback>(calls));
+        if (c.before) {
+            c.before(player);
+        }
+        // A listener that removes the player whenever it hears its event; a
+        // removal that sends the event again would have it remove again (up
+        // to a bound, so that a fault shows as a count, not a stack overflow).
+        int heard = 0;
+        player->addEventListener([&heard, &c](Ref* sender, Event e) {
+            if (e == c.removeOn && ++heard < 4) {
+                static_cast<VideoPlayer*>(sender)->removeFromParent();
+            }
+        });
+        c.act(player, scene);
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(player->getParent(), nullptr);
+        EXPECT_FALSE(player->isRunning());
+        // Gone with the frame, its playback with it, no call after its end.
+        frame();
+        EXPECT_EQ(*calls, c.calls);
+        EXPECT_EQ(scene->getChildrenCount(), children);
+    }
+}
+
+TEST_F(VideoPlayerTest, AListenerMayLoadAnotherClipFromInsideAnEvent) {
+    VideoPlayer* player = makePlayer();
+    auto calls = std::make_shared<std::vector<std::string>>();
+    movie(player)->setPlayback(std::make_unique<LoggingPlayback>(calls));
+    // The first movie view goes from inside its own report.
+    player->addEventListener([](Ref* sender, Event e) {
+        if (e == Event::PLAYING) {
+            static_cast<VideoPlayer*>(sender)->setFileName("next.mp4");
+        }
+    });
+    player->play();
+    EXPECT_EQ(*calls, (std::vector<std::string>{"open", "play", "stop", "destroyed"}));
+    EXPECT_EQ(player->getFileName(), "next.mp4");
+    ASSERT_NE(movie(player), nullptr);
+    EXPECT_EQ(movie(player)->getPlaybackState(), State::STOPPED);
 }
 
 TEST_F(VideoPlayerTest, ACloneShowsTheSameSourceInItsOwnView) {

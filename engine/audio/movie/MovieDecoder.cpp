@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/movie/MovieLibraries.h"
+
 #include "audio/movie/MovieSoundOutput.h"
 #include "core/CoreServices.h"
 #include "core/Log.h"
@@ -22,6 +23,8 @@ constexpr size_t kPicturesAhead = 6;
 constexpr double kSoundAhead = 1.5;
 // Network reads that hang longer than this fail (microseconds).
 constexpr const char* kNetworkTimeout = "10000000";
+// How far a seek into a source of unknown length may go (seconds).
+constexpr double kLongestSeek = 1e9;
 
 // FFmpeg's entry points: the worker calls them only once they are loaded.
 const MovieLibraries& ff() { return MovieLibraries::get(); }
@@ -35,20 +38,48 @@ std::string errorText(int code) {
     return text;
 }
 
+// In doubles: a file's timestamps and start may be anything, and their
+// difference need not fit 64 bits.
 double secondsOf(int64_t ts, AVRational base, int64_t start) {
     if (ts == AV_NOPTS_VALUE) {
         return 0;
     }
+    double ticks = static_cast<double>(ts);
     if (start != AV_NOPTS_VALUE) {
-        ts -= start;
+        ticks -= static_cast<double>(start);
     }
-    return static_cast<double>(ts) * av_q2d(base);
+    return ticks * av_q2d(base);
 }
 
-// FFmpeg's blocking reads ask this whether to give up (the decoder is going).
-int interrupted(void* opaque) {
-    return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0;
+// A seek target no later than the end (when it is known) and no earlier than
+// the start; a time that is no number is the start.
+double clampSeek(double seconds, double duration) {
+    if (std::isnan(seconds) || seconds < 0) {
+        return 0;
+    }
+    return std::min(seconds, duration > 0 ? duration : kLongestSeek);
 }
+
+// The container timestamp (AV_TIME_BASE units) of `seconds` after the
+// source's start, saturated: it must fit 64 bits whatever the start is.
+int64_t seekTimestamp(double seconds, int64_t start) {
+    double target = seconds * AV_TIME_BASE;
+    if (start != AV_NOPTS_VALUE) {
+        target += static_cast<double>(start);
+    }
+    // The largest double below 2^63 that converts exactly.
+    constexpr double kLimit = 9.2e18;
+    return static_cast<int64_t>(std::clamp(target, -kLimit, kLimit));
+}
+
+// Opening reads the headers and a little of the content; a source that
+// sends more than this, or takes longer, before it can be played (an endless
+// stream of junk, a server that trickles or floods its headers) is given up.
+constexpr int64_t kOpenReadLimit = 32 * 1024 * 1024;
+constexpr auto kOpenTimeLimit = std::chrono::seconds(30);
+// Shorter than the socket's timeout: it ends the open before a timed-out
+// read lets the demuxer reconnect and wait again.
+constexpr auto kOpenStallLimit = std::chrono::seconds(8);
 
 } // namespace
 
@@ -82,6 +113,8 @@ private:
     bool openSource(std::string* error);
     bool openCodec(int index, AVCodecContext** context, std::string* error);
     void openSound();
+    // Sets the sound converter up for what `frame` holds; false when it cannot.
+    bool fitResampler(const AVFrame* frame);
     // False at the end of the source.
     bool readOne();
     void decode(AVCodecContext* context, const AVPacket* packet);
@@ -93,8 +126,21 @@ private:
     double clock() const;
 
     MovieDecoder* _owner;
+    // What FFmpeg's blocking calls ask before they go on waiting or reading.
+    struct Interrupt {
+        const std::atomic<bool>* quit = nullptr;
+        AVFormatContext** format = nullptr;
+        bool opening = false;
+        std::chrono::steady_clock::time_point openDeadline;
+        int64_t bytesSeen = 0;
+        std::chrono::steady_clock::time_point lastProgress;
+        const char* gaveUp = nullptr;
+    };
+    static int interrupted(void* opaque);
+
     std::shared_ptr<Control> _control;
     std::string _url;
+    Interrupt _interrupt;
 
     AVFormatContext* _format = nullptr;
     AVCodecContext* _video = nullptr;
@@ -103,6 +149,10 @@ private:
     int _audioIndex = -1;
     SwsContext* _scaler = nullptr;
     SwrContext* _resampler = nullptr;
+    AVChannelLayout _resamplerLayout{};
+    int _resamplerRate = 0;
+    AVSampleFormat _resamplerFormat = AV_SAMPLE_FMT_NONE;
+    bool _resamplerFailed = false;
     AVPacket* _packet = nullptr;
     AVFrame* _frame = nullptr;
     std::unique_ptr<MovieSoundOutput> _sound;
@@ -128,11 +178,47 @@ MovieDecoder::Worker::~Worker() {
     ff().av_frame_free(&_frame);
     ff().av_packet_free(&_packet);
     ff().swr_free(&_resampler);
+    ff().av_channel_layout_uninit(&_resamplerLayout);
     ff().sws_freeContext(_scaler);
     ff().avcodec_free_context(&_video);
     ff().avcodec_free_context(&_audio);
     ff().avformat_close_input(&_format);
 }
+
+int MovieDecoder::Worker::interrupted(void* opaque) {
+    auto* state = static_cast<Interrupt*>(opaque);
+    if (state->quit->load()) {
+        return 1;  // the decoder is going
+    }
+    if (!state->opening) {
+        return 0;
+    }
+    if (std::chrono::steady_clock::now() > state->openDeadline) {
+        state->gaveUp = "it takes too long to open";
+        return 1;
+    }
+    AVFormatContext* format = *state->format;
+    if (!format || !format->pb) {
+        return 0;  // connecting: the socket's own timeout holds
+    }
+    const int64_t bytes = format->pb->bytes_read;
+    if (bytes > kOpenReadLimit) {
+        state->gaveUp = "too much data before anything playable";
+        return 1;
+    }
+    // A source that stalls, however often the reader reconnects to it (each
+    // seek of the demuxer is a new request on a network stream).
+    const auto now = std::chrono::steady_clock::now();
+    if (bytes != state->bytesSeen) {
+        state->bytesSeen = bytes;
+        state->lastProgress = now;
+    } else if (now - state->lastProgress > kOpenStallLimit) {
+        state->gaveUp = "it stalls";
+        return 1;
+    }
+    return 0;
+}
+
 
 bool MovieDecoder::Worker::openCodec(int index, AVCodecContext** context, std::string* error) {
     const AVCodecParameters* parameters = _format->streams[index]->codecpar;
@@ -165,24 +251,34 @@ bool MovieDecoder::Worker::openSource(std::string* error) {
         *error = "out of memory";
         return false;
     }
+    _interrupt.quit = &_control->quitFlag;
+    _interrupt.format = &_format;
+    _interrupt.opening = true;
+    _interrupt.lastProgress = std::chrono::steady_clock::now();
+    _interrupt.openDeadline = _interrupt.lastProgress + kOpenTimeLimit;
     _format->interrupt_callback.callback = &interrupted;
-    _format->interrupt_callback.opaque = &_control->quitFlag;
+    _format->interrupt_callback.opaque = &_interrupt;
     AVDictionary* options = nullptr;
     if (_url.find("://") != std::string::npos) {
+        // The timeout of the stream as a whole, and of the socket beneath it
+        // (a read that stalls mid-body waits on the socket).
         ff().av_dict_set(&options, "rw_timeout", kNetworkTimeout, 0);
+        ff().av_dict_set(&options, "timeout", kNetworkTimeout, 0);
     }
     int status = ff().avformat_open_input(&_format, _url.c_str(), nullptr, &options);
     ff().av_dict_free(&options);
     if (status < 0) {
         // avformat_open_input frees the context when it fails.
-        *error = "cannot open: " + errorText(status);
+        *error = std::string("cannot open: ") + (_interrupt.gaveUp ? _interrupt.gaveUp : errorText(status).c_str());
         return false;
     }
     status = ff().avformat_find_stream_info(_format, nullptr);
     if (status < 0) {
-        *error = "cannot read the streams: " + errorText(status);
+        *error = std::string("cannot read the streams: ") +
+                 (_interrupt.gaveUp ? _interrupt.gaveUp : errorText(status).c_str());
         return false;
     }
+    _interrupt.opening = false;
     _videoIndex = ff().av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     _audioIndex = ff().av_find_best_stream(_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (_videoIndex < 0 && _audioIndex < 0) {
@@ -215,25 +311,58 @@ bool MovieDecoder::Worker::openSource(std::string* error) {
 }
 
 void MovieDecoder::Worker::openSound() {
-    int channels = std::min(_audio->ch_layout.nb_channels, 2);
-    AVChannelLayout layout;
-    ff().av_channel_layout_default(&layout, channels);
-    int status = ff().swr_alloc_set_opts2(&_resampler, &layout, AV_SAMPLE_FMT_S16, _audio->sample_rate,
-                                     &_audio->ch_layout, _audio->sample_fmt, _audio->sample_rate, 0, nullptr);
-    ff().av_channel_layout_uninit(&layout);
+    int channels = std::clamp(_audio->ch_layout.nb_channels, 1, 2);
     std::string error;
-    if (status < 0 || !_resampler || ff().swr_init(_resampler) < 0) {
-        error = "cannot convert its sound";
+    if (_audio->sample_rate <= 0) {
+        error = "no sample rate";
     } else {
         _sound = MovieSoundOutput::open(_audio->sample_rate, channels, &error);
     }
     if (!_sound) {
         // The picture still plays, paced by the clock.
         log("MovieDecoder: %s plays without sound: %s", _url.c_str(), error.c_str());
-        ff().swr_free(&_resampler);
         return;
     }
     _owner->_hasSound = true;
+}
+
+bool MovieDecoder::Worker::fitResampler(const AVFrame* frame) {
+    // A stream may change its layout, rate or sample format between frames
+    // (joined files, a broadcast): the converter follows what each frame
+    // holds, into what the output was opened with.
+    const AVChannelLayout& layout = frame->ch_layout.nb_channels > 0 ? frame->ch_layout : _audio->ch_layout;
+    const int rate = frame->sample_rate > 0 ? frame->sample_rate : _audio->sample_rate;
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    if (layout.nb_channels <= 0 || rate <= 0 || format < 0 || format >= AV_SAMPLE_FMT_NB) {
+        return false;
+    }
+    if (_resampler && _resamplerRate == rate && _resamplerFormat == format &&
+        ff().av_channel_layout_compare(&_resamplerLayout, &layout) == 0) {
+        return true;
+    }
+    ff().swr_free(&_resampler);
+    ff().av_channel_layout_uninit(&_resamplerLayout);
+    AVChannelLayout out;
+    ff().av_channel_layout_default(&out, _sound->getChannels());
+    int status = ff().av_channel_layout_copy(&_resamplerLayout, &layout);
+    if (status >= 0) {
+        status = ff().swr_alloc_set_opts2(&_resampler, &out, AV_SAMPLE_FMT_S16, _sound->getSampleRate(), &_resamplerLayout,
+                                     format, rate, 0, nullptr);
+    }
+    ff().av_channel_layout_uninit(&out);
+    if (status < 0 || !_resampler || ff().swr_init(_resampler) < 0) {
+        ff().swr_free(&_resampler);
+        ff().av_channel_layout_uninit(&_resamplerLayout);
+        if (!_resamplerFailed) {
+            log("MovieDecoder: %s: cannot convert its sound (%d channels, %d Hz)", _url.c_str(), layout.nb_channels,
+                rate);
+            _resamplerFailed = true;
+        }
+        return false;
+    }
+    _resamplerRate = rate;
+    _resamplerFormat = format;
+    return true;
 }
 
 double MovieDecoder::Worker::clock() const {
@@ -310,9 +439,10 @@ void MovieDecoder::Worker::takeVideo(AVFrame* frame) {
 void MovieDecoder::Worker::takeAudio(AVFrame* frame) {
     const AVStream* stream = _format->streams[_audioIndex];
     double pts = secondsOf(frame->best_effort_timestamp, stream->time_base, stream->start_time);
-    double length = _audio->sample_rate > 0 ? static_cast<double>(frame->nb_samples) / _audio->sample_rate : 0;
+    const int rate = frame->sample_rate > 0 ? frame->sample_rate : _audio->sample_rate;
+    double length = rate > 0 ? static_cast<double>(frame->nb_samples) / rate : 0;
     _mediaEnd = std::max(_mediaEnd, pts + length);
-    if (!_sound || pts + length <= _skipBefore) {
+    if (!_sound || pts + length <= _skipBefore || frame->nb_samples <= 0 || !fitResampler(frame)) {
         return;
     }
     int capacity = ff().swr_get_out_samples(_resampler, frame->nb_samples);
@@ -353,10 +483,8 @@ void MovieDecoder::Worker::publish(AVFrame* frame, double pts) {
 }
 
 void MovieDecoder::Worker::seekTo(double seconds) {
-    int64_t target = static_cast<int64_t>(seconds * AV_TIME_BASE);
-    if (_format->start_time != AV_NOPTS_VALUE) {
-        target += _format->start_time;
-    }
+    seconds = clampSeek(seconds, _owner->_duration.load());
+    int64_t target = seekTimestamp(seconds, _format->start_time);
     if (ff().av_seek_frame(_format, -1, target, AVSEEK_FLAG_BACKWARD) < 0) {
         log("MovieDecoder: %s cannot seek to %.3f s", _url.c_str(), seconds);
     }
@@ -573,9 +701,7 @@ void MovieDecoder::stop() {
 }
 
 void MovieDecoder::seek(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) {
-        seconds = 0;
-    }
+    seconds = clampSeek(seconds, _duration.load());
     {
         std::lock_guard<std::mutex> lock(_control->mutex);
         _control->seekRequested = true;

@@ -94,6 +94,8 @@ bool MovieLibraries::resolve(std::string* error) {
     KILN_BIND(avutil, av_frame_unref);
     KILN_BIND(avutil, av_channel_layout_default);
     KILN_BIND(avutil, av_channel_layout_uninit);
+    KILN_BIND(avutil, av_channel_layout_copy);
+    KILN_BIND(avutil, av_channel_layout_compare);
     KILN_BIND(avcodec, avcodec_find_decoder);
     KILN_BIND(avcodec, avcodec_get_name);
     KILN_BIND(avcodec, avcodec_alloc_context3);

@@ -36,6 +36,8 @@ public:
     decltype(&::av_frame_unref) av_frame_unref = nullptr;
     decltype(&::av_channel_layout_default) av_channel_layout_default = nullptr;
     decltype(&::av_channel_layout_uninit) av_channel_layout_uninit = nullptr;
+    decltype(&::av_channel_layout_copy) av_channel_layout_copy = nullptr;
+    decltype(&::av_channel_layout_compare) av_channel_layout_compare = nullptr;
 
     decltype(&::avcodec_find_decoder) avcodec_find_decoder = nullptr;
     decltype(&::avcodec_get_name) avcodec_get_name = nullptr;

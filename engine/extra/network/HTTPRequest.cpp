@@ -20,6 +20,7 @@ extern "C" {
 #include "core/Scheduler.h"
 #include "core/ScriptEngineManager.h"
 #include "extra/network/HTTPRequestDelegate.h"
+#include "network/CurlSupport.h"
 #include "platform/FileUtils.h"
 #include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
@@ -291,6 +292,7 @@ bool HTTPRequest::start() {
     curl_easy_setopt(_curl, CURLOPT_XFERINFOFUNCTION, &HTTPRequest::onProgress);
     curl_easy_setopt(_curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(_curl, CURLOPT_COOKIEFILE, "");
+    network::watchSockets(_curl);  // stopAll wakes a transfer waiting on a silent server
     // A redirect never leaves https for plain http: the body and cookies
     // would travel in clear.
     curl_easy_setopt(_curl, CURLOPT_REDIR_PROTOCOLS_STR, startsWithHttps(_transferUrl) ? "https" : "http,https");
@@ -596,6 +598,9 @@ void HTTPRequest::stopAll() {
     {
         std::lock_guard<std::mutex> lock(s_runningMutex);
         requests.swap(running());
+    }
+    if (!requests.empty()) {
+        network::wakeTransfers();
     }
     for (HTTPRequest* request : requests) {
         request->_state = kCCHTTPRequestStateCancelled;

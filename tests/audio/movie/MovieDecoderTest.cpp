@@ -1,10 +1,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/AudioTestSupport.h"
@@ -233,6 +237,53 @@ TEST_F(MovieDecoderTest, PlaysAStreamAndGivesUpOnAServerThatHangs) {
     EXPECT_EQ(finished, 1);
 }
 
+TEST_F(MovieDecoderTest, GivesUpOnAStreamThatStallsOrSendsEndlessJunk) {
+    MovieSpec silent = spec;
+    silent.toneHz = 0;  // MP4 takes no PCM
+    std::string path = clip("stalls.mp4", silent);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // More junk than any header, with no length: a stream that never ends.
+    std::string junk(48u << 20, '\0');
+    uint32_t seed = 12345;
+    for (char& c : junk) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    // Every request (the demuxer's seeks are new ones) sends the start of
+    // what it asks for, then holds the connection, silent.
+    server.route("/stalls.mp4", [&bytes](const TestHttpRequest& request) {
+        TestHttpReply reply = TestHttpReply::file(request, bytes);
+        reply.cutAfter = 200;
+        reply.holdMs = 120000;
+        return reply;
+    });
+    server.route("/junk.mp4", [&junk](const TestHttpRequest&) {
+        TestHttpReply reply;
+        reply.body = junk;
+        reply.length = TestHttpReply::Length::None;
+        return reply;
+    });
+    struct Case {
+        const char* path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"/stalls.mp4", "it stalls"}, Case{"/junk.mp4", "too much data"}}) {
+        SCOPED_TRACE(c.path);
+        failures.clear();
+        auto d = decoder();
+        d->open(server.url(c.path));
+        // Far longer than the stall limit: the server holds for two minutes.
+        ASSERT_TRUE(until([&] { return !failures.empty(); }, 60));
+        EXPECT_NE(failures[0].find(c.reason), std::string::npos) << failures[0];
+        // Given up at the first stall, not after one on every reconnection.
+        EXPECT_EQ(server.requestsFor(c.path).size(), 1u);
+    }
+    EXPECT_EQ(finished, 0);
+}
+
 TEST_F(MovieDecoderTest, WorkersStopWhenTheDecoderGoesOrAtExit) {
     std::string path = clip("long.mkv", [&] {
         MovieSpec s = spec;
@@ -316,6 +367,86 @@ TEST_F(MovieDecoderTest, TheToneIsHeardThroughOpenAL) {
     ASSERT_GT(loudBlocks, 0);
     double hz = static_cast<double>(crossings) / 2 / (loudBlocks * 0.01);
     EXPECT_NEAR(hz, 440, 15);
+}
+
+TEST_F(MovieDecoderTest, SoundThatChangesItsChannelsMidwayIsHeardThroughout) {
+    constexpr int kRate = 44100;
+    constexpr double kLow = 330;
+    constexpr double kHigh = 880;
+    // Files joined end to end: the middle one has the other channel count
+    // (and the other pitch, to tell it apart in the output).
+    for (int outer : {2, 1}) {
+        SCOPED_TRACE(outer == 2 ? "stereo, mono, stereo" : "mono, stereo, mono");
+        const int inner = 3 - outer;
+        std::string path = folder.path(outer == 2 ? "stereo-mono.mp3" : "mono-stereo.mp3");
+        std::string error;
+        ASSERT_TRUE(writeJoinedMpegAudio(path, kRate, {{outer, kLow, 0.5}, {inner, kHigh, 0.5}, {outer, kLow, 0.5}},
+                                         &error))
+            << error;
+        std::vector<int16_t> frames =
+            recordWaveOutput(folder, "MovieSoundChild.PlaysTheClip", {"KILN_MOVIE_CLIP=" + path}, kRate);
+        ASSERT_FALSE(frames.empty());
+
+        // Loud 20 ms blocks of the left channel, each told by its pitch
+        // (about 13 zero crossings for the low tone, 35 for the high one).
+        const long block = kRate / 50;
+        const long frameCount = static_cast<long>(frames.size() / 2);
+        int low = 0;
+        int high = 0;
+        for (long start = 0; start + block <= frameCount; start += block) {
+            int peak = 0;
+            long crossings = 0;
+            for (long i = start; i < start + block; ++i) {
+                peak = std::max(peak, std::abs(static_cast<int>(frames[2 * i])));
+                if (i > start) {
+                    crossings += (frames[2 * (i - 1)] < 0) != (frames[2 * i] < 0);
+                }
+            }
+            if (peak >= 2000) {
+                (crossings < 24 ? low : high) += 1;
+            }
+        }
+        EXPECT_NEAR(low, 50, 6);
+        EXPECT_NEAR(high, 25, 4);
+    }
+}
+
+TEST_F(MovieDecoderTest, ASeekOutsideTheClipLandsAtItsStartOrEnd) {
+    std::string path = clip("far.mkv", spec);
+    auto d = decoder();
+    d->open(path);
+    MoviePlayback::Picture picture;
+    ASSERT_TRUE(until([&] { return d->takePicture(&picture); }));
+    const double end = d->getDuration();
+    ASSERT_GT(end, 0.5);
+    // Times whose microseconds do not fit 64 bits, and times that are no number.
+    struct Case {
+        double seconds;
+        double lands;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {1e13, end}, {9.3e12, end}, {1e300, end}, {inf, end}, {-1e13, 0}, {-inf, 0}, {std::nan(""), 0}, {-0.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        d->seek(0.35);
+        ASSERT_TRUE(until([&] { return d->takePicture(&picture) && near(centre(picture), spec.segments[1]); }));
+        d->seek(c.seconds);
+        EXPECT_DOUBLE_EQ(d->currentTime(), c.lands);
+        // Where the worker puts it too, paused there.
+        for (int i = 0; i < 5; ++i) {
+            env.step(0.02f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_DOUBLE_EQ(d->currentTime(), c.lands);
+    }
+    // Played from the end, it ends at once and rests at its start.
+    d->seek(1e13);
+    d->play();
+    ASSERT_TRUE(until([&] { return finished == 1; }));
+    EXPECT_DOUBLE_EQ(d->currentTime(), 0);
+    EXPECT_TRUE(failures.empty());
 }
 
 } // namespace
