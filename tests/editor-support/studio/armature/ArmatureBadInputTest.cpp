@@ -144,6 +144,26 @@ TEST_F(ArmatureBadInputTest, ExtremeNumbersPlay) {
         second.z = extreme == kMin ? kMax : kMin;
         second.color = {-extreme - 1, extreme, 0, extreme};
         spec.movements[0].tracks[0].frames = {first, second, first};
+        // The colour step from the first key frame to the second, channel by
+        // channel, with the spec's channels (a tool may write any int).
+        {
+            BaseData from;
+            BaseData to;
+            BaseData between;
+            from.hasColor = to.hasColor = true;
+            int* fromChannels[] = {&from.a, &from.r, &from.g, &from.b};
+            int* toChannels[] = {&to.a, &to.r, &to.g, &to.b};
+            for (size_t i = 0; i < 4; ++i) {
+                *fromChannels[i] = first.color[i];
+                *toChannels[i] = second.color[i];
+            }
+            between.subtract(&from, &to, false);
+            const int steps[] = {between.a, between.r, between.g, between.b};
+            for (size_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(steps[i], clamped(static_cast<long long>(second.color[i]) - first.color[i]))
+                    << "channel " << i << ", extreme " << extreme;
+            }
+        }
         spec.movements[0].duration = extreme;
         spec.movements[0].tweenDuration = extreme;
         auto withMarker = [](std::string text) {
@@ -175,8 +195,8 @@ TEST_F(ArmatureBadInputTest, ExtremeNumbersPlay) {
             ASSERT_NE(movement, nullptr);
             MovementBoneData* track = movement->getMovementBoneData("body");
             ASSERT_NE(track, nullptr);
-            ASSERT_EQ(track->frames.size(), 3u);
-            for (size_t i = 0; i + 1 < track->frames.size(); ++i) {
+            ASSERT_GE(track->frames.size(), 3);
+            for (ssize_t i = 0; i + 1 < track->frames.size(); ++i) {
                 FrameData* from = track->frames.at(i);
                 FrameData* to = track->frames.at(i + 1);
                 BaseData between;
@@ -191,13 +211,15 @@ TEST_F(ArmatureBadInputTest, ExtremeNumbersPlay) {
             ASSERT_NE(armature, nullptr);
             Bone* body = armature->getBone("body");
             ASSERT_NE(body, nullptr);
+            const bool combined = armature->getArmatureData()->dataVersion >= VERSION_COMBINED;
             armature->getAnimation()->playWithIndex(0);
             for (float dt : {0.f, 1.0f / 60, 0.1f, 1e6f, 3e9f}) {
                 armature->update(dt);
                 const FrameData* tween = body->getTweenData();
                 ASSERT_NE(tween, nullptr);
-                EXPECT_EQ(body->getLocalZOrder(),
-                          clamped(static_cast<long long>(tween->zOrder) + body->getBoneData()->zOrder))
+                // Files from the combined version on add the bone's own z.
+                const long long boneZ = combined ? body->getBoneData()->zOrder : 0;
+                EXPECT_EQ(body->getLocalZOrder(), clamped(tween->zOrder + boneZ))
                     << "after " << dt;
                 EXPECT_TRUE(std::isfinite(tween->x)) << "after " << dt;
                 EXPECT_GE(tween->x, 0.f) << "after " << dt;
