@@ -400,11 +400,11 @@ TEST_F(DBCCArmatureNodeTest, ADisplayThatHoldsItsArmatureIsRefused) {
     char* argv[] = {exe, filter.data(), nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, exe, nullptr, nullptr, argv, envp.data()), 0);
-    // The cases take well under a second; a walk round a loop never ends.
-    // Polled in steps, generously: two minutes.
+    // The cases take about a second; a walk round a loop never ends.
+    // Polled in steps, generously: forty seconds (inside the suite's limit).
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 2400 && !ended; ++i) {
+    for (int i = 0; i < 800 && !ended; ++i) {
         ended = waitpid(child, &status, WNOHANG) == child;
         if (!ended) {
             usleep(50 * 1000);
