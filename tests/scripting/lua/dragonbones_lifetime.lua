@@ -140,7 +140,23 @@ for i, display in ipairs(candidates) do
 end
 T.raises(function() slot:setChildArmature(node:getArmature()) end, T.invalid("lua_dragonbones_Slot_setChildArmature"),
     "the slot's own armature")
-T.eq(refusals() - before, #candidates, "one log line each")
+-- A free armature whose container holds the slot's armature node: refused
+-- by the slot, and still the script's.
+local free = factory:buildArmature("body")
+node:retain()
+node:removeFromParent()
+free:getCCDisplay():addChild(node)
+node:release()
+slot:setChildArmature(free)
+T.eq(slot:getChildArmature(), nil, "the armature holding the node refused")
+T.eq(slot:getDisplay(), shown, "the display kept")
+T.eq(refusals() - before, #candidates + 1, "one log line each")
+node:retain()
+node:removeFromParent()
+scene:addChild(node)
+node:release()
+free = nil
+collectgarbage("collect")
 kiln_test.step()
 node:removeFromParent()
 kiln_test.step()

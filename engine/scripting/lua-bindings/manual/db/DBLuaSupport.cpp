@@ -117,7 +117,8 @@ bool canShowArmature(lua_State* L, Slot* self, Armature* armature, bool) {
 
 void showArmature(lua_State* L, Slot* self, Armature* armature, bool disposeExisting) {
     self->setChildArmature(armature, disposeExisting);
-    if (armature) {
+    // A refused armature (its node tree holds the slot's) stays the script's.
+    if (armature && self->getChildArmature() == armature) {
         kiln::bind::takeFromScript(L, armature);
     }
 }
