@@ -220,6 +220,11 @@ void Slot::updateSlotDisplay(bool disposeExisting) {
     if (_displayIndex >= 0 && static_cast<size_t>(_displayIndex) < _displayList.size()) {
         entry = _displayList[static_cast<size_t>(_displayIndex)];
     }
+    // The trees may have changed since the entry was listed: one that holds
+    // the slot's own armature now is not shown.
+    if (entry.first && !acceptsDisplay(entry.first, entry.second)) {
+        entry = DisplayEntry(nullptr, DisplayType::IMAGE);
+    }
     if (!entry.first) {
         _display = nullptr;
         showChildArmature(nullptr);

@@ -41,7 +41,8 @@ public:
     // False, with a log line, for a display that holds the slot's armature:
     // that armature itself or one that shows it (the tree would become a
     // loop, and walks up it would never end). Renderers refuse their
-    // container's nodes and its ancestors too.
+    // container's nodes and its ancestors too. A listed entry that comes to
+    // hold the armature later is not shown.
     virtual bool acceptsDisplay(void* display, DisplayType displayType) const;
     // The child armature shown was disposed: its display is gone.
     virtual void childArmatureDisposed(Armature* childArmature);

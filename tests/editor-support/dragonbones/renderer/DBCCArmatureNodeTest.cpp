@@ -358,7 +358,7 @@ TEST_F(DBCCArmatureNodeTest, DisplayLoopCasesChild) {
     }
 
     // A listed display that comes to hold the armature later (the armature's
-    // node put under it) is not added when shown.
+    // node put under it) is not shown.
     DBCCArmatureNode* node = factory.buildArmatureNode("body");
     show(node);
     DBCCSlot* slot = node->getCCSlot("armSlot");
@@ -375,11 +375,12 @@ TEST_F(DBCCArmatureNodeTest, DisplayLoopCasesChild) {
     slot->changeDisplay(static_cast<int>(list.size()) - 1);
     EXPECT_EQ(holder->getParent(), nullptr);
     EXPECT_EQ(node->getParent(), holder);
-    bool notAdded = false;
+    EXPECT_EQ(slot->getCCDisplay(), nullptr);
+    bool refused = false;
     for (const std::string& line : log.lines()) {
-        notAdded = notAdded || line.find("not added") != std::string::npos;
+        refused = refused || line.find("refused") != std::string::npos;
     }
-    EXPECT_TRUE(notAdded);
+    EXPECT_TRUE(refused);
     EXPECT_EQ(node->getScene(), nullptr);
     holder->removeChild(node);
 }
