@@ -1,5 +1,6 @@
 #include "editor-support/dragonbones/DragonBonesTestKit.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 
 #include "editor-support/dragonbones/animation/Animation.h"
 #include "editor-support/dragonbones/animation/AnimationState.h"
+#include "editor-support/dragonbones/core/ObjectLifetime.h"
 #include "editor-support/dragonbones/core/SkeletonData.h"
 #include "editor-support/dragonbones/core/TextureAtlasData.h"
 #include "editor-support/dragonbones/parsers/XMLDataParser.h"
@@ -48,14 +50,38 @@ void RecordingDispatcher::dispatchEvent(EventData* eventData) {
     }
 }
 
+namespace {
+std::vector<const void*>* s_gone = nullptr;
+void recordGone(const void* object) {
+    if (s_gone) {
+        s_gone->push_back(object);
+    }
+}
+} // namespace
+
+GoneRecorder::GoneRecorder() {
+    s_gone = &_gone;
+    setObjectGoneListener(&recordGone);
+}
+
+GoneRecorder::~GoneRecorder() {
+    setObjectGoneListener(nullptr);
+    s_gone = nullptr;
+}
+
+bool GoneRecorder::went(const void* object) const {
+    return std::find(_gone.begin(), _gone.end(), object) != _gone.end();
+}
+
 void TestSlot::disposeDisplayList() {
+    // Let go of the child shown first: its deletion may wait for its update.
+    showChildArmature(nullptr);
     for (DisplayEntry& entry : _displayList) {
         if (entry.second == DisplayType::ARMATURE && entry.first) {
             Armature::destroy(static_cast<Armature*>(entry.first));
         }
         entry.first = nullptr;
     }
-    _childArmature = nullptr;
     _display = nullptr;
 }
 

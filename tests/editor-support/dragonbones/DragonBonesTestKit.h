@@ -97,6 +97,19 @@ public:
     void reloadTexture() override {}
 };
 
+// Listens for the runtime's deletions (ObjectLifetime) while it lives.
+class GoneRecorder {
+public:
+    GoneRecorder();
+    ~GoneRecorder();
+    GoneRecorder(const GoneRecorder&) = delete;
+    GoneRecorder& operator=(const GoneRecorder&) = delete;
+    bool went(const void* object) const;
+
+private:
+    std::vector<const void*> _gone;
+};
+
 // Writes the 24x8 RGBA image of the body atlas: columns 0-15 opaque red,
 // 16-23 opaque green.
 bool writeBodyPng(const std::string& path);

@@ -7,6 +7,7 @@
 #include "editor-support/dragonbones/animation/AnimationState.h"
 #include "editor-support/dragonbones/core/AnimationData.h"
 #include "editor-support/dragonbones/core/Bone.h"
+#include "editor-support/dragonbones/core/BoneVisitCounter.h"
 #include "editor-support/dragonbones/core/ObjectLifetime.h"
 #include "editor-support/dragonbones/core/SkeletonData.h"
 #include "editor-support/dragonbones/core/Slot.h"
@@ -22,13 +23,39 @@ Armature::Armature(ArmatureData* armatureData, Animation* animation, IEventDispa
     if (_animation) {
         _animation->_armature = this;
     }
+    if (_armatureData) {
+        addDataInUse(_armatureData->parentData);
+    }
 }
 
 Armature::~Armature() {
     // Deletion cannot wait for a running update any more.
     _lockDispose = false;
+    leaveParentSlot();
     Armature::dispose();
     objectGone(this);
+}
+
+void Armature::leaveParentSlot() {
+    if (Slot* slot = _parentSlot) {
+        _parentSlot = nullptr;
+        slot->childArmatureDisposed(this);
+    }
+}
+
+bool Armature::shows(const Armature* armature) const {
+    if (armature == this) {
+        return true;
+    }
+    for (const Slot* slot : _slotList) {
+        for (const Slot::DisplayEntry& entry : slot->getDisplayList()) {
+            if (entry.second == DisplayType::ARMATURE && entry.first &&
+                static_cast<const Armature*>(entry.first)->shows(armature)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void Armature::destroy(Armature* armature) {
@@ -55,6 +82,7 @@ void Armature::dispose() {
     if (!_animation || _lockDispose) {
         return;
     }
+    leaveParentSlot();
     Animation* animation = _animation;
     _animation = nullptr;
     animation->dispose();
@@ -82,6 +110,8 @@ void Armature::dispose() {
         _eventDispatcher = nullptr;
     }
     _display = nullptr;
+    // The data may go with its last user: nothing here points into it after.
+    _armatureData = nullptr;
     std::vector<DragonBonesData*> data;
     data.swap(_dataInUse);
     for (DragonBonesData* d : data) {
@@ -138,12 +168,17 @@ void Armature::advanceTime(float passedTime) {
 }
 
 Bone* Armature::getBone(const std::string& boneName) const {
+    std::uint64_t visits = 0;
+    Bone* found = nullptr;
     for (Bone* bone : _boneList) {
+        ++visits;
         if (bone->name == boneName) {
-            return bone;
+            found = bone;
+            break;
         }
     }
-    return nullptr;
+    BoneVisitCounter::add(visits);
+    return found;
 }
 
 Bone* Armature::getBoneByDisplay(const void* display) const {
@@ -322,6 +357,7 @@ void Armature::sortBones() {
         path.clear();
         int d = 0;
         for (const Bone* b = bone; b; b = b->getParent()) {
+            BoneVisitCounter::add(1);
             auto known = depth.find(b);
             if (known != depth.end()) {
                 d = known->second;

@@ -37,11 +37,14 @@ public:
     virtual Rectangle getBoundingBox() = 0;
     virtual const std::vector<Bone*>& getBones() const { return _boneList; }
     virtual const std::vector<Slot*>& getSlots() const { return _slotList; }
+    // Null once disposed: the data may be gone by then.
     virtual ArmatureData* getArmatureData() const { return _armatureData; }
     virtual Animation* getAnimation() const { return _animation; }
     virtual void* getDisplay() const { return _display; }
     virtual IEventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
-    // Releases everything owned; while an update runs, at its end.
+    // Releases everything owned and lets go of the skeleton data; while an
+    // update runs, at its end. The slot that shows the armature stops
+    // showing its display (it still lists, and owns, the armature).
     virtual void dispose();
     virtual bool isInheritAnimation() const { return _isInheritAnimation; }
     virtual void setInheritAnimation(bool value) { _isInheritAnimation = value; }
@@ -66,8 +69,13 @@ public:
     virtual void arriveAtFrame(Frame* frame, AnimationState* animationState, bool isCross);
 
     bool isDisposed() const { return _animation == nullptr; }
-    // The armature keeps the skeleton data it points into alive.
+    // The armature keeps the skeleton data it points into alive until it is
+    // disposed: the data of its armature data from the start, and whatever
+    // else the factory borrows clips from.
     void addDataInUse(DragonBonesData* data);
+    // True when `armature` is this one or shows up anywhere below its slots'
+    // display lists.
+    bool shows(const Armature* armature) const;
     // Deletes the armature now, or at the end of the update that is running.
     static void destroy(Armature* armature);
 
@@ -89,6 +97,13 @@ public:
     IEventDispatcher* _eventDispatcher = nullptr;
     void* _display = nullptr;
     std::vector<DragonBonesData*> _dataInUse;
+    // The slot that shows this armature as its child (Slot::showChildArmature
+    // keeps it): told when the armature is disposed.
+    Slot* _parentSlot = nullptr;
+
+protected:
+    // Tells the slot that shows the armature that its display goes.
+    void leaveParentSlot();
 };
 
 } // namespace dragonBones

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "editor-support/dragonbones/core/BoneVisitCounter.h"
 #include "editor-support/dragonbones/core/ObjectLifetime.h"
 
 namespace dragonBones {
@@ -92,7 +93,19 @@ void ArmatureData::dispose() {
     disposeAll(animationDataList);
 }
 
-BoneData* ArmatureData::getBoneData(const std::string& boneName) const { return findByName(boneDataList, boneName); }
+BoneData* ArmatureData::getBoneData(const std::string& boneName) const {
+    std::uint64_t visits = 0;
+    BoneData* found = nullptr;
+    for (BoneData* bone : boneDataList) {
+        ++visits;
+        if (bone->name == boneName) {
+            found = bone;
+            break;
+        }
+    }
+    BoneVisitCounter::add(visits);
+    return found;
+}
 
 SkinData* ArmatureData::getSkinData(const std::string& skinName) const {
     if (skinDataList.empty()) {
@@ -148,6 +161,7 @@ void ArmatureData::sortBoneDataList() {
         size_t base = 0;
         const BoneData* current = bone;
         while (current) {
+            BoneVisitCounter::add(1);
             auto known = depth.find(current);
             if (known != depth.end()) {
                 // Zero marks a bone of this walk: met again, a cycle.
@@ -179,23 +193,42 @@ ArmatureData* DragonBonesData::getArmatureData(const std::string& armatureName) 
     return findByName(armatureDataList, armatureName);
 }
 
+void DragonBonesData::addArmatureData(ArmatureData* armatureData) {
+    if (armatureData) {
+        armatureData->parentData = this;
+        armatureDataList.push_back(armatureData);
+    }
+}
+
+void DragonBonesData::addOwner() {
+    ++_owners;
+    _handedOver = true;
+}
+
 void DragonBonesData::removeUser() {
     if (_users > 0) {
         --_users;
     }
-    if (_users == 0 && _released) {
-        delete this;
-    }
+    deleteIfUnheld();
 }
 
 void DragonBonesData::release(DragonBonesData* data) {
-    if (!data || data->_released) {
+    if (!data) {
         return;
     }
-    if (data->_users == 0) {
-        delete data;
-    } else {
-        data->_released = true;
+    if (data->_owners > 0) {
+        --data->_owners;
+    } else if (data->_handedOver) {
+        // Given up already: a second release has nothing to give.
+        return;
+    }
+    data->_handedOver = true;
+    data->deleteIfUnheld();
+}
+
+void DragonBonesData::deleteIfUnheld() {
+    if (_handedOver && _owners == 0 && _users == 0) {
+        delete this;
     }
 }
 

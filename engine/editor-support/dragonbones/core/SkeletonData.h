@@ -13,6 +13,8 @@
 // displays, hit areas and clips. Built once by the parser, read-only after.
 namespace dragonBones {
 
+class DragonBonesData;
+
 // A hit area; nothing reads it after loading.
 class IAreaData {
 public:
@@ -160,6 +162,9 @@ public:
     void sortBoneDataList();
 
     std::string name;
+    // The skeleton data that lists it (DragonBonesData::addArmatureData sets
+    // it): an armature made from it holds that data.
+    DragonBonesData* parentData = nullptr;
     std::vector<IAreaData*> areaDataList;            // owned
     std::vector<BoneData*> boneDataList;             // owned
     std::vector<SkinData*> skinDataList;             // owned
@@ -176,22 +181,33 @@ public:
     void dispose();
 
     ArmatureData* getArmatureData(const std::string& armatureName) const;
+    // Lists the armature data (owned) as this data's.
+    void addArmatureData(ArmatureData* armatureData);
 
-    // Running armatures point into the data. Each one counts itself a user;
-    // an owner that gives the data up with release() has it disposed and
-    // deleted at once when nobody uses it, else when the last user goes.
+    // Who holds the data. Owners: each name a factory lists it under.
+    // Users: each running armature that points into it. Whoever makes the
+    // data may delete it until it hands it over, to a factory or with
+    // release(); from then on the last owner or user to let go deletes it,
+    // and an owner may take it again while a user still holds it.
+    void addOwner();
+    // An owner gives the data up (the maker, when there is no owner yet).
+    static void release(DragonBonesData* data);
     void addUser() { ++_users; }
     void removeUser();
-    static void release(DragonBonesData* data);
     int getUserCount() const { return _users; }
+    int getOwnerCount() const { return _owners; }
 
     bool autoSearch = false;
     std::string name;
     std::vector<ArmatureData*> armatureDataList;  // owned
 
 private:
+    // Deletes the data once it was handed over and nobody holds it.
+    void deleteIfUnheld();
+
     int _users = 0;
-    bool _released = false;
+    int _owners = 0;
+    bool _handedOver = false;
 };
 
 } // namespace dragonBones

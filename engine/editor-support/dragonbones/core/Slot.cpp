@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Log.h"
 #include "editor-support/dragonbones/animation/Animation.h"
 #include "editor-support/dragonbones/animation/AnimationState.h"
 #include "editor-support/dragonbones/core/Armature.h"
@@ -25,8 +26,45 @@ void Slot::dispose() {
     Object::dispose();
     _displayList.clear();
     _display = nullptr;
-    _childArmature = nullptr;
+    showChildArmature(nullptr);
     _slotData = nullptr;
+}
+
+void Slot::showChildArmature(Armature* childArmature) {
+    if (_childArmature == childArmature) {
+        return;
+    }
+    if (_childArmature && _childArmature->_parentSlot == this) {
+        _childArmature->_parentSlot = nullptr;
+    }
+    _childArmature = childArmature;
+    if (_childArmature) {
+        _childArmature->_parentSlot = this;
+    }
+}
+
+void Slot::childArmatureDisposed(Armature* childArmature) {
+    if (!childArmature || childArmature != _childArmature) {
+        return;
+    }
+    // The list still owns the armature; only its container is going.
+    if (_display) {
+        removeDisplayFromContainer();
+    }
+    _display = nullptr;
+    updateDisplay(nullptr);
+}
+
+bool Slot::acceptsDisplay(void* display, DisplayType displayType) const {
+    if (!display || displayType != DisplayType::ARMATURE || !_armature) {
+        return true;
+    }
+    if (static_cast<const Armature*>(display)->shows(_armature)) {
+        kiln::log("Slot \"%s\": the child armature \"%s\" is or shows the slot's own armature; refused",
+                  name.c_str(), static_cast<const Armature*>(display)->name.c_str());
+        return false;
+    }
+    return true;
 }
 
 void Slot::setZOrder(float zOrder) {
@@ -58,6 +96,9 @@ void Slot::setArmature(Armature* armature) {
 }
 
 void Slot::setDisplay(void* display, DisplayType displayType, bool disposeExisting) {
+    if (!acceptsDisplay(display, displayType)) {
+        return;
+    }
     if (_displayIndex < 0) {
         _displayIndex = 0;
         _isShowDisplay = true;
@@ -78,6 +119,11 @@ void Slot::setChildArmature(Armature* childArmature, bool disposeExisting) {
 }
 
 void Slot::setDisplayList(const std::vector<DisplayEntry>& displayList, bool disposeExisting) {
+    for (const DisplayEntry& entry : displayList) {
+        if (!acceptsDisplay(entry.first, entry.second)) {
+            return;
+        }
+    }
     if (_displayIndex < 0) {
         _displayIndex = 0;
         _isShowDisplay = true;
@@ -85,7 +131,7 @@ void Slot::setDisplayList(const std::vector<DisplayEntry>& displayList, bool dis
     if (disposeExisting) {
         disposeDisplayList();
         _display = nullptr;
-        _childArmature = nullptr;
+        showChildArmature(nullptr);
     }
     std::vector<DisplayEntry> copy = displayList;
     _displayList.swap(copy);
@@ -161,7 +207,7 @@ void Slot::updateSlotDisplay(bool disposeExisting) {
     if (disposeExisting) {
         if (_childArmature) {
             Armature* child = _childArmature;
-            _childArmature = nullptr;
+            showChildArmature(nullptr);
             Armature::destroy(child);
         } else if (_display) {
             disposeDisplay();
@@ -174,15 +220,20 @@ void Slot::updateSlotDisplay(bool disposeExisting) {
     if (_displayIndex >= 0 && static_cast<size_t>(_displayIndex) < _displayList.size()) {
         entry = _displayList[static_cast<size_t>(_displayIndex)];
     }
+    // The trees may have changed since the entry was listed: one that holds
+    // the slot's own armature now is not shown.
+    if (entry.first && !acceptsDisplay(entry.first, entry.second)) {
+        entry = DisplayEntry(nullptr, DisplayType::IMAGE);
+    }
     if (!entry.first) {
         _display = nullptr;
-        _childArmature = nullptr;
+        showChildArmature(nullptr);
     } else if (entry.second == DisplayType::ARMATURE) {
-        _childArmature = static_cast<Armature*>(entry.first);
+        showChildArmature(static_cast<Armature*>(entry.first));
         _display = _childArmature->getDisplay();
     } else {
         _display = entry.first;
-        _childArmature = nullptr;
+        showChildArmature(nullptr);
     }
     playChildArmatureAnimation();
     updateDisplay(_display);

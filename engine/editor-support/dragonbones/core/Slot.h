@@ -30,11 +30,22 @@ public:
     virtual float getZOrder() const { return _originZOrder + _tweenZOrder + _offsetZOrder; }
     virtual void setZOrder(float zOrder);
     virtual void* getDisplay() const { return _display; }
+    // A display that would hold the slot's own armature is refused (see
+    // acceptsDisplay): nothing changes.
     virtual void setDisplay(void* display, DisplayType displayType = DisplayType::IMAGE, bool disposeExisting = true);
     virtual Armature* getChildArmature() const { return _childArmature; }
     virtual void setChildArmature(Armature* childArmature, bool disposeExisting = true);
     virtual const std::vector<DisplayEntry>& getDisplayList() const { return _displayList; }
+    // Refused whole when one of its displays is.
     virtual void setDisplayList(const std::vector<DisplayEntry>& displayList, bool disposeExisting = true);
+    // False, with a log line, for a display that holds the slot's armature:
+    // that armature itself or one that shows it (the tree would become a
+    // loop, and walks up it would never end). Renderers refuse their
+    // container's nodes and its ancestors too. A listed entry that comes to
+    // hold the armature later is not shown.
+    virtual bool acceptsDisplay(void* display, DisplayType displayType) const;
+    // The child armature shown was disposed: its display is gone.
+    virtual void childArmatureDisposed(Armature* childArmature);
     virtual void update();
     virtual void changeDisplay(int displayIndex);
     virtual void updateSlotDisplay(bool disposeExisting);
@@ -56,6 +67,8 @@ public:
     virtual void updateDisplayTransform() = 0;
 
     bool isShowDisplay() const { return _isShowDisplay; }
+    // Makes the armature the child shown (or none), keeping its back link.
+    void showChildArmature(Armature* childArmature);
 
     // Runtime state shared with the armature and animation classes.
     bool _isShowDisplay = false;

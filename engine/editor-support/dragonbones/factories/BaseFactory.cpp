@@ -7,6 +7,7 @@
 #include "editor-support/dragonbones/animation/Animation.h"
 #include "editor-support/dragonbones/core/Armature.h"
 #include "editor-support/dragonbones/core/Bone.h"
+#include "editor-support/dragonbones/core/BoneVisitCounter.h"
 #include "editor-support/dragonbones/core/SkeletonData.h"
 #include "editor-support/dragonbones/core/Slot.h"
 #include "editor-support/dragonbones/core/TextureAtlasData.h"
@@ -14,15 +15,6 @@
 namespace dragonBones {
 
 BaseFactory::~BaseFactory() { BaseFactory::dispose(true); }
-
-void BaseFactory::releaseIfUnlisted(DragonBonesData* data) {
-    for (const auto& entry : _dragonBonesDataMap) {
-        if (entry.second == data) {
-            return;
-        }
-    }
-    DragonBonesData::release(data);
-}
 
 void BaseFactory::releaseIfUnlisted(ITextureAtlas* atlas) {
     for (const auto& entry : _textureAtlasMap) {
@@ -44,12 +36,9 @@ void BaseFactory::dispose(bool disposeData) {
     if (!disposeData) {
         return;
     }
-    std::vector<DragonBonesData*> releasedData;
+    // One owner reference per name.
     for (const auto& entry : data) {
-        if (std::find(releasedData.begin(), releasedData.end(), entry.second) == releasedData.end()) {
-            releasedData.push_back(entry.second);
-            DragonBonesData::release(entry.second);
-        }
+        DragonBonesData::release(entry.second);
     }
     std::vector<ITextureAtlas*> releasedAtlases;
     for (const auto& entry : atlases) {
@@ -73,11 +62,15 @@ void BaseFactory::addDragonBonesData(DragonBonesData* data, const std::string& n
     }
     const std::string key = name.empty() ? data->name : name;
     DragonBonesData*& slot = _dragonBonesDataMap[key];
-    DragonBonesData* replaced = slot;
-    slot = data;
-    if (replaced && replaced != data) {
-        releaseIfUnlisted(replaced);
+    if (slot == data) {
+        return;
     }
+    // Each name holds the data: listed again while an armature still uses
+    // it, it stays until both let go.
+    DragonBonesData* replaced = slot;
+    data->addOwner();
+    slot = data;
+    DragonBonesData::release(replaced);
 }
 
 void BaseFactory::removeDragonBonesData(const std::string& name, bool disposeData) {
@@ -88,7 +81,7 @@ void BaseFactory::removeDragonBonesData(const std::string& name, bool disposeDat
     DragonBonesData* data = it->second;
     _dragonBonesDataMap.erase(it);
     if (disposeData) {
-        releaseIfUnlisted(data);
+        DragonBonesData::release(data);
     }
 }
 
@@ -229,6 +222,7 @@ void BaseFactory::buildBones(Armature* armature, ArmatureData* armatureData) con
         bone->origin = boneData->transform;
         // A parent that is named but not built (parent names in a cycle)
         // leaves the bone a root rather than owned by nobody.
+        BoneVisitCounter::add(1);
         auto parent = boneData->parent.empty() ? built.end() : built.find(boneData->parent);
         if (parent != built.end()) {
             parent->second->addChild(bone);

@@ -27,13 +27,16 @@ public:
     virtual ~BaseFactory();
 
     // Empties both registries; with disposeData, releases what they held
-    // (skeleton data that armatures still use goes when the last of them does).
+    // (skeleton data that armatures still use goes when the last of them
+    // does). Without it, the caller takes over the data's owner references.
     virtual void dispose(bool disposeData = true);
     virtual DragonBonesData* getDragonBonesData(const std::string& name) const;
-    // Under `name`, or the data's own name when it is empty; a different
-    // object already there is released.
+    // Under `name`, or the data's own name when it is empty; each name is an
+    // owner of the data (DragonBonesData::addOwner). A different object
+    // already there is released.
     virtual void addDragonBonesData(DragonBonesData* data, const std::string& name = "");
-    // Without disposeData the caller takes the data over.
+    // Releases the name's owner reference; without disposeData the caller
+    // takes it over (and releases it when done).
     virtual void removeDragonBonesData(const std::string& name, bool disposeData = true);
     virtual ITextureAtlas* getTextureAtlas(const std::string& name) const;
     virtual void addTextureAtlas(ITextureAtlas* textureAtlas, const std::string& name = "");
@@ -65,7 +68,6 @@ protected:
     std::map<std::string, ITextureAtlas*> _textureAtlasMap;
 
 private:
-    void releaseIfUnlisted(DragonBonesData* data);
     void releaseIfUnlisted(ITextureAtlas* atlas);
     // Armatures being built, outermost first: a file whose armatures show
     // each other as children must not recurse for ever.

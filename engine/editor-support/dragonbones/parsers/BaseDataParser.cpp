@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor-support/dragonbones/core/BoneVisitCounter.h"
 #include "editor-support/dragonbones/core/SkeletonData.h"
 
 namespace dragonBones {
@@ -41,6 +42,7 @@ void BaseDataParser::transformArmatureData(ArmatureData* armatureData) {
         if (bone->parent.empty()) {
             continue;
         }
+        BoneVisitCounter::add(1);
         auto parent = byName.find(bone->parent);
         if (parent != byName.end()) {
             bone->transform = bone->global;

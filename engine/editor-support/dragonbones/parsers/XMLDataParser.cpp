@@ -113,7 +113,7 @@ DragonBonesData* XMLDataParser::parseDragonBonesData(const void* rawData, float 
     auto* data = new DragonBonesData();
     data->name = readText(root, ConstValues::A_NAME);
     forEachChild(root, ConstValues::ARMATURE,
-                 [&](const XMLElement* e) { data->armatureDataList.push_back(parseArmatureData(e)); });
+                 [&](const XMLElement* e) { data->addArmatureData(parseArmatureData(e)); });
     return data;
 }
 

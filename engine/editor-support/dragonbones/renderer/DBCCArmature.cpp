@@ -35,6 +35,8 @@ void DBCCArmature::dispose() {
     if (!_animation || _lockDispose) {
         return;
     }
+    // The slot showing the armature lets go of the container first.
+    leaveParentSlot();
     if (kiln::Node* container = getCCDisplay()) {
         // Disposed means gone from the screen as well.
         if (container->getParent()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/Log.h"
 #include "core/Types.h"
 #include "editor-support/dragonbones/core/Bone.h"
 #include "editor-support/dragonbones/renderer/DBCCArmature.h"
@@ -34,7 +35,40 @@ void DBCCSlot::dispose() {
 
 DBCCArmature* DBCCSlot::getCCChildArmature() const { return dynamic_cast<DBCCArmature*>(_childArmature); }
 
+namespace {
+// True when `node` is `container` or one of its ancestors: the container
+// taking it as a child would close a loop.
+bool holds(const kiln::Node* node, const kiln::Node* container) {
+    for (const kiln::Node* at = container; at; at = at->getParent()) {
+        if (at == node) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool DBCCSlot::acceptsDisplay(void* display, DisplayType displayType) const {
+    if (!Slot::acceptsDisplay(display, displayType)) {
+        return false;
+    }
+    if (!display || !_armature) {
+        return true;
+    }
+    auto* node = static_cast<const kiln::Node*>(displayType == DisplayType::ARMATURE
+                                                     ? static_cast<Armature*>(display)->getDisplay()
+                                                     : display);
+    if (node && holds(node, static_cast<const kiln::Node*>(_armature->getDisplay()))) {
+        kiln::log("DBCCSlot \"%s\": the display holds the slot's own armature; refused", name.c_str());
+        return false;
+    }
+    return true;
+}
+
 void DBCCSlot::setDisplayImage(kiln::Node* display, bool disposeExisting) {
+    if (!acceptsDisplay(display, DisplayType::IMAGE)) {
+        return;
+    }
     bool listed = std::any_of(_displayList.begin(), _displayList.end(),
                               [display](const DisplayEntry& e) { return e.first == display; });
     if (display && !listed) {
@@ -49,6 +83,12 @@ int DBCCSlot::getDisplayZIndex() const { return _nodeDisplay ? _nodeDisplay->get
 void DBCCSlot::addDisplayToContainer(void* container, int zIndex) {
     auto* parent = static_cast<kiln::Node*>(container);
     if (!parent || !_nodeDisplay) {
+        return;
+    }
+    // The tree may have changed since the display was accepted (the slot
+    // moved, the armature's node was put under the display).
+    if (holds(_nodeDisplay, parent)) {
+        kiln::log("DBCCSlot \"%s\": the display holds the slot's own armature; not added", name.c_str());
         return;
     }
     removeDisplayFromContainer();
@@ -79,7 +119,7 @@ void DBCCSlot::disposeDisplayList() {
         if (entry.second == DisplayType::ARMATURE) {
             auto* child = static_cast<Armature*>(entry.first);
             if (child == _childArmature) {
-                _childArmature = nullptr;
+                showChildArmature(nullptr);
                 _display = nullptr;
                 _nodeDisplay = nullptr;
             }

@@ -28,8 +28,12 @@ public:
     virtual kiln::Node* getCCDisplay() const { return _nodeDisplay; }
     virtual DBCCArmature* getCCChildArmature() const;
     virtual kiln::Vec2 getGlobalPosition() const { return kiln::Vec2(global.x, global.y); }
-    // Shows the node at the current display index (the list retains it).
+    // Shows the node at the current display index (the list retains it);
+    // a node that holds the slot's armature is refused (acceptsDisplay).
     virtual void setDisplayImage(kiln::Node* display, bool disposeExisting = true);
+    // As Slot, and a node (an image, or a child armature's container) that
+    // is the armature's container or one of its ancestors.
+    bool acceptsDisplay(void* display, DisplayType displayType) const override;
 
     int getDisplayZIndex() const override;
     void addDisplayToContainer(void* container, int zIndex) override;

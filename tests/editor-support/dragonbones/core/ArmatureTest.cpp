@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "editor-support/dragonbones/animation/AnimationState.h"
 #include "editor-support/dragonbones/animation/TimelineState.h"
 #include "editor-support/dragonbones/core/Bone.h"
+#include "editor-support/dragonbones/core/BoneVisitCounter.h"
 #include "editor-support/dragonbones/core/SkeletonData.h"
 #include "editor-support/dragonbones/core/TextureAtlasData.h"
 
@@ -280,8 +282,10 @@ TEST(ChildArmatureTest, ChildrenFollowTheParentsClipAndAdvanceWithIt) {
 // A long chain of bones, each under the one before it, written in reverse
 // order (children before parents) as a careless exporter might: the reader
 // orders them roots first and the armature deepest first, and every bone
-// hangs under the previous one. (Parent lookups and sorts per bone made this
-// take most of a minute; bench by hand, not here.)
+// hangs under the previous one. Loading and building look at each bone a
+// few times: parent searches and depth walks per bone looked at the square
+// (and cube) of the chain's length and took most of a minute. (The clock
+// time is benched by hand, not here.)
 TEST(ArmatureChainTest, ALongChainOfBonesLoadsInOrder) {
     constexpr int kBones = 3000;
     std::string xml = R"(<dragonBones name="chain" version="2.3" frameRate="30"><armature name="chain">)";
@@ -293,8 +297,14 @@ TEST(ArmatureChainTest, ALongChainOfBonesLoadsInOrder) {
         xml += R"(><transform x=")" + std::to_string(i) + R"(" y="0"/></bone>)";
     }
     xml += "</armature></dragonBones>";
+    // A linear load looks at each bone a handful of times; a search or walk
+    // per bone, thousands of times.
+    constexpr std::uint64_t kVisitsPerBone = 16;
+    const std::uint64_t beforeLoad = BoneVisitCounter::total();
     DragonBonesData* data = test::parseSkeleton(xml);
     ASSERT_TRUE(data);
+    const std::uint64_t loadVisits = BoneVisitCounter::total() - beforeLoad;
+    EXPECT_LE(loadVisits, kVisitsPerBone * kBones);
     const auto& boneData = data->getArmatureData("chain")->boneDataList;
     ASSERT_EQ(boneData.size(), static_cast<size_t>(kBones));
     for (int i = 0; i < kBones; ++i) {
@@ -303,8 +313,11 @@ TEST(ArmatureChainTest, ALongChainOfBonesLoadsInOrder) {
 
     test::TestFactory factory;
     factory.addDragonBonesData(data);
+    const std::uint64_t beforeBuild = BoneVisitCounter::total();
     std::unique_ptr<Armature> armature(factory.buildArmature("chain"));
     ASSERT_TRUE(armature);
+    const std::uint64_t buildVisits = BoneVisitCounter::total() - beforeBuild;
+    EXPECT_LE(buildVisits, kVisitsPerBone * kBones);
     const auto& bones = armature->getBones();
     ASSERT_EQ(bones.size(), static_cast<size_t>(kBones));
     for (int i = 0; i < kBones; ++i) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "editor-support/dragonbones/core/DataTypes.h"
 #include "editor-support/dragonbones/core/GeometryTypes.h"
@@ -188,6 +189,47 @@ TEST(SkeletonDataTest, DataInUseOutlivesItsOwnersRelease) {
     EXPECT_EQ(s_deleted, 1);
     DragonBonesData::release(unused);
     EXPECT_EQ(s_deleted, 2);
+}
+
+// Owners (names in factories) and users (armatures) in turn: the data goes
+// when the last of either lets go, never while one holds it.
+TEST(SkeletonDataTest, OwnersAndUsersHoldTheDataInAnyOrder) {
+    enum Step { Own, Release, Use, Unuse };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        size_t deletedAfter;  // steps taken when the data went; 0: kept
+    } cases[] = {
+        {"owner alone", {Own, Release}, 2},
+        {"user outlives owner", {Own, Use, Release, Unuse}, 4},
+        {"owner taken again while used", {Own, Use, Release, Own, Unuse}, 0},
+        {"taken again, then released", {Own, Use, Release, Own, Unuse, Release}, 6},
+        {"two owners", {Own, Own, Release}, 0},
+        {"two owners and a user", {Own, Own, Use, Release, Release, Unuse}, 6},
+        {"a second release gives nothing", {Use, Release, Release}, 0},
+        {"never handed over", {Use, Unuse}, 0},
+    };
+    for (const Case& c : cases) {
+        s_deleted = 0;
+        auto* data = new CountedData();
+        size_t deletedAfter = 0;
+        for (size_t i = 0; i < c.steps.size() && deletedAfter == 0; ++i) {
+            switch (c.steps[i]) {
+            case Own: data->addOwner(); break;
+            case Release: DragonBonesData::release(data); break;
+            case Use: data->addUser(); break;
+            case Unuse: data->removeUser(); break;
+            }
+            if (s_deleted > 0) {
+                deletedAfter = i + 1;
+            }
+        }
+        EXPECT_EQ(deletedAfter, c.deletedAfter) << c.name;
+        EXPECT_LE(s_deleted, 1) << c.name;
+        if (deletedAfter == 0) {
+            delete data;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +31,7 @@
 #include "scene/Sprite.h"
 #include "support/DirectorTestEnv.h"
 #include "support/GLTestContext.h"
+#include "support/LogCapture.h"
 #include "support/RecordingScriptEngine.h"
 
 namespace dragonBones {
@@ -244,6 +252,171 @@ TEST_F(DBCCArmatureNodeTest, ADisposedArmatureLeavesItsNodeEmptyAndStill) {
     expectPixel(400, 150, kBlack);
     EXPECT_EQ(node->getInnerBoundingBox(), kiln::Rect(0, 0, 0, 0));
     EXPECT_EQ(node->getCCSlot("armSlot"), nullptr);
+}
+
+// A child armature the program disposes while a slot shows it: the slot
+// lets go of its container (it still owns the armature), and a new child
+// takes its place in the parent's container.
+TEST_F(DBCCArmatureNodeTest, ADisposedChildArmatureLeavesItsSlot) {
+    DBCCArmatureNode* node = factory.buildArmatureNode("body");
+    show(node);
+    DBCCSlot* slot = node->getCCSlot("armSlot");
+    ASSERT_NE(slot, nullptr);
+    DBCCArmature* child = factory.buildArmature("body");
+    slot->setChildArmature(child, true);
+    ASSERT_EQ(slot->getCCDisplay(), child->getCCDisplay());
+    EXPECT_EQ(child->getCCDisplay()->getParent(), node->getCCDisplay());
+    EXPECT_EQ(child->_parentSlot, slot);
+    child->dispose();
+    ASSERT_EQ(slot->getCCDisplay(), nullptr) << "the slot still points at the disposed container";
+    EXPECT_EQ(slot->getDisplay(), nullptr);
+    EXPECT_EQ(slot->getChildArmature(), child);
+    frame();
+    DBCCArmature* next = factory.buildArmature("body");
+    slot->setChildArmature(next, true);
+    EXPECT_EQ(slot->getCCDisplay(), next->getCCDisplay());
+    EXPECT_EQ(next->getCCDisplay()->getParent(), node->getCCDisplay());
+    frame();
+    // A child deleted by its slot (or its parent) leaves no link behind.
+    node->getArmature()->dispose();
+    frame();
+}
+
+// Displays that hold the slot's own armature would make the node tree a
+// loop, and the next walk up it would never end: each is refused with a log
+// line and nothing changes. Run in a child process (the next test), so that
+// a walk that does not end fails the test instead of hanging it.
+TEST_F(DBCCArmatureNodeTest, DisplayLoopCasesChild) {
+    if (!std::getenv("KILN_DB_LOOP_CHILD")) {
+        GTEST_SKIP() << "run by ADisplayThatHoldsItsArmatureIsRefused";
+    }
+    struct Setup {
+        DBCCArmatureNode* node;
+        DBCCArmature* armature;
+        kiln::Node* container;
+        kiln::Scene* scene;
+        DBCCSlot* slot;
+    };
+    struct Case {
+        const char* name;
+        // Answers the slot it changed; the armatures it made are its own.
+        std::function<DBCCSlot*(Setup&, std::vector<std::unique_ptr<DBCCArmature>>&)> act;
+        const char* logged;
+    } cases[] = {
+        {"the armature's node", [](Setup& s, auto&) { s.slot->setDisplayImage(s.node); return s.slot; }, "refused"},
+        {"the armature's container",
+         [](Setup& s, auto&) { s.slot->setDisplayImage(s.container); return s.slot; }, "refused"},
+        {"the scene", [](Setup& s, auto&) { s.slot->setDisplayImage(s.scene); return s.slot; }, "refused"},
+        {"the node as an untyped display",
+         [](Setup& s, auto&) { s.slot->setDisplay(s.node, DisplayType::IMAGE, false); return s.slot; }, "refused"},
+        {"a display list holding the node",
+         [](Setup& s, auto&) {
+             s.slot->setDisplayList({{kiln::Node::create(), DisplayType::IMAGE}, {s.node, DisplayType::IMAGE}}, true);
+             return s.slot;
+         },
+         "refused"},
+        {"the slot's own armature as its child",
+         [](Setup& s, auto&) { s.slot->setChildArmature(s.armature, false); return s.slot; }, "refused"},
+        {"an armature that shows the slot's",
+         [this](Setup&, auto& made) {
+             made.emplace_back(factory.buildArmature("body"));
+             DBCCArmature* outer = made.back().get();
+             DBCCArmature* inner = factory.buildArmature("body");
+             outer->getCCSlot("armSlot")->setChildArmature(inner, true);
+             DBCCSlot* slot = inner->getCCSlot("armSlot");
+             slot->setChildArmature(outer, false);
+             return slot;
+         },
+         "refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBCCArmatureNode* node = factory.buildArmatureNode("body");
+        show(node);
+        Setup setup{node, node->getArmature(), node->getCCDisplay(), node->getScene(), node->getCCSlot("armSlot")};
+        ASSERT_NE(setup.scene, nullptr);
+        std::vector<std::unique_ptr<DBCCArmature>> made;
+        kiln::test::LogCapture log;
+        DBCCSlot* slot = c.act(setup, made);
+        ASSERT_NE(slot, nullptr);
+        bool refused = false;
+        for (const std::string& line : log.lines()) {
+            refused = refused || line.find(c.logged) != std::string::npos;
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(node->getScene(), setup.scene);
+        EXPECT_EQ(node->getParent(), setup.scene);
+        EXPECT_EQ(setup.container->getParent(), node);
+        for (const Slot::DisplayEntry& entry : slot->getDisplayList()) {
+            EXPECT_NE(entry.first, static_cast<void*>(node));
+            EXPECT_NE(entry.first, static_cast<void*>(setup.armature));
+        }
+        // Still its sprite, in its own armature's container.
+        ASSERT_NE(slot->getCCDisplay(), nullptr);
+        EXPECT_EQ(slot->getCCDisplay()->getParent(), slot->getArmature()->getDisplay());
+        frame();
+    }
+
+    // A listed display that comes to hold the armature later (the armature's
+    // node put under it) is not shown.
+    DBCCArmatureNode* node = factory.buildArmatureNode("body");
+    show(node);
+    DBCCSlot* slot = node->getCCSlot("armSlot");
+    kiln::Node* holder = kiln::Node::create();
+    holder->retain();  // the display list's reference
+    std::vector<Slot::DisplayEntry> list = slot->getDisplayList();
+    list.emplace_back(holder, DisplayType::IMAGE);
+    slot->setDisplayList(list, false);
+    node->retain();
+    node->removeFromParent();
+    holder->addChild(node);
+    node->release();
+    kiln::test::LogCapture log;
+    slot->changeDisplay(static_cast<int>(list.size()) - 1);
+    EXPECT_EQ(holder->getParent(), nullptr);
+    EXPECT_EQ(node->getParent(), holder);
+    EXPECT_EQ(slot->getCCDisplay(), nullptr);
+    bool refused = false;
+    for (const std::string& line : log.lines()) {
+        refused = refused || line.find("refused") != std::string::npos;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(node->getScene(), nullptr);
+    holder->removeChild(node);
+}
+
+TEST_F(DBCCArmatureNodeTest, ADisplayThatHoldsItsArmatureIsRefused) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        env.emplace_back(*e);
+    }
+    env.emplace_back("KILN_DB_LOOP_CHILD=1");
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    char exe[] = "/proc/self/exe";
+    std::string filter = "--gtest_filter=DBCCArmatureNodeTest.DisplayLoopCasesChild";
+    char* argv[] = {exe, filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, exe, nullptr, nullptr, argv, envp.data()), 0);
+    // The cases take about a second; a walk round a loop never ends.
+    // Polled in steps, generously: forty seconds (inside the suite's limit).
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 800 && !ended; ++i) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) {
+            usleep(50 * 1000);
+        }
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "a walk up the slot's node tree did not end";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "editor-support/dragonbones/DragonBonesTestKit.h"
 #include "editor-support/dragonbones/animation/Animation.h"
 #include "editor-support/dragonbones/core/Bone.h"
+#include "editor-support/dragonbones/core/ObjectLifetime.h"
 #include "editor-support/dragonbones/core/SkeletonData.h"
 #include "editor-support/dragonbones/core/TextureAtlasData.h"
 #include "editor-support/dragonbones/renderer/DBCCArmature.h"
@@ -240,6 +241,75 @@ TEST_F(DBCCFactoryTest, DataInUseOutlivesItsRemovalAndReplacedDataIsReleased) {
     factory.removeDragonBonesData("body");  // still listed as "alias": kept
     EXPECT_EQ(factory.getDragonBonesData("alias"), current);
     EXPECT_EQ(current->armatureDataList.size(), 1u);
+}
+
+// Disposal lets go of the skeleton data: the armature no longer answers
+// its armature data, and the factory's dispose frees the data at once.
+TEST_F(DBCCFactoryTest, ADisposedArmatureLetsGoOfItsData) {
+    test::GoneRecorder gone;
+    DragonBonesData* data = factory.loadDragonBonesData(skeletonPath);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(factory.loadTextureAtlas(atlasPath), nullptr);
+    std::unique_ptr<DBCCArmature> armature(factory.buildArmature("body"));
+    ASSERT_TRUE(armature);
+    EXPECT_EQ(armature->getArmatureData(), data->getArmatureData("body"));
+    EXPECT_EQ(data->getUserCount(), 1);
+    armature->dispose();
+    EXPECT_EQ(armature->getArmatureData(), nullptr);
+    EXPECT_EQ(data->getUserCount(), 0);
+    factory.dispose();
+    EXPECT_TRUE(gone.went(data));
+    EXPECT_EQ(armature->getArmatureData(), nullptr);
+    armature->advanceTime(0.1f);
+}
+
+// An armature made straight from armature data (as scripts make one) holds
+// the skeleton data that lists it, as the factory's armatures do.
+TEST_F(DBCCFactoryTest, AnArmatureMadeFromArmatureDataHoldsItsSkeleton) {
+    test::GoneRecorder gone;
+    DragonBonesData* data = factory.loadDragonBonesData(skeletonPath);
+    ASSERT_NE(data, nullptr);
+    ArmatureData* armatureData = data->getArmatureData("body");
+    ASSERT_NE(armatureData, nullptr);
+    EXPECT_EQ(armatureData->parentData, data);
+    auto armature = std::make_unique<DBCCArmature>(armatureData, new Animation(), nullptr, nullptr);
+    EXPECT_EQ(data->getUserCount(), 1);
+    factory.removeDragonBonesData("body");
+    EXPECT_FALSE(gone.went(data));
+    EXPECT_EQ(armature->getArmatureData(), armatureData);
+    armature.reset();
+    EXPECT_TRUE(gone.went(data));
+}
+
+// Each name a factory lists the data under and each armature that uses it
+// holds it: data removed while an armature plays and listed again under
+// another name outlives the armature, and goes with its last name.
+TEST_F(DBCCFactoryTest, DataListedAgainOutlivesItsLastUser) {
+    test::GoneRecorder gone;
+    DragonBonesData* data = factory.loadDragonBonesData(skeletonPath);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(factory.loadTextureAtlas(atlasPath), nullptr);
+    std::unique_ptr<DBCCArmature> armature(factory.buildArmature("body"));
+    ASSERT_TRUE(armature);
+    factory.removeDragonBonesData("body");
+    factory.addDragonBonesData(data, "again");
+    EXPECT_EQ(data->getOwnerCount(), 1);
+    armature.reset();
+    ASSERT_FALSE(gone.went(data)) << "freed while the factory lists it";
+    ASSERT_EQ(factory.getDragonBonesData("again"), data);
+    std::unique_ptr<DBCCArmature> rebuilt(factory.buildArmature("body", "again"));
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->getArmatureData(), data->getArmatureData("body"));
+    // Listed twice: one name goes, the other keeps it; re-adding under the
+    // same name changes nothing.
+    factory.addDragonBonesData(data, "third");
+    factory.addDragonBonesData(data, "third");
+    EXPECT_EQ(data->getOwnerCount(), 2);
+    factory.removeDragonBonesData("again");
+    rebuilt.reset();
+    EXPECT_FALSE(gone.went(data));
+    factory.removeDragonBonesData("third");
+    EXPECT_TRUE(gone.went(data));
 }
 
 TEST_F(DBCCFactoryTest, TheSingletonCanGoWhileItsArmaturesPlay) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "support/EncodedFixtures.h"
@@ -114,12 +116,18 @@ TEST_F(ArmatureBadInputTest, HostileButWellFormedRecords) {
 
 // Frame durations, indices, colours and z orders at the ends of the int
 // range, and beyond it (1e38 in the text), in each format: the records play
-// with no signed overflow (the sanitizer build reported them in the tween,
-// the colour subtraction and the z order).
+// with no signed overflow, and the sums and differences clamp to the int
+// range where wrapping would flip their sign: the bone's z order is its
+// frame's plus its own, clamped; the colour steps between key frames are
+// clamped differences; the tween stays between its key frames (a wrapped
+// frame span would run it backwards, past them).
 TEST_F(ArmatureBadInputTest, ExtremeNumbersPlay) {
     constexpr int kMin = -2147483647 - 1;
     constexpr int kMax = 2147483647;
     constexpr int kMarker = 1234567;  // replaced by 1e38 in the texts
+    auto clamped = [](long long value) {
+        return static_cast<int>(std::min<long long>(std::max<long long>(value, kMin), kMax));
+    };
     for (int extreme : {kMin, kMax, kMarker}) {
         test::ArmatureSpec spec = test::heroArmature();
         spec.version = 0.3;
@@ -132,9 +140,30 @@ TEST_F(ArmatureBadInputTest, ExtremeNumbersPlay) {
         test::FrameSpec second;
         second.duration = 3;
         second.frameIndex = 0;
+        second.x = 10;
         second.z = extreme == kMin ? kMax : kMin;
         second.color = {-extreme - 1, extreme, 0, extreme};
         spec.movements[0].tracks[0].frames = {first, second, first};
+        // The colour step from the first key frame to the second, channel by
+        // channel, with the spec's channels (a tool may write any int).
+        {
+            BaseData from;
+            BaseData to;
+            BaseData between;
+            from.hasColor = to.hasColor = true;
+            int* fromChannels[] = {&from.a, &from.r, &from.g, &from.b};
+            int* toChannels[] = {&to.a, &to.r, &to.g, &to.b};
+            for (size_t i = 0; i < 4; ++i) {
+                *fromChannels[i] = first.color[i];
+                *toChannels[i] = second.color[i];
+            }
+            between.subtract(&from, &to, false);
+            const int steps[] = {between.a, between.r, between.g, between.b};
+            for (size_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(steps[i], clamped(static_cast<long long>(second.color[i]) - first.color[i]))
+                    << "channel " << i << ", extreme " << extreme;
+            }
+        }
         spec.movements[0].duration = extreme;
         spec.movements[0].tweenDuration = extreme;
         auto withMarker = [](std::string text) {
@@ -154,15 +183,47 @@ TEST_F(ArmatureBadInputTest, ExtremeNumbersPlay) {
             {Format::Binary, test::armatureCsb(spec, false)},
         };
         for (const Variant& v : variants) {
+            SCOPED_TRACE("extreme " + std::to_string(extreme) + ", format " + std::to_string(int(v.format)));
             test::resetArmatureRegistry();
             decode(v.format, v.bytes);
-            ASSERT_NE(ArmatureDataManager::getInstance()->getArmatureData("hero"), nullptr) << extreme;
+            ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+            ASSERT_NE(manager->getArmatureData("hero"), nullptr);
             exercise();
+
+            // The colour steps between each pair of key frames as read.
+            MovementData* movement = manager->getAnimationData("hero")->getMovement("walk");
+            ASSERT_NE(movement, nullptr);
+            MovementBoneData* track = movement->getMovementBoneData("body");
+            ASSERT_NE(track, nullptr);
+            ASSERT_GE(track->frames.size(), 3);
+            for (ssize_t i = 0; i + 1 < track->frames.size(); ++i) {
+                FrameData* from = track->frames.at(i);
+                FrameData* to = track->frames.at(i + 1);
+                BaseData between;
+                between.subtract(from, to, false);
+                EXPECT_EQ(between.a, clamped(static_cast<long long>(to->a) - from->a)) << "frame " << i;
+                EXPECT_EQ(between.r, clamped(static_cast<long long>(to->r) - from->r)) << "frame " << i;
+                EXPECT_EQ(between.g, clamped(static_cast<long long>(to->g) - from->g)) << "frame " << i;
+                EXPECT_EQ(between.b, clamped(static_cast<long long>(to->b) - from->b)) << "frame " << i;
+            }
+
             Armature* armature = Armature::create("hero");
             ASSERT_NE(armature, nullptr);
+            Bone* body = armature->getBone("body");
+            ASSERT_NE(body, nullptr);
+            const bool combined = armature->getArmatureData()->dataVersion >= VERSION_COMBINED;
             armature->getAnimation()->playWithIndex(0);
-            for (float dt : {0.f, 1.0f / 60, 1e6f, 3e9f}) {
+            for (float dt : {0.f, 1.0f / 60, 0.1f, 1e6f, 3e9f}) {
                 armature->update(dt);
+                const FrameData* tween = body->getTweenData();
+                ASSERT_NE(tween, nullptr);
+                // Files from the combined version on add the bone's own z.
+                const long long boneZ = combined ? body->getBoneData()->zOrder : 0;
+                EXPECT_EQ(body->getLocalZOrder(), clamped(tween->zOrder + boneZ))
+                    << "after " << dt;
+                EXPECT_TRUE(std::isfinite(tween->x)) << "after " << dt;
+                EXPECT_GE(tween->x, 0.f) << "after " << dt;
+                EXPECT_LE(tween->x, 10.f) << "after " << dt;
             }
         }
     }

@@ -53,22 +53,6 @@ void markOwnedByArmature(lua_State* L, Object* object) {
     }
 }
 
-// True when `root` is `target` or shows it somewhere below its slots.
-bool showsArmature(const Armature* root, const Armature* target) {
-    if (root == target) {
-        return true;
-    }
-    for (Slot* slot : root->getSlots()) {
-        for (const Slot::DisplayEntry& entry : slot->getDisplayList()) {
-            if (entry.second == DisplayType::ARMATURE && entry.first &&
-                showsArmature(static_cast<const Armature*>(entry.first), target)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // The data types have no functions of their own: scripts hold them to hand
 // them back to a factory or an armature.
 void registerDataTypes(lua_State* L) {
@@ -128,12 +112,13 @@ bool canShowArmature(lua_State* L, Slot* self, Armature* armature, bool) {
     // and not one that shows the slot's armature (it would show itself).
     const Armature* into = self->getArmature();
     return !armature ||
-           (kiln::bind::scriptOwns(L, armature) && (!into || !showsArmature(armature, into)));
+           (kiln::bind::scriptOwns(L, armature) && (!into || !armature->shows(into)));
 }
 
 void showArmature(lua_State* L, Slot* self, Armature* armature, bool disposeExisting) {
     self->setChildArmature(armature, disposeExisting);
-    if (armature) {
+    // A refused armature (its node tree holds the slot's) stays the script's.
+    if (armature && self->getChildArmature() == armature) {
         kiln::bind::takeFromScript(L, armature);
     }
 }

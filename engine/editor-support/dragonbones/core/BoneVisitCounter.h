@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace dragonBones {
+
+// Bones looked at by searches by name and by walks up the bone tree, in
+// skeleton data and in armatures, since the program started. Tests bound
+// the work of loading and building with it: a long chain of bones must not
+// cost the square of its length. The runtime runs on one thread.
+class BoneVisitCounter {
+public:
+    static std::uint64_t total() { return s_total; }
+    static void add(std::uint64_t visits) { s_total += visits; }
+
+private:
+    static std::uint64_t s_total;
+};
+
+} // namespace dragonBones
