@@ -111,6 +111,16 @@ TEST_F(LuaEditBoxManualTest, AScriptSeesTwoLabelsAndMayRemoveThem) {
     frame();
     EXPECT_EQ("hello", lua("box:getText()"));
     EXPECT_EQ("hello name", lua("(kids[1]:getString() .. ' ' .. kids[2]:getString())"));
+    // Its own parts, the background and the typing field, may go the same way.
+    box->getBackground()->setTag(7);
+    runLua(L, "background = box:getProtectedChildByTag(7) box:removeAllProtectedChildren() "
+              "box:setContentSize({ width = 150, height = 30 })");
+    frame();
+    EXPECT_EQ("150", lua("tostring(background:getContentSize().width)")) << "the box still holds its background";
+    tap(box->getPosition().x, box->getPosition().y);
+    field(box)->typeText("!");
+    frame();
+    EXPECT_EQ("hello!", lua("box:getText()"));
     runLua(L, "box:removeFromParent()");  // the box and its field go; the frames after run on
     frame();
     frame();
