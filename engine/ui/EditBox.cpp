@@ -21,6 +21,7 @@ EditBox::EditBox() = default;
 EditBox::~EditBox() {
     delete _editBoxImpl;
     _editBoxImpl = nullptr;
+    KILN_SAFE_RELEASE_NULL(_backgroundSprite);
     unregisterScriptEditBoxHandler();
 }
 
@@ -59,7 +60,8 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* pN
     if (_backgroundSprite && _backgroundSprite != background) {
         removeProtectedChild(_backgroundSprite);
     }
-    _backgroundSprite = background;
+    // Held here as well: a script may remove the box's protected children.
+    assignRetained(_backgroundSprite, background);
     setContentSize(size);
     setPosition(Vec2(0, 0));
     _backgroundSprite->setPosition(Vec2(_contentSize.width / 2, _contentSize.height / 2));

@@ -100,7 +100,7 @@ protected:
     InputMode _editBoxInputMode = InputMode::SINGLE_LINE;
     InputFlag _editBoxInputFlag = InputFlag::INITIAL_CAPS_ALL_CHARACTERS;
     KeyboardReturnType _keyboardReturnType = KeyboardReturnType::DEFAULT;
-    Scale9Sprite* _backgroundSprite = nullptr;
+    Scale9Sprite* _backgroundSprite = nullptr;  // retained
     std::string _text;
     std::string _placeHolder;
     std::string _fontName;

@@ -29,7 +29,19 @@ void copyStyle(Label* to, Label* from) {
     to->setColor(from->getColor());
 }
 
+int attachedViews = 0;
+
 } // namespace
+
+int EditBoxFieldView::getAttachedCount() { return attachedViews; }
+
+EditBoxFieldView::~EditBoxFieldView() {
+    if (_field) {
+        --attachedViews;
+    }
+    KILN_SAFE_RELEASE_NULL(_textStyle);
+    KILN_SAFE_RELEASE_NULL(_placeholderStyle);
+}
 
 EditBoxFieldView* EditBoxFieldView::create(NativeTextField* field, Label* textStyle, Label* placeholderStyle) {
     return createAutoreleased(new (std::nothrow) EditBoxFieldView(), [&](EditBoxFieldView* view) {
@@ -42,8 +54,10 @@ bool EditBoxFieldView::initWithField(NativeTextField* field, Label* textStyle, L
         return false;
     }
     _field = field;
-    _textStyle = textStyle;
-    _placeholderStyle = placeholderStyle;
+    ++attachedViews;
+    // A script may take the labels out of the box: the view keeps them.
+    assignRetained(_textStyle, textStyle);
+    assignRetained(_placeholderStyle, placeholderStyle);
     _label = Label::create();
     _label->setAnchorPoint(Vec2(0, 0.5f));
     addChild(_label);
@@ -55,9 +69,12 @@ bool EditBoxFieldView::initWithField(NativeTextField* field, Label* textStyle, L
 }
 
 void EditBoxFieldView::detach() {
-    _field = nullptr;
-    _textStyle = nullptr;
-    _placeholderStyle = nullptr;
+    if (_field) {
+        --attachedViews;
+        _field = nullptr;
+    }
+    KILN_SAFE_RELEASE_NULL(_textStyle);
+    KILN_SAFE_RELEASE_NULL(_placeholderStyle);
 }
 
 void EditBoxFieldView::setContentSize(const Size& size) {

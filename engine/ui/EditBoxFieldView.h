@@ -18,11 +18,17 @@ namespace kiln::ui {
 // Nothing is drawn while the field is hidden or out of the view layer.
 class EditBoxFieldView : public ClippingRectangleNode {
 public:
-    // The labels give the text and placeholder fonts and colours.
+    // The labels give the text and placeholder fonts and colours; the view
+    // holds them until it is detached.
     static EditBoxFieldView* create(NativeTextField* field, Label* textStyle, Label* placeholderStyle);
 
-    // The field and labels are going: draw nothing from now on.
+    // The field is going: let go of it and the labels, draw nothing from now on.
     void detach();
+    bool isDetached() const { return _field == nullptr; }
+
+    // Views made and not yet detached nor freed, over all edit boxes: each
+    // box detaches its view, once, before its field goes (tests count them).
+    static int getAttachedCount();
 
     void setContentSize(const Size& size) override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
@@ -37,6 +43,7 @@ public:
 
 private:
     EditBoxFieldView() = default;
+    ~EditBoxFieldView() override;
     bool initWithField(NativeTextField* field, Label* textStyle, Label* placeholderStyle);
     void refresh();
 

@@ -59,16 +59,23 @@ EditBoxImpl* __createSystemEditBox(EditBox* editBox) { return new EditBoxImplIOS
 EditBoxImplIOS::EditBoxImplIOS(EditBox* editBox) : EditBoxImpl(editBox) {}
 
 EditBoxImplIOS::~EditBoxImplIOS() {
-    // A box inited again gets a new field: this one's labels leave with it.
-    for (Node* node : {static_cast<Node*>(_label), static_cast<Node*>(_labelPlaceHolder),
-                       static_cast<Node*>(_fieldView)}) {
-        if (node && node->getParent()) {
-            node->removeFromParent();
-        }
-    }
+    // The field goes with the controller: its view stops drawing it first,
+    // while this holds the view alive.
     if (_fieldView) {
         _fieldView->detach();
+        if (_fieldView->getParent() == _editBox) {
+            _editBox->removeProtectedChild(_fieldView);
+        }
     }
+    // A box inited again gets a new field: this one's labels leave with it.
+    for (Label* label : {_label, _labelPlaceHolder}) {
+        if (label && label->getParent() == _editBox) {
+            _editBox->removeChild(label);
+        }
+    }
+    KILN_SAFE_RELEASE_NULL(_fieldView);
+    KILN_SAFE_RELEASE_NULL(_label);
+    KILN_SAFE_RELEASE_NULL(_labelPlaceHolder);
 }
 
 bool EditBoxImplIOS::initWithSize(const Size& size) {
@@ -79,22 +86,27 @@ bool EditBoxImplIOS::initWithSize(const Size& size) {
         return false;
     }
     initInactiveLabels(size);
-    // The native field draws over the box while it edits.
-    _fieldView = EditBoxFieldView::create(_systemControl->getTextField(), _label, _labelPlaceHolder);
-    _editBox->addChild(_fieldView, kLabelZOrder + 1);
+    // The native field draws over the box while it edits. It is one of the
+    // box's own parts, not a child scripts see or remove.
+    assignRetained(_fieldView, EditBoxFieldView::create(_systemControl->getTextField(), _label, _labelPlaceHolder));
+    if (!_fieldView) {
+        return false;
+    }
+    _editBox->addProtectedChild(_fieldView, kLabelZOrder + 1);
     setContentSize(size);
     return true;
 }
 
 void EditBoxImplIOS::initInactiveLabels(const Size& size) {
     const std::string fontName = _systemControl->getTextField()->getFontName();
-    _label = Label::create();
+    // Held here as well as by the box: a script may remove the box's children.
+    assignRetained(_label, Label::create());
     _label->setAnchorPoint(Vec2(0, 0.5f));
     _label->setColor(Color3B::WHITE);
     _label->setVisible(false);
     _editBox->addChild(_label, kLabelZOrder);
 
-    _labelPlaceHolder = Label::create();
+    assignRetained(_labelPlaceHolder, Label::create());
     _labelPlaceHolder->setAnchorPoint(Vec2(0, 0.5f));
     _labelPlaceHolder->setColor(Color3B::GRAY);
     _editBox->addChild(_labelPlaceHolder, kLabelZOrder);

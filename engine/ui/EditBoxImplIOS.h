@@ -61,6 +61,7 @@ private:
     void setInactiveText(const char* text);
     void adjustTextFieldPosition();
 
+    // All three retained: they outlive their removal from the box.
     Label* _label = nullptr;
     Label* _labelPlaceHolder = nullptr;
     EditBoxFieldView* _fieldView = nullptr;

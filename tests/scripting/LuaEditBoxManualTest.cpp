@@ -87,6 +87,46 @@ TEST_F(LuaEditBoxManualTest, TypingAndReturnReachTheScriptInOrder) {
     EXPECT_EQ(0, box->getScriptEditBoxHandler());
 }
 
+// What scripts see of the box's children: its two labels. A script that
+// removes them (a plain node entry) leaves a box that still takes its text,
+// and the labels it held stay usable.
+TEST_F(LuaEditBoxManualTest, AScriptSeesTwoLabelsAndMayRemoveThem) {
+    EditBox* box = EditBox::create(Size(200, 40), ui::Scale9Sprite::create());
+    ASSERT_NE(box, nullptr);
+    box->setPosition(Vec2(480, 500));
+    scene->addChild(box);
+    bind::pushObject<EditBox>(L, "ccui.EditBox", box);
+    lua_setglobal(L, "box");
+    frame();
+
+    EXPECT_EQ("2 2 cc.Label cc.Label",
+              lua("box:getChildrenCount() .. ' ' .. #box:getChildren() .. ' ' .. "
+                  "tolua.type(box:getChildren()[1]) .. ' ' .. tolua.type(box:getChildren()[2])"));
+    runLua(L, "kids = box:getChildren() box:removeAllChildren()");
+    EXPECT_EQ("0", lua("tostring(box:getChildrenCount())"));
+    // A freed label would raise here: the box must still hold both.
+    ASSERT_EQ("true true", lua("tostring(pcall(kids[1].getString, kids[1])) .. ' ' .. "
+                               "tostring(pcall(kids[2].getString, kids[2]))"));
+    runLua(L, "box:setPlaceHolder('name') box:setText('hello')");
+    frame();
+    EXPECT_EQ("hello", lua("box:getText()"));
+    EXPECT_EQ("hello name", lua("(kids[1]:getString() .. ' ' .. kids[2]:getString())"));
+    // Its own parts, the background and the typing field, may go the same way.
+    box->getBackground()->setTag(7);
+    runLua(L, "background = box:getProtectedChildByTag(7) box:removeAllProtectedChildren() "
+              "box:setContentSize({ width = 150, height = 30 })");
+    frame();
+    EXPECT_EQ("150", lua("tostring(background:getContentSize().width)")) << "the box still holds its background";
+    tap(box->getPosition().x, box->getPosition().y);
+    field(box)->typeText("!");
+    frame();
+    EXPECT_EQ("hello!", lua("box:getText()"));
+    runLua(L, "box:removeFromParent()");  // the box and its field go; the frames after run on
+    frame();
+    frame();
+    EXPECT_EQ("false", lua("tostring(pcall(kids[1].getString, kids[1]))")) << "the labels went with the box";
+}
+
 TEST_F(LuaEditBoxManualTest, CountsAndDeadBoxesRaise) {
     EditBox* box = EditBox::create(Size(200, 40), ui::Scale9Sprite::create());
     box->retain();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -194,6 +198,60 @@ TEST_F(ScriptHandlerMgrTest, BridgeIdsAreRetainCounted) {
     EXPECT_EQ(0, LuaBridge::releaseLuaFunctionById(id));
     EXPECT_EQ(0, LuaBridge::pushLuaFunctionById(id));
     EXPECT_EQ(0, lua_gettop(L));
+}
+
+// Kinds a script names: whole numbers (cut as a cast cuts) whose kind lies
+// from 0 up to the limit; every other number is refused, never wrapped.
+TEST_F(ScriptHandlerMgrTest, KindsFromScriptsStayInTheirRange) {
+    const int custom = static_cast<int>(HandlerType::CUSTOM_FIRST);
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double number;
+        int base;
+        int limit;
+        int kind;  // -1: refused
+    } cases[] = {
+        {0, 16, custom, 16},          {2.9, 16, custom, 18},         {-16, 16, custom, 0},
+        {-17, 16, custom, -1},        {9983, 16, custom, 9999},      {9984, 16, custom, -1},
+        {2147483647, 16, custom, -1}, {2147483632, 16, custom, -1},  {1e300, 16, custom, -1},
+        {-1e300, 16, custom, -1},     {inf, 16, custom, -1},         {-inf, 16, custom, -1},
+        {std::nan(""), 16, custom, -1}, {2147483646, 0, INT_MAX, 2147483646}, {2147483647, 0, INT_MAX, -1},
+        {-1, 0, INT_MAX, -1},
+    };
+    for (const auto& c : cases) {
+        HandlerType kind = HandlerType::NODE_EVENT;
+        const bool accepted = ScriptHandlerMgr::kindFromScript(c.number, c.base, c.limit, &kind);
+        EXPECT_EQ(accepted, c.kind >= 0) << c.number << " from " << c.base;
+        if (accepted) {
+            EXPECT_EQ(static_cast<int>(kind), c.kind) << c.number << " from " << c.base;
+        }
+    }
+}
+
+// The script class takes kinds below INT_MAX (a custom kind is the highest
+// stored kind plus one) and raises for the rest, storing nothing.
+TEST_F(ScriptHandlerMgrTest, TheScriptClassRefusesKindsOutOfRange) {
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    auto* thing = new Thing();
+    engine->getLuaStack()->pushObject(thing, "cc.Node");
+    lua_setglobal(L, "thing");
+    test::runLua(L, R"lua(
+        local mgr = ScriptHandlerMgr:getInstance()
+        for _, kind in ipairs({ 2147483647, 4294967296, -1, 1e300, 0 / 0 }) do
+            local ok, err = pcall(function() mgr:registerScriptHandler(thing, function() end, kind) end)
+            assert(not ok and err:find("bad argument #3 to 'registerScriptHandler' (handler kind out of range)",
+                1, true), tostring(err))
+            ok, err = pcall(function() mgr:unregisterScriptHandler(thing, kind) end)
+            assert(not ok and err:find("bad argument #2 to 'unregisterScriptHandler' (handler kind out of range)",
+                1, true), tostring(err))
+        end
+        mgr:registerScriptHandler(thing, function() end, 2147483646)
+    )lua");
+    EXPECT_NE(0, mgr->getObjectHandler(thing, static_cast<HandlerType>(2147483646)));
+    EXPECT_EQ(0, mgr->getObjectHandler(thing, static_cast<HandlerType>(INT_MAX)));
+    EXPECT_EQ(0, mgr->getObjectHandler(thing, HandlerType::NODE_EVENT)) << "no refused number lands on kind 0";
+    thing->release();
+    ScriptEngineManager::destroyInstance();
 }
 
 TEST_F(ScriptHandlerMgrTest, ScriptClassRegistersAndChecksArguments) {

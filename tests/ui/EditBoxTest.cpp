@@ -8,6 +8,7 @@
 #include "support/RecordingScriptEngine.h"
 #include "text/Label.h"
 #include "ui/EditBox.h"
+#include "ui/EditBoxFieldView.h"
 #include "ui/EditBoxImplIOS.h"
 #include "ui/Scale9Sprite.h"
 #include "ui/TextField.h"
@@ -271,6 +272,89 @@ TEST_F(EditBoxTest, ASecondInitReplacesTheFieldAndTheBackground) {
     field(box)->typeText("z");
     EXPECT_STREQ(box->getText(), "z");
     EXPECT_EQ(NativeViewLayer::getInstance()->getSubviews().size(), viewsBefore + 1) << "one native field per box";
+}
+
+// Each way a box lets its field go: the view that draws the field is detached
+// once, while it is still alive (the count would drop twice for a view told
+// to detach after it was freed), and ends out of the box.
+TEST_F(EditBoxTest, ABoxDetachesItsFieldViewOnceBeforeLettingItGo) {
+    const struct {
+        const char* name;
+        void (*end)(EditBox* box);
+        int viewsLeft;  // the box's new view, when it is inited again
+    } endings[] = {
+        {"removed from the scene", [](EditBox* box) { box->removeFromParent(); }, 0},
+        {"inited again",
+         [](EditBox* box) { box->initWithSizeAndBackgroundSprite(Size(100, 30), ui::Scale9Sprite::create()); }, 1},
+        {"its children removed, then the box",
+         [](EditBox* box) {
+             box->removeAllChildren();
+             box->removeFromParent();
+         },
+         0},
+    };
+    for (const auto& ending : endings) {
+        const int attachedBefore = ui::EditBoxFieldView::getAttachedCount();
+        EditBox* box = makeBox(Vec2(480, 500), 1);
+        frame();  // the scene alone holds the box
+        ASSERT_NE(impl(box)->getFieldView(), nullptr) << ending.name;
+        EXPECT_FALSE(impl(box)->getFieldView()->isDetached()) << ending.name;
+        EXPECT_EQ(ui::EditBoxFieldView::getAttachedCount(), attachedBefore + 1) << ending.name;
+        ending.end(box);
+        frame();
+        EXPECT_EQ(ui::EditBoxFieldView::getAttachedCount(), attachedBefore + ending.viewsLeft) << ending.name;
+        if (ending.viewsLeft > 0) {
+            box->removeFromParent();
+            EXPECT_EQ(ui::EditBoxFieldView::getAttachedCount(), attachedBefore) << ending.name;
+        }
+    }
+
+    // A view something else still holds outlives its box detached and parentless.
+    EditBox* box = makeBox(Vec2(480, 500), 1);
+    frame();
+    ui::EditBoxFieldView* view = impl(box)->getFieldView();
+    view->retain();
+    box->removeFromParent();
+    EXPECT_TRUE(view->isDetached());
+    EXPECT_EQ(view->getParent(), nullptr);
+    EXPECT_EQ(view->getReferenceCount(), 1u);
+    view->release();
+}
+
+// The box's children are its two labels; the typing field is one of its own
+// parts. A script that removes the children leaves a box that still takes
+// text, types and draws its field.
+TEST_F(EditBoxTest, TheChildrenAreTheTwoLabelsAndTheirRemovalLeavesTheBoxWorking) {
+    EditBox* box = makeBox(Vec2(480, 500), 1);
+    Label* text = impl(box)->getTextLabel();
+    Label* placeholder = impl(box)->getPlaceholderLabel();
+    EXPECT_EQ(box->getChildrenCount(), 2);
+    EXPECT_EQ(box->getChildren().size(), 2);
+    EXPECT_TRUE(box->getChildren().contains(text));
+    EXPECT_TRUE(box->getChildren().contains(placeholder));
+    EXPECT_TRUE(box->getProtectedChildren().contains(impl(box)->getFieldView()));
+
+    frame();
+    box->removeAllChildren();
+    EXPECT_EQ(box->getChildrenCount(), 0);
+    EXPECT_EQ(impl(box)->getTextLabel(), text) << "the labels stay with the box's implementation";
+    box->setPlaceHolder("name");
+    box->setText("hello");
+    frame();
+    EXPECT_STREQ(box->getText(), "hello");
+    EXPECT_EQ(text->getString(), "hello");
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(placeholder->getString(), "name");
+
+    tap(480, 500);
+    field(box)->typeText("!");
+    frame();
+    EXPECT_EQ(impl(box)->getFieldView()->getLabel()->getString(), "hello!");
+    field(box)->pressReturn();
+    EXPECT_EQ(text->getString(), "hello!");
+    box->removeFromParent();
+    frame();
+    frame();
 }
 
 TEST_F(EditBoxTest, AFailedNativeFieldFailsTheBox) {

@@ -149,6 +149,41 @@ expectErrors({
     { "a table as statement", function() open.columns({}) end,
         "bad argument #1 to 'columns' (sqlite statement expected)" },
 })
+
+-- The finalisers and __tostring are entries of the method tables as well:
+-- given an object of the other kind (or any other value) they raise and
+-- leave every object as it was.
+local other = {
+    ["sqlite statement expected"] = { db, {}, newproxy(), nil },
+    ["sqlite database expected"] = { open, {}, newproxy(), nil },
+}
+for _, entry in ipairs({ "__gc", "__tostring" }) do
+    for _, kind in ipairs({ { open, "sqlite statement expected" }, { db, "sqlite database expected" } }) do
+        local fn = getmetatable(kind[1]).__index[entry]
+        for i = 1, 4 do
+            local value = other[kind[2]][i]
+            T.raises(function() fn(value) end, "bad argument #1 to 'fn' (" .. kind[2] .. ")",
+                entry .. " of " .. tostring(kind[1]) .. " given " .. type(value) .. " " .. i)
+        end
+    end
+end
+T.eq(getmetatable(open).__index.__gc ~= nil, true, "the statement table has its finaliser")
+T.raises(function() getmetatable(open).__index.__gc(db) end,
+    "bad argument #1 to '__gc' (sqlite statement expected)", "a statement's finaliser called on a database")
+T.raises(function() getmetatable(db).__index.__gc(open) end,
+    "bad argument #1 to '__gc' (sqlite database expected)", "a database's finaliser called on a statement")
+T.eq(db:isopen(), true, "the database outlives the statement's finaliser")
+T.eq(open:isopen(), true, "the statement outlives the database's finaliser")
+T.eq(db:exec("SELECT 1"), sqlite3.OK, "the database still runs statements")
+
+-- A row iterator whose statement the debug library swapped for another value
+-- ends rather than stepping it.
+local rows = open:rows()
+for _, value in ipairs({ db, {}, newproxy() }) do
+    debug.setupvalue(rows, 1, value)
+    T.eq(select("#", rows()), 0, "an iterator over a " .. type(value) .. " ends")
+end
+T.eq(db:isopen(), true, "the database outlives the swapped iterator")
 open:finalize()
 
 -- A closed database answers isopen, close and tostring; every other entry refuses.

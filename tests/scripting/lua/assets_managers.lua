@@ -48,6 +48,11 @@ local heard = {}
 am:setDelegate(function(percent) heard.percent = percent end, 0)
 am:setDelegate(function() heard[#heard + 1] = "success" end, 1)
 am:setDelegate(function(code) heard[#heard + 1] = "error " .. code end, 2)
+-- A number whose kind (31 + n) would leave the fixed kinds is refused.
+for _, n in ipairs({ 2147483647, 9969, -32, 0 / 0 }) do
+    T.raises(function() am:setDelegate(function() end, n) end,
+        "bad argument #2 to 'setDelegate' (handler kind out of range)", "setDelegate number " .. tostring(n))
+end
 T.eq(am:checkUpdate(), true, "a new version")
 am:update()
 T.truthy(kiln_test.wait_until(function() return #heard > 0 end), "the update ended")

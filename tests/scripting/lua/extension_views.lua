@@ -78,6 +78,13 @@ T.raises(function() view:registerScriptHandler(function() end) end,
 T.raises(function() view:unregisterScriptHandler() end,
     "cc.ScrollView:unregisterScriptHandler function of ScrollView  has wrong number of arguments: 0, was expecting 1\n",
     "unregister count")
+-- A number whose kind (21 + n) would leave the fixed kinds is refused.
+for _, n in ipairs({ 2147483647, 9979, -22, 1 / 0, 0 / 0 }) do
+    T.raises(function() view:registerScriptHandler(function() end, n) end,
+        "bad argument #2 to 'registerScriptHandler' (handler kind out of range)", "register number " .. tostring(n))
+    T.raises(function() view:unregisterScriptHandler(n) end,
+        "bad argument #1 to 'unregisterScriptHandler' (handler kind out of range)", "unregister number " .. tostring(n))
+end
 view:removeFromParent()
 
 ---------------------------------------------------------------------------

@@ -65,6 +65,19 @@ ws:close()
 T.eq(#log, before + 1, "a second close reports nothing")
 T.eq(kind19, false, "kind 19 is never called")
 
+-- A number whose kind (16 + n) would leave the fixed kinds, or the int range,
+-- is refused with an error and stores nothing; the ends of the range pass.
+for _, n in ipairs({ 2147483647, 2147483632, 9984, -17, 1e300, -1e300, 1 / 0, -1 / 0, 0 / 0 }) do
+    T.raises(function() ws:registerScriptHandler(function() end, n) end,
+        "bad argument #2 to 'registerScriptHandler' (handler kind out of range)", "register number " .. tostring(n))
+    T.raises(function() ws:unregisterScriptHandler(n) end,
+        "bad argument #1 to 'unregisterScriptHandler' (handler kind out of range)", "unregister number " .. tostring(n))
+end
+for _, n in ipairs({ 9983, -16 }) do
+    T.eq(pcall(ws.registerScriptHandler, ws, function() end, n), true, "register number " .. n)
+    T.eq(pcall(ws.unregisterScriptHandler, ws, n), true, "unregister number " .. n)
+end
+
 -- Nil selves.
 T.eq(cc.WebSocket.getReadyState(nil), -1, "getReadyState of nil")
 cc.WebSocket.close(nil)

@@ -279,23 +279,26 @@ int isOpenEntry(lua_State* L) {
     });
 }
 
+// __gc and __tostring are plain entries of the method table too: a script
+// may hand them an object of the other kind, or any value at all.
 template <class Kind>
 int gcEntry(lua_State* L) {
-    if (auto* box = static_cast<typename Kind::Box*>(lua_touserdata(L, 1))) {
+    return withBox<Kind>(L, [&](typename Kind::Box* box, BindError&) -> int {
         release<Kind>(box);
-    }
-    return 0;
+        return 0;
+    });
 }
 
 template <class Kind>
 int toStringEntry(lua_State* L) {
-    auto* box = static_cast<typename Kind::Box*>(lua_touserdata(L, 1));
-    if (box && Kind::handle(box)) {
-        lua_pushfstring(L, "%s (%p)", Kind::kName, static_cast<void*>(box));
-    } else {
-        lua_pushfstring(L, "%s (closed)", Kind::kName);
-    }
-    return 1;
+    return withBox<Kind>(L, [&](typename Kind::Box* box, BindError&) -> int {
+        if (Kind::handle(box)) {
+            lua_pushfstring(L, "%s (%p)", Kind::kName, static_cast<void*>(box));
+        } else {
+            lua_pushfstring(L, "%s (closed)", Kind::kName);
+        }
+        return 1;
+    });
 }
 
 // --- database ---
@@ -503,7 +506,8 @@ int stmtGetNames(lua_State* L) {
 template <RowShape Shape>
 int rowIterator(lua_State* L) {
     return guarded(L, [&](BindError& err) -> int {
-        auto* box = static_cast<Statement*>(lua_touserdata(L, lua_upvalueindex(1)));
+        // The debug library can swap the upvalue for any value.
+        auto* box = static_cast<Statement*>(boxAt(L, lua_upvalueindex(1), StatementKind::kType));
         bool owned = lua_toboolean(L, lua_upvalueindex(2)) != 0;
         if (!box || !box->stmt) {
             return 0;

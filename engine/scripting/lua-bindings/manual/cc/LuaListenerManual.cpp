@@ -169,7 +169,7 @@ int registerScriptHandler(lua_State* L, const char* function, const char* label)
         }
         // The kind is checked before the function is referenced: a refused
         // kind leaves no handler id behind.
-        int kind = static_cast<int>(tolua_tonumber(L, 3, 0));
+        int kind = kiln::luaconv::clampToInt32(tolua_tonumber(L, 3, 0));
         if (!acceptsKind<T>(kind)) {
             return 0;
         }

@@ -204,7 +204,7 @@ int listenerRegisterScriptHandler(lua_State* L) {
             }
             // The kind is checked before the function is referenced: another
             // kind leaves no handler id behind.
-            const int kind = static_cast<int>(tolua_tonumber(L, 3, 0));
+            const int kind = kiln::luaconv::clampToInt32(tolua_tonumber(L, 3, 0));
             if (kind < static_cast<int>(Kind::PHYSICS_CONTACT_BEGIN) ||
                 kind > static_cast<int>(Kind::PHYSICS_CONTACT_SEPARATE)) {
                 return 0;

@@ -127,11 +127,17 @@ int setDelegate(lua_State* L) {
             if (argc != 2) {
                 return err.count("cc.AssetsManager:setDelegate", argc, 2, kiln::bind::kCountManual);
             }
+            // Checked before the function is referenced: a refused kind leaves no id behind.
+            Kind kind{};
+            if (!kiln::ScriptHandlerMgr::kindFromScript(tolua_tonumber(L, 3, 0),
+                                                        static_cast<int>(Kind::ASSETS_MANAGER_PROGRESS),
+                                                        static_cast<int>(Kind::CUSTOM_FIRST), &kind)) {
+                return err.argument(3, "handler kind out of range");
+            }
             auto* delegate = kiln::LuaAssetsManagerDelegateProtocol::installOn(manager);
             const int handler = toluafix_ref_function(L, 2, 0);
-            const int kind = static_cast<int>(tolua_tonumber(L, 3, 0)) + static_cast<int>(Kind::ASSETS_MANAGER_PROGRESS);
             if (delegate) {
-                kiln::ScriptHandlerMgr::getInstance()->addObjectHandler(delegate, handler, static_cast<Kind>(kind));
+                kiln::ScriptHandlerMgr::getInstance()->addObjectHandler(delegate, handler, kind);
             }
             return 0;
         });

@@ -190,7 +190,7 @@ int registerControlEventHandler(lua_State* L) {
                 return err.count("cc.Control:registerControlEventHandler", argc, 2, kControlRegisterCount);
             }
             int handler = toluafix_ref_function(L, 2, 0);
-            int mask = static_cast<int>(tolua_tonumber(L, 3, 0));
+            int mask = kiln::luaconv::clampToInt32(tolua_tonumber(L, 3, 0));
             bool stored = false;
             for (int bit = 0; bit < kControlEventBits; ++bit) {
                 if (mask & (1 << bit)) {
@@ -216,7 +216,7 @@ int unregisterControlEventHandler(lua_State* L) {
                                            return err.count("cc.Control:unregisterControlEventHandler", argc, 1,
                                                             kControlUnregisterCount);
                                        }
-                                       int mask = static_cast<int>(tolua_tonumber(L, 2, 0));
+                                       int mask = kiln::luaconv::clampToInt32(tolua_tonumber(L, 2, 0));
                                        for (int bit = 0; bit < kControlEventBits; ++bit) {
                                            if (mask & (1 << bit)) {
                                                ScriptHandlerMgr::getInstance()->removeObjectHandler(
@@ -227,10 +227,12 @@ int unregisterControlEventHandler(lua_State* L) {
                                    });
 }
 
-// Kinds 21 + n for n from the script; other numbers reach no callback.
-HandlerType viewKind(lua_State* L, int index) {
-    return static_cast<HandlerType>(static_cast<int>(HandlerType::SCROLL_VIEW_SCROLL) +
-                                    static_cast<int>(tolua_tonumber(L, index, 0)));
+// Kinds 21 + n for n from the script; other numbers reach no callback. A
+// number that takes the sum past the fixed kinds is refused: false.
+bool viewKind(lua_State* L, int index, HandlerType* out) {
+    return ScriptHandlerMgr::kindFromScript(tolua_tonumber(L, index, 0),
+                                            static_cast<int>(HandlerType::SCROLL_VIEW_SCROLL),
+                                            static_cast<int>(HandlerType::CUSTOM_FIRST), out);
 }
 
 int scrollViewSetDelegate(lua_State* L) {
@@ -256,8 +258,13 @@ int viewRegisterHandler(lua_State* L, const char* type, const char* function, co
         if (argc != 2) {
             return err.count(label, argc, 2, format);
         }
+        // Checked before the function is referenced: a refused kind leaves no id behind.
+        HandlerType kind{};
+        if (!viewKind(L, 3, &kind)) {
+            return err.argument(3, "handler kind out of range");
+        }
         int handler = toluafix_ref_function(L, 2, 0);
-        ScriptHandlerMgr::getInstance()->addObjectHandler(handlerKey(view), handler, viewKind(L, 3));
+        ScriptHandlerMgr::getInstance()->addObjectHandler(handlerKey(view), handler, kind);
         return 0;
     });
 }
@@ -269,7 +276,11 @@ int viewUnregisterHandler(lua_State* L, const char* type, const char* function, 
         if (argc != 1) {
             return err.count(label, argc, 1, format);
         }
-        ScriptHandlerMgr::getInstance()->removeObjectHandler(handlerKey(view), viewKind(L, 2));
+        HandlerType kind{};
+        if (!viewKind(L, 2, &kind)) {
+            return err.argument(2, "handler kind out of range");
+        }
+        ScriptHandlerMgr::getInstance()->removeObjectHandler(handlerKey(view), kind);
         return 0;
     });
 }

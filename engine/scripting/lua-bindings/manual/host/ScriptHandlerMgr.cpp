@@ -2,6 +2,8 @@
 
 #include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 
+#include <climits>
+#include <cmath>
 #include <new>
 
 extern "C" {
@@ -134,6 +136,17 @@ ScriptHandlerMgr::HandlerType ScriptHandlerMgr::addCustomHandler(void* object, i
     return type;
 }
 
+bool ScriptHandlerMgr::kindFromScript(double number, int base, int limit, HandlerType* out) {
+    // In doubles: the sum of any int base and a cut number is exact or far
+    // out of range, never wrapped.
+    const double kind = static_cast<double>(base) + std::trunc(number);
+    if (!(kind >= 0 && kind < static_cast<double>(limit))) {
+        return false;
+    }
+    *out = static_cast<HandlerType>(static_cast<int>(kind));
+    return true;
+}
+
 } // namespace kiln
 
 namespace {
@@ -167,9 +180,13 @@ int registerScriptHandler(lua_State* L) {
             return err.message("invalid 'scriptHanlderMgr' in function "
                                "'tolua_Kiln_ScriptHandlerMgr_registerScriptHandler00'\n");
         }
+        // Below INT_MAX: a custom kind is made as the highest stored kind plus one.
+        ScriptHandlerMgr::HandlerType kind{};
+        if (!ScriptHandlerMgr::kindFromScript(tolua_tonumber(L, 4, 0), 0, INT_MAX, &kind)) {
+            return err.argument(4, "handler kind out of range");
+        }
         void* object = tolua_tousertype(L, 2, nullptr);
         int handler = toluafix_ref_function(L, 3, 0);
-        auto kind = static_cast<ScriptHandlerMgr::HandlerType>(static_cast<int>(tolua_tonumber(L, 4, 0)));
         self->addObjectHandler(object, handler, kind);
         return 0;
     });
@@ -188,8 +205,11 @@ int unregisterScriptHandler(lua_State* L) {
             return err.message("invalid 'scriptHanlderMgr' in function "
                                "'tolua_Kiln_ScriptHandlerMgr_unregisterScriptHandler00'\n");
         }
+        ScriptHandlerMgr::HandlerType kind{};
+        if (!ScriptHandlerMgr::kindFromScript(tolua_tonumber(L, 3, 0), 0, INT_MAX, &kind)) {
+            return err.argument(3, "handler kind out of range");
+        }
         void* object = tolua_tousertype(L, 2, nullptr);
-        auto kind = static_cast<ScriptHandlerMgr::HandlerType>(static_cast<int>(tolua_tonumber(L, 3, 0)));
         self->removeObjectHandler(object, kind);
         return 0;
     });

@@ -86,6 +86,13 @@ public:
     // Stores the handler under a custom kind of its own and answers that kind.
     HandlerType addCustomHandler(void* object, int handler);
 
+    // The kind `base` + number for a number a script gave (cut to a whole
+    // number, as a cast does), when it lies in [0, limit); false for any
+    // other number, NaN and the infinities included. Bindings that take a
+    // kind relative to a base use CUSTOM_FIRST as the limit, so no script
+    // number reaches past the fixed kinds.
+    static bool kindFromScript(double number, int base, int limit, HandlerType* out);
+
     static ScriptHandlerMgr* _scriptHandlerMgr;
 
 private:

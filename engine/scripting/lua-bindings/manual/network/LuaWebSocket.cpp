@@ -243,6 +243,15 @@ int lua_sendString(lua_State* L) {
     return 0;
 }
 
+constexpr const char* kKindOutOfRange = "handler kind out of range";
+
+// The kind 16 + n for the script's number n at `index`; false when that is
+// no fixed kind (the sum would leave them, or the int range).
+bool socketKind(lua_State* L, int index, Kind* out) {
+    return kiln::ScriptHandlerMgr::kindFromScript(tolua_tonumber(L, index, 0), static_cast<int>(Kind::WEBSOCKET_OPEN),
+                                                  static_cast<int>(Kind::CUSTOM_FIRST), out);
+}
+
 int lua_registerScriptHandler(lua_State* L) {
     BindError err;
     LuaWebSocket* self = nullptr;
@@ -253,9 +262,14 @@ int lua_registerScriptHandler(lua_State* L) {
         return kiln::bind::raise(L, err);
     }
     if (self) {
+        // Checked before the function is referenced: a refused kind leaves no id behind.
+        Kind kind{};
+        if (!socketKind(L, 3, &kind)) {
+            err.argument(3, kKindOutOfRange);
+            return kiln::bind::raise(L, err);
+        }
         int handler = toluafix_ref_function(L, 2, 0);
-        int kind = static_cast<int>(tolua_tonumber(L, 3, 0)) + static_cast<int>(Kind::WEBSOCKET_OPEN);
-        kiln::ScriptHandlerMgr::getInstance()->addObjectHandler(self, handler, static_cast<Kind>(kind));
+        kiln::ScriptHandlerMgr::getInstance()->addObjectHandler(self, handler, kind);
     }
     return 0;
 }
@@ -269,8 +283,12 @@ int lua_unregisterScriptHandler(lua_State* L) {
         return kiln::bind::raise(L, err);
     }
     if (self) {
-        int kind = static_cast<int>(tolua_tonumber(L, 2, 0)) + static_cast<int>(Kind::WEBSOCKET_OPEN);
-        kiln::ScriptHandlerMgr::getInstance()->removeObjectHandler(self, static_cast<Kind>(kind));
+        Kind kind{};
+        if (!socketKind(L, 2, &kind)) {
+            err.argument(2, kKindOutOfRange);
+            return kiln::bind::raise(L, err);
+        }
+        kiln::ScriptHandlerMgr::getInstance()->removeObjectHandler(self, kind);
     }
     return 0;
 }

@@ -70,7 +70,7 @@ int registerSpineEventHandler(lua_State* L) {
             return err.toluaError("#ferror in function 'registerSpineEventHandler'.", record);
         }
         auto* node = luaconv::toNative<spine::SkeletonAnimation>(tolua_tousertype(L, 1, nullptr));
-        const int number = static_cast<int>(tolua_tonumber(L, 3, 0));
+        const int number = kiln::luaconv::clampToInt32(tolua_tonumber(L, 3, 0));
         if (!node || number < 0 || number > 3) {
             return 0;
         }
@@ -110,7 +110,7 @@ int unregisterSpineEventHandler(lua_State* L) {
             return err.toluaError("#ferror in function 'unregisterSpineEventHandler'.", record);
         }
         auto* node = luaconv::toNative<spine::SkeletonAnimation>(tolua_tousertype(L, 1, nullptr));
-        const int number = static_cast<int>(tolua_tonumber(L, 2, 0));
+        const int number = kiln::luaconv::clampToInt32(tolua_tonumber(L, 2, 0));
         // A number outside the four kinds names no handler: nothing goes.
         if (node && number >= 0 && number <= 3) {
             ScriptHandlerMgr::getInstance()->removeObjectHandler(node, handlerKind(number));
