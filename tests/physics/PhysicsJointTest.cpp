@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -380,6 +381,65 @@ TEST_F(PhysicsJointTest, SettersKeepValuesTheLibraryCannotSolve) {
             expectFiniteBall(ball);
         }
         PhysicsJoint::destroy(joint);
+    }
+}
+
+// A joint between two bodies that cannot respond to it (neither moves, or
+// for the kinds that act on angles neither turns) makes the library divide
+// by their zero masses or moments, and it ends the process at the step. The
+// joint waits out of the library until one of them can again. Each case runs
+// in a child process, which that end would kill.
+TEST_F(PhysicsJointTest, JointsBetweenBodiesThatCannotRespondWait) {
+    // The fixture's director runs threads: each child starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using A = PhysicsBody*;
+    struct Kind {
+        const char* name;
+        bool angular;
+        std::function<PhysicsJoint*(A, A)> make;
+    };
+    const std::vector<Kind> kinds = {
+        {"gear", true, [](A a, A b) { return PhysicsJointGear::construct(a, b, 0, 1); }},
+        {"motor", true, [](A a, A b) { return PhysicsJointMotor::construct(a, b, 2); }},
+        {"rotary spring", true, [](A a, A b) { return PhysicsJointRotarySpring::construct(a, b, 10, 1); }},
+        {"rotary limit", true, [](A a, A b) { return PhysicsJointRotaryLimit::construct(a, b, -1, 1); }},
+        {"ratchet", true, [](A a, A b) { return PhysicsJointRatchet::construct(a, b, 0, 1); }},
+        {"pin", false, [](A a, A b) { return PhysicsJointPin::construct(a, b, Vec2(480, 350)); }},
+        {"distance", false, [](A a, A b) { return PhysicsJointDistance::construct(a, b, Vec2(), Vec2()); }},
+        {"limit", false, [](A a, A b) { return PhysicsJointLimit::construct(a, b, Vec2(), Vec2()); }},
+        {"spring", false, [](A a, A b) { return PhysicsJointSpring::construct(a, b, Vec2(), Vec2(), 10, 1); }},
+        {"groove", false,
+         [](A a, A b) { return PhysicsJointGroove::construct(a, b, Vec2(0, -150), Vec2(0, -50), Vec2()); }},
+    };
+    for (const Kind& k : kinds) {
+        // Both fixed; and, for angles, a fixed body and one that does not turn.
+        for (bool turnless : k.angular ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
+            SCOPED_TRACE(std::string(k.name) + (turnless ? ", ball does not turn" : ", ball fixed"));
+            EXPECT_EXIT(
+                {
+                    ball->setAngularVelocity(1);
+                    if (turnless) {
+                        ball->setRotationEnable(false);
+                    } else {
+                        ball->setDynamic(false);
+                    }
+                    PhysicsJoint* joint = k.make(top, ball);
+                    world->addJoint(joint);
+                    updates(10);
+                    // Free again: the joint acts on the ball once more.
+                    ball->setDynamic(true);
+                    ball->setRotationEnable(true);
+                    ball->setAngularVelocity(1);
+                    updates(30);
+                    const bool finite = std::isfinite(ball->getPosition().x) &&
+                                        std::isfinite(ball->getPosition().y) &&
+                                        std::isfinite(ball->getAngularVelocity());
+                    const bool acts = std::string(k.name) != "motor" ||
+                                      std::fabs(std::fabs(ball->getAngularVelocity()) - 2) < 1e-3f;
+                    std::_Exit(finite && acts ? 0 : 1);
+                },
+                ::testing::ExitedWithCode(0), "");
+        }
     }
 }
 
