@@ -50,8 +50,8 @@ Vec2 worldOf(cpBody* body, cpVect local) { return PhysicsHelper::cpv2point(cpBod
 bool finiteValue(float value) { return std::isfinite(value); }
 bool finitePoint(const Vec2& point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
-bool refused(const char* kind, const char* what) {
-    log("PhysicsJoint: no %s joint made: its %s must be finite", kind, what);
+bool refused(const char* kind, const char* what, const char* rule = "finite") {
+    log("PhysicsJoint: no %s joint made: its %s must be %s", kind, what, rule);
     return false;
 }
 
@@ -113,7 +113,7 @@ bool PhysicsJointInfo::addGear(PhysicsBodyInfo& a, PhysicsBodyInfo& b, float pha
         return refused("gear", "phase");
     }
     if (!usable(P::GEAR_RATIO, ratio)) {
-        return refused("gear", "ratio (other than 0)");
+        return refused("gear", "ratio", "finite and not 0");
     }
     return add(cpGearJointNew(a.getBody(), b.getBody(), phase, ratio));
 }
@@ -187,7 +187,7 @@ bool PhysicsJointInfo::addRatchet(PhysicsBodyInfo& a, PhysicsBodyInfo& b, float 
         return refused("ratchet", "phase");
     }
     if (!usable(P::RATCHET_RATCHET, ratchet)) {
-        return refused("ratchet", "step (other than 0)");
+        return refused("ratchet", "step", "finite and not 0");
     }
     return add(cpRatchetJointNew(a.getBody(), b.getBody(), phase, ratchet));
 }
