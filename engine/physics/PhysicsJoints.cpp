@@ -1,7 +1,9 @@
 #include "physics/PhysicsJoints.h"
 
+#include <cmath>
 #include <new>
 
+#include "core/Log.h"
 #include "physics/PhysicsBody.h"
 #include "physics/chipmunk/PhysicsBodyInfo.h"
 #include "physics/chipmunk/PhysicsJointInfo.h"
@@ -43,6 +45,10 @@ float anchorDistance(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1, const V
 PhysicsJointFixed* PhysicsJointFixed::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr) {
     // Both nodes move to the anchor, so both must be there.
     if (!a || !b || !a->getNode() || !b->getNode()) {
+        return nullptr;
+    }
+    if (!std::isfinite(anchr.x) || !std::isfinite(anchr.y)) {
+        log("PhysicsJoint: no fixed joint made: its anchor must be finite");
         return nullptr;
     }
     return make<PhysicsJointFixed>(a, b, [&](PhysicsJointFixed& joint, PhysicsBodyInfo& ia, PhysicsBodyInfo& ib) {

@@ -100,6 +100,7 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
     if (segments == 0) {
         return;
     }
+    segments = drawing::boundedSegments(segments, "DrawNode::drawCircle");
     const unsigned int rim = segments + 1;
     const unsigned int total = drawLineToCenter ? rim + 1 : rim;
     std::unique_ptr<Vec2[]> points(new (std::nothrow) Vec2[total]);
@@ -126,6 +127,7 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
 
 void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
                               unsigned int segments, const Color4F& color) {
+    segments = drawing::boundedSegments(segments, "DrawNode::drawQuadBezier");
     auto points = drawing::quadBezierPoints(origin, control, destination, segments);
     if (points) {
         drawPoly(points.get(), segments + 1, false, color);
@@ -134,6 +136,7 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
 
 void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
                                const Vec2& destination, unsigned int segments, const Color4F& color) {
+    segments = drawing::boundedSegments(segments, "DrawNode::drawCubicBezier");
     auto points = drawing::cubicBezierPoints(origin, control1, control2, destination, segments);
     if (points) {
         drawPoly(points.get(), segments + 1, false, color);
@@ -142,6 +145,7 @@ void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const V
 
 void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned int segments,
                                   const Color4F& color) {
+    segments = drawing::boundedSegments(segments, "DrawNode::drawCardinalSpline");
     auto points = drawing::cardinalSplinePoints(config, tension, segments);
     if (points) {
         drawPoly(points.get(), segments + 1, false, color);
@@ -309,6 +313,7 @@ void DrawNode::drawSolidPoly(const Vec2* poli, unsigned int numberOfPoints, cons
 
 void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments,
                                float scaleX, float scaleY, const Color4F& color) {
+    segments = drawing::boundedSegments(segments, "DrawNode::drawSolidCircle");
     auto points = drawing::circlePoints(center, radius, angle, segments, scaleX, scaleY, segments);
     if (points) {
         drawSolidPoly(points.get(), segments, color);

@@ -131,6 +131,7 @@ void drawCircle(const Vec2& center, float radius, float angle, unsigned int segm
     if (segments == 0) {
         return;
     }
+    segments = drawing::boundedSegments(segments, "DrawPrimitives::drawCircle");
     const unsigned int rim = segments + 1;
     const unsigned int total = drawLineToCenter ? rim + 1 : rim;
     std::unique_ptr<Vec2[]> points(new (std::nothrow) Vec2[total]);
@@ -154,6 +155,7 @@ void drawCircle(const Vec2& center, float radius, float angle, unsigned int segm
 
 void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments,
                      float scaleX, float scaleY) {
+    segments = drawing::boundedSegments(segments, "DrawPrimitives::drawSolidCircle");
     auto points = drawing::circlePoints(center, radius, angle, segments, scaleX, scaleY, segments + 1);
     if (!points || !prepare(s_color)) {
         return;
@@ -167,6 +169,7 @@ void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int
 
 void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
                     unsigned int segments) {
+    segments = drawing::boundedSegments(segments, "DrawPrimitives::drawQuadBezier");
     auto points = drawing::quadBezierPoints(origin, control, destination, segments);
     if (points && prepare(s_color)) {
         drawArrays(GL_LINE_STRIP, points.get(), segments + 1);
@@ -175,6 +178,7 @@ void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destina
 
 void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
                      const Vec2& destination, unsigned int segments) {
+    segments = drawing::boundedSegments(segments, "DrawPrimitives::drawCubicBezier");
     auto points = drawing::cubicBezierPoints(origin, control1, control2, destination, segments);
     if (points && prepare(s_color)) {
         drawArrays(GL_LINE_STRIP, points.get(), segments + 1);
@@ -182,6 +186,7 @@ void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& contr
 }
 
 void drawCardinalSpline(PointArray* config, float tension, unsigned int segments) {
+    segments = drawing::boundedSegments(segments, "DrawPrimitives::drawCardinalSpline");
     auto points = drawing::cardinalSplinePoints(config, tension, segments);
     if (points && prepare(s_color)) {
         drawArrays(GL_LINE_STRIP, points.get(), segments + 1);

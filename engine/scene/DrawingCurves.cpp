@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/Log.h"
 #include "core/PointArray.h"
 
 namespace kiln::drawing {
@@ -16,6 +17,14 @@ std::unique_ptr<Vec2[]> allocatePoints(size_t count) {
 }
 
 }  // namespace
+
+unsigned int boundedSegments(unsigned int segments, const char* call) {
+    if (segments <= kMaxSegments) {
+        return segments;
+    }
+    log("%s: %u segments drawn as %u", call, segments, kMaxSegments);
+    return kMaxSegments;
+}
 
 std::unique_ptr<Vec2[]> circlePoints(const Vec2& center, float radius, float angle,
                                      unsigned int segments, float scaleX, float scaleY,

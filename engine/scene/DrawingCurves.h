@@ -14,6 +14,14 @@ class PointArray;
 // allocated or the arguments describe no points.
 namespace drawing {
 
+// The most segments one call draws. Each segment is a point computed and a
+// vertex kept, and the count comes from scripts: a billion took minutes.
+// Curves and circles look smooth long before this.
+constexpr unsigned int kMaxSegments = 4096;
+
+// `segments`, or kMaxSegments with a log line naming `call` when it is larger.
+unsigned int boundedSegments(unsigned int segments, const char* call);
+
 // Points i = first .. first + count - 1 on the (scaled) circle of `segments`
 // steps starting at `angle`.
 std::unique_ptr<Vec2[]> circlePoints(const Vec2& center, float radius, float angle,

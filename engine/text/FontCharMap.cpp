@@ -108,16 +108,13 @@ FontAtlas* FontCharMap::createFontAtlas() {
     letter.isValid = true;
     letter.advanceX = static_cast<int>(cellWidth * textContentScale());
     letter.bottomMargin = 0;
-    // Codes are 16 bits and wrap there; counting in int from a start near
-    // its end would overflow.
-    auto charId = static_cast<unsigned short>(_mapStartChar);
+    unsigned int index = 0;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            letter.charCode = charId;
+            letter.charCode = cellCode(_mapStartChar, index++);
             letter.u = cellWidth * column;
             letter.v = cellHeight * row;
             atlas->addLetterDefinition(letter);
-            ++charId;
         }
     }
     atlas->addTexture(_texture, 0);

@@ -22,6 +22,13 @@ public:
     FontAtlas* createFontAtlas() override;
     int* getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const override;
 
+    // The character code of the cell `index` cells after the start code.
+    // Codes are 16 bits and wrap there, for any int start: counting on in
+    // int from a start near its end would overflow.
+    static constexpr unsigned short cellCode(int startCharMap, unsigned int index) {
+        return static_cast<unsigned short>(static_cast<unsigned int>(startCharMap) + index);
+    }
+
 protected:
     FontCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
         : _texture(texture), _mapStartChar(startCharMap), _itemWidth(itemWidth), _itemHeight(itemHeight) {}

@@ -115,10 +115,7 @@ void LabelAtlas::updateAtlasValues() {
 
     for (ssize_t i = 0; i < length; ++i) {
         V3F_C4B_T2F_Quad quad{};
-        // Bytes below the first cell wrap around: the sheet is indexed modulo 256.
-        // The start reduced first: any int may come from a script or a file.
-        const int cell =
-            ((static_cast<unsigned char>(_string[static_cast<size_t>(i)]) - _mapStartChar % 256) % 256 + 256) % 256;
+        const int cell = cellOf(static_cast<unsigned char>(_string[static_cast<size_t>(i)]), _mapStartChar);
         if (cell < cells && textureWide > 0 && textureHigh > 0) {
             const int column = cell % _itemsPerRow;
             const int row = cell / _itemsPerRow;

@@ -39,6 +39,14 @@ public:
     void updateAtlasValues() override;
     std::string getDescription() const override;
 
+    // The sheet cell of a byte: its distance from the start code, modulo 256
+    // (bytes below the first cell wrap around). The start is reduced first:
+    // any int may come from a script or a file, and the plain difference
+    // overflows at the ends of the int range.
+    static constexpr int cellOf(unsigned char byte, int startCharMap) {
+        return ((byte - startCharMap % 256) % 256 + 256) % 256;
+    }
+
 protected:
     LabelAtlas() = default;
     ~LabelAtlas() override = default;

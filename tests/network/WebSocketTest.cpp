@@ -5,6 +5,7 @@
 #include "NetworkTestSupport.h"
 #include "network/CurlSupport.h"
 #include "network/WebSocket.h"
+#include "support/NullBufferProbe.h"
 #include "support/TestWebSocketServer.h"
 
 namespace kiln::test {
@@ -182,6 +183,7 @@ TEST_F(WebSocketTest, EachReceivedFrameIsOneMessageOnAFrameOfItsOwn) {
 TEST_F(WebSocketTest, EmptyFramesAreEmptyMessages) {
     WebSocket* ws = open(_server.url());
     ASSERT_TRUE(waitFor("open"));
+    const int nullCopies = test::nullBufferCalls();
     ws->send("");
     ASSERT_TRUE(waitFor("text:"));
     ws->send(reinterpret_cast<const unsigned char*>(""), 0);
@@ -190,6 +192,9 @@ TEST_F(WebSocketTest, EmptyFramesAreEmptyMessages) {
     ASSERT_TRUE(waitFor("text:after"));
     EXPECT_EQ(_recorder.events, (std::vector<std::string>{"open", "text:", "binary:", "text:after"}));
     EXPECT_TRUE(_recorder.zeroAfterText);
+    // The messages came out right either way: what the mend changed is the
+    // copy from the empty buffer's null storage.
+    EXPECT_EQ(test::nullBufferCalls(), nullCopies) << "an empty frame was copied from a null buffer";
 }
 
 TEST_F(WebSocketTest, PeerCloseAndFailuresReportCloseExactlyOnce) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,245 @@ TEST_F(PhysicsJointTest, ParameterSettersReachTheirConstraint) {
         PhysicsJoint::destroy(joint);
     }
     EXPECT_TRUE(ball->getJoints().empty());
+}
+
+// Whether the ball's state is still usable, after steps that would have
+// ended the process inside the library had a bad value reached it.
+void expectFiniteBall(PhysicsBody* ball) {
+    EXPECT_TRUE(std::isfinite(ball->getPosition().x) && std::isfinite(ball->getPosition().y));
+    EXPECT_TRUE(std::isfinite(ball->getVelocity().x) && std::isfinite(ball->getVelocity().y));
+    EXPECT_TRUE(std::isfinite(ball->getAngularVelocity()));
+    EXPECT_TRUE(std::isfinite(ball->getRotation()));
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Values the library takes unchecked and then turns into NaN body states
+// (it ends the process at the next step): no joint is made of them.
+TEST_F(PhysicsJointTest, ValuesTheLibraryCannotSolveMakeNoJoint) {
+    const Vec2 bad(kNaN, 0);
+    const Vec2 far(0, -kInf);
+    struct Case {
+        std::string name;
+        std::function<PhysicsJoint*(PhysicsBody* a, PhysicsBody* b)> make;
+    };
+    using A = PhysicsBody*;
+    const std::vector<Case> cases = {
+        {"gear ratio 0", [](A a, A b) { return PhysicsJointGear::construct(a, b, 0, 0); }},
+        {"gear ratio NaN", [](A a, A b) { return PhysicsJointGear::construct(a, b, 0, kNaN); }},
+        {"gear ratio infinite", [](A a, A b) { return PhysicsJointGear::construct(a, b, 0, kInf); }},
+        {"gear ratio -infinite", [](A a, A b) { return PhysicsJointGear::construct(a, b, 0, -kInf); }},
+        {"gear phase NaN", [](A a, A b) { return PhysicsJointGear::construct(a, b, kNaN, 1); }},
+        {"gear phase infinite", [](A a, A b) { return PhysicsJointGear::construct(a, b, kInf, 1); }},
+        {"motor rate infinite", [](A a, A b) { return PhysicsJointMotor::construct(a, b, kInf); }},
+        {"motor rate NaN", [](A a, A b) { return PhysicsJointMotor::construct(a, b, kNaN); }},
+        {"spring anchor NaN",
+         [&](A a, A b) { return PhysicsJointSpring::construct(a, b, bad, Vec2(), 10, 1); }},
+        {"spring stiffness NaN",
+         [](A a, A b) { return PhysicsJointSpring::construct(a, b, Vec2(), Vec2(), kNaN, 1); }},
+        {"spring stiffness infinite",
+         [](A a, A b) { return PhysicsJointSpring::construct(a, b, Vec2(), Vec2(), kInf, 1); }},
+        {"spring damping NaN",
+         [](A a, A b) { return PhysicsJointSpring::construct(a, b, Vec2(), Vec2(), 10, kNaN); }},
+        {"spring damping -infinite",
+         [](A a, A b) { return PhysicsJointSpring::construct(a, b, Vec2(), Vec2(), 10, -kInf); }},
+        {"rotary spring stiffness NaN",
+         [](A a, A b) { return PhysicsJointRotarySpring::construct(a, b, kNaN, 1); }},
+        {"rotary spring damping infinite",
+         [](A a, A b) { return PhysicsJointRotarySpring::construct(a, b, 10, kInf); }},
+        {"distance anchor NaN", [&](A a, A b) { return PhysicsJointDistance::construct(a, b, Vec2(), bad); }},
+        {"distance anchor infinite", [&](A a, A b) { return PhysicsJointDistance::construct(a, b, far, Vec2()); }},
+        {"limit anchor NaN", [&](A a, A b) { return PhysicsJointLimit::construct(a, b, bad, Vec2()); }},
+        {"limit min NaN", [](A a, A b) { return PhysicsJointLimit::construct(a, b, Vec2(), Vec2(), kNaN, 10); }},
+        {"limit min infinite",
+         [](A a, A b) { return PhysicsJointLimit::construct(a, b, Vec2(), Vec2(), kInf, kInf); }},
+        {"limit max -infinite",
+         [](A a, A b) { return PhysicsJointLimit::construct(a, b, Vec2(), Vec2(), 0, -kInf); }},
+        {"groove end NaN", [&](A a, A b) { return PhysicsJointGroove::construct(a, b, bad, Vec2(1, 0), Vec2()); }},
+        {"groove anchor infinite",
+         [&](A a, A b) { return PhysicsJointGroove::construct(a, b, Vec2(-1, 0), Vec2(1, 0), far); }},
+        {"pin pivot NaN", [&](A a, A b) { return PhysicsJointPin::construct(a, b, bad); }},
+        {"pin pivot infinite", [&](A a, A b) { return PhysicsJointPin::construct(a, b, far); }},
+        {"fixed anchor NaN", [&](A a, A b) { return PhysicsJointFixed::construct(a, b, bad); }},
+        {"rotary limit min NaN", [](A a, A b) { return PhysicsJointRotaryLimit::construct(a, b, kNaN, 1); }},
+        {"rotary limit min infinite", [](A a, A b) { return PhysicsJointRotaryLimit::construct(a, b, kInf, kInf); }},
+        {"ratchet step 0", [](A a, A b) { return PhysicsJointRatchet::construct(a, b, 0, 0); }},
+        {"ratchet step NaN", [](A a, A b) { return PhysicsJointRatchet::construct(a, b, 0, kNaN); }},
+        {"ratchet phase infinite", [](A a, A b) { return PhysicsJointRatchet::construct(a, b, kInf, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vec2 ballAt = ball->getPosition();
+        PhysicsJoint* joint = c.make(top, ball);
+        EXPECT_EQ(joint, nullptr);
+        if (joint) {
+            // Stepping it would end the test program: it goes unstepped.
+            PhysicsJoint::destroy(joint);
+            continue;
+        }
+        EXPECT_TRUE(top->getJoints().empty());
+        EXPECT_TRUE(ball->getJoints().empty());
+        EXPECT_EQ(ball->getPosition(), ballAt) << "a refused fixed joint moves no node";
+    }
+    updates(10);
+    expectFiniteBall(ball);
+}
+
+// Setters ignore such values (the joint keeps the value it had) and take a
+// negative stiffness or damping as 0; the joints then step as before.
+TEST_F(PhysicsJointTest, SettersKeepValuesTheLibraryCannotSolve) {
+    struct Case {
+        std::string name;
+        std::function<PhysicsJoint*(PhysicsBody* a, PhysicsBody* b)> make;
+        std::function<void(PhysicsJoint*)> set;
+        std::function<float(PhysicsJoint*)> get;
+        float expected;
+    };
+    using A = PhysicsBody*;
+    using J = PhysicsJoint*;
+    auto gear = [](A a, A b) -> J { return PhysicsJointGear::construct(a, b, 0.5f, 2); };
+    auto motor = [](A a, A b) -> J { return PhysicsJointMotor::construct(a, b, 2); };
+    auto spring = [](A a, A b) -> J { return PhysicsJointSpring::construct(a, b, Vec2(), Vec2(), 10, 1); };
+    auto rotarySpring = [](A a, A b) -> J { return PhysicsJointRotarySpring::construct(a, b, 10, 1); };
+    auto limit = [](A a, A b) -> J { return PhysicsJointLimit::construct(a, b, Vec2(), Vec2(), 5, 150); };
+    auto distance = [](A a, A b) -> J { return PhysicsJointDistance::construct(a, b, Vec2(), Vec2()); };
+    auto groove = [](A a, A b) -> J { return PhysicsJointGroove::construct(a, b, Vec2(-1, 0), Vec2(1, 0), Vec2()); };
+    auto rotaryLimit = [](A a, A b) -> J { return PhysicsJointRotaryLimit::construct(a, b, -1, 1); };
+    auto ratchet = [](A a, A b) -> J { return PhysicsJointRatchet::construct(a, b, 0, 1); };
+    auto as = [](auto* typed, J j) { return static_cast<decltype(typed)>(j); };
+    PhysicsJointGear* g = nullptr;
+    PhysicsJointMotor* m = nullptr;
+    PhysicsJointSpring* sp = nullptr;
+    PhysicsJointRotarySpring* rs = nullptr;
+    PhysicsJointLimit* l = nullptr;
+    PhysicsJointDistance* d = nullptr;
+    PhysicsJointGroove* gr = nullptr;
+    PhysicsJointRotaryLimit* rl = nullptr;
+    PhysicsJointRatchet* r = nullptr;
+    const std::vector<Case> cases = {
+        {"gear ratio 0", gear, [&](J j) { as(g, j)->setRatio(0); }, [&](J j) { return as(g, j)->getRatio(); }, 2},
+        {"gear ratio infinite", gear, [&](J j) { as(g, j)->setRatio(kInf); },
+         [&](J j) { return as(g, j)->getRatio(); }, 2},
+        {"gear ratio NaN", gear, [&](J j) { as(g, j)->setRatio(kNaN); }, [&](J j) { return as(g, j)->getRatio(); }, 2},
+        {"gear phase infinite", gear, [&](J j) { as(g, j)->setPhase(-kInf); },
+         [&](J j) { return as(g, j)->getPhase(); }, 0.5f},
+        {"motor rate infinite", motor, [&](J j) { as(m, j)->setRate(kInf); },
+         [&](J j) { return as(m, j)->getRate(); }, 2},
+        {"spring rest length infinite", spring, [&](J j) { as(sp, j)->setRestLength(kInf); },
+         [&](J j) { return as(sp, j)->getRestLength(); }, 100},
+        {"spring stiffness infinite", spring, [&](J j) { as(sp, j)->setStiffness(kInf); },
+         [&](J j) { return as(sp, j)->getStiffness(); }, 10},
+        {"spring damping infinite", spring, [&](J j) { as(sp, j)->setDamping(kInf); },
+         [&](J j) { return as(sp, j)->getDamping(); }, 1},
+        {"spring damping negative", spring, [&](J j) { as(sp, j)->setDamping(-1e30f); },
+         [&](J j) { return as(sp, j)->getDamping(); }, 0},
+        {"spring stiffness negative", spring, [&](J j) { as(sp, j)->setStiffness(-1e30f); },
+         [&](J j) { return as(sp, j)->getStiffness(); }, 0},
+        {"rotary spring rest angle infinite", rotarySpring, [&](J j) { as(rs, j)->setRestAngle(kInf); },
+         [&](J j) { return as(rs, j)->getRestAngle(); }, 0},
+        {"rotary spring stiffness infinite", rotarySpring, [&](J j) { as(rs, j)->setStiffness(kInf); },
+         [&](J j) { return as(rs, j)->getStiffness(); }, 10},
+        {"rotary spring damping negative", rotarySpring, [&](J j) { as(rs, j)->setDamping(-1e30f); },
+         [&](J j) { return as(rs, j)->getDamping(); }, 0},
+        {"limit min infinite", limit, [&](J j) { as(l, j)->setMin(kInf); }, [&](J j) { return as(l, j)->getMin(); },
+         5},
+        {"limit max -infinite", limit, [&](J j) { as(l, j)->setMax(-kInf); },
+         [&](J j) { return as(l, j)->getMax(); }, 150},
+        {"limit anchor infinite", limit, [&](J j) { as(l, j)->setAnchr2(Vec2(kInf, 0)); },
+         [&](J j) { return as(l, j)->getAnchr2().x; }, 0},
+        {"distance infinite", distance, [&](J j) { as(d, j)->setDistance(kInf); },
+         [&](J j) { return as(d, j)->getDistance(); }, 100},
+        {"groove end NaN", groove, [&](J j) { as(gr, j)->setGrooveB(Vec2(kNaN, kNaN)); },
+         [&](J j) { return as(gr, j)->getGrooveB().x; }, 1},
+        {"rotary limit max infinite", rotaryLimit, [&](J j) { as(rl, j)->setMin(kInf); },
+         [&](J j) { return as(rl, j)->getMin(); }, -1},
+        {"ratchet step 0", ratchet, [&](J j) { as(r, j)->setRatchet(0); },
+         [&](J j) { return as(r, j)->getRatchet(); }, 1},
+        {"ratchet angle infinite", ratchet, [&](J j) { as(r, j)->setAngle(kInf); },
+         [&](J j) { return as(r, j)->getAngle(); }, 0},
+        {"ratchet phase NaN", ratchet, [&](J j) { as(r, j)->setPhase(kNaN); },
+         [&](J j) { return as(r, j)->getPhase(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ball->getNode()->setPosition(480, 300);
+        ball->getNode()->setRotation(0);
+        ball->setVelocity(Vec2(30, 0));
+        ball->setAngularVelocity(1);
+        PhysicsJoint* joint = c.make(top, ball);
+        ASSERT_NE(joint, nullptr);
+        c.set(joint);
+        const float value = c.get(joint);
+        EXPECT_FLOAT_EQ(value, c.expected);
+        if (value == c.expected) {
+            // Only a joint that kept a usable value is stepped: the other
+            // would end the test program.
+            world->addJoint(joint);
+            updates(10);
+            expectFiniteBall(ball);
+        }
+        PhysicsJoint::destroy(joint);
+    }
+}
+
+// A joint between two bodies that cannot respond to it (neither moves, or
+// for the kinds that act on angles neither turns) makes the library divide
+// by their zero masses or moments, and it ends the process at the step. The
+// joint waits out of the library until one of them can again. Each case runs
+// in a child process, which that end would kill.
+TEST_F(PhysicsJointTest, JointsBetweenBodiesThatCannotRespondWait) {
+    // The fixture's director runs threads: each child starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using A = PhysicsBody*;
+    struct Kind {
+        const char* name;
+        bool angular;
+        std::function<PhysicsJoint*(A, A)> make;
+    };
+    const std::vector<Kind> kinds = {
+        {"gear", true, [](A a, A b) { return PhysicsJointGear::construct(a, b, 0, 1); }},
+        {"motor", true, [](A a, A b) { return PhysicsJointMotor::construct(a, b, 2); }},
+        {"rotary spring", true, [](A a, A b) { return PhysicsJointRotarySpring::construct(a, b, 10, 1); }},
+        {"rotary limit", true, [](A a, A b) { return PhysicsJointRotaryLimit::construct(a, b, -1, 1); }},
+        {"ratchet", true, [](A a, A b) { return PhysicsJointRatchet::construct(a, b, 0, 1); }},
+        {"pin", false, [](A a, A b) { return PhysicsJointPin::construct(a, b, Vec2(480, 350)); }},
+        {"distance", false, [](A a, A b) { return PhysicsJointDistance::construct(a, b, Vec2(), Vec2()); }},
+        {"limit", false, [](A a, A b) { return PhysicsJointLimit::construct(a, b, Vec2(), Vec2()); }},
+        {"spring", false, [](A a, A b) { return PhysicsJointSpring::construct(a, b, Vec2(), Vec2(), 10, 1); }},
+        {"groove", false,
+         [](A a, A b) { return PhysicsJointGroove::construct(a, b, Vec2(0, -150), Vec2(0, -50), Vec2()); }},
+    };
+    for (const Kind& k : kinds) {
+        // Both fixed; and, for angles, a fixed body and one that does not turn.
+        for (bool turnless : k.angular ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
+            SCOPED_TRACE(std::string(k.name) + (turnless ? ", ball does not turn" : ", ball fixed"));
+            EXPECT_EXIT(
+                {
+                    ball->setAngularVelocity(1);
+                    if (turnless) {
+                        ball->setRotationEnable(false);
+                    } else {
+                        ball->setDynamic(false);
+                    }
+                    PhysicsJoint* joint = k.make(top, ball);
+                    world->addJoint(joint);
+                    updates(10);
+                    // Free again: the joint acts on the ball once more.
+                    ball->setDynamic(true);
+                    ball->setRotationEnable(true);
+                    ball->setAngularVelocity(1);
+                    updates(30);
+                    const bool finite = std::isfinite(ball->getPosition().x) &&
+                                        std::isfinite(ball->getPosition().y) &&
+                                        std::isfinite(ball->getAngularVelocity());
+                    const bool acts = std::string(k.name) != "motor" ||
+                                      std::fabs(std::fabs(ball->getAngularVelocity()) - 2) < 1e-3f;
+                    std::_Exit(finite && acts ? 0 : 1);
+                },
+                ::testing::ExitedWithCode(0), "");
+        }
+    }
 }
 
 TEST_F(PhysicsJointTest, EnablingTakesTheConstraintsOutAndBack) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "SpecialNodeFixture.h"
+#include "support/LogCapture.h"
 #include "core/PointArray.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/Renderer.h"
@@ -139,6 +141,58 @@ TEST_F(DrawNodeTest, EachShapeAppendsItsVertexCountToItsArray) {
         EXPECT_EQ(node->getPointCount(), c.points);
         EXPECT_EQ(node->getLineCount(), c.lines);
     }
+}
+
+// Segment counts come from scripts: each call draws at most 4096 segments
+// (a count of a billion took minutes), and says so in the log.
+TEST_F(DrawNodeTest, SegmentCountsAreBounded) {
+    PointArray* controls = PointArray::create(3);
+    controls->addControlPoint(Vec2(0, 0));
+    controls->addControlPoint(Vec2(50, 50));
+    controls->addControlPoint(Vec2(100, 0));
+    constexpr unsigned int kMany = 100000;
+    constexpr int kBound = 4096;
+    struct Case {
+        const char* name;
+        std::function<void(DrawNode*, unsigned int)> draw;
+        int triangles;  // for kBound segments
+        int lines;
+    };
+    const std::vector<Case> cases = {
+        {"circle", [](DrawNode* n, unsigned int s) { n->drawCircle(Vec2(0, 0), 5, 0, s, false, kRed); }, 0,
+         2 * (kBound + 1)},
+        {"circle to centre", [](DrawNode* n, unsigned int s) { n->drawCircle(Vec2(0, 0), 5, 0, s, true, kRed); }, 0,
+         2 * (kBound + 2)},
+        {"solid circle", [](DrawNode* n, unsigned int s) { n->drawSolidCircle(Vec2(0, 0), 5, 0, s, kRed); },
+         3 * (kBound - 2), 0},
+        {"quad bezier",
+         [](DrawNode* n, unsigned int s) { n->drawQuadBezier(Vec2(0, 0), Vec2(5, 5), Vec2(10, 0), s, kRed); }, 0,
+         2 * kBound},
+        {"cubic bezier",
+         [](DrawNode* n, unsigned int s) {
+             n->drawCubicBezier(Vec2(0, 0), Vec2(1, 5), Vec2(9, 5), Vec2(10, 0), s, kRed);
+         },
+         0, 2 * kBound},
+        {"cardinal spline", [&](DrawNode* n, unsigned int s) { n->drawCardinalSpline(controls, 0.2f, s, kRed); }, 0,
+         2 * kBound},
+        {"catmull-rom", [&](DrawNode* n, unsigned int s) { n->drawCatmullRom(controls, s, kRed); }, 0, 2 * kBound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (unsigned int segments : {static_cast<unsigned int>(kBound), kMany}) {
+            test::LogCapture log;
+            DrawNode* node = DrawNode::create();
+            c.draw(node, segments);
+            EXPECT_EQ(node->getTriangleCount(), c.triangles) << segments;
+            EXPECT_EQ(node->getLineCount(), c.lines) << segments;
+            EXPECT_EQ(log.count("segments drawn as 4096"), segments == kMany ? 1 : 0) << segments;
+        }
+    }
+    // The largest count once wrapped the vertex count to nothing.
+    DrawNode* node = DrawNode::create();
+    node->drawCircle(Vec2(0, 0), 5, 0, std::numeric_limits<unsigned int>::max(), true, kRed);
+    node->drawCatmullRom(controls, std::numeric_limits<unsigned int>::max(), kRed);
+    EXPECT_EQ(node->getLineCount(), 2 * (kBound + 2) + 2 * kBound);
 }
 
 TEST_F(DrawNodeTest, CurvesEndExactlyOnTheirEndPoints) {
@@ -338,6 +392,47 @@ TEST_F(DrawPrimitivesTest, DrawsAtOnceWithTheDirectorsMatrices) {
 }
 
 }  // namespace
+// The immediate functions draw at most 4096 segments a call too.
+TEST_F(DrawPrimitivesTest, SegmentCountsAreBounded) {
+    PointArray* controls = PointArray::create(3);
+    controls->addControlPoint(Vec2(0, 0));
+    controls->addControlPoint(Vec2(50, 50));
+    controls->addControlPoint(Vec2(100, 0));
+    constexpr unsigned int kMany = 100000;
+    constexpr ssize_t kBound = 4096;
+    struct Case {
+        const char* name;
+        std::function<void(unsigned int)> draw;
+        ssize_t vertices;  // for kBound segments
+    };
+    const std::vector<Case> cases = {
+        {"circle", [](unsigned int s) { DrawPrimitives::drawCircle(Vec2(100, 100), 5, 0, s, false); }, kBound + 1},
+        {"circle to centre", [](unsigned int s) { DrawPrimitives::drawCircle(Vec2(100, 100), 5, 0, s, true); },
+         kBound + 2},
+        {"solid circle", [](unsigned int s) { DrawPrimitives::drawSolidCircle(Vec2(100, 100), 5, 0, s); },
+         kBound + 1},
+        {"quad bezier",
+         [](unsigned int s) { DrawPrimitives::drawQuadBezier(Vec2(0, 0), Vec2(5, 5), Vec2(10, 0), s); }, kBound + 1},
+        {"cubic bezier",
+         [](unsigned int s) { DrawPrimitives::drawCubicBezier(Vec2(0, 0), Vec2(1, 5), Vec2(9, 5), Vec2(10, 0), s); },
+         kBound + 1},
+        {"cardinal spline", [&](unsigned int s) { DrawPrimitives::drawCardinalSpline(controls, 0.2f, s); },
+         kBound + 1},
+        {"catmull-rom", [&](unsigned int s) { DrawPrimitives::drawCatmullRom(controls, s); }, kBound + 1},
+    };
+    Renderer* renderer = director->getRenderer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (unsigned int segments : {static_cast<unsigned int>(kBound), kMany}) {
+            test::LogCapture log;
+            const ssize_t before = renderer->getDrawnVertices();
+            c.draw(segments);
+            EXPECT_EQ(renderer->getDrawnVertices() - before, c.vertices) << segments;
+            EXPECT_EQ(log.count("segments drawn as 4096"), segments == kMany ? 1 : 0) << segments;
+        }
+    }
+}
+
 TEST_F(DrawPrimitivesTest, ADirectorPurgeDropsTheProgramAndTheNextDirectorDrawsAgain) {
     frame();
     DrawPrimitives::drawSolidRect(Vec2(0, 0), Vec2(10, 10), Color4F(1, 0, 0, 1));

@@ -73,8 +73,20 @@ TEST_F(FontCharMapTest, CellsFollowTheCharacterCodes) {
 // Start codes anywhere in the int range, from a call or a property list:
 // codes are 16 bits and wrap there (counting on in int overflowed).
 TEST_F(FontCharMapTest, StartCodesWrapAtSixteenBits) {
-    const int kMax = std::numeric_limits<int>::max();
-    const int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    // The codes the atlas gives its cells, worked out by the compiler: it
+    // refuses an int overflow, so counting on in int from the end of the
+    // range (which wrapped the same way in practice) does not build.
+    constexpr unsigned short kCodes[] = {FontCharMap::cellCode(kMax, 0), FontCharMap::cellCode(kMax, 1),
+                                         FontCharMap::cellCode(kMax, 19), FontCharMap::cellCode(kMin, 0),
+                                         FontCharMap::cellCode(-1, 1), FontCharMap::cellCode(48, 9)};
+    EXPECT_EQ(kCodes[0], 0xFFFF);
+    EXPECT_EQ(kCodes[1], 0);
+    EXPECT_EQ(kCodes[2], 18);
+    EXPECT_EQ(kCodes[3], 0);
+    EXPECT_EQ(kCodes[4], 0);
+    EXPECT_EQ(kCodes[5], '9');
     struct Case {
         int start;
         char16_t first, second;

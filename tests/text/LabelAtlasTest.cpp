@@ -98,6 +98,17 @@ TEST_F(LabelAtlasTest, CharactersOutsideTheSheetDrawNothing) {
 // Any int may be the start code: the sheet is indexed modulo 256 (the
 // subtraction overflowed for the lowest start).
 TEST_F(LabelAtlasTest, StartCodesAnywhereInTheIntRange) {
+    // The cells worked out by the compiler, which refuses an int overflow:
+    // subtracting the lowest start unreduced (which wrapped to the same cell
+    // in practice) does not build.
+    constexpr int kCells[] = {LabelAtlas::cellOf('0', std::numeric_limits<int>::min()),
+                              LabelAtlas::cellOf('0', std::numeric_limits<int>::max()),
+                              LabelAtlas::cellOf(255, std::numeric_limits<int>::min() + 1),
+                              LabelAtlas::cellOf('0', '.')};
+    EXPECT_EQ(kCells[0], '0');
+    EXPECT_EQ(kCells[1], '0' + 1);
+    EXPECT_EQ(kCells[2], 254);
+    EXPECT_EQ(kCells[3], 2);
     struct Case {
         int start;
         int cell;  // of '0'

@@ -24,6 +24,7 @@ extern "C" {
 #include "platform/FileUtils.h"
 #include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaScriptReferences.h"
 #include "scripting/lua-bindings/manual/host/LuaStack.h"
 
 namespace kiln::extra {
@@ -611,6 +612,9 @@ void HTTPRequest::stopAll() {
         if (Director* director = Director::peekInstance()) {
             director->getScheduler()->unscheduleAllForTarget(request);
         }
+        // A script that kept the request in flight never gets to release it:
+        // the exit ends its transfer, so the request goes with it.
+        bind::dropScriptRetains(request);
         request->release();
     }
 }

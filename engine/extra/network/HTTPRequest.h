@@ -110,7 +110,9 @@ public:
     static void setDefaultMaxResponseSize(size_t bytes);
     static size_t getDefaultMaxResponseSize();
 
-    // Cancels every running transfer and waits for its worker (program exit, tests).
+    // Cancels every running transfer and waits for its worker (program exit,
+    // tests). The retains scripts hold on those requests are given up with
+    // the engine's own, so they are freed now unless native code holds them.
     static void stopAll();
 
 private:

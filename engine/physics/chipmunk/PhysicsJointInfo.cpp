@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/Log.h"
 #include "physics/chipmunk/PhysicsBodyInfo.h"
 #include "physics/chipmunk/PhysicsHelper.h"
 
@@ -43,6 +44,35 @@ bool kindOf(const cpConstraint* c, PP param) {
 
 Vec2 worldOf(cpBody* body, cpVect local) { return PhysicsHelper::cpv2point(cpBodyLocalToWorld(body, local)); }
 
+// The library takes constraint values unchecked: a NaN or infinite one, or a
+// zero it divides by, turns the bodies' state into NaN and the library ends
+// the process at the next step. Such values are refused before the call.
+bool finiteValue(float value) { return std::isfinite(value); }
+bool finitePoint(const Vec2& point) { return std::isfinite(point.x) && std::isfinite(point.y); }
+
+bool refused(const char* kind, const char* what, const char* rule = "finite") {
+    log("PhysicsJoint: no %s joint made: its %s must be %s", kind, what, rule);
+    return false;
+}
+
+bool isSpringValue(P param) {
+    return param == P::SPRING_STIFFNESS || param == P::SPRING_DAMPING || param == P::ROTARY_SPRING_STIFFNESS ||
+           param == P::ROTARY_SPRING_DAMPING;
+}
+
+// A stiffness or damping below 0 feeds energy in without bound until the
+// bodies' values overflow: taken as 0, as negative restitutions are.
+float springValue(float value) { return value > 0.0f ? value : 0.0f; }
+
+// Whether `value` may be given to the library as `param`: finite, and not 0
+// for the gear ratio and the ratchet step, which the library divides by.
+bool usable(P param, float value) {
+    if (!std::isfinite(value)) {
+        return false;
+    }
+    return (param != P::GEAR_RATIO && param != P::RATCHET_RATCHET) || value != 0.0f;
+}
+
 } // namespace
 
 PhysicsJointInfo* PhysicsJointInfo::create(PhysicsJoint* joint) {
@@ -72,50 +102,100 @@ bool PhysicsJointInfo::add(cpConstraint* constraint) {
 }
 
 bool PhysicsJointInfo::addPivot(PhysicsBodyInfo& a, PhysicsBodyInfo& b, const Vec2& pivot) {
+    if (!finitePoint(pivot)) {
+        return refused("pivot", "pivot");
+    }
     return add(cpPivotJointNew(a.getBody(), b.getBody(), PhysicsHelper::point2cpv(pivot)));
 }
 
 bool PhysicsJointInfo::addGear(PhysicsBodyInfo& a, PhysicsBodyInfo& b, float phase, float ratio) {
+    if (!usable(P::GEAR_PHASE, phase)) {
+        return refused("gear", "phase");
+    }
+    if (!usable(P::GEAR_RATIO, ratio)) {
+        return refused("gear", "ratio", "finite and not 0");
+    }
     return add(cpGearJointNew(a.getBody(), b.getBody(), phase, ratio));
 }
 
 bool PhysicsJointInfo::addSlide(PhysicsBodyInfo& a, PhysicsBodyInfo& b, const Vec2& anchr1, const Vec2& anchr2,
                                 float min, float max) {
+    if (!finitePoint(anchr1) || !finitePoint(anchr2)) {
+        return refused("limit", "anchor");
+    }
+    if (!finiteValue(min) || !finiteValue(max)) {
+        return refused("limit", "minimum or maximum");
+    }
     return add(cpSlideJointNew(a.getBody(), b.getBody(), PhysicsHelper::point2cpv(anchr1),
                                PhysicsHelper::point2cpv(anchr2), min, max));
 }
 
 bool PhysicsJointInfo::addPin(PhysicsBodyInfo& a, PhysicsBodyInfo& b, const Vec2& anchr1, const Vec2& anchr2) {
+    if (!finitePoint(anchr1) || !finitePoint(anchr2)) {
+        return refused("distance", "anchor");
+    }
     return add(cpPinJointNew(a.getBody(), b.getBody(), PhysicsHelper::point2cpv(anchr1),
                              PhysicsHelper::point2cpv(anchr2)));
 }
 
 bool PhysicsJointInfo::addSpring(PhysicsBodyInfo& a, PhysicsBodyInfo& b, const Vec2& anchr1, const Vec2& anchr2,
                                  float restLength, float stiffness, float damping) {
+    if (!finitePoint(anchr1) || !finitePoint(anchr2)) {
+        return refused("spring", "anchor");
+    }
+    if (!finiteValue(restLength)) {
+        return refused("spring", "rest length");
+    }
+    if (!finiteValue(stiffness) || !finiteValue(damping)) {
+        return refused("spring", "stiffness or damping");
+    }
     return add(cpDampedSpringNew(a.getBody(), b.getBody(), PhysicsHelper::point2cpv(anchr1),
-                                 PhysicsHelper::point2cpv(anchr2), restLength, stiffness, damping));
+                                 PhysicsHelper::point2cpv(anchr2), restLength, springValue(stiffness),
+                                 springValue(damping)));
 }
 
 bool PhysicsJointInfo::addGroove(PhysicsBodyInfo& a, PhysicsBodyInfo& b, const Vec2& grooveA, const Vec2& grooveB,
                                  const Vec2& anchr2) {
+    if (!finitePoint(grooveA) || !finitePoint(grooveB) || !finitePoint(anchr2)) {
+        return refused("groove", "groove end or anchor");
+    }
     return add(cpGrooveJointNew(a.getBody(), b.getBody(), PhysicsHelper::point2cpv(grooveA),
                                 PhysicsHelper::point2cpv(grooveB), PhysicsHelper::point2cpv(anchr2)));
 }
 
 bool PhysicsJointInfo::addRotarySpring(PhysicsBodyInfo& a, PhysicsBodyInfo& b, float restAngle, float stiffness,
                                        float damping) {
-    return add(cpDampedRotarySpringNew(a.getBody(), b.getBody(), restAngle, stiffness, damping));
+    if (!finiteValue(restAngle)) {
+        return refused("rotary spring", "rest angle");
+    }
+    if (!finiteValue(stiffness) || !finiteValue(damping)) {
+        return refused("rotary spring", "stiffness or damping");
+    }
+    return add(cpDampedRotarySpringNew(a.getBody(), b.getBody(), restAngle, springValue(stiffness),
+                                       springValue(damping)));
 }
 
 bool PhysicsJointInfo::addRotaryLimit(PhysicsBodyInfo& a, PhysicsBodyInfo& b, float min, float max) {
+    if (!finiteValue(min) || !finiteValue(max)) {
+        return refused("rotary limit", "minimum or maximum");
+    }
     return add(cpRotaryLimitJointNew(a.getBody(), b.getBody(), min, max));
 }
 
 bool PhysicsJointInfo::addRatchet(PhysicsBodyInfo& a, PhysicsBodyInfo& b, float phase, float ratchet) {
+    if (!usable(P::RATCHET_PHASE, phase)) {
+        return refused("ratchet", "phase");
+    }
+    if (!usable(P::RATCHET_RATCHET, ratchet)) {
+        return refused("ratchet", "step", "finite and not 0");
+    }
     return add(cpRatchetJointNew(a.getBody(), b.getBody(), phase, ratchet));
 }
 
 bool PhysicsJointInfo::addMotor(PhysicsBodyInfo& a, PhysicsBodyInfo& b, float rate) {
+    if (!finiteValue(rate)) {
+        return refused("motor", "rate");
+    }
     return add(cpSimpleMotorNew(a.getBody(), b.getBody(), rate));
 }
 
@@ -148,8 +228,15 @@ float PhysicsJointInfo::get(Param param) const {
 }
 
 void PhysicsJointInfo::set(Param param, float value) {
-    if (std::isnan(value) || _constraints.empty() || !kindOf(_constraints[0], param)) {
+    if (_constraints.empty() || !kindOf(_constraints[0], param)) {
         return;
+    }
+    if (!usable(param, value)) {
+        log("PhysicsJoint: a value that is not finite (or a gear ratio or ratchet step of 0) is ignored");
+        return;
+    }
+    if (isSpringValue(param)) {
+        value = springValue(value);
     }
     cpConstraint* c = _constraints[0];
     switch (param) {
@@ -192,8 +279,11 @@ Vec2 PhysicsJointInfo::getPoint(PointParam param) const {
 }
 
 void PhysicsJointInfo::setPoint(PointParam param, const Vec2& value) {
-    if (!std::isfinite(value.x) || !std::isfinite(value.y) || _constraints.empty() ||
-        !kindOf(_constraints[0], param)) {
+    if (_constraints.empty() || !kindOf(_constraints[0], param)) {
+        return;
+    }
+    if (!finitePoint(value)) {
+        log("PhysicsJoint: a point that is not finite is ignored");
         return;
     }
     cpConstraint* c = _constraints[0];

@@ -1,10 +1,12 @@
 #include "physics/chipmunk/PhysicsWorldInfo.h"
 
 #include <chipmunk/chipmunk.h>
+#include <chipmunk/chipmunk_structs.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <algorithm>
 #include <new>
 #include <unistd.h>
 #include <vector>
@@ -95,6 +97,22 @@ cpSpace* newSpaceQuietly() {
 template <typename T>
 void collect(T* item, void* data) {
     static_cast<std::vector<T*>*>(data)->push_back(item);
+}
+
+// Whether the library can solve the constraint: one of its bodies must be
+// able to move (to rotate, for the kinds that act on angles). Between two
+// bodies that cannot, it divides by a zero mass or moment and ends the
+// process ("Unsolvable constraint", "Body's angle is invalid").
+bool solvable(const cpConstraint* c) {
+    const cpBody* a = cpConstraintGetBodyA(c);
+    const cpBody* b = cpConstraintGetBodyB(c);
+    const bool angular = cpConstraintIsGearJoint(c) || cpConstraintIsDampedRotarySpring(c) ||
+                         cpConstraintIsRotaryLimitJoint(c) || cpConstraintIsRatchetJoint(c) ||
+                         cpConstraintIsSimpleMotor(c);
+    if (angular) {
+        return a->i_inv > 0.0 || b->i_inv > 0.0;
+    }
+    return a->m_inv > 0.0 || b->m_inv > 0.0;
 }
 
 struct RayRecord {
@@ -188,7 +206,8 @@ void PhysicsWorldInfo::removeShape(PhysicsShapeInfo& shape) {
 
 void PhysicsWorldInfo::addJoint(PhysicsJointInfo& joint) {
     for (cpConstraint* c : joint.getConstraints()) {
-        if (!cpSpaceContainsConstraint(_space, c) && !cpConstraintGetSpace(c)) {
+        if (!cpSpaceContainsConstraint(_space, c) && !cpConstraintGetSpace(c) &&
+            std::find(_held.begin(), _held.end(), c) == _held.end()) {
             cpSpaceAddConstraint(_space, c);
         }
     }
@@ -199,6 +218,26 @@ void PhysicsWorldInfo::removeJoint(PhysicsJointInfo& joint) {
         if (cpSpaceContainsConstraint(_space, c)) {
             cpSpaceRemoveConstraint(_space, c);
         }
+        _held.erase(std::remove(_held.begin(), _held.end(), c), _held.end());
+    }
+}
+
+void PhysicsWorldInfo::holdUnsolvable() {
+    std::vector<cpConstraint*> constraints;
+    cpSpaceEachConstraint(_space, collect<cpConstraint>, &constraints);
+    for (cpConstraint* c : constraints) {
+        if (!solvable(c)) {
+            cpSpaceRemoveConstraint(_space, c);
+            _held.push_back(c);
+        }
+    }
+    for (auto it = _held.begin(); it != _held.end();) {
+        if (solvable(*it)) {
+            cpSpaceAddConstraint(_space, *it);
+            it = _held.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
@@ -207,6 +246,7 @@ bool PhysicsWorldInfo::isLocked() const { return cpSpaceIsLocked(_space); }
 void PhysicsWorldInfo::step(float delta) {
     // No step back in time, nor an endless one; none from inside a callback.
     if (delta > 0.0f && std::isfinite(delta) && !isLocked()) {
+        holdUnsolvable();
         cpSpaceStep(_space, delta);
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "core/Geometry.h"
 #include "core/math/Vec2.h"
 
 struct cpSpace;
+struct cpConstraint;
 
 namespace kiln {
 
@@ -51,7 +53,14 @@ public:
 
 private:
     PhysicsWorldInfo() = default;
+    // Takes out of the space the constraints neither of whose bodies can
+    // respond (the library ends the process on them), and puts back those
+    // that can again.
+    void holdUnsolvable();
+
     cpSpace* _space = nullptr;
+    // Constraints of joints in this world kept out of the space for now.
+    std::vector<cpConstraint*> _held;
 };
 
 } // namespace kiln

@@ -17,7 +17,9 @@
 #include "extra/support/ExtrasHttpServer.h"
 #include "extra/support/TestRoutes.h"
 #include "platform/FileUtils.h"
+#include "scripting/lua-bindings/manual/host/LuaScriptReferences.h"
 #include "support/DirectorTestEnv.h"
+#include "support/NullBufferProbe.h"
 
 namespace kiln::extra {
 namespace {
@@ -290,6 +292,9 @@ TEST_F(HTTPRequestTest, BodiesKeepEveryByte) {
 // What a "failed" handler typically reads: a request that received nothing
 // has no body storage at all, and its text is empty.
 TEST_F(HTTPRequestTest, RequestsThatReceivedNothingReadAsEmptyText) {
+    // The text read empty either way: what the mend changed is the search
+    // through the missing body's null storage.
+    const int nullSearches = test::nullBufferCalls();
     auto* delegate = new RecordingDelegate();
     HTTPRequest* idle = HTTPRequest::createWithUrl(delegate, plain.url("/hello").c_str());
     EXPECT_EQ("", idle->getResponseString()) << "never started";
@@ -312,6 +317,7 @@ TEST_F(HTTPRequestTest, RequestsThatReceivedNothingReadAsEmptyText) {
         EXPECT_EQ(kCCHTTPRequestStateFailed, o.state) << c.name;
         EXPECT_EQ("", lastText) << c.name;
     }
+    EXPECT_EQ(test::nullBufferCalls(), nullSearches) << "an empty body was searched through a null buffer";
 }
 
 TEST_F(HTTPRequestTest, SavedFilesStayInsideTheWritableFolder) {
@@ -362,6 +368,25 @@ TEST_F(HTTPRequestTest, CancelReportsCancelledOnceAndAbortsTheTransfer) {
     // Cancelled before it started: a later start runs normally.
     Outcome o = run(plain.url("/hello"), 0, [](HTTPRequest* r) { r->cancel(); });
     EXPECT_EQ(kCCHTTPRequestStateCompleted, o.state);
+}
+
+// A request a script retained and left in flight is freed by the exit's
+// stop: the script never gets to release it (it leaked before).
+TEST_F(HTTPRequestTest, RequestsInFlightAtTheStopAreFreedWithWhatScriptsHeld) {
+    auto* delegate = new RecordingDelegate();
+    HTTPRequest* request = HTTPRequest::createWithUrl(delegate, plain.url("/hang").c_str());
+    bind::scriptRetain(nullptr, request);  // as cc.HTTPRequest:retain() does
+    request->setTimeout(60);
+    ASSERT_TRUE(request->start());
+    env.step();  // the pool lets go of its reference
+    ASSERT_EQ(kCCHTTPRequestStateInProgress, request->getState());
+    ASSERT_EQ(2u, delegate->getReferenceCount()) << "the request holds its delegate";
+    HTTPRequest::stopAll();
+    // Freed: it let go of its delegate and of the script's entry.
+    EXPECT_EQ(1u, delegate->getReferenceCount());
+    EXPECT_EQ(0, bind::scriptReferenceCount(request));
+    EXPECT_EQ(0, delegate->finished + delegate->failed);
+    delegate->release();
 }
 
 } // namespace

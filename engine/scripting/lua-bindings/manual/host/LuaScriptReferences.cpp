@@ -64,6 +64,21 @@ int scriptReferenceCount(const Ref* object) {
     return it == held().end() ? 0 : it->second.retained + it->second.handedOver;
 }
 
+void dropScriptRetains(Ref* object) {
+    auto it = held().find(object);
+    if (it == held().end()) {
+        return;
+    }
+    const int retained = it->second.retained;
+    it->second.retained = 0;
+    if (it->second.handedOver == 0) {
+        held().erase(it);
+    }
+    for (int i = 0; i < retained; ++i) {
+        object->release();
+    }
+}
+
 void forgetScriptReferences(const Ref* object) { held().erase(object); }
 
 void forgetAllScriptReferences() { held().clear(); }

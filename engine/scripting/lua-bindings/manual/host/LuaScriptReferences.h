@@ -32,6 +32,11 @@ Image* newImageForScript(lua_State* L, RenderTexture* texture, bool flipImage);
 // How many references scripts hold on the object (retained plus handed over).
 int scriptReferenceCount(const Ref* object);
 
+// Gives up the retains scripts still hold on the object, for work the exit
+// ends under them (the script never gets to release it). The caller must
+// hold a reference of its own: the object outlives this call.
+void dropScriptRetains(Ref* object);
+
 // Forgets the object's entries (it is being destroyed).
 void forgetScriptReferences(const Ref* object);
 
