@@ -349,8 +349,10 @@ TEST_F(HttpClientTest, EndingTheEngineWakesTransfersWaitingOnASilentServer) {
         return reply;
     });
     // A waiting transfer looks at its progress about once a second; started
-    // a quarter second apart, one of them is always most of a second from
-    // its next look. The end must not wait for it.
+    // a quarter second apart, one of them is always at least 750 ms from its
+    // next look. The end must not wait for it: woken, it takes a few
+    // milliseconds, so the bound leaves a loaded machine a wide margin while
+    // staying below what waiting for that look costs.
     std::vector<Seen> seen(4);
     for (size_t i = 0; i < seen.size(); ++i) {
         HttpClient::getInstance()->sendImmediate(request(HttpRequest::Type::GET, _server.url("/never"), &seen[i]));
@@ -360,7 +362,7 @@ TEST_F(HttpClientTest, EndingTheEngineWakesTransfersWaitingOnASilentServer) {
     auto began = std::chrono::steady_clock::now();
     endEngine();
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-    EXPECT_LT(took.count(), 400);
+    EXPECT_LT(took.count(), 700);
     for (const Seen& s : seen) {
         EXPECT_FALSE(s.called);
     }

@@ -54,20 +54,8 @@ local atlasPath = write("body_tex.xml", [[
 </TextureAtlas>
 ]])
 
--- The atlas image: a red 16 × 8 picture drawn and saved by the engine.
-local files = cc.FileUtils:getInstance()
-local savedWritable = files:getWritablePath()
-files:setWritablePath(dir .. "/")
-local rt = cc.RenderTexture:create(16, 8)
-scene:addChild(rt)
-rt:beginWithClear(1, 0, 0, 1)
-rt["end"](rt)
-kiln_test.step()
-local image = rt:newImage()
-T.eq(image:saveToFile(dir .. "/body.png"), true, "atlas image written")
-image:release()
-rt:removeFromParent()
-files:setWritablePath(savedWritable)
+-- The atlas image: a red 16 × 8 picture.
+T.writeRedImage(dir .. "/body.png", 16, 8)
 
 -- Loading.
 local factory = db.DBCCFactory:getInstance()

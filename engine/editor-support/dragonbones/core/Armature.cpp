@@ -168,17 +168,7 @@ void Armature::advanceTime(float passedTime) {
 }
 
 Bone* Armature::getBone(const std::string& boneName) const {
-    std::uint64_t visits = 0;
-    Bone* found = nullptr;
-    for (Bone* bone : _boneList) {
-        ++visits;
-        if (bone->name == boneName) {
-            found = bone;
-            break;
-        }
-    }
-    BoneVisitCounter::add(visits);
-    return found;
+    return BoneVisitCounter::findByName(_boneList, boneName);
 }
 
 Bone* Armature::getBoneByDisplay(const void* display) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace dragonBones {
 
@@ -12,6 +13,22 @@ class BoneVisitCounter {
 public:
     static std::uint64_t total() { return s_total; }
     static void add(std::uint64_t visits) { s_total += visits; }
+
+    // The first bone of `bones` named `name` (null when none is), counting
+    // the bones looked at.
+    template <typename List>
+    static typename List::value_type findByName(const List& bones, const std::string& name) {
+        std::uint64_t visits = 0;
+        for (auto* bone : bones) {
+            ++visits;
+            if (bone->name == name) {
+                add(visits);
+                return bone;
+            }
+        }
+        add(visits);
+        return nullptr;
+    }
 
 private:
     static std::uint64_t s_total;

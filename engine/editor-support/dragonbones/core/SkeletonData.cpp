@@ -94,17 +94,7 @@ void ArmatureData::dispose() {
 }
 
 BoneData* ArmatureData::getBoneData(const std::string& boneName) const {
-    std::uint64_t visits = 0;
-    BoneData* found = nullptr;
-    for (BoneData* bone : boneDataList) {
-        ++visits;
-        if (bone->name == boneName) {
-            found = bone;
-            break;
-        }
-    }
-    BoneVisitCounter::add(visits);
-    return found;
+    return BoneVisitCounter::findByName(boneDataList, boneName);
 }
 
 SkinData* ArmatureData::getSkinData(const std::string& skinName) const {

@@ -107,3 +107,22 @@ function T.runningScene()
     kiln_test.step()
     return scene
 end
+
+-- Writes a red picture of the given size, drawn and saved by the engine, to
+-- `path` (a file of the test's temporary folder, which is made the writable
+-- folder while it is saved).
+function T.writeRedImage(path, width, height)
+    local files = cc.FileUtils:getInstance()
+    local savedWritable = files:getWritablePath()
+    files:setWritablePath(kiln_test.tmp_dir .. "/")
+    local rt = cc.RenderTexture:create(width, height)
+    cc.Director:getInstance():getRunningScene():addChild(rt)
+    rt:beginWithClear(1, 0, 0, 1)
+    rt["end"](rt)
+    kiln_test.step()
+    local image = rt:newImage()
+    T.eq(image:saveToFile(path), true, "red image written to " .. path)
+    image:release()
+    rt:removeFromParent()
+    files:setWritablePath(savedWritable)
+end
