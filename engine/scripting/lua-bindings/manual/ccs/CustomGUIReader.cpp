@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/ccs/CustomGUIReader.h"
 
 #include <new>
+#include <vector>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -18,9 +19,24 @@ extern "C" {
 
 namespace kilnstudio {
 
+namespace {
+
+// Every reader made, for the life of the program: the object factory keeps a
+// plain pointer to the first reader of each class name, and outlives a widget
+// reader that scripts may destroy, so no reader can ever be freed safely.
+// (The list itself is never destroyed either: the readers outlive the
+// program's static objects.)
+std::vector<CustomGUIReader*>& everyReader() {
+    static auto* readers = new std::vector<CustomGUIReader*>();
+    return *readers;
+}
+
+} // namespace
+
 CustomGUIReader* CustomGUIReader::create(const std::string& className, int createFunc, int setPropsFunc) {
     auto* reader = new (std::nothrow) CustomGUIReader();
     if (reader && reader->init(className, createFunc, setPropsFunc)) {
+        everyReader().push_back(reader);
         return reader;
     }
     delete reader;
