@@ -8,13 +8,7 @@
 local scene = T.runningScene()
 local dir = kiln_test.tmp_dir
 
-local function write(name, text)
-    local path = dir .. "/" .. name
-    local handle = io.open(path, "w")
-    handle:write(text)
-    handle:close()
-    return path
-end
+local write = T.writeTempFile
 
 local skeletonPath = write("body.xml", [[
 <dragonBones name="body" version="2.3" frameRate="24">

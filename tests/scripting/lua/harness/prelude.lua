@@ -126,3 +126,13 @@ function T.writeRedImage(path, width, height)
     rt:removeFromParent()
     files:setWritablePath(savedWritable)
 end
+
+-- Writes `text` to the file `name` of the test's temporary folder and
+-- returns the file's path.
+function T.writeTempFile(name, text)
+    local path = kiln_test.tmp_dir .. "/" .. name
+    local handle = assert(io.open(path, "w"))
+    handle:write(text)
+    handle:close()
+    return path
+end
