@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/AutoreleasePool.h"
+#include "core/ScriptCallScope.h"
 #include "core/ScriptEngineManager.h"
 
 namespace kiln {
@@ -15,9 +16,25 @@ std::atomic<unsigned int> uObjectCount{0};
 unsigned int refObjectCount() { return uObjectCount.load(); }
 
 Ref::Ref()
-    : _referenceCount(1), _ID(++uObjectCount), _luaID(0), _scriptObject(nullptr) {}
+    : _referenceCount(1), _ID(++uObjectCount), _luaID(0), _scriptObject(nullptr), _freeDeferred(false) {}
+
+void Ref::freeUnreferenced() {
+    if (_freeDeferred) {
+        // Already waiting: the drain deletes it if nothing has taken it back.
+        return;
+    }
+    if (ScriptCallScope::active()) {
+        ScriptCallScope::deferFree(this);
+        return;
+    }
+    delete this;
+}
 
 Ref::~Ref() {
+    if (_freeDeferred) {
+        // Deleted directly while waiting: it must not be deleted again.
+        ScriptCallScope::forget(this);
+    }
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
     if (!engine) {
         return;

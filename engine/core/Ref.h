@@ -12,7 +12,7 @@ public:
     void retain() { ++_referenceCount; }
     void release() {
         if (--_referenceCount == 0) {
-            delete this;
+            freeUnreferenced();
         }
     }
     Ref* autorelease();
@@ -23,6 +23,11 @@ public:
 protected:
     Ref();
 
+private:
+    // Deletes the object, unless a script call is running on this thread: then
+    // the object waits for ScriptCallScope::drain (see there why).
+    void freeUnreferenced();
+
 public:
     unsigned int _referenceCount;
     // Unique, process-wide serial number; the first object gets 1.
@@ -30,6 +35,8 @@ public:
     // 0 until the object is first handed to scripts.
     int _luaID;
     void* _scriptObject;
+    // Set while the object waits in ScriptCallScope's list of deferred frees.
+    bool _freeDeferred;
 };
 
 // Interface of objects that copy themselves.

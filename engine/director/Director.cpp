@@ -11,6 +11,7 @@
 #include "core/EventCustom.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
+#include "core/ScriptCallScope.h"
 #include "core/math/Vec3.h"
 #include "core/math/Vec4.h"
 #include "director/Console.h"
@@ -194,6 +195,8 @@ Director::~Director() {
         scene->release();
     }
     _scenesStack.clear();
+    // Frees that scripts made in this frame (or in the exit handlers above).
+    ScriptCallScope::drain();
 }
 
 void Director::setDefaultValues() {

@@ -1,6 +1,7 @@
 #include "director/DisplayLinkDirector.h"
 
 #include "core/AutoreleasePool.h"
+#include "core/ScriptCallScope.h"
 #include "director/Application.h"
 
 namespace kiln {
@@ -17,6 +18,9 @@ void DisplayLinkDirector::mainLoop() {
     }
     drawScene();
     PoolManager::getInstance()->getCurrentPool()->clear();
+    // What scripts freed this frame goes now that no engine method that called
+    // them is still running.
+    ScriptCallScope::drain();
 }
 
 void DisplayLinkDirector::startAnimation() {

@@ -13,6 +13,7 @@ extern "C" {
 #include "core/CreateAutoreleased.h"
 #include "core/Data.h"
 #include "core/Log.h"
+#include "core/ScriptCallScope.h"
 #include "platform/FileUtils.h"
 #include "platform/LegacyArray.h"
 #include "platform/LegacyBool.h"
@@ -375,9 +376,13 @@ int LuaStack::insertTraceback(int numArgs) {
 }
 
 int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
-    ++_callDepth;
-    int error = lua_pcall(_state, numArgs, numResults, traceback);
-    --_callDepth;
+    int error;
+    {
+        ScriptCallScope scope;
+        ++_callDepth;
+        error = lua_pcall(_state, numArgs, numResults, traceback);
+        --_callDepth;
+    }
     std::string assertion;
     if (kiln::bind::takeAssert(&assertion)) {
         // An engine assert no binding frame raised (the script went on and

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+
+namespace kiln {
+
+class Ref;
+
+// Marks a call out to a script on this thread. While one runs, an object whose
+// last reference goes is not deleted but kept until the frame ends (drain).
+//
+// A script handler may remove or release the object that called it, its parent
+// or its whole scene; the native method that sent the event then goes on with
+// itself (ends its editing, scrolls its children, finishes its update). Keeping
+// every such free until the frame's end, when no engine method is on the stack,
+// makes that safe for every sender at once instead of a guard per call site.
+class ScriptCallScope {
+public:
+    ScriptCallScope();
+    ~ScriptCallScope();
+    ScriptCallScope(const ScriptCallScope&) = delete;
+    ScriptCallScope& operator=(const ScriptCallScope&) = delete;
+
+    // True while a script call runs on this thread.
+    static bool active();
+
+    // Keeps an unreferenced object for the next drain (called by Ref::release).
+    static void deferFree(Ref* object);
+    // Drops a kept object that was deleted some other way.
+    static void forget(Ref* object);
+
+    // Deletes the kept objects that are still unreferenced (one taken back
+    // since is left alone) and returns how many. Does nothing while a script
+    // call runs: the callers of that script may still be using them.
+    static std::size_t drain();
+    // How many objects are waiting.
+    static std::size_t pending();
+};
+
+} // namespace kiln
