@@ -139,7 +139,7 @@ bool callScript(lua_State* L, int handler, int argc, const Args& args) {
     ScriptCall call{handler, argc, [](lua_State* s, const void* a) { (*static_cast<const Args*>(a))(s); }, &args,
                     false};
     const int top = lua_gettop(L);
-    ScriptCallScope scope;
+    kiln::ScriptCallScope scope;
     lua_cpcall(L, runScriptCall, &call);
     lua_settop(L, top);
     return call.answer;
