@@ -482,9 +482,11 @@ bool AssetsManager::downLoad(Job* job) {
         auto* self = static_cast<AssetsManager*>(p);
         int percent = total > 0 ? static_cast<int>(static_cast<double>(now) / static_cast<double>(total) * 100) : 0;
         if (self->_lastPercent.exchange(percent) != percent) {
-            WorkerThreads::post([self] {
+            // The value that changed, not the latest: two posts the main thread
+            // runs late would otherwise report the same percent twice.
+            WorkerThreads::post([self, percent] {
                 if (self->_delegate) {
-                    self->_delegate->onProgress(self->_lastPercent.load());
+                    self->_delegate->onProgress(percent);
                 }
             });
         }

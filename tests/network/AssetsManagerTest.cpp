@@ -1,5 +1,6 @@
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NetworkTestSupport.h"
@@ -133,6 +134,38 @@ TEST_F(AssetsManagerTest, APackageUpdateUnpacksIntoTheStorageFolder) {
     EXPECT_FALSE(_manager->checkUpdate());
     EXPECT_EQ(countInSearchPaths(_storage), 1u);
     EXPECT_EQ(_server.requestsFor("/package.zip").size(), 1u);
+}
+
+// The main thread may run the posted progress reports long after the transfer
+// moved on: each still reports the percent it was posted for.
+TEST_F(AssetsManagerTest, ProgressReportedLateStillCountsUp) {
+    std::string zip = _tmp.path + "/v.zip";
+    ASSERT_TRUE(writeZip(zip, {{"top.txt", "top"}, {"big.bin", std::string(200000, 'p')}}));
+    std::string package = readWholeFile(zip);
+    std::string body = "2.0\nmd5:" + md5Hex(package) + "\n";
+    _server.route("/version", [body](const TestHttpRequest&) { return TestHttpReply::text(200, "OK", body); });
+    _server.route("/package.zip", [package](const TestHttpRequest& r) {
+        TestHttpReply reply = TestHttpReply::file(r, package);
+        reply.trickleBytes = package.size() / 8 + 1;
+        reply.trickleDelayMs = 5;
+        return reply;
+    });
+    make();
+    _manager->update();
+    ASSERT_TRUE(pumpUntil([&] { return !_server.requestsFor("/package.zip").empty(); }));
+    // Nothing posted runs until the worker has the whole package.
+    const std::string whole = _storage + AssetsManager::TEMP_PACKAGE_FILE_NAME;
+    for (int i = 0; i < 1000 && !fileExists(whole); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fileExists(whole));
+    ASSERT_TRUE(pumpUntil([&] { return _recorder.ended() && !_manager->isDownloading(); }));
+    EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
+    ASSERT_GT(_recorder.percents.size(), 2u);
+    for (size_t i = 1; i < _recorder.percents.size(); ++i) {
+        EXPECT_LT(_recorder.percents[i - 1], _recorder.percents[i]);
+    }
+    EXPECT_EQ(_recorder.percents.back(), 100);
 }
 
 TEST_F(AssetsManagerTest, BadPackagesNeverReachTheStorageFolder) {
