@@ -6,16 +6,21 @@
 #   bench/bunnymark.sh                 # 1000, 10000 and 50000 bunnies
 #   COUNTS="500 2000" bench/bunnymark.sh
 #
-# Two measures per engine and count:
+# Measures per engine and count, each the median over REPEATS measures, the
+# two engines' measures alternating (the machine may be shared):
 #   wall/frame  (time of a long run - time of a short run) / (frames between):
 #               start-up and shutdown cancel out, and every frame's GL work is
 #               counted even when the driver defers it.
 #   in-script   median frame time and median Lua times, printed by the scenes
 #               themselves (os.clock). Without presenting, the frame median
 #               misses deferred GL work; see wall/frame.
+#   peak RSS    the process's peak resident memory (VmHWM), which both scenes
+#               read from /proc at their last frame, before the exit (and
+#               before the client's screenshot).
 #
 # Settings (environment):
 #   COUNTS          bunny counts to run (default "1000 10000 50000")
+#   REPEATS         measures of each engine per count (default 3)
 #   BUNNY_FRAMES    frames of the long run (default 120); the short run has a
 #                   third of them
 #   BUNNY_WARMUP    frames the scenes leave out of their own timings (default 10)
@@ -34,6 +39,7 @@ cd "$(dirname "$0")/.."
 source bench/lib.sh
 
 COUNTS=${COUNTS:-"1000 10000 50000"}
+REPEATS=${REPEATS:-3}
 LONG=${BUNNY_FRAMES:-120}
 SHORT=$((LONG / 3))
 export BUNNY_WARMUP=${BUNNY_WARMUP:-10}
@@ -55,42 +61,42 @@ run_love() {
     BUNNIES="$1" BUNNY_FRAMES="$2" bench_love "${BENCH_OUT}/love"
 }
 
-format='%8s | %9s %9s %8s %8s %7s | %9s %9s %8s %8s %7s | %6s %6s'
+format='%8s | %9s %9s %8s %8s %8s | %9s %9s %8s %8s %8s | %6s %6s'
 rows=()
-declare -A rss
+declare -A peak
 for n in ${COUNTS}; do
     echo "bunnymark: ${n} bunnies..." >&2
-    bench_measure run_kiln "${SHORT}" "${LONG}" "${n}"
-    kiln="${RESULT}"; kw="${PER_FRAME}"
-    bench_measure run_love "${SHORT}" "${LONG}" "${n}"
-    love="${RESULT}"; lw="${PER_FRAME}"
-    rss[kiln,${n}]=$(bench_field rss_mb "${kiln}")
-    rss[love,${n}]=$(bench_field rss_mb "${love}")
-    rows+=("$(printf "${format}" "${n}" "${kw}" "$(bench_field median_frame_ms "${kiln}")" \
-        "$(bench_field median_move_ms "${kiln}")" "$(bench_field median_handoff_ms "${kiln}")" "${rss[kiln,${n}]}" \
-        "${lw}" "$(bench_field median_frame_ms "${love}")" "$(bench_field median_move_ms "${love}")" \
-        "$(bench_field median_handoff_ms "${love}")" "${rss[love,${n}]}" \
-        "$(bench_ratio "${kw}" "${lw}")" "$(bench_ratio "$(bench_field median_move_ms "${kiln}")" "$(bench_field median_move_ms "${love}")")")")
+    bench_repeat "${n} bunnies" "${SHORT}" "${LONG}" "${n}"
+    peak[kiln,${n}]=$(bench_field_median peak_rss_mb "${KILN_LINES[@]}")
+    peak[love,${n}]=$(bench_field_median peak_rss_mb "${LOVE_LINES[@]}")
+    kmove=$(bench_field_median median_move_ms "${KILN_LINES[@]}")
+    lmove=$(bench_field_median median_move_ms "${LOVE_LINES[@]}")
+    rows+=("$(printf "${format}" "${n}" "${KILN_WALL}" "$(bench_field_median median_frame_ms "${KILN_LINES[@]}")" \
+        "${kmove}" "$(bench_field_median median_handoff_ms "${KILN_LINES[@]}")" "${peak[kiln,${n}]}" \
+        "${LOVE_WALL}" "$(bench_field_median median_frame_ms "${LOVE_LINES[@]}")" "${lmove}" \
+        "$(bench_field_median median_handoff_ms "${LOVE_LINES[@]}")" "${peak[love,${n}]}" \
+        "$(bench_ratio "${KILN_WALL}" "${LOVE_WALL}")" "$(bench_ratio "${kmove}" "${lmove}")")")
 done
 
 echo
 bench_mode_line
-echo "ms per frame: wall = differential wall time (${SHORT} vs ${LONG} frames); frame, move and hand-off" \
-     "are the scenes' own medians (move: the same Lua code on both sides; hand-off: setPosition per bunny" \
-     "in Kiln, love.graphics.draw per bunny in LÖVE, which batches inside the call)."
+echo "ms per frame: wall = median of ${REPEATS} differential wall times (${SHORT} vs ${LONG} frames); frame, move and" \
+     "hand-off are medians over the ${REPEATS} long runs of the scenes' own medians (move: the same Lua code on both" \
+     "sides; hand-off: setPosition per bunny in Kiln, love.graphics.draw per bunny in LÖVE, which batches inside the call)."
+echo "peak MB = peak resident memory (VmHWM) at the last frame, median over the long runs."
 printf "${format}\n" "" "Kiln" "" "" "" "" "LOVE 11.4" "" "" "" "" "Kiln/LOVE" ""
-printf "${format}\n" "bunnies" "wall" "frame" "move" "hand-off" "RSS MB" "wall" "frame" "move" "hand-off" "RSS MB" "wall" "move"
+printf "${format}\n" "bunnies" "wall" "frame" "move" "hand-off" "peak MB" "wall" "frame" "move" "hand-off" "peak MB" "wall" "move"
 for row in "${rows[@]}"; do
     echo "${row}"
 done
-# Memory per sprite: the growth of the resident memory between the smallest
-# and the largest count, per added bunny.
+# Memory per sprite: the growth of the peak resident memory between the
+# smallest and the largest count, per added bunny.
 set -- ${COUNTS}
 first=$1
 last=${!#}
 if [[ "${first}" != "${last}" ]]; then
     for engine in kiln love; do
-        awk -v a="${rss[${engine},${first}]}" -v b="${rss[${engine},${last}]}" -v n=$((last - first)) -v e="${engine}" \
-            'BEGIN { if (a != "" && b != "") printf "%s: %.0f bytes of resident memory per added bunny (%d to %d)\n", e, (b - a) * 1048576 / n, '"${first}"', '"${last}"' }'
+        awk -v a="${peak[${engine},${first}]}" -v b="${peak[${engine},${last}]}" -v n=$((last - first)) -v e="${engine}" \
+            'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%s: %.0f bytes of peak resident memory per added bunny (%d to %d)\n", e, (b - a) * 1048576 / n, '"${first}"', '"${last}"' }'
     done
 fi

@@ -8,7 +8,8 @@
 #   bench/labelmark.sh                          # 100, 1000 and 5000 labels
 #   COUNTS="100 1000" MODES=changing FONTS=ttf bench/labelmark.sh
 #
-# Two measures per engine, case and count:
+# Two measures per engine, case and count, each the median over REPEATS
+# measures, the two engines' measures alternating (the machine may be shared):
 #   wall/frame  (time of a long run - time of a short run) / (frames between):
 #               start-up cancels out and every frame's GL work is counted.
 #   frame med   median frame time printed by the scenes (os.clock).
@@ -17,11 +18,12 @@
 # the client's only the setString calls, so the two do not measure the same.
 #
 # Settings (environment): COUNTS, MODES ("changing static"), FONTS
-# ("ttf bitmap"), LABEL_FRAMES (long run, default 90; the short run has a
-# third), LABEL_WARMUP (default 10), BENCH_PRESENT (window or none, see
-# bench/lib.sh), LP_NUM_THREADS (llvmpipe threads, default 0), BENCH_DIR and
-# BENCH_BUILD (which client runs, see bench/lib.sh). Longer runs
-# (LABEL_FRAMES=300) leave the first frames' cost out of the comparison.
+# ("ttf bitmap"), REPEATS (measures of each engine per case, default 3),
+# LABEL_FRAMES (long run, default 90; the short run has a third), LABEL_WARMUP
+# (default 10), BENCH_PRESENT (window or none, see bench/lib.sh),
+# LP_NUM_THREADS (llvmpipe threads, default 0), BENCH_DIR and BENCH_BUILD
+# (which client runs, see bench/lib.sh). Longer runs (LABEL_FRAMES=300) leave
+# the first frames' cost out of the comparison.
 BENCH_NAME=labelmark
 cd "$(dirname "$0")/.."
 source bench/lib.sh
@@ -29,6 +31,7 @@ source bench/lib.sh
 COUNTS=${COUNTS:-"100 1000 5000"}
 MODES=${MODES:-"changing static"}
 FONTS=${FONTS:-"ttf bitmap"}
+REPEATS=${REPEATS:-3}
 LONG=${LABEL_FRAMES:-90}
 SHORT=$((LONG / 3))
 export LABEL_WARMUP=${LABEL_WARMUP:-10}
@@ -68,21 +71,23 @@ for font in ${FONTS}; do
         export LABEL_FONT="${font}" LABEL_MODE="${mode}"
         for n in ${COUNTS}; do
             echo "labelmark: ${font} ${mode} ${n} labels..." >&2
-            bench_measure run_kiln "${SHORT}" "${LONG}" "${n}"
-            kiln="${RESULT}"; kw="${PER_FRAME}"
-            bench_measure run_love "${SHORT}" "${LONG}" "${n}"
-            love="${RESULT}"; lw="${PER_FRAME}"
-            rows+=("$(printf "${format}" "${font}" "${mode}" "${n}" "${kw}" "$(bench_field median_frame_ms "${kiln}")" \
-                "$(bench_field early_faults_per_frame "${kiln}")" "$(bench_field faults_per_frame "${kiln}")" \
-                "${lw}" "$(bench_field median_frame_ms "${love}")" "$(bench_ratio "${kw}" "${lw}")")")
+            bench_repeat "${font} ${mode} ${n}" "${SHORT}" "${LONG}" "${n}"
+            rows+=("$(printf "${format}" "${font}" "${mode}" "${n}" "${KILN_WALL}" \
+                "$(bench_field_median median_frame_ms "${KILN_LINES[@]}")" \
+                "$(bench_field_median early_faults_per_frame "${KILN_LINES[@]}")" \
+                "$(bench_field_median faults_per_frame "${KILN_LINES[@]}")" \
+                "${LOVE_WALL}" "$(bench_field_median median_frame_ms "${LOVE_LINES[@]}")" \
+                "$(bench_ratio "${KILN_WALL}" "${LOVE_WALL}")")")
         done
     done
 done
 
 echo
 bench_mode_line
-echo "ms per frame: wall = differential wall time (${SHORT} vs ${LONG} frames), frame med = the scenes' own medians."
-echo "faults = the client's minor page faults per frame, over frames 1-60 (early) and from frame 60 on (steady)."
+echo "ms per frame: wall = median of ${REPEATS} differential wall times (${SHORT} vs ${LONG} frames), frame med = median" \
+     "over the ${REPEATS} long runs of the scenes' own medians."
+echo "faults = the client's minor page faults per frame, over frames 1-60 (early) and from frame 60 on (steady);" \
+     "medians over the long runs."
 printf "${format}\n" "" "" "" "Kiln" "" "faults" "" "LOVE 11.4" "" "Kiln/LOVE"
 printf "${format}\n" "font" "text" "labels" "wall" "frame med" "early" "steady" "wall" "frame med" "wall"
 for row in "${rows[@]}"; do

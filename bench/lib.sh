@@ -100,15 +100,19 @@ bench_love_scene() {
 }
 
 # bench_tarn ROOT FRAMES: runs the client on a scene folder for FRAMES frames
-# (plus the one that prints) and prints its result line.
+# (plus the one that prints) and prints its result line. The client writes a
+# screenshot of its last frame, which finishes its GL work when it draws
+# headless; a script whose measure that extra work would skew (a single run's
+# wall time, with LÖVE writing none) sets BENCH_SCREENSHOT=off.
 bench_tarn() {
-    local mode=(--window) envs=()
+    local mode=(--window) envs=() shot=(--screenshot "${BENCH_OUT}/kiln.png")
     if [[ "${BENCH_PRESENT}" == none ]]; then
         mode=(--headless)
         envs=(EGL_PLATFORM=surfaceless)
     fi
+    [[ "${BENCH_SCREENSHOT:-on}" == off ]] && shot=()
     env "${envs[@]}" "${BENCH_DIR}/app/tarn" "${mode[@]}" --resource-root "$1" \
-        --frames $(($2 + 1)) --fixed-dt 0.016666 --screenshot "${BENCH_OUT}/kiln.png" \
+        --frames $(($2 + 1)) --fixed-dt 0.016666 "${shot[@]}" \
         --writable-path "${BENCH_OUT}/writable" 2>&1 | grep "${BENCH_NAME}:" || true
 }
 
@@ -144,14 +148,53 @@ bench_measure() {
     fi
 }
 
+# bench_repeat LABEL SHORT LONG ARGS...: measures the script's run_kiln and
+# run_love (each called as FUNCTION ARGS... FRAMES) with bench_measure,
+# REPEATS times each, alternating: on a shared machine a busy spell then falls
+# on both engines rather than on one, and the medians leave it out. Sets
+# KILN_LINES and LOVE_LINES (the long runs' result lines, for
+# bench_field_median), KILN_WALLS and LOVE_WALLS (the differential wall times,
+# ms per frame) and KILN_WALL and LOVE_WALL (their medians).
+bench_repeat() {
+    local label=$1 r
+    shift
+    if ! [[ "${REPEATS}" =~ ^[1-9][0-9]*$ ]]; then
+        echo "${BENCH_NAME}: REPEATS must be a positive whole number" >&2
+        exit 2
+    fi
+    KILN_LINES=(); LOVE_LINES=(); KILN_WALLS=(); LOVE_WALLS=()
+    for ((r = 0; r < REPEATS; ++r)); do
+        bench_measure run_kiln "$@"
+        KILN_LINES+=("${RESULT}"); KILN_WALLS+=("${PER_FRAME}")
+        bench_measure run_love "$@"
+        LOVE_LINES+=("${RESULT}"); LOVE_WALLS+=("${PER_FRAME}")
+    done
+    KILN_WALL=$(bench_median "${KILN_WALLS[@]}")
+    LOVE_WALL=$(bench_median "${LOVE_WALLS[@]}")
+    echo "${BENCH_NAME}: ${label} wall ms per frame: Kiln ${KILN_WALLS[*]}; LOVE ${LOVE_WALLS[*]}" >&2
+}
+
 # bench_ratio A B: A / B with two decimals, or "-".
 bench_ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "-" }'
 }
 
-# bench_median VALUE...
+# bench_median VALUE...: the median of the numbers among VALUE (the lower
+# middle one of an even count); "-" when there is none (a run that printed no
+# result, or a field its line lacks).
 bench_median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+    printf '%s\n' "$@" | awk '/^-?[0-9]+(\.[0-9]*)?$/' | sort -g |
+        awk '{ v[NR] = $1 } END { if (NR > 0) print v[int((NR + 1) / 2)]; else print "-" }'
+}
+
+# bench_field_median NAME LINE...: the median of a field over result lines.
+bench_field_median() {
+    local name=$1 line values=()
+    shift
+    for line in "$@"; do
+        values+=("$(bench_field "${name}" "${line}")")
+    done
+    bench_median "${values[@]}"
 }
 
 # bench_mode_line: says how the figures were taken.

@@ -64,26 +64,18 @@ for c in ${CASES}; do
     emitters=${c%x*}
     particles=${c#*x}
     echo "particlemark: ${emitters} x ${particles}..." >&2
-    # The machine may be shared: the engines alternate and the medians count.
-    kws=(); lws=()
-    for ((r = 0; r < REPEATS; ++r)); do
-        bench_measure run_kiln "${SHORT}" "${LONG}" "${emitters}" "${particles}"
-        kiln="${RESULT}"; kws+=("${PER_FRAME}")
-        bench_measure run_love "${SHORT}" "${LONG}" "${emitters}" "${particles}"
-        love="${RESULT}"; lws+=("${PER_FRAME}")
-    done
-    kw=$(bench_median "${kws[@]}")
-    lw=$(bench_median "${lws[@]}")
-    echo "particlemark: ${c} wall runs: Kiln ${kws[*]}; LOVE ${lws[*]}" >&2
-    rows+=("$(printf "${format}" "${c}" "${kw}" "$(bench_field median_frame_ms "${kiln}")" "$(bench_field living "${kiln}")" \
-        "$(bench_field faults_per_frame "${kiln}")" \
-        "${lw}" "$(bench_field median_frame_ms "${love}")" "$(bench_field living "${love}")" "$(bench_ratio "${kw}" "${lw}")")")
+    bench_repeat "${c}" "${SHORT}" "${LONG}" "${emitters}" "${particles}"
+    rows+=("$(printf "${format}" "${c}" "${KILN_WALL}" "$(bench_field_median median_frame_ms "${KILN_LINES[@]}")" \
+        "$(bench_field_median living "${KILN_LINES[@]}")" "$(bench_field_median faults_per_frame "${KILN_LINES[@]}")" \
+        "${LOVE_WALL}" "$(bench_field_median median_frame_ms "${LOVE_LINES[@]}")" \
+        "$(bench_field_median living "${LOVE_LINES[@]}")" "$(bench_ratio "${KILN_WALL}" "${LOVE_WALL}")")")
 done
 
 echo
 bench_mode_line
-echo "ms per frame: wall = median of ${REPEATS} differential wall times (${SHORT} vs ${LONG} frames), med = the last run's own median."
-echo "faults = the client's minor page faults per frame from frame 60 on (the long run's)."
+echo "ms per frame: wall = median of ${REPEATS} differential wall times (${SHORT} vs ${LONG} frames), frame med = median" \
+     "over the ${REPEATS} long runs of the scenes' own medians."
+echo "faults = the client's minor page faults per frame from frame 60 on (median over the long runs)."
 printf "${format}\n" "" "Kiln" "" "" "" "LOVE 11.4" "" "" "Kiln/LOVE"
 printf "${format}\n" "emitters" "wall" "frame med" "living" "faults" "wall" "frame med" "living" "wall"
 for row in "${rows[@]}"; do

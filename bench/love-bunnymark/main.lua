@@ -22,15 +22,16 @@ local function random()
     return seed / 2147483648
 end
 
--- The resident memory of the process in MB (Linux), for the memory comparison.
-local function residentMB()
+-- The peak resident memory of the process so far in MB (Linux: VmHWM), for
+-- the memory comparison; read at the last frame, so it covers the whole run.
+local function peakResidentMB()
     local file = io.open("/proc/self/status", "r")
     if not file then
         return 0
     end
     local text = file:read("*a")
     file:close()
-    local kb = tonumber(text:match("VmRSS:%s*(%d+)")) or 0
+    local kb = tonumber(text:match("VmHWM:%s*(%d+)")) or 0
     return kb / 1024
 end
 
@@ -124,9 +125,9 @@ function love.draw()
     end
     if frame == FRAMES then
         print(string.format("bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_move_ms=%.3f "
-            .. "median_handoff_ms=%.3f rss_mb=%.1f",
+            .. "median_handoff_ms=%.3f peak_rss_mb=%.1f",
             COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(moveTimes) * 1000,
-            median(handoffTimes) * 1000, residentMB()))
+            median(handoffTimes) * 1000, peakResidentMB()))
         io.stdout:flush()
         love.event.quit()
     end

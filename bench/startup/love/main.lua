@@ -1,6 +1,7 @@
--- Start-up scene: at its first frame it prints the shared libraries the
--- process has mapped and its resident memory, read from /proc (Linux), and
--- quits. Run by bench/startup.sh.
+-- Start-up scene: two empty frames, like the client's. In the second it
+-- prints the shared libraries the process has mapped and its resident
+-- memory, read from /proc (Linux), and quits after presenting it. Run by
+-- bench/startup.sh.
 
 local function report()
     local names, count = {}, 0
@@ -24,11 +25,14 @@ local function report()
     print(string.format("startup: libraries=%d rss_mb=%.1f", count, rss / 1024))
 end
 
-local reported = false
+local frames = 0
 function love.draw()
-    if not reported then
-        reported = true
+    frames = frames + 1
+    if frames == 2 then
         report()
         love.event.quit()
     end
 end
+
+-- The shared comparison loop (bench/love-common/run.lua, copied beside this file).
+require("bench_run")

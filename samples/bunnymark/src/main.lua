@@ -18,15 +18,16 @@ function __G__TRACKBACK__(message)
     return message
 end
 
--- The resident memory of the process in MB (Linux), for the memory comparison.
-local function residentMB()
+-- The peak resident memory of the process so far in MB (Linux: VmHWM), for
+-- the memory comparison; read at the last frame, so it covers the whole run.
+local function peakResidentMB()
     local file = io.open("/proc/self/status", "r")
     if not file then
         return 0
     end
     local text = file:read("*a")
     file:close()
-    local kb = tonumber(text:match("VmRSS:%s*(%d+)")) or 0
+    local kb = tonumber(text:match("VmHWM:%s*(%d+)")) or 0
     return kb / 1024
 end
 
@@ -154,9 +155,9 @@ local function median(values)
         if frame == FRAMES then
             release_print(string.format(
                 "bunnymark: bunnies=%d frames=%d median_frame_ms=%.3f mean_frame_ms=%.3f median_move_ms=%.3f "
-                    .. "median_handoff_ms=%.3f rss_mb=%.1f",
+                    .. "median_handoff_ms=%.3f peak_rss_mb=%.1f",
                 COUNT, #frameTimes, median(frameTimes) * 1000, mean(frameTimes) * 1000, median(moveTimes) * 1000,
-                median(handoffTimes) * 1000, residentMB()))
+                median(handoffTimes) * 1000, peakResidentMB()))
         end
     end
     layer:scheduleUpdateWithPriorityLua(update, 0)

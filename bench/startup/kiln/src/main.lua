@@ -1,6 +1,7 @@
--- Start-up scene: one frame with nothing on it. At its first frame it prints
--- the shared libraries the process has mapped and its resident memory, read
--- from /proc (Linux). Run by bench/startup.sh.
+-- Start-up scene: nothing on it. At its first update, in the client's second
+-- frame, it prints the shared libraries the process has mapped and its
+-- resident memory, read from /proc (Linux). Run by bench/startup.sh (two
+-- frames).
 
 local function report()
     local names, count = {}, 0
