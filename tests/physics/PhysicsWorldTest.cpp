@@ -331,6 +331,9 @@ TEST_F(PhysicsWorldTest, AJointAcrossTwoWorldsIsRemovedByItsOwnWorldAndFreedOnce
              // each space, which must not reach through the joint.
              w.a->setResting(true);
              w.b->setResting(true);
+             w.update(t.scene, 3);
+             w.a->setResting(false);
+             w.b->setResting(false);
              w.update(t.scene, 5);
              if (!t.world->getInfo()->isHeld(w.joint->getInfo()->getConstraints()[0])) {
                  return std::string("the joint acts across two spaces");
