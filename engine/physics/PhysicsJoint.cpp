@@ -58,15 +58,9 @@ void PhysicsJoint::destroy(PhysicsJoint* joint) {
     }
     if (joint->_world) {
         joint->_world->removeJoint(joint, true);
-        return;
+    } else {
+        PhysicsWorld::destroyJoint(joint);
     }
-    if (joint->_bodyA) {
-        joint->_bodyA->removeJoint(joint);
-    }
-    if (joint->_bodyB) {
-        joint->_bodyB->removeJoint(joint);
-    }
-    delete joint;
 }
 
 } // namespace kiln

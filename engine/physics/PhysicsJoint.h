@@ -8,7 +8,8 @@ class PhysicsWorld;
 
 // A link between two bodies through one or two library constraints. Not
 // reference counted: a joint belongs to its world, or outside a world to its
-// two bodies, and is deleted by them or by `destroy`.
+// two bodies, and is deleted by them or by `destroy`. Whoever deletes it, the
+// world that lists it removes it first.
 class PhysicsJoint {
 public:
     virtual ~PhysicsJoint();
@@ -48,6 +49,9 @@ protected:
     bool _enable = false;
     bool _collisionEnable = true;
     bool _destroyMark = false;
+    // How many worlds' queued removals from their space still name the
+    // joint: it is deleted only once the last has run.
+    int _queuedRemovals = 0;
     int _tag = 0;
 
     friend class PhysicsBody;

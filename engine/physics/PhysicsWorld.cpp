@@ -64,13 +64,11 @@ PhysicsWorld::~PhysicsWorld() {
         _delayAddBodies.clear();
         _delayRemoveBodies.clear();
         _delayAddJoints.clear();
-        for (PhysicsJoint* joint : _delayRemoveJoints) {
-            doRemoveJoint(joint);
-            if (joint->_destroyMark) {
-                delete joint;
-            }
+        std::vector<PhysicsJoint*> removes;
+        removes.swap(_delayRemoveJoints);
+        for (PhysicsJoint* joint : removes) {
+            finishJointRemoval(joint);
         }
-        _delayRemoveJoints.clear();
     }
     delete _debugDraw;
     delete _info;
@@ -227,18 +225,11 @@ void PhysicsWorld::removeBody(PhysicsBody* body) {
     if (!body || body->getWorld() != this) {
         return;
     }
+    // Its joints are destroyed, each removed by the world that lists it
+    // (this one, another one or none), so that no world keeps a freed one.
     std::vector<PhysicsJoint*> joints = body->_joints;
     for (PhysicsJoint* joint : joints) {
-        removeJoint(joint, false);
-        if (PhysicsBody* other = joint->otherBody(body)) {
-            other->removeJoint(joint);
-        }
-        if (contains(_delayRemoveJoints, joint)) {
-            joint->_destroyMark = true;
-            physicsObjectGone(joint);
-        } else {
-            delete joint;
-        }
+        PhysicsJoint::destroy(joint);
     }
     body->_joints.clear();
 
@@ -384,6 +375,7 @@ void PhysicsWorld::addJoint(PhysicsJoint* joint) {
 void PhysicsWorld::addJointOrDelay(PhysicsJoint* joint) {
     if (contains(_delayRemoveJoints, joint)) {
         erase(_delayRemoveJoints, joint);
+        --joint->_queuedRemovals;
         return;
     }
     if (!_info->isLocked()) {
@@ -407,12 +399,28 @@ void PhysicsWorld::destroyJoint(PhysicsJoint* joint) {
     if (joint->_bodyB) {
         joint->_bodyB->removeJoint(joint);
     }
-    if (contains(_delayRemoveJoints, joint)) {
+    if (joint->_queuedRemovals > 0) {
         joint->_destroyMark = true;
         // Destroyed for its users now; the library lets go of it later.
         physicsObjectGone(joint);
     } else {
         delete joint;
+    }
+}
+
+void PhysicsWorld::finishJointRemoval(PhysicsJoint* joint) {
+    doRemoveJoint(joint);
+    --joint->_queuedRemovals;
+    if (joint->_destroyMark) {
+        if (joint->_queuedRemovals == 0) {
+            delete joint;
+        }
+        return;
+    }
+    // Taken into another world meanwhile: that world could not place it
+    // while it was still in this space.
+    if (joint->_world && joint->_world != this) {
+        joint->_world->addJointOrDelay(joint);
     }
 }
 
@@ -437,6 +445,7 @@ void PhysicsWorld::removeJointOrDelay(PhysicsJoint* joint) {
         doRemoveJoint(joint);
     } else if (!contains(_delayRemoveJoints, joint)) {
         _delayRemoveJoints.push_back(joint);
+        ++joint->_queuedRemovals;
         _delayDirty = true;
     }
 }
@@ -471,10 +480,7 @@ void PhysicsWorld::updateJoints() {
     std::vector<PhysicsJoint*> removes = _delayRemoveJoints;
     _delayRemoveJoints.clear();
     for (PhysicsJoint* joint : removes) {
-        doRemoveJoint(joint);
-        if (joint->_destroyMark) {
-            delete joint;
-        }
+        finishJointRemoval(joint);
     }
 }
 

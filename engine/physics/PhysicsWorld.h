@@ -116,8 +116,11 @@ protected:
     void syncBody(PhysicsBody* body);
     void syncShape(PhysicsShape* shape);
     bool wantsInSpace(const PhysicsBody* body) const;
-    // Deletes a joint whose removal is done, or marks it when still queued.
-    void destroyJoint(PhysicsJoint* joint);
+    // Unlinks a joint that no world lists from its bodies and deletes it, or
+    // marks it while a world's queued removal still names it.
+    static void destroyJoint(PhysicsJoint* joint);
+    // Runs a queued removal of the joint from the space.
+    void finishJointRemoval(PhysicsJoint* joint);
     void dispatch(PhysicsContact& contact, int code);
 
     Vec2 _gravity{0.0f, -98.0f};

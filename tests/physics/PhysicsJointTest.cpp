@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -8,8 +9,13 @@
 #include <vector>
 
 #include "PhysicsFixture.h"
+#include "physics/EventListenerPhysicsContact.h"
+#include "physics/PhysicsContact.h"
 #include "physics/PhysicsJoints.h"
 #include "physics/chipmunk/PhysicsBodyInfo.h"
+#include "physics/chipmunk/PhysicsJointInfo.h"
+#include "physics/chipmunk/PhysicsWorldInfo.h"
+#include "scene/EventDispatcher.h"
 
 namespace kiln {
 namespace {
@@ -440,6 +446,166 @@ TEST_F(PhysicsJointTest, JointsBetweenBodiesThatCannotRespondWait) {
                 },
                 ::testing::ExitedWithCode(0), "");
         }
+    }
+}
+
+// How many times `needle` occurs in `text`.
+int occurrences(const std::string& text, const std::string& needle) {
+    int count = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// Finite values whose lever arms are about 1e9 long make the mass tensor of
+// a pivot or groove joint singular in the library's arithmetic, and it ends
+// the process at the step ("Unsolvable constraint."): an anchor that far from
+// its body, a body that far from the pivot, or a body that slides that far
+// along a groove later. Such a joint waits out of the library, with one line
+// saying why, until it can be solved again; at 1e8 it is solved as usual.
+// Each case runs in a child process, which that end would kill.
+TEST_F(PhysicsJointTest, JointsTheLibraryCannotSolveWaitUntilItCan) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        std::string name;
+        // Returns what is wrong, if anything.
+        std::function<std::string(PhysicsJointTest& t)> run;
+    };
+    const std::string line = "too far from its bodies";
+    auto held = [](PhysicsJointTest& t, PhysicsJoint* joint) {
+        return t.world->getInfo()->isHeld(joint->getInfo()->getConstraints()[0]);
+    };
+    // A joint of `make` between the fixed body at (100, 100) and the ball at
+    // `ballAt` (the library aborts at these places with V = 1e9) waits
+    // exactly when `v` is 1e9, and the ball stays finite.
+    auto fixedCase = [&](float v, Vec2 ballAt, std::function<PhysicsJoint*(PhysicsBody*, PhysicsBody*, float)> make) {
+        return [=](PhysicsJointTest& t) -> std::string {
+            t.top->getNode()->setPosition(100, 100);
+            t.ball->getNode()->setPosition(ballAt);
+            PhysicsJoint* joint = make(t.top, t.ball, v);
+            if (!joint) {
+                return "no joint made";
+            }
+            t.world->addJoint(joint);
+            t.updates(20);
+            const bool waits = held(t, joint);
+            expectFiniteBall(t.ball);
+            if (waits != (v >= 1e9f)) {
+                return waits ? "a joint the library can solve waits" : "the joint was not kept out";
+            }
+            return "";
+        };
+    };
+    auto pin = [](PhysicsBody* a, PhysicsBody* b, float v) -> PhysicsJoint* {
+        return PhysicsJointPin::construct(a, b, Vec2(v, v));
+    };
+    auto groove = [](PhysicsBody* a, PhysicsBody* b, float v) -> PhysicsJoint* {
+        return PhysicsJointGroove::construct(a, b, Vec2(0, 0), Vec2(10, 0), Vec2(v, v));
+    };
+    auto farBody = [](PhysicsBody* a, PhysicsBody* b, float) -> PhysicsJoint* {
+        return PhysicsJointPin::construct(a, b, Vec2(150, 150));
+    };
+    const std::vector<Case> cases = {
+        {"pin pivot 1e9 away", fixedCase(1e9f, Vec2(200, 200), pin)},
+        {"pin pivot 1e8 away", fixedCase(1e8f, Vec2(200, 200), pin)},
+        {"groove anchor 1e9 away", fixedCase(1e9f, Vec2(200, 200), groove)},
+        {"groove anchor 1e8 away", fixedCase(1e8f, Vec2(200, 200), groove)},
+        {"ball 1e9 away from the pivot", fixedCase(1e9f, Vec2(1e9f, 1e9f), farBody)},
+        {"ball 1e8 away from the pivot", fixedCase(1e8f, Vec2(1e8f, 1e8f), farBody)},
+        {"ball slides 1e9 along a groove and is brought back",
+         [&](PhysicsJointTest& t) -> std::string {
+             // Two free bodies; the groove of `a` runs through its centre
+             // and far both ways, and holds the ball's centre.
+             t.world->setGravity(Vec2::ZERO);
+             PhysicsBody* a = PhysicsBody::createCircle(5);
+             PhysicsBody* b = PhysicsBody::createCircle(5);
+             t.addBodyNode(a, Vec2(0, 0));
+             t.addBodyNode(b, Vec2(20, 20));
+             PhysicsJoint* joint = PhysicsJointGroove::construct(a, b, Vec2(-2e9f, -2e9f), Vec2(2e9f, 2e9f), Vec2());
+             t.world->addJoint(joint);
+             t.updates(5);
+             if (held(t, joint)) {
+                 return "waits near its body";
+             }
+             b->setVelocity(Vec2(6e10f, 6e10f));  // 1e9 along the groove at the next step
+             t.updates(5);
+             if (!held(t, joint) || b->getPosition().x < 1e9f) {
+                 return "not kept out while the ball is far";
+             }
+             b->getNode()->setPosition(20, 20);
+             b->setVelocity(Vec2(50, -50));  // across the groove
+             t.updates(30);
+             if (held(t, joint)) {
+                 return "still kept out once the ball is back";
+             }
+             // The groove turns with `a`: the ball stays on it in a's frame.
+             const Vec2 d = a->world2Local(b->getPosition());
+             if (std::fabs(d.x - d.y) > 1) {
+                 return "the groove does not hold the ball again";
+             }
+             return "";
+         }},
+        {"ball put 1e9 along a groove by a contact listener inside the step",
+         [&](PhysicsJointTest& t) -> std::string {
+             // The library has moved the bodies when the listener runs: the
+             // check before the step cannot foresee this move.
+             t.world->setGravity(Vec2::ZERO);
+             PhysicsBody* a = PhysicsBody::createCircle(5);
+             PhysicsBody* b = PhysicsBody::createCircle(5);
+             PhysicsBody* post = PhysicsBody::createCircle(5);
+             post->setDynamic(false);
+             t.addBodyNode(a, Vec2(0, 0));
+             t.addBodyNode(b, Vec2(20, 20));
+             t.addBodyNode(post, Vec2(40, 40));
+             b->setContactTestBitmask(-1);
+             post->setContactTestBitmask(-1);
+             bool thrown = false;
+             auto* listener = EventListenerPhysicsContact::create();
+             listener->onContactBegin = [&](PhysicsContact&) {
+                 if (!thrown) {
+                     thrown = true;
+                     b->getNode()->setPosition(1e9f, 1e9f);
+                 }
+                 return true;
+             };
+             t.scene->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+             PhysicsJoint* joint = PhysicsJointGroove::construct(a, b, Vec2(-2e9f, -2e9f), Vec2(2e9f, 2e9f), Vec2());
+             t.world->addJoint(joint);
+             b->setVelocity(Vec2(300, 300));
+             t.updates(30);
+             if (!thrown) {
+                 return "the ball never touched the post";
+             }
+             if (!held(t, joint)) {
+                 return "not kept out after the throw";
+             }
+             b->getNode()->setPosition(10, 10);
+             b->setVelocity(Vec2(-50, 50));  // across the groove
+             t.updates(30);
+             const Vec2 d = a->world2Local(b->getPosition());
+             if (held(t, joint) || std::fabs(d.x - d.y) > 1) {
+                 return "the groove does not hold the ball again";
+             }
+             return "";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                testing::internal::CaptureStdout();
+                std::string wrong = c.run(*this);
+                const std::string out = testing::internal::GetCapturedStdout();
+                const int lines = occurrences(out, line);
+                const bool waited = c.name.find("1e8") == std::string::npos;
+                if (wrong.empty() && lines != (waited ? 1 : 0)) {
+                    wrong = std::to_string(lines) + " lines about the wait";
+                }
+                std::fprintf(stderr, "%s\n%s", wrong.c_str(), out.c_str());
+                std::_Exit(wrong.empty() && !HasFailure() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -2,13 +2,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "PhysicsFixture.h"
 #include "physics/PhysicsContact.h"
 #include "physics/PhysicsJoints.h"
 #include "physics/PhysicsShapeCircle.h"
 #include "physics/chipmunk/PhysicsBodyInfo.h"
+#include "physics/chipmunk/PhysicsJointInfo.h"
 #include "physics/chipmunk/PhysicsWorldInfo.h"
 
 namespace kiln {
@@ -205,6 +209,196 @@ TEST_F(PhysicsWorldTest, DestroyingTheSceneLeavesItsBodiesFree) {
     EXPECT_FALSE(body->getInfo()->isInSpace());
     EXPECT_EQ(body->getReferenceCount(), 1u);
     body->release();
+}
+
+// A pin joint that counts its deletions.
+class CountedPin : public PhysicsJointPin {
+public:
+    static inline int deletions = 0;
+    ~CountedPin() override { ++deletions; }
+    static CountedPin* make(PhysicsBody* a, PhysicsBody* b, const Vec2& pivot) {
+        auto* joint = new CountedPin();
+        if (!joint->init(a, b) || !joint->getInfo()->addPivot(*a->getInfo(), *b->getInfo(), pivot)) {
+            std::abort();
+        }
+        return joint;
+    }
+};
+
+// Two physics scenes; a joint listed by the first world joins its body `a`
+// to the second world's body `b`.
+struct TwoWorlds {
+    Scene* other = nullptr;
+    PhysicsWorld* otherWorld = nullptr;
+    PhysicsBody* a = nullptr;
+    PhysicsBody* b = nullptr;
+    PhysicsJoint* joint = nullptr;
+
+    void update(Scene* scene, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (scene) {
+                scene->update(1.0f / 60);
+            }
+            if (other) {
+                other->update(1.0f / 60);
+            }
+        }
+    }
+};
+
+// Whatever goes first (either body, either world), the joint is removed by
+// the world that lists it, freed once, and no world keeps it (nor its
+// constraint). Each order runs in a child process, which a world that kept
+// a freed joint would end.
+TEST_F(PhysicsWorldTest, AJointAcrossTwoWorldsIsRemovedByItsOwnWorldAndFreedOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Order {
+        const char* name;
+        // Returns what is wrong, if anything.
+        std::function<std::string(PhysicsWorldTest& t, TwoWorlds& w)> run;
+    };
+    auto unlisted = [](PhysicsWorldTest& t, TwoWorlds& w) -> std::string {
+        if (!t.world->getAllJoints().empty()) {
+            return "the first world still lists the joint";
+        }
+        if (!w.otherWorld->getAllJoints().empty()) {
+            return "the second world lists a joint";
+        }
+        if (!w.a->getJoints().empty() || !w.b->getJoints().empty()) {
+            return "a body still lists the joint";
+        }
+        return CountedPin::deletions == 1 ? "" : "deleted " + std::to_string(CountedPin::deletions) + " times";
+    };
+    const std::vector<Order> orders = {
+        {"the other body leaves its world",
+         [&](PhysicsWorldTest& t, TwoWorlds& w) {
+             w.b->removeFromWorld();
+             return unlisted(t, w);
+         }},
+        {"the joint's own world's body leaves it",
+         [&](PhysicsWorldTest& t, TwoWorlds& w) {
+             w.a->removeFromWorld();
+             return unlisted(t, w);
+         }},
+        {"both bodies fixed, then the other body leaves, then the first moves again",
+         [&](PhysicsWorldTest& t, TwoWorlds& w) {
+             w.a->setDynamic(false);
+             w.b->setDynamic(false);
+             w.update(t.scene, 3);
+             w.b->removeFromWorld();
+             w.a->setDynamic(true);
+             return unlisted(t, w);
+         }},
+        {"the other body leaves while the first world is locked",
+         [&](PhysicsWorldTest& t, TwoWorlds& w) {
+             t.world->queryPoint(
+                 [&](PhysicsWorld&, PhysicsShape&, void*) {
+                     w.b->removeFromWorld();
+                     return false;
+                 },
+                 w.a->getPosition(), nullptr);
+             w.update(t.scene, 1);  // runs the queued removal
+             return unlisted(t, w);
+         }},
+        {"the second world is destroyed first",
+         [&](PhysicsWorldTest& t, TwoWorlds& w) {
+             w.b->retain();  // outlives its world
+             w.other->release();
+             w.other = nullptr;
+             PoolManager::getInstance()->getCurrentPool()->clear();
+             if (w.b->getWorld() || t.world->getAllJoints().size() != 1 || CountedPin::deletions != 0) {
+                 return std::string("the joint did not stay with the first world");
+             }
+             w.update(t.scene, 3);
+             t.scene->release();
+             t.scene = nullptr;
+             PoolManager::getInstance()->getCurrentPool()->clear();
+             const bool freed = w.b->getJoints().empty() && CountedPin::deletions == 1;
+             w.b->release();
+             return std::string(freed ? "" : "the first world did not free the joint once");
+         }},
+        {"the first world is destroyed first",
+         [&](PhysicsWorldTest& t, TwoWorlds& w) {
+             t.scene->release();
+             t.scene = nullptr;
+             PoolManager::getInstance()->getCurrentPool()->clear();
+             return std::string(w.b->getJoints().empty() && CountedPin::deletions == 1 ? "" : "not freed once");
+         }},
+        {"both worlds let bodies rest",
+         [&](PhysicsWorldTest& t, TwoWorlds& w) {
+             // Resting turns on the library's graph of resting bodies in
+             // each space, which must not reach through the joint.
+             w.a->setResting(true);
+             w.b->setResting(true);
+             w.update(t.scene, 3);
+             w.a->setResting(false);
+             w.b->setResting(false);
+             w.update(t.scene, 5);
+             if (!t.world->getInfo()->isHeld(w.joint->getInfo()->getConstraints()[0])) {
+                 return std::string("the joint acts across two spaces");
+             }
+             PhysicsJoint::destroy(w.joint);
+             return unlisted(t, w);
+         }},
+    };
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.name);
+        EXPECT_EXIT(
+            {
+                TwoWorlds w;
+                w.other = Scene::createWithPhysics();
+                w.other->retain();
+                w.otherWorld = w.other->getPhysicsWorld();
+                w.a = PhysicsBody::createBox(Size(10, 10));
+                w.b = PhysicsBody::createBox(Size(10, 10));
+                addBodyNode(w.a, Vec2(100, 100));
+                addBodyNode(w.b, Vec2(120, 100), w.other);
+                w.joint = CountedPin::make(w.a, w.b, Vec2(110, 100));
+                world->addJoint(w.joint);
+                w.update(scene, 4);
+                std::string wrong = order.run(*this, w);
+                // Both worlds step on and go; the joint must not come back.
+                w.update(scene, 4);
+                if (scene) {
+                    scene->release();
+                }
+                if (w.other) {
+                    w.other->release();
+                }
+                PoolManager::getInstance()->getCurrentPool()->clear();
+                if (wrong.empty() && CountedPin::deletions != 1) {
+                    wrong = "deleted " + std::to_string(CountedPin::deletions) + " times in all";
+                }
+                std::fprintf(stderr, "%s\n", wrong.c_str());
+                std::_Exit(wrong.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// A joint acts only while every moving body it joins is simulated by its
+// world: it waits while one is disabled, and acts again once it is back.
+TEST_F(PhysicsWorldTest, AJointWaitsWhileABodyItJoinsIsOutOfTheSimulation) {
+    PhysicsBody* top = PhysicsBody::createCircle(5);
+    top->setDynamic(false);
+    addBodyNode(top, Vec2(100, 200));
+    PhysicsBody* ball = PhysicsBody::createCircle(5);
+    addBodyNode(ball, Vec2(100, 100));
+    PhysicsJoint* pin = PhysicsJointPin::construct(top, ball, Vec2(100, 200));
+    world->addJoint(pin);
+    const cpConstraint* constraint = pin->getInfo()->getConstraints()[0];
+    auto held = [&] { return world->getInfo()->isHeld(constraint); };
+    updates(2);
+    EXPECT_FALSE(held());
+    ball->setEnable(false);
+    updates(2);
+    EXPECT_TRUE(held());
+    EXPECT_EQ(world->getAllJoints().size(), 1u);
+    ball->setEnable(true);
+    ball->setVelocity(Vec2(200, 0));
+    updates(60);
+    EXPECT_FALSE(held());
+    EXPECT_NEAR(ball->getPosition().distance(Vec2(100, 200)), 100, 0.5f);
 }
 
 } // namespace

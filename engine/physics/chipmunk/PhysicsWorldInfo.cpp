@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/Log.h"
 #include "physics/PhysicsContact.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/chipmunk/PhysicsBodyInfo.h"
@@ -99,21 +100,221 @@ void collect(T* item, void* data) {
     static_cast<std::vector<T*>*>(data)->push_back(item);
 }
 
-// Whether the library can solve the constraint: one of its bodies must be
-// able to move (to rotate, for the kinds that act on angles). Between two
-// bodies that cannot, it divides by a zero mass or moment and ends the
-// process ("Unsolvable constraint", "Body's angle is invalid").
-bool solvable(const cpConstraint* c) {
+bool isAngular(const cpConstraint* c) {
+    return cpConstraintIsGearJoint(c) || cpConstraintIsDampedRotarySpring(c) || cpConstraintIsRotaryLimitJoint(c) ||
+           cpConstraintIsRatchetJoint(c) || cpConstraintIsSimpleMotor(c);
+}
+
+bool isMoving(const cpBody* body) { return cpBodyGetType(const_cast<cpBody*>(body)) == CP_BODY_TYPE_DYNAMIC; }
+
+// A body's place as the library's next step of `space` will see it when it
+// solves the constraints: the step first moves the awake bodies of its own
+// space (cpBodyUpdatePosition, reproduced here operation for operation), and
+// leaves every other body where it is. Without a space: where it is now.
+struct Pose {
+    cpVect p;
+    cpTransform t;
+};
+
+Pose poseAtStep(const cpBody* body, const cpSpace* space, cpFloat dt) {
+    if (!space || cpBodyGetType(const_cast<cpBody*>(body)) == CP_BODY_TYPE_STATIC || cpBodyGetSpace(body) != space ||
+        cpBodyIsSleeping(body)) {
+        return {body->p, body->transform};
+    }
+    const cpVect p = cpvadd(body->p, cpvmult(cpvadd(body->v, body->v_bias), dt));
+    const cpFloat a = body->a + (body->w + body->w_bias) * dt;
+    const cpVect rot = cpvforangle(a);
+    const cpVect c = body->cog;
+    return {p, cpTransformNewTranspose(rot.x, -rot.y, p.x - (c.x * rot.x - c.y * rot.y), rot.y, rot.x,
+                                       p.y - (c.x * rot.y + c.y * rot.x))};
+}
+
+// The determinant of the mass tensor the library inverts for pivot and
+// groove joints (k_tensor), in its order of operations, so that it is 0 here
+// exactly when the library's is and it ends the process ("Unsolvable
+// constraint."). Lever arms of about 1e9 make it 0: the masses vanish below
+// the rounding of the arms' squares.
+cpFloat tensorDeterminant(const cpBody* a, const cpBody* b, cpVect r1, cpVect r2) {
+    const cpFloat m_sum = a->m_inv + b->m_inv;
+    cpFloat k11 = m_sum, k12 = 0.0f;
+    cpFloat k21 = 0.0f, k22 = m_sum;
+    const cpFloat a_i_inv = a->i_inv;
+    const cpFloat r1xsq = r1.x * r1.x * a_i_inv;
+    const cpFloat r1ysq = r1.y * r1.y * a_i_inv;
+    const cpFloat r1nxy = -r1.x * r1.y * a_i_inv;
+    k11 += r1ysq;
+    k12 += r1nxy;
+    k21 += r1nxy;
+    k22 += r1xsq;
+    const cpFloat b_i_inv = b->i_inv;
+    const cpFloat r2xsq = r2.x * r2.x * b_i_inv;
+    const cpFloat r2ysq = r2.y * r2.y * b_i_inv;
+    const cpFloat r2nxy = -r2.x * r2.y * b_i_inv;
+    k11 += r2ysq;
+    k12 += r2nxy;
+    k21 += r2nxy;
+    k22 += r2xsq;
+    return k11 * k22 - k12 * k21;
+}
+
+// The lever arms the library's pivot and groove steps (preStep) compute
+// from the bodies' places at the step of `space` (null: from where they are
+// now); false for the other kinds.
+bool leverArms(const cpConstraint* c, const cpSpace* space, cpFloat dt, cpVect& r1, cpVect& r2) {
     const cpBody* a = cpConstraintGetBodyA(c);
     const cpBody* b = cpConstraintGetBodyB(c);
-    const bool angular = cpConstraintIsGearJoint(c) || cpConstraintIsDampedRotarySpring(c) ||
-                         cpConstraintIsRotaryLimitJoint(c) || cpConstraintIsRatchetJoint(c) ||
-                         cpConstraintIsSimpleMotor(c);
-    if (angular) {
-        return a->i_inv > 0.0 || b->i_inv > 0.0;
+    if (cpConstraintIsPivotJoint(c)) {
+        const auto* joint = reinterpret_cast<const cpPivotJoint*>(c);
+        r1 = cpTransformVect(poseAtStep(a, space, dt).t, cpvsub(joint->anchorA, a->cog));
+        r2 = cpTransformVect(poseAtStep(b, space, dt).t, cpvsub(joint->anchorB, b->cog));
+        return true;
     }
-    return a->m_inv > 0.0 || b->m_inv > 0.0;
+    if (cpConstraintIsGrooveJoint(c)) {
+        const auto* joint = reinterpret_cast<const cpGrooveJoint*>(c);
+        const Pose pa = poseAtStep(a, space, dt);
+        const Pose pb = poseAtStep(b, space, dt);
+        const cpVect ta = cpTransformPoint(pa.t, joint->grv_a);
+        const cpVect tb = cpTransformPoint(pa.t, joint->grv_b);
+        const cpVect n = cpTransformVect(pa.t, joint->grv_n);
+        const cpFloat d = cpvdot(ta, n);
+        r2 = cpTransformVect(pb.t, cpvsub(joint->anchorB, b->cog));
+        const cpFloat td = cpvcross(cpvadd(pb.p, r2), n);
+        if (td <= cpvcross(ta, n)) {
+            r1 = cpvsub(ta, pa.p);
+        } else if (td >= cpvcross(tb, n)) {
+            r1 = cpvsub(tb, pa.p);
+        } else {
+            r1 = cpvsub(cpvadd(cpvmult(cpvperp(n), -td), cpvmult(n, d)), pa.p);
+        }
+        return true;
+    }
+    return false;
 }
+
+} // namespace
+
+// Why the constraint must stay out of the library for the step of `dt` to
+// come, if it must:
+// - one of its moving bodies is not in this space: the library's graph of
+//   touching and joined bodies would reach into another space (or none),
+//   and it ends the process once bodies may rest there;
+// - neither body can respond (move, or turn for the kinds that act on
+//   angles): the library divides by their zero masses or moments and ends
+//   the process ("Unsolvable constraint", "Body's angle is invalid");
+// - a pivot or groove joint whose mass tensor is singular at the step (see
+//   tensorDeterminant). The other kinds that the library checks (pin, slide,
+//   spring: k_scalar; rotary spring) sum the inverse masses or moments with
+//   terms that are never negative, so the rule before covers them.
+PhysicsWorldInfo::Hold PhysicsWorldInfo::holdReason(const cpConstraint* c, double dt) const {
+    const cpBody* a = cpConstraintGetBodyA(c);
+    const cpBody* b = cpConstraintGetBodyB(c);
+    if ((isMoving(a) && cpBodyGetSpace(a) != _space) || (isMoving(b) && cpBodyGetSpace(b) != _space)) {
+        return Hold::APART;
+    }
+    if (isAngular(c) ? !(a->i_inv > 0.0 || b->i_inv > 0.0) : !(a->m_inv > 0.0 || b->m_inv > 0.0)) {
+        return Hold::STILL;
+    }
+    return singular(c, _space, dt) ? Hold::FAR : Hold::NONE;
+}
+
+bool PhysicsWorldInfo::singular(const cpConstraint* c, const cpSpace* space, double dt) {
+    cpVect r1;
+    cpVect r2;
+    return leverArms(c, space, dt, r1, r2) &&
+           tensorDeterminant(cpConstraintGetBodyA(c), cpConstraintGetBodyB(c), r1, r2) == 0.0;
+}
+
+// Inside a step, after the library has moved the bodies, a contact callback
+// may still move or turn one. Right before the library solves a pivot or
+// groove joint, its tensor is checked once more where the bodies now are; a
+// joint it could not solve is disarmed for that step (no lever arms, no
+// force) and armed again once it is solved, to be held before the next step.
+void PhysicsWorldInfo::admit(cpConstraint* c) {
+    if (cpConstraintIsPivotJoint(c) || cpConstraintIsGrooveJoint(c)) {
+        cpConstraintSetPreSolveFunc(c, [](cpConstraint* constraint, cpSpace* space) {
+            if (singular(constraint, nullptr, 0.0)) {
+                static_cast<PhysicsWorldInfo*>(cpSpaceGetUserData(space))->disarm(constraint);
+            }
+        });
+        cpConstraintSetPostSolveFunc(c, [](cpConstraint* constraint, cpSpace* space) {
+            static_cast<PhysicsWorldInfo*>(cpSpaceGetUserData(space))->rearm(constraint);
+        });
+    }
+    cpSpaceAddConstraint(_space, c);
+}
+
+struct PhysicsWorldInfo::Disarmed {
+    cpConstraint* constraint;
+    cpVect a;
+    cpVect b;
+    cpVect anchor;
+    cpFloat maxForce;
+};
+
+void PhysicsWorldInfo::disarm(cpConstraint* c) {
+    Disarmed saved{c, cpvzero, cpvzero, cpvzero, c->maxForce};
+    const cpBody* a = cpConstraintGetBodyA(c);
+    const cpBody* b = cpConstraintGetBodyB(c);
+    if (cpConstraintIsPivotJoint(c)) {
+        auto* joint = reinterpret_cast<cpPivotJoint*>(c);
+        saved.a = joint->anchorA;
+        saved.b = joint->anchorB;
+        joint->anchorA = a->cog;
+        joint->anchorB = b->cog;
+        joint->jAcc = cpvzero;
+    } else {
+        auto* joint = reinterpret_cast<cpGrooveJoint*>(c);
+        saved.a = joint->grv_a;
+        saved.b = joint->grv_b;
+        saved.anchor = joint->anchorB;
+        joint->grv_a = a->cog;
+        joint->grv_b = a->cog;
+        joint->anchorB = b->cog;
+        joint->jAcc = cpvzero;
+    }
+    c->maxForce = 0.0;
+    _disarmed.push_back(saved);
+}
+
+void PhysicsWorldInfo::rearm(cpConstraint* c) {
+    auto it = std::find_if(_disarmed.begin(), _disarmed.end(), [c](const Disarmed& d) { return d.constraint == c; });
+    if (it == _disarmed.end()) {
+        return;
+    }
+    if (cpConstraintIsPivotJoint(c)) {
+        auto* joint = reinterpret_cast<cpPivotJoint*>(c);
+        joint->anchorA = it->a;
+        joint->anchorB = it->b;
+    } else {
+        auto* joint = reinterpret_cast<cpGrooveJoint*>(c);
+        joint->grv_a = it->a;
+        joint->grv_b = it->b;
+        joint->anchorB = it->anchor;
+    }
+    c->maxForce = it->maxForce;
+    _disarmed.erase(it);
+}
+
+void PhysicsWorldInfo::tell(const cpConstraint* c, Hold reason) {
+    const char* kind = cpConstraintIsPivotJoint(c) ? "pivot" : cpConstraintIsGrooveJoint(c) ? "groove" : "joint";
+    switch (reason) {
+    case Hold::APART:
+        log("PhysicsWorld: a %s constraint waits out of the simulation: a moving body it joins is not simulated by "
+            "this world",
+            kind);
+        break;
+    case Hold::FAR:
+        log("PhysicsWorld: a %s constraint waits out of the simulation: its anchors lie too far from its bodies "
+            "for the library to solve it",
+            kind);
+        break;
+    case Hold::STILL:
+    case Hold::NONE:
+        break;
+    }
+}
+
+namespace {
 
 struct RayRecord {
     const PhysicsWorldInfo::RayFunc* func;
@@ -131,6 +332,7 @@ PhysicsWorldInfo* PhysicsWorldInfo::create(PhysicsWorld* world) {
         delete info;
         return nullptr;
     }
+    cpSpaceSetUserData(info->_space, info);
     cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(info->_space);
     handler->beginFunc = PhysicsWorldCallback::begin;
     handler->preSolveFunc = PhysicsWorldCallback::preSolve;
@@ -206,9 +408,18 @@ void PhysicsWorldInfo::removeShape(PhysicsShapeInfo& shape) {
 
 void PhysicsWorldInfo::addJoint(PhysicsJointInfo& joint) {
     for (cpConstraint* c : joint.getConstraints()) {
-        if (!cpSpaceContainsConstraint(_space, c) && !cpConstraintGetSpace(c) &&
-            std::find(_held.begin(), _held.end(), c) == _held.end()) {
-            cpSpaceAddConstraint(_space, c);
+        if (cpSpaceContainsConstraint(_space, c) || cpConstraintGetSpace(c) || isHeld(c)) {
+            continue;
+        }
+        // In the space, the constraint joins the library's lists of both
+        // bodies at once: one in another space must not be reached through
+        // it. It waits without a word: its body may enter this space before
+        // the step (one queued while the space was locked enters after its
+        // joints).
+        if (holdReason(c, 0.0) == Hold::APART) {
+            _held.push_back({c, false});
+        } else {
+            admit(c);
         }
     }
 }
@@ -218,26 +429,38 @@ void PhysicsWorldInfo::removeJoint(PhysicsJointInfo& joint) {
         if (cpSpaceContainsConstraint(_space, c)) {
             cpSpaceRemoveConstraint(_space, c);
         }
-        _held.erase(std::remove(_held.begin(), _held.end(), c), _held.end());
+        _held.erase(std::remove_if(_held.begin(), _held.end(), [c](const Held& h) { return h.constraint == c; }),
+                    _held.end());
     }
 }
 
-void PhysicsWorldInfo::holdUnsolvable() {
+bool PhysicsWorldInfo::isHeld(const cpConstraint* c) const {
+    return std::any_of(_held.begin(), _held.end(), [c](const Held& h) { return h.constraint == c; });
+}
+
+void PhysicsWorldInfo::holdUnsolvable(double dt) {
     std::vector<cpConstraint*> constraints;
     cpSpaceEachConstraint(_space, collect<cpConstraint>, &constraints);
     for (cpConstraint* c : constraints) {
-        if (!solvable(c)) {
+        const Hold reason = holdReason(c, dt);
+        if (reason != Hold::NONE) {
             cpSpaceRemoveConstraint(_space, c);
-            _held.push_back(c);
+            _held.push_back({c, true});
+            tell(c, reason);
         }
     }
     for (auto it = _held.begin(); it != _held.end();) {
-        if (solvable(*it)) {
-            cpSpaceAddConstraint(_space, *it);
+        const Hold reason = holdReason(it->constraint, dt);
+        if (reason == Hold::NONE) {
+            admit(it->constraint);
             it = _held.erase(it);
-        } else {
-            ++it;
+            continue;
         }
+        if (!it->told) {
+            it->told = true;
+            tell(it->constraint, reason);
+        }
+        ++it;
     }
 }
 
@@ -246,7 +469,7 @@ bool PhysicsWorldInfo::isLocked() const { return cpSpaceIsLocked(_space); }
 void PhysicsWorldInfo::step(float delta) {
     // No step back in time, nor an endless one; none from inside a callback.
     if (delta > 0.0f && std::isfinite(delta) && !isLocked()) {
-        holdUnsolvable();
+        holdUnsolvable(delta);
         cpSpaceStep(_space, delta);
     }
 }

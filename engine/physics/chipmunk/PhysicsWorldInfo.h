@@ -51,16 +51,40 @@ public:
     void queryPoint(const Vec2& point, const ShapeFunc& func);
     PhysicsShape* nearestAt(const Vec2& point);
 
+    // Whether the constraint waits out of the space (see holdReason).
+    bool isHeld(const cpConstraint* constraint) const;
+
 private:
+    enum class Hold { NONE, APART, STILL, FAR };
+
     PhysicsWorldInfo() = default;
-    // Takes out of the space the constraints neither of whose bodies can
-    // respond (the library ends the process on them), and puts back those
-    // that can again.
-    void holdUnsolvable();
+    Hold holdReason(const cpConstraint* constraint, double dt) const;
+    // Whether the library would find the constraint's mass tensor singular
+    // at the step of `dt` in `space` (null: where its bodies are now).
+    static bool singular(const cpConstraint* constraint, const cpSpace* space, double dt);
+    // Puts the constraint into the space, guarded (see the definition).
+    void admit(cpConstraint* constraint);
+    void disarm(cpConstraint* constraint);
+    void rearm(cpConstraint* constraint);
+    // One line saying why the constraint waits (none while neither body can
+    // respond: fixed bodies are an ordinary state).
+    static void tell(const cpConstraint* constraint, Hold reason);
+    // Before each step of `dt`: takes out of the space the constraints that
+    // the library could not solve in it (it ends the process on them), and
+    // puts back those it can solve again.
+    void holdUnsolvable(double dt);
 
     cpSpace* _space = nullptr;
-    // Constraints of joints in this world kept out of the space for now.
-    std::vector<cpConstraint*> _held;
+    // Constraints of joints in this world kept out of the space for now;
+    // `told` once their wait has been logged.
+    struct Held {
+        cpConstraint* constraint;
+        bool told;
+    };
+    std::vector<Held> _held;
+    // Constraints disarmed for the present step, with what they had.
+    struct Disarmed;
+    std::vector<Disarmed> _disarmed;
 };
 
 } // namespace kiln
