@@ -267,12 +267,14 @@ TEST(LuaUiModuleTest, ListenersAfterAScriptKindNearTheTopGetKindsOfTheirOwn) {
     using Kind = ScriptHandlerMgr::HandlerType;
     auto* handlers = ScriptHandlerMgr::getInstance();
     std::vector<int> ids;
-    for (int kind : {INT_MAX - 1, INT_MAX, 10000, 10001}) {
+    // 10000 stays held (with no function) for a touch listener.
+    for (int kind : {INT_MAX - 1, INT_MAX, 10001, 10002}) {
         ids.push_back(handlers->getObjectHandler(box, static_cast<Kind>(kind)));
         EXPECT_NE(ids.back(), 0) << "kind " << kind;
     }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "one function per kind";
+    EXPECT_EQ(handlers->getObjectHandler(box, Kind::CUSTOM_FIRST), 0);
     EXPECT_EQ(handlers->getObjectHandler(box, static_cast<Kind>(INT_MIN)), 0);
     env.step();
     box->release();
