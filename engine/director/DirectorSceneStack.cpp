@@ -59,6 +59,10 @@ void Director::popScene() {
     _scenesStack.pop_back();
     top->release();
     if (_scenesStack.empty()) {
+        // The next scene is always the top of the stack: with none left, a
+        // pending switch (a push or a pop earlier in this frame) would enter
+        // a scene nothing holds any more.
+        _nextScene = nullptr;
         end();
     } else {
         _sendCleanupToScene = true;

@@ -14,6 +14,7 @@
 #include "scene/ActionManager.h"
 #include "scene/ComponentContainer.h"
 #include "scene/EventDispatcher.h"
+#include "scene/NodeUtils.h"
 #include "scene/Scene.h"
 #include "scene/SceneServices.h"
 
@@ -220,6 +221,10 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         log("Node::addChild: the child already has a parent");
         return;
     }
+    if (utils::wouldCloseLoop(this, child)) {
+        log("Node::addChild: the child is the node itself or one of its ancestors; refused");
+        return;
+    }
     if (_children.empty()) {
         childrenAlloc();
     }
@@ -367,6 +372,11 @@ bool Node::doEnumerate(std::string name, std::function<bool(Node*)> callback) co
 ssize_t Node::getChildrenCount() const { return _children.size(); }
 
 void Node::setParent(Node* parent) {
+    // Scripts call this directly too, not only addChild.
+    if (parent && utils::wouldCloseLoop(parent, this)) {
+        log("Node::setParent: the parent is the node itself or one of its descendants; refused");
+        return;
+    }
     _parent = parent;
     markTransformDirty();
 }

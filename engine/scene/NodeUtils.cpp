@@ -49,6 +49,15 @@ Rect getCascadeBoundingBox(Node* node) {
     return cbb;
 }
 
+bool wouldCloseLoop(const Node* parent, const Node* child) {
+    for (const Node* at = parent; at; at = at->getParent()) {
+        if (at == child) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace utils
 
 } // namespace kiln

@@ -17,6 +17,13 @@ std::vector<Node*> findChildren(const Node& node, const std::string& name);
 // The world-space union of the visible content of a subtree.
 Rect getCascadeBoundingBox(Node* node);
 
+// Whether `child` is `parent` itself or one of its ancestors: `parent` taking
+// it as a child would close a loop in the tree, and every walk up it would
+// never end. Every way of giving a node a parent asks first (addChild,
+// setParent, protected children, a DragonBones slot's display); the walk goes
+// up from `parent` only.
+bool wouldCloseLoop(const Node* parent, const Node* child);
+
 } // namespace utils
 
 } // namespace kiln

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "scene/NodeParts.h"
+#include "scene/NodeUtils.h"
 #include "scene/Scene.h"
 #include "scene/ScenePhysicsHooks.h"
 
@@ -55,8 +56,8 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
         log("ProtectedNode::addProtectedChild: the child already has a parent");
         return;
     }
-    if (child == this) {
-        log("ProtectedNode::addProtectedChild: a node cannot be its own child");
+    if (utils::wouldCloseLoop(this, child)) {
+        log("ProtectedNode::addProtectedChild: the child is the node itself or one of its ancestors; refused");
         return;
     }
 

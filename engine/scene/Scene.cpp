@@ -102,12 +102,18 @@ std::string Scene::getDescription() const {
 
 void Scene::addChild(Node* child, int localZOrder, int tag) {
     Node::addChild(child, localZOrder, tag);
-    addChildToPhysicsWorld(child);
+    // Not for a child the node refused.
+    if (child && child->getParent() == this) {
+        addChildToPhysicsWorld(child);
+    }
 }
 
 void Scene::addChild(Node* child, int localZOrder, const std::string& name) {
     Node::addChild(child, localZOrder, name);
-    addChildToPhysicsWorld(child);
+    // Not for a child the node refused.
+    if (child && child->getParent() == this) {
+        addChildToPhysicsWorld(child);
+    }
 }
 
 void Scene::addChildToPhysicsWorld(Node* child) {

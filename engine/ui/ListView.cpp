@@ -184,15 +184,23 @@ void ListView::addChild(Node* child, int localZOrder) {
 }
 
 void ListView::addChild(Node* child, int localZOrder, int tag) {
+    // Only a widget the inner container takes now is an item (not one it
+    // refused: already placed, or an ancestor of the list).
+    auto* widget = dynamic_cast<Widget*>(child);
+    const bool placed = widget && widget->getParent();
     ScrollView::addChild(child, localZOrder, tag);
-    if (auto* widget = dynamic_cast<Widget*>(child)) {
+    if (widget && !placed && widget->getParent() == getInnerContainer()) {
         _items.pushBack(widget);
     }
 }
 
 void ListView::addChild(Node* child, int localZOrder, const std::string& name) {
+    // Only a widget the inner container takes now is an item (not one it
+    // refused: already placed, or an ancestor of the list).
+    auto* widget = dynamic_cast<Widget*>(child);
+    const bool placed = widget && widget->getParent();
     ScrollView::addChild(child, localZOrder, name);
-    if (auto* widget = dynamic_cast<Widget*>(child)) {
+    if (widget && !placed && widget->getParent() == getInnerContainer()) {
         _items.pushBack(widget);
     }
 }

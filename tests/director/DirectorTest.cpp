@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,108 @@ TEST_F(DirectorTest, PoppingTheLastSceneEndsTheDirectorAtTheNextLoop) {
     env.step();
     EXPECT_EQ(Director::peekInstance(), nullptr);
     EXPECT_EQ(log, (Log{"A:onExit", "A:cleanup"}));
+}
+
+// One pop more than the stack holds, in a single frame's update (a "back"
+// key handled twice): the director ends, no scene is switched to on the way,
+// and the scene that was running exits at the purge. The test keeps its own
+// reference to every scene, so a scene the director entered after letting go
+// of it shows in the log instead of as a use after free.
+TEST(DirectorScenePopTest, PoppingPastTheRootInOneFrameEndsWithoutEnteringAScene) {
+    struct Case {
+        const char* name;
+        bool bRunning;  // B pushed and running over A before the frame
+        std::function<void(Director*, Scene* c)> inFrame;
+        bool nextIsC;   // the next scene after the frame's calls: C, or none
+        Log expected;   // from the frame on, through the purge
+    };
+    const Case cases[] = {
+        {"push, pop, pop", false,
+         [](Director* d, Scene* c) {
+             d->pushScene(c);
+             d->popScene();
+             d->popScene();
+         },
+         false, {"A:onExit", "A:cleanup"}},
+        {"pop to root, pop", true,
+         [](Director* d, Scene*) {
+             d->popToRootScene();
+             d->popScene();
+         },
+         false, {"B:onExit", "B:cleanup"}},
+        {"pop, pop over a covered scene", true,
+         [](Director* d, Scene*) {
+             d->popScene();
+             d->popScene();
+         },
+         false, {"B:onExit", "B:cleanup"}},
+        {"pop, pop with one scene", false,
+         [](Director* d, Scene*) {
+             d->popScene();
+             d->popScene();
+         },
+         false, {"A:onExit", "A:cleanup"}},
+        {"replace, pop", false,
+         [](Director* d, Scene* c) {
+             d->replaceScene(c);
+             d->popScene();
+         },
+         false, {"A:onExit", "A:cleanup"}},
+        // A scene pushed after the end is still entered for the frame and
+        // exits at the purge.
+        {"pop, push", false,
+         [](Director* d, Scene* c) {
+             d->popScene();
+             d->pushScene(c);
+         },
+         true, {"A:onExitTransitionDidStart", "A:onExit", "C:onEnter", "C:onEnterTransitionDidFinish",
+          "C:onExit", "C:cleanup"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log log;
+        {
+            test::DirectorTestEnv env;
+            Director* director = env.director();
+            RecordingScene* scenes[] = {RecordingScene::create(&log, "A"), RecordingScene::create(&log, "B"),
+                                        RecordingScene::create(&log, "C")};
+            for (RecordingScene* scene : scenes) {
+                scene->retain();
+            }
+            director->runWithScene(scenes[0]);
+            env.step();
+            if (c.bRunning) {
+                director->pushScene(scenes[1]);
+                env.step();
+                ASSERT_EQ(director->getRunningScene(), scenes[1]);
+            }
+            log.clear();
+
+            bool popped = false;
+            Scene* nextAfterPops = nullptr;
+            director->getScheduler()->schedulePerFrame(
+                [&](float) {
+                    if (!popped) {
+                        popped = true;
+                        c.inFrame(director, scenes[2]);
+                        nextAfterPops = director->getNextScene();
+                    }
+                },
+                &popped, 0, false);
+            env.step();
+            ASSERT_TRUE(popped);
+            EXPECT_TRUE(director->isPurgeRequested());
+            EXPECT_EQ(nextAfterPops, c.nextIsC ? scenes[2] : nullptr);
+            EXPECT_EQ(Director::peekInstance(), director) << "the purge waits for the next loop";
+            env.step();
+            EXPECT_EQ(Director::peekInstance(), nullptr);
+            EXPECT_EQ(log, c.expected);
+            for (RecordingScene* scene : scenes) {
+                EXPECT_EQ(scene->getReferenceCount(), 1u) << "the director let go of every scene";
+                scene->release();
+            }
+        }
+    }
 }
 
 TEST_F(DirectorTest, TransitionScenesManageTheirOwnNotifications) {

@@ -4,13 +4,18 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
 #include "core/AutoreleasePool.h"
 #include "core/Scheduler.h"
 #include "core/ScriptEngineManager.h"
 #include "scene/Action.h"
 #include "scene/ActionManager.h"
 #include "scene/Node.h"
+#include "scene/ProtectedNode.h"
 #include "scene/Scene.h"
+#include "support/ChildTestRun.h"
+#include "support/LogCapture.h"
 #include "support/RecordingScriptEngine.h"
 
 namespace kiln {
@@ -645,6 +650,152 @@ TEST_F(NodeTest, ChangingServicesMovesOrDropsWhatTheOldOnesHeld) {
     node->setActionManager(actions);
     otherActions->release();
     otherScheduler->release();
+}
+
+// A node given itself or one of its descendants as parent would make the tree
+// a loop, and the next walk up it (getScene, the world transform) would never
+// end. Every way of giving a node a parent refuses that with a log line and
+// changes nothing; moves that close no loop still work. Run in a child process
+// (the next test), so that a walk that does not end fails instead of hanging.
+TEST_F(NodeTest, LoopCasesChild) {
+    if (!std::getenv("KILN_NODE_LOOP_CHILD")) {
+        GTEST_SKIP() << "run by NodeLoopTest.ANodeIsNeverGivenItselfOrADescendantAsParent";
+    }
+    // a -> b -> c -> p, with q a protected part of p; x and w alone; a scene
+    // with s1.
+    struct Tree {
+        TracedNode *a, *b, *c, *x, *s1;
+        ProtectedNode *p, *q, *w;
+        Scene* scene;
+        std::vector<Node*> all() const { return {a, b, c, x, s1, p, q, w, scene}; }
+    };
+    const std::string addChild = "Node::addChild: the child is the node itself or one of its ancestors; refused";
+    const std::string setParent = "Node::setParent: the parent is the node itself or one of its descendants; refused";
+    const std::string addProtected =
+        "ProtectedNode::addProtectedChild: the child is the node itself or one of its ancestors; refused";
+    struct Case {
+        const char* name;
+        std::function<void(Tree&)> act;
+        std::string logged;                  // empty: a legal move
+        std::function<bool(Tree&)> moved;    // for a legal move: the tree after it
+    };
+    const Case cases[] = {
+        {"addChild itself", [](Tree& t) { t.x->addChild(t.x); }, addChild, nullptr},
+        {"addChild its parent", [](Tree& t) { t.b->addChild(t.a); }, addChild, nullptr},
+        {"addChild, with a tag, its grandparent", [](Tree& t) { t.c->addChild(t.a, 3, 7); }, addChild, nullptr},
+        {"addChild, with a name, the root above a protected part",
+         [](Tree& t) { t.q->addChild(t.a, 1, "named"); }, addChild, nullptr},
+        {"a scene added below its own child", [](Tree& t) { t.s1->addChild(t.scene); }, addChild, nullptr},
+        {"setParent itself", [](Tree& t) { t.x->setParent(t.x); }, setParent, nullptr},
+        {"setParent its child", [](Tree& t) { t.a->setParent(t.b); }, setParent, nullptr},
+        {"setParent, with a parent, its child", [](Tree& t) { t.b->setParent(t.c); }, setParent, nullptr},
+        {"setParent a protected part below it", [](Tree& t) { t.a->setParent(t.q); }, setParent, nullptr},
+        {"addProtectedChild itself", [](Tree& t) { t.w->addProtectedChild(t.w); }, addProtected, nullptr},
+        {"addProtectedChild the root above it", [](Tree& t) { t.q->addProtectedChild(t.a, 2, 9); }, addProtected,
+         nullptr},
+        {"a node moved to another parent", [](Tree& t) {
+             t.c->retain();
+             t.c->removeFromParent();
+             t.x->addChild(t.c);
+             t.c->release();
+         },
+         "", [](Tree& t) { return t.c->getParent() == t.x && t.b->getChildrenCount() == 0; }},
+        {"the former parent added below its detached child", [](Tree& t) {
+             t.b->retain();
+             t.b->removeFromParent();
+             t.b->addChild(t.a);
+             t.b->release();
+         },
+         "", [](Tree& t) { return t.a->getParent() == t.b && t.b->getParent() == nullptr; }},
+        {"a protected part moved to a widget of its own", [](Tree& t) {
+             t.q->retain();
+             t.p->removeProtectedChild(t.q);
+             ProtectedNode* widget = ProtectedNode::create();
+             widget->addProtectedChild(t.q);
+             t.q->release();
+         },
+         "", [](Tree& t) { return t.q->getParent() != nullptr && t.q->getParent() != t.p; }},
+        {"setParent a node of another tree", [](Tree& t) { t.x->setParent(t.c); }, "",
+         [](Tree& t) {
+             bool moved = t.x->getParent() == t.c;
+             t.x->setParent(nullptr);
+             return moved;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t{make("a"),
+               make("b"),
+               make("c"),
+               make("x"),
+               make("s1"),
+               ProtectedNode::create(),
+               ProtectedNode::create(),
+               ProtectedNode::create(),
+               Scene::create()};
+        t.a->addChild(t.b);
+        t.b->addChild(t.c);
+        t.c->addChild(t.p);
+        t.p->addProtectedChild(t.q);
+        t.scene->addChild(t.s1);
+        t.a->onEnter();
+        t.a->onEnterTransitionDidFinish();
+        struct Links {
+            Node* parent;
+            std::vector<Node*> children;
+            std::vector<Node*> parts;
+            bool operator==(const Links& o) const {
+                return parent == o.parent && children == o.children && parts == o.parts;
+            }
+        };
+        auto links = [&t]() {
+            std::vector<Links> out;
+            for (Node* node : t.all()) {
+                Links l{node->getParent(), {}, {}};
+                for (Node* child : node->getChildren()) {
+                    l.children.push_back(child);
+                }
+                if (auto* holder = dynamic_cast<ProtectedNode*>(node)) {
+                    for (Node* part : holder->getProtectedChildren()) {
+                        l.parts.push_back(part);
+                    }
+                }
+                out.push_back(l);
+            }
+            return out;
+        };
+        const std::vector<Links> before = links();
+        journal.clear();
+        {
+            test::LogCapture log;
+            c.act(t);
+            if (c.logged.empty()) {
+                EXPECT_FALSE(log.contains("refused"));
+                EXPECT_TRUE(c.moved(t));
+            } else {
+                EXPECT_TRUE(log.contains(c.logged));
+                EXPECT_TRUE(links() == before) << "a refused call changed the tree";
+                EXPECT_TRUE(journal.empty()) << "a refused call entered or exited nodes";
+                EXPECT_EQ(t.a->getReferenceCount(), 1u) << "held by the pool alone";
+            }
+        }
+        // Every walk up ends, at the scene or at a root.
+        for (Node* node : t.all()) {
+            EXPECT_EQ(node->getScene(), node == t.s1 ? t.scene : nullptr);
+        }
+        for (Node* node : t.all()) {
+            if (node->isRunning() && !(node->getParent() && node->getParent()->isRunning())) {
+                node->onExit();
+            }
+        }
+    }
+}
+
+TEST(NodeLoopTest, ANodeIsNeverGivenItselfOrADescendantAsParent) {
+    // The cases take milliseconds; a walk round a loop never ends.
+    test::ChildTestEnd end = test::runTestInChild("NodeTest.LoopCasesChild", "KILN_NODE_LOOP_CHILD", 40);
+    EXPECT_NE(end, test::ChildTestEnd::TimedOut) << "a walk up the node tree did not end";
+    EXPECT_NE(end, test::ChildTestEnd::Failed) << "see the child's output above";
 }
 
 }  // namespace

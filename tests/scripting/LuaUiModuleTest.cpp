@@ -4,8 +4,11 @@
 // listeners keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -237,6 +240,45 @@ TEST(LuaUiModuleTest, ListenerIdsAreStoredUnderTheWidgetAndReleasedWithIt) {
     // Id 0 (a value that was not a function) calls nothing.
     handleUIEvent(0, nullptr, 0);
     EXPECT_EQ(lua_gettop(L), 0);
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+}
+
+// A script that stored a handler on a widget under one of the last kinds:
+// each listener added next still gets a custom kind of its own, reachable and
+// released with the widget.
+TEST(LuaUiModuleTest, ListenersAfterAScriptKindNearTheTopGetKindsOfTheirOwn) {
+    test::DirectorTestEnv env(false);
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+    auto* engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    lua_State* L = engine->getLuaStack()->getLuaState();
+    ASSERT_EQ(register_ui_moudle(L), 1);
+    ASSERT_EQ(luaL_dostring(L, "box = ccui.CheckBox:create(); box:retain()\n"
+                               "ScriptHandlerMgr:getInstance():registerScriptHandler(box, function() end, 2147483646)\n"
+                               "box:addEventListener(function() end)\n"
+                               "box:addEventListener(function() end)\n"
+                               "box:addEventListener(function() end)"),
+              0)
+        << lua_tostring(L, -1);
+    lua_getglobal(L, "box");
+    auto* box = static_cast<ui::CheckBox*>(tolua_tousertype(L, -1, nullptr));
+    lua_settop(L, 0);
+    ASSERT_NE(box, nullptr);
+    using Kind = ScriptHandlerMgr::HandlerType;
+    auto* handlers = ScriptHandlerMgr::getInstance();
+    std::vector<int> ids;
+    // 10000 stays held (with no function) for a touch listener.
+    for (int kind : {INT_MAX - 1, INT_MAX, 10001, 10002}) {
+        ids.push_back(handlers->getObjectHandler(box, static_cast<Kind>(kind)));
+        EXPECT_NE(ids.back(), 0) << "kind " << kind;
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "one function per kind";
+    EXPECT_EQ(handlers->getObjectHandler(box, Kind::CUSTOM_FIRST), 0);
+    EXPECT_EQ(handlers->getObjectHandler(box, static_cast<Kind>(INT_MIN)), 0);
+    env.step();
+    box->release();
+    EXPECT_EQ(handlers->getObjectHandler(box, static_cast<Kind>(INT_MAX)), 0);
     ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -112,6 +114,46 @@ TEST_F(ScriptHandlerMgrTest, CustomKindsCountFromTenThousandAndNeverHitBuiltInKi
     mgr->removeObjectHandler(&other, HandlerType::CUSTOM_FIRST);
     EXPECT_EQ(HandlerType::CUSTOM_FIRST, mgr->addCustomHandler(&other, newFunction()));
     mgr->removeObjectAllHandlers(&other);
+}
+
+// A script may store a handler under any kind, the last int among them: the
+// custom kinds made after it stay distinct, in the custom range and
+// reachable, and never take a kind the script stored.
+TEST_F(ScriptHandlerMgrTest, CustomKindsPastTheLastIntTakeTheLowestFreeCustomKind) {
+    const struct {
+        const char* name;
+        std::vector<int> scriptKinds;
+        std::vector<int> customKinds;  // the kinds addCustomHandler answers, in order
+    } cases[] = {
+        {"one below INT_MAX", {INT_MAX - 1}, {INT_MAX, 10000, 10001}},
+        {"INT_MAX among custom kinds", {10000, 10001, 10003, INT_MAX}, {10002, 10004, 10005}},
+        {"negative and fixed kinds", {-5, 0, 57, INT_MIN}, {10000, 10001}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int owner = 0;
+        std::vector<std::pair<int, int>> stored;  // kind, function id
+        for (int kind : c.scriptKinds) {
+            int id = newFunction();
+            mgr->addObjectHandler(&owner, id, static_cast<HandlerType>(kind));
+            stored.emplace_back(kind, id);
+        }
+        std::vector<int> made;
+        for (size_t i = 0; i < c.customKinds.size(); ++i) {
+            int id = newFunction();
+            int kind = static_cast<int>(mgr->addCustomHandler(&owner, id));
+            made.push_back(kind);
+            stored.emplace_back(kind, id);
+        }
+        EXPECT_EQ(made, c.customKinds);
+        for (const auto& [kind, id] : stored) {
+            EXPECT_EQ(mgr->getObjectHandler(&owner, static_cast<HandlerType>(kind)), id) << "kind " << kind;
+        }
+        mgr->removeObjectAllHandlers(&owner);
+        for (const auto& [kind, id] : stored) {
+            EXPECT_FALSE(functionAlive(id)) << "kind " << kind;
+        }
+    }
 }
 
 TEST_F(ScriptHandlerMgrTest, RemovingAKindTakesOnlyTheFirstPair) {
@@ -228,16 +270,39 @@ TEST_F(ScriptHandlerMgrTest, KindsFromScriptsStayInTheirRange) {
     }
 }
 
-// The script class takes kinds below INT_MAX (a custom kind is the highest
-// stored kind plus one) and raises for the rest, storing nothing.
-TEST_F(ScriptHandlerMgrTest, TheScriptClassRefusesKindsOutOfRange) {
+// Kinds a script gives the registry itself: any whole number an int holds
+// (cut as a cast cuts), negative ones included; the rest is refused.
+TEST_F(ScriptHandlerMgrTest, AnyKindFromScriptsIsAnInt) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double number;
+        bool accepted;
+        int kind;
+    } cases[] = {
+        {0, true, 0},           {-1, true, -1},           {2.9, true, 2},
+        {-2.9, true, -2},       {2147483647, true, INT_MAX}, {-2147483648.0, true, INT_MIN},
+        {2147483647.9, true, INT_MAX}, {2147483648.0, false, 0}, {-2147483649.0, false, 0},
+        {4294967296.0, false, 0}, {1e300, false, 0},       {-1e300, false, 0},
+        {inf, false, 0},        {-inf, false, 0},         {std::nan(""), false, 0},
+    };
+    for (const auto& c : cases) {
+        HandlerType kind = HandlerType::LAYER_KEYPAD;
+        EXPECT_EQ(ScriptHandlerMgr::anyKindFromScript(c.number, &kind), c.accepted) << c.number;
+        EXPECT_EQ(static_cast<int>(kind), c.accepted ? c.kind : static_cast<int>(HandlerType::LAYER_KEYPAD))
+            << c.number;
+    }
+}
+
+// The script class takes every kind an int holds, negative ones and INT_MAX
+// included, and raises for numbers no int holds, storing nothing.
+TEST_F(ScriptHandlerMgrTest, TheScriptClassTakesEveryIntKindAndRefusesTheRest) {
     ScriptEngineManager::getInstance()->setScriptEngine(engine);
     auto* thing = new Thing();
     engine->getLuaStack()->pushObject(thing, "cc.Node");
     lua_setglobal(L, "thing");
     test::runLua(L, R"lua(
         local mgr = ScriptHandlerMgr:getInstance()
-        for _, kind in ipairs({ 2147483647, 4294967296, -1, 1e300, 0 / 0 }) do
+        for _, kind in ipairs({ 2147483648, -2147483649, 4294967296, 1e300, 1 / 0, 0 / 0 }) do
             local ok, err = pcall(function() mgr:registerScriptHandler(thing, function() end, kind) end)
             assert(not ok and err:find("bad argument #3 to 'registerScriptHandler' (handler kind out of range)",
                 1, true), tostring(err))
@@ -245,11 +310,20 @@ TEST_F(ScriptHandlerMgrTest, TheScriptClassRefusesKindsOutOfRange) {
             assert(not ok and err:find("bad argument #2 to 'unregisterScriptHandler' (handler kind out of range)",
                 1, true), tostring(err))
         end
-        mgr:registerScriptHandler(thing, function() end, 2147483646)
+        for _, kind in ipairs({ -1, -2147483648, 2147483647, 2147483646 }) do
+            mgr:registerScriptHandler(thing, function() end, kind)
+        end
+        mgr:registerScriptHandler(thing, function() end, -7)
+        mgr:unregisterScriptHandler(thing, -7)
     )lua");
-    EXPECT_NE(0, mgr->getObjectHandler(thing, static_cast<HandlerType>(2147483646)));
-    EXPECT_EQ(0, mgr->getObjectHandler(thing, static_cast<HandlerType>(INT_MAX)));
+    for (int kind : {-1, INT_MIN, INT_MAX, INT_MAX - 1}) {
+        EXPECT_NE(0, mgr->getObjectHandler(thing, static_cast<HandlerType>(kind))) << kind;
+    }
+    EXPECT_EQ(0, mgr->getObjectHandler(thing, static_cast<HandlerType>(-7)));
     EXPECT_EQ(0, mgr->getObjectHandler(thing, HandlerType::NODE_EVENT)) << "no refused number lands on kind 0";
+    // Custom kinds made next skip every kind the script took.
+    EXPECT_EQ(HandlerType::CUSTOM_FIRST, mgr->addCustomHandler(thing, newFunction()));
+    EXPECT_EQ(static_cast<HandlerType>(10001), mgr->addCustomHandler(thing, newFunction()));
     thing->release();
     ScriptEngineManager::destroyInstance();
 }

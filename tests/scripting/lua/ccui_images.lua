@@ -104,6 +104,21 @@ box:addEventListener(function(sender, kind) gotSecond[#gotSecond + 1] = kind end
 tap(3)
 T.eq(#firstFn, 2, "the first function is no longer called")
 T.eq(gotSecond[1], 0, "the second function is")
+-- Kinds a script stores through the registry: any int, negative ones and
+-- the last ones included; listeners added after one of the last kinds still
+-- get kinds of their own and are called.
+local mgr = ScriptHandlerMgr:getInstance()
+mgr:registerScriptHandler(box, function() end, -1)
+mgr:unregisterScriptHandler(box, -1)
+mgr:registerScriptHandler(box, function() end, -2147483648)
+mgr:registerScriptHandler(box, function() end, 2147483646)
+local gotThird = {}
+box:addEventListener(function() end)
+box:addEventListener(function(sender, kind) gotThird[#gotThird + 1] = kind end)
+tap(4)
+T.eq(gotThird[1], 1, "the listener added after the last kinds")
+T.raises(function() mgr:registerScriptHandler(box, function() end, 2147483648) end,
+    "bad argument #3 to 'registerScriptHandler' (handler kind out of range)")
 -- An event listener given before a touch listener still hears its events.
 local both = ccui.CheckBox:create(normal, pressed, normal, normal, normal)
 both:setAnchorPoint({ x = 0, y = 0 })

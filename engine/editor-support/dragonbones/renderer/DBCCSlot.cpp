@@ -9,6 +9,7 @@
 #include "editor-support/dragonbones/renderer/DBCCArmature.h"
 #include "renderer/Texture2D.h"
 #include "scene/Node.h"
+#include "scene/NodeUtils.h"
 #include "scene/Sprite.h"
 
 namespace dragonBones {
@@ -35,19 +36,6 @@ void DBCCSlot::dispose() {
 
 DBCCArmature* DBCCSlot::getCCChildArmature() const { return dynamic_cast<DBCCArmature*>(_childArmature); }
 
-namespace {
-// True when `node` is `container` or one of its ancestors: the container
-// taking it as a child would close a loop.
-bool holds(const kiln::Node* node, const kiln::Node* container) {
-    for (const kiln::Node* at = container; at; at = at->getParent()) {
-        if (at == node) {
-            return true;
-        }
-    }
-    return false;
-}
-} // namespace
-
 bool DBCCSlot::acceptsDisplay(void* display, DisplayType displayType) const {
     if (!Slot::acceptsDisplay(display, displayType)) {
         return false;
@@ -58,7 +46,8 @@ bool DBCCSlot::acceptsDisplay(void* display, DisplayType displayType) const {
     auto* node = static_cast<const kiln::Node*>(displayType == DisplayType::ARMATURE
                                                      ? static_cast<Armature*>(display)->getDisplay()
                                                      : display);
-    if (node && holds(node, static_cast<const kiln::Node*>(_armature->getDisplay()))) {
+    const auto* armatureNode = static_cast<const kiln::Node*>(_armature->getDisplay());
+    if (node && armatureNode && kiln::utils::wouldCloseLoop(armatureNode, node)) {
         kiln::log("DBCCSlot \"%s\": the display holds the slot's own armature; refused", name.c_str());
         return false;
     }
@@ -87,7 +76,7 @@ void DBCCSlot::addDisplayToContainer(void* container, int zIndex) {
     }
     // The tree may have changed since the display was accepted (the slot
     // moved, the armature's node was put under the display).
-    if (holds(_nodeDisplay, parent)) {
+    if (kiln::utils::wouldCloseLoop(parent, _nodeDisplay)) {
         kiln::log("DBCCSlot \"%s\": the display holds the slot's own armature; not added", name.c_str());
         return;
     }

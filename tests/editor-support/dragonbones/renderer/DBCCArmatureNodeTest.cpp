@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -31,6 +26,7 @@
 #include "scene/Sprite.h"
 #include "support/DirectorTestEnv.h"
 #include "support/GLTestContext.h"
+#include "support/ChildTestRun.h"
 #include "support/LogCapture.h"
 #include "support/RecordingScriptEngine.h"
 
@@ -383,40 +379,36 @@ TEST_F(DBCCArmatureNodeTest, DisplayLoopCasesChild) {
     EXPECT_TRUE(refused);
     EXPECT_EQ(node->getScene(), nullptr);
     holder->removeChild(node);
+
+    // The armature's node moved below the display of one of its own slots
+    // with a plain addChild: the node tree itself refuses it.
+    DBCCArmatureNode* moved = factory.buildArmatureNode("body");
+    show(moved);
+    kiln::Scene* scene = moved->getScene();
+    kiln::Node* display = moved->getCCSlot("armSlot")->getCCDisplay();
+    ASSERT_NE(display, nullptr);
+    const ssize_t displayChildren = display->getChildrenCount();
+    moved->retain();
+    moved->removeFromParent();
+    kiln::test::LogCapture moveLog;
+    display->addChild(moved);
+    EXPECT_TRUE(moveLog.contains("Node::addChild: the child is the node itself or one of its ancestors; refused"));
+    EXPECT_EQ(moved->getParent(), nullptr);
+    EXPECT_EQ(display->getChildrenCount(), displayChildren);
+    EXPECT_EQ(display->getParent()->getParent(), moved);
+    scene->addChild(moved);
+    moved->release();
+    frame();
+    EXPECT_EQ(display->getScene(), scene);
 }
 
 TEST_F(DBCCArmatureNodeTest, ADisplayThatHoldsItsArmatureIsRefused) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        env.emplace_back(*e);
-    }
-    env.emplace_back("KILN_DB_LOOP_CHILD=1");
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    char exe[] = "/proc/self/exe";
-    std::string filter = "--gtest_filter=DBCCArmatureNodeTest.DisplayLoopCasesChild";
-    char* argv[] = {exe, filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, exe, nullptr, nullptr, argv, envp.data()), 0);
     // The cases take about a second; a walk round a loop never ends.
-    // Polled in steps, generously: forty seconds (inside the suite's limit).
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 800 && !ended; ++i) {
-        ended = waitpid(child, &status, WNOHANG) == child;
-        if (!ended) {
-            usleep(50 * 1000);
-        }
-    }
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "a walk up the slot's node tree did not end";
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    // Generously: forty seconds (inside the suite's limit).
+    kiln::test::ChildTestEnd end = kiln::test::runTestInChild("DBCCArmatureNodeTest.DisplayLoopCasesChild",
+                                                              "KILN_DB_LOOP_CHILD", 40);
+    EXPECT_NE(end, kiln::test::ChildTestEnd::TimedOut) << "a walk up the slot's node tree did not end";
+    EXPECT_NE(end, kiln::test::ChildTestEnd::Failed) << "see the child's output above";
 }
 
 } // namespace

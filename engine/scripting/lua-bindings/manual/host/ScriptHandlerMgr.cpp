@@ -2,8 +2,10 @@
 
 #include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 extern "C" {
@@ -12,6 +14,7 @@ extern "C" {
 }
 #include <tolua++.h>
 
+#include "core/Log.h"
 #include "core/Ref.h"
 #include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
@@ -123,17 +126,50 @@ void ScriptHandlerMgr::removeObjectAllHandlers(void* object) {
 
 ScriptHandlerMgr::HandlerType ScriptHandlerMgr::addCustomHandler(void* object, int handler) {
     // The next kind follows the highest custom kind the object holds, so a
-    // custom kind never lands on a built-in one or on another custom handler.
-    int kind = static_cast<int>(HandlerType::CUSTOM_FIRST);
+    // custom kind never lands on a built-in one or on another handler.
+    const int first = static_cast<int>(HandlerType::CUSTOM_FIRST);
     VecHandlerPairs& pairs = _mapObjectHandlers[object];
+    int highest = first - 1;
     for (const HandlerPair& pair : pairs) {
-        if (static_cast<int>(pair.first) >= kind) {
-            kind = static_cast<int>(pair.first) + 1;
+        highest = std::max(highest, static_cast<int>(pair.first));
+    }
+    int64_t kind = static_cast<int64_t>(highest) + 1;
+    if (kind > INT_MAX) {
+        // A script stored a handler under the last kind: take the lowest
+        // custom kind the object leaves free.
+        std::vector<int> taken;
+        for (const HandlerPair& pair : pairs) {
+            if (static_cast<int>(pair.first) >= first) {
+                taken.push_back(static_cast<int>(pair.first));
+            }
+        }
+        std::sort(taken.begin(), taken.end());
+        kind = first;
+        for (int used : taken) {
+            if (used > kind) {
+                break;
+            }
+            kind = static_cast<int64_t>(used) + 1;
+        }
+        if (kind > INT_MAX) {
+            log("ScriptHandlerMgr::addCustomHandler: every custom kind of the object is taken; "
+                "the handler is dropped");
+            releaseHandler(handler);
+            return HandlerType::CUSTOM_FIRST;
         }
     }
-    auto type = static_cast<HandlerType>(kind);
+    auto type = static_cast<HandlerType>(static_cast<int>(kind));
     pairs.emplace_back(type, handler);
     return type;
+}
+
+bool ScriptHandlerMgr::anyKindFromScript(double number, HandlerType* out) {
+    const double kind = std::trunc(number);
+    if (!(kind >= static_cast<double>(INT_MIN) && kind <= static_cast<double>(INT_MAX))) {
+        return false;
+    }
+    *out = static_cast<HandlerType>(static_cast<int>(kind));
+    return true;
 }
 
 bool ScriptHandlerMgr::kindFromScript(double number, int base, int limit, HandlerType* out) {
@@ -180,9 +216,10 @@ int registerScriptHandler(lua_State* L) {
             return err.message("invalid 'scriptHanlderMgr' in function "
                                "'tolua_Kiln_ScriptHandlerMgr_registerScriptHandler00'\n");
         }
-        // Below INT_MAX: a custom kind is made as the highest stored kind plus one.
+        // Any kind an int holds, negative ones included: lookups only compare
+        // kinds, and custom kinds are made from the custom range alone.
         ScriptHandlerMgr::HandlerType kind{};
-        if (!ScriptHandlerMgr::kindFromScript(tolua_tonumber(L, 4, 0), 0, INT_MAX, &kind)) {
+        if (!ScriptHandlerMgr::anyKindFromScript(tolua_tonumber(L, 4, 0), &kind)) {
             return err.argument(4, "handler kind out of range");
         }
         void* object = tolua_tousertype(L, 2, nullptr);
@@ -206,7 +243,7 @@ int unregisterScriptHandler(lua_State* L) {
                                "'tolua_Kiln_ScriptHandlerMgr_unregisterScriptHandler00'\n");
         }
         ScriptHandlerMgr::HandlerType kind{};
-        if (!ScriptHandlerMgr::kindFromScript(tolua_tonumber(L, 3, 0), 0, INT_MAX, &kind)) {
+        if (!ScriptHandlerMgr::anyKindFromScript(tolua_tonumber(L, 3, 0), &kind)) {
             return err.argument(3, "handler kind out of range");
         }
         void* object = tolua_tousertype(L, 2, nullptr);

@@ -83,7 +83,9 @@ public:
     void addObjectHandler(void* object, int handler, HandlerType type);
     void removeObjectHandler(void* object, HandlerType type);
     void removeObjectAllHandlers(void* object);
-    // Stores the handler under a custom kind of its own and answers that kind.
+    // Stores the handler under a custom kind of its own and answers that kind:
+    // one above the highest kind the object holds, or, when a script took
+    // INT_MAX, the lowest free kind from CUSTOM_FIRST on.
     HandlerType addCustomHandler(void* object, int handler);
 
     // The kind `base` + number for a number a script gave (cut to a whole
@@ -92,6 +94,10 @@ public:
     // kind relative to a base use CUSTOM_FIRST as the limit, so no script
     // number reaches past the fixed kinds.
     static bool kindFromScript(double number, int base, int limit, HandlerType* out);
+    // The kind for a number a script gave to the registry itself (cut to a
+    // whole number): any int, negative ones included; false for numbers an
+    // int cannot hold, NaN and the infinities.
+    static bool anyKindFromScript(double number, HandlerType* out);
 
     static ScriptHandlerMgr* _scriptHandlerMgr;
 

@@ -1,0 +1,93 @@
+# Scripts that misuse the engine in ways a game can: one scene popped more
+# than were pushed in one frame (a "back" key handled twice), a node added
+# below its own child, and widget listeners added after a script took one of
+# the last handler kinds. Each run must end by itself with exit 0, its script
+# having reached its last line. Called by CTest with -DTARN=<program> -DOUT=<folder>.
+file(REMOVE_RECURSE "${OUT}")
+
+set(pop_past_root [==[
+local director = cc.Director:getInstance()
+director:runWithScene(cc.Scene:create())
+local frame = 0
+director:getScheduler():scheduleScriptFunc(function()
+  frame = frame + 1
+  if frame == 3 then
+    director:pushScene(cc.Scene:create())
+    director:popScene()
+    director:popScene()
+    release_print("misuse: popped twice")
+  elseif frame == 5 then
+    release_print("misuse: still running after the end")
+  end
+end, 0, false)
+]==])
+
+set(pop_to_root_then_pop [==[
+local director = cc.Director:getInstance()
+director:runWithScene(cc.Scene:create())
+local frame = 0
+director:getScheduler():scheduleScriptFunc(function()
+  frame = frame + 1
+  if frame == 2 then
+    director:pushScene(cc.Scene:create())
+  elseif frame == 4 then
+    director:popToRootScene()
+    director:popScene()
+    release_print("misuse: popped to the root and once more")
+  end
+end, 0, false)
+]==])
+
+set(node_below_its_child [==[
+local director = cc.Director:getInstance()
+local scene = cc.Scene:create()
+director:runWithScene(scene)
+local a, b = cc.Node:create(), cc.Node:create()
+scene:addChild(a)
+a:addChild(b)
+a:retain()
+a:removeFromParent()
+b:addChild(a)
+a:addChild(a)
+b:setParent(b)
+assert(a:getParent() == nil and b:getParent() == a, "the tree changed")
+scene:addChild(a)
+a:release()
+release_print("misuse: the tree refused its loops")
+]==])
+
+set(custom_kinds_past_the_last [==[
+local director = cc.Director:getInstance()
+director:runWithScene(cc.Scene:create())
+local box = ccui.CheckBox:create()
+ScriptHandlerMgr:getInstance():registerScriptHandler(box, function() end, 2147483646)
+box:addEventListener(function() end)
+box:addEventListener(function() end)
+release_print("misuse: two listeners added")
+director:endToLua()
+]==])
+
+foreach(name pop_past_root pop_to_root_then_pop node_below_its_child custom_kinds_past_the_last)
+  file(MAKE_DIRECTORY "${OUT}/${name}/src")
+  file(WRITE "${OUT}/${name}/src/main.lua" "${${name}}")
+  execute_process(
+    COMMAND "${TARN}" --headless --frames 30 --fixed-dt 0.016666 --resource-root "${OUT}/${name}"
+            --writable-path "${OUT}/${name}-writable" --entry src/main.lua
+    TIMEOUT 60
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${name}: tarn ended with \"${status}\":\n${output}")
+  endif()
+  string(FIND "${output}" "misuse: " at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${name}: the script did not reach its last line:\n${output}")
+  endif()
+  foreach(unwanted "still running after the end" "LUA ERROR")
+    string(FIND "${output}" "${unwanted}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${name}: \"${unwanted}\" in the output:\n${output}")
+    endif()
+  endforeach()
+endforeach()
