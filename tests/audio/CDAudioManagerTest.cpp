@@ -161,9 +161,15 @@ TEST_F(CDAudioManagerTest, TransportOfTheMusicChannel) {
     EXPECT_TRUE(manager()->isBackgroundMusicPlaying());
     // The same file again keeps its player and starts from the beginning.
     sleepFor(0.2);
+    const auto restarted = std::chrono::steady_clock::now();
     manager()->playBackgroundMusic(music, true);
     EXPECT_EQ(channel()->audioSourcePlayer(), player);
-    EXPECT_LT(player->currentTime(), 0.1);
+    // Played from the start, it stands no further in than the time since
+    // (and a mixing period of the device); carried on, it would stand the
+    // 0.2 s played before that further.
+    const double position = player->currentTime();
+    const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count();
+    EXPECT_LT(position, since + 0.05);
     EXPECT_EQ(player->numberOfLoops(), -1);
     manager()->rewindBackgroundMusic();
     EXPECT_TRUE(manager()->isBackgroundMusicPlaying());

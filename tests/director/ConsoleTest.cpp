@@ -205,25 +205,33 @@ TEST_F(ConsoleTest, SlowAndSilentClientsHoldNobody) {
     EXPECT_EQ(other.readUntil(kVersionReply), kVersionReply);
     EXPECT_LT(millisecondsSince(start), 1000);
 
-    // Far more log text than the silent client's queue may hold.
+    // Far more log text than the silent client's queue may hold. Nothing
+    // holds the logging up (a blocked send once held it for good): its bound
+    // lies far past what it takes, even under a sanitizer on a busy machine.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string text(300, 'x');
     testing::internal::CaptureStdout();
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20000; ++i) {
-        kiln::log("%s", text.c_str());
-        if (i % 2000 == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto logging = std::async(std::launch::async, [&text] {
+        for (int i = 0; i < 20000; ++i) {
+            kiln::log("%s", text.c_str());
+            if (i % 2000 == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         }
+    });
+    const bool logged = logging.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!logged) {
+        // Frees a send blocked on the silent client, so that the logging ends.
+        ::shutdown(silent, SHUT_RDWR);
     }
-    const long long logging = millisecondsSince(start);
+    logging.wait();
     testing::internal::GetCapturedStdout();
-    EXPECT_LT(logging, 3000);
+    ASSERT_TRUE(logged) << "the silent client held the logging up";
     // The silent client was dropped: once its socket is drained the stream ends.
     bool ended = false;
     char buf[65536];
     start = std::chrono::steady_clock::now();
-    while (millisecondsSince(start) < 3000) {
+    while (millisecondsSince(start) < 30000) {
         pollfd p{silent, POLLIN, 0};
         if (::poll(&p, 1, 100) > 0) {
             const ssize_t n = ::recv(silent, buf, sizeof(buf), 0);

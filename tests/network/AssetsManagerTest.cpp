@@ -1,4 +1,6 @@
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,10 +96,15 @@ TEST_F(AssetsManagerTest, APackageUpdateUnpacksIntoTheStorageFolder) {
     ASSERT_TRUE(writeZip(zip, {{"a/b/c.txt", "deep"}, {"top.txt", "top"}, {"big.bin", big}}));
     std::string package = readWholeFile(zip);
     std::string body = "2.0\nmd5:" + md5Hex(package) + "\n";
-    _server.route("/version", [body](const TestHttpRequest&) {
-        TestHttpReply reply = TestHttpReply::text(200, "OK", body);
-        reply.delayMs = 300;
-        return reply;
+    // The version file is held until update() has returned; one that waited
+    // for it would get it only when the hold gives up.
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    auto answeredFirst = std::make_shared<std::atomic<bool>>(false);
+    _server.route("/version", [this, body, returned, answeredFirst](const TestHttpRequest&) {
+        for (int i = 0; i < 2000 && !returned->load() && _server.pause(10); ++i) {
+        }
+        answeredFirst->store(answeredFirst->load() || !returned->load());
+        return TestHttpReply::text(200, "OK", body);
     });
     _server.route("/package.zip", [package](const TestHttpRequest& r) {
         TestHttpReply reply = TestHttpReply::file(r, package);
@@ -107,10 +114,10 @@ TEST_F(AssetsManagerTest, APackageUpdateUnpacksIntoTheStorageFolder) {
     });
     make();
     // The main thread does not wait for the network.
-    auto began = std::chrono::steady_clock::now();
     _manager->update();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(150));
+    returned->store(true);
     ASSERT_TRUE(pumpUntil([&] { return _recorder.ended() && !_manager->isDownloading(); }));
+    EXPECT_FALSE(answeredFirst->load());
     EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
     ASSERT_FALSE(_recorder.percents.empty());
     for (size_t i = 1; i < _recorder.percents.size(); ++i) {

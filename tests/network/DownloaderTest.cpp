@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <functional>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +27,61 @@ struct Report {
     std::string message;
     double total = 0;
     double downloaded = 0;
+};
+
+// Holds each request handed to it at the server until the test lets it go,
+// counting those held now, those held at once at most and all that came.
+class RequestGate {
+public:
+    explicit RequestGate(const TestHttpServer& server) : _server(server) {}
+
+    // On a serving thread: returns once let go, or when the server stops.
+    void hold() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        ++_arrived;
+        _most = std::max(_most, ++_held);
+        while (!_open && _passes == 0 && !_server.stopping()) {
+            _changed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        if (_passes > 0) {
+            --_passes;
+        }
+        --_held;
+    }
+    // Lets `count` held (or later) requests go.
+    void release(int count) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _passes += count;
+        _changed.notify_all();
+    }
+    // Lets every request go, now and later.
+    void open() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _open = true;
+        _changed.notify_all();
+    }
+    int held() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _held;
+    }
+    int most() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _most;
+    }
+    int arrived() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _arrived;
+    }
+
+private:
+    const TestHttpServer& _server;
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    int _held = 0;
+    int _most = 0;
+    int _arrived = 0;
+    int _passes = 0;
+    bool _open = false;
 };
 
 class DownloaderTest : public NetworkTest {
@@ -62,6 +119,10 @@ protected:
         });
     }
     void TearDown() override {
+        // A test that failed midway leaves none of its requests waiting.
+        if (_gate) {
+            _gate->open();
+        }
         NetworkTest::TearDown();
         _downloader.reset();
         _server.stop();
@@ -98,6 +159,7 @@ protected:
     TestHttpServer _server;
     std::shared_ptr<Downloader> _downloader;
     std::vector<Report> _reports;
+    std::shared_ptr<RequestGate> _gate;
 };
 
 TEST_F(DownloaderTest, SingleDownloadsWriteATempFileAndRenameIt) {
@@ -164,28 +226,45 @@ TEST_F(DownloaderTest, SingleDownloadFailuresAsTheyAreReported) {
 }
 
 TEST_F(DownloaderTest, ABatchRunsInGroupsOf20AndEndsWithOneBatchSuccess) {
-    std::atomic<int> inFlight{0};
-    std::atomic<int> mostInFlight{0};
-    _server.route("/probe", [](const TestHttpRequest& r) { return TestHttpReply::file(r, "x"); });
+    // Every file request waits at the server until the test lets it go, so
+    // what is in flight is counted at rest, not raced against the clock.
+    _gate = std::make_shared<RequestGate>(_server);
     Downloader::DownloadUnits units;
     for (int i = 0; i < 45; ++i) {
         std::string path = "/file" + std::to_string(i);
         std::string body = "content of " + path;
-        _server.route(path, [&, body](const TestHttpRequest& r) {
-            int now = ++inFlight;
-            int seen = mostInFlight.load();
-            while (now > seen && !mostInFlight.compare_exchange_weak(seen, now)) {
+        _server.route(path, [gate = _gate, body](const TestHttpRequest& r) {
+            // The resume probe before the first group passes at once.
+            if (r.header("Range") != "bytes=0-0") {
+                gate->hold();
             }
-            _server.pause(150);
-            --inFlight;
             return TestHttpReply::file(r, body);
         });
         std::string id = "asset" + std::to_string(i);
         units[id] = Downloader::DownloadUnit{_server.url(path), _tmp.path + "/" + id, id, false};
     }
     _downloader->batchDownloadAsync(units, "@batch");
+    size_t finished = 0;
+    for (int size : {20, 20, 5}) {
+        SCOPED_TRACE("a group of " + std::to_string(size) + " after " + std::to_string(finished));
+        ASSERT_TRUE(pumpUntil([&] { return _gate->held() >= size; }, 60.0)) << _gate->held() << " in flight";
+        // A group's transfers start together: one more, in a larger group or
+        // the next group started early, would follow those at once.
+        pumpFor(0.3);
+        EXPECT_EQ(_gate->held(), size);
+        // The group ends only with its last file: all but one done, nothing new starts.
+        _gate->release(size - 1);
+        ASSERT_TRUE(pumpUntil([&] { return only("success").size() == finished + size - 1; }, 60.0));
+        pumpFor(0.3);
+        EXPECT_EQ(_gate->held(), 1);
+        EXPECT_EQ(_gate->arrived(), static_cast<int>(finished) + size);
+        _gate->release(1);
+        finished += static_cast<size_t>(size);
+        ASSERT_TRUE(pumpUntil([&] { return only("success").size() >= finished; }, 60.0));
+    }
     ASSERT_TRUE(waitForBatchEnd("@batch"));
-    EXPECT_EQ(mostInFlight.load(), 20);
+    EXPECT_EQ(_gate->most(), 20);
+    EXPECT_EQ(_gate->arrived(), 45);
     std::vector<Report> successes = only("success");
     ASSERT_EQ(successes.size(), 46u);
     EXPECT_EQ(successes.back().id, "@batch");

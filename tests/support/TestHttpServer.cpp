@@ -26,6 +26,21 @@ bool TestHttpRequest::hasHeader(const std::string& name) const {
     return false;
 }
 
+namespace {
+
+// `size` bytes of the body at `at`, a body repeated wrapping round.
+std::string bodySlice(const std::string& body, size_t at, size_t size) {
+    std::string part;
+    part.reserve(size);
+    while (part.size() < size) {
+        const size_t from = (at + part.size()) % body.size();
+        part.append(body, from, std::min(size - part.size(), body.size() - from));
+    }
+    return part;
+}
+
+} // namespace
+
 TestHttpReply TestHttpReply::text(int status, const std::string& reason, const std::string& body) {
     TestHttpReply reply;
     reply.status = status;
@@ -170,8 +185,9 @@ void TestHttpServer::send(TestConnection& connection, const TestHttpRequest& req
     for (const auto& h : reply.headers) {
         head += h.first + ": " + h.second + "\r\n";
     }
+    const size_t whole = reply.body.size() * reply.repeat;
     if (reply.length == TestHttpReply::Length::Declared) {
-        head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        head += "Content-Length: " + std::to_string(whole) + "\r\n";
     } else if (reply.length == TestHttpReply::Length::Chunked) {
         head += "Transfer-Encoding: chunked\r\n";
     }
@@ -179,23 +195,33 @@ void TestHttpServer::send(TestConnection& connection, const TestHttpRequest& req
     if (!connection.write(head) || request.method == "HEAD") {
         return;
     }
-    size_t limit = std::min(reply.cutAfter, reply.body.size());
+    size_t limit = std::min(reply.cutAfter, whole);
     size_t piece = reply.trickleBytes > 0 ? reply.trickleBytes : (limit > 0 ? limit : 1);
     for (size_t at = 0; at < limit; at += piece) {
         if (reply.trickleDelayMs > 0 && !pause(reply.trickleDelayMs)) {
             return;
         }
-        std::string part = reply.body.substr(at, std::min(piece, limit - at));
+        const size_t size = std::min(piece, limit - at);
         if (reply.length == TestHttpReply::Length::Chunked) {
-            char size[32];
-            std::snprintf(size, sizeof(size), "%zx\r\n", part.size());
-            part = size + part + "\r\n";
+            char line[32];
+            std::snprintf(line, sizeof(line), "%zx\r\n", size);
+            if (!connection.write(line + bodySlice(reply.body, at, size) + "\r\n")) {
+                return;
+            }
+            continue;
         }
-        if (!connection.write(part)) {
-            return;
+        // Straight from the body: no copy of a long one (costly under the
+        // sanitizers).
+        for (size_t done = 0; done < size;) {
+            const size_t from = (at + done) % reply.body.size();
+            const size_t length = std::min(size - done, reply.body.size() - from);
+            if (!connection.write(reply.body.data() + from, length)) {
+                return;
+            }
+            done += length;
         }
     }
-    if (reply.length == TestHttpReply::Length::Chunked && limit == reply.body.size()) {
+    if (reply.length == TestHttpReply::Length::Chunked && limit == whole) {
         connection.write("0\r\n\r\n");
     }
     if (reply.holdMs > 0) {

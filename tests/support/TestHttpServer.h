@@ -38,6 +38,7 @@ struct TestHttpReply {
     size_t cutAfter = std::string::npos;  // close after this many body bytes
     bool noResponse = false;      // close without answering
     int holdMs = 0;               // then keep the connection open, silent, this long
+    size_t repeat = 1;            // the body sent this many times over: a long body in little memory
 
     static TestHttpReply text(int status, const std::string& reason, const std::string& body);
     static TestHttpReply redirect(int status, const std::string& location);

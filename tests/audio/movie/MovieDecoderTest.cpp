@@ -243,8 +243,10 @@ TEST_F(MovieDecoderTest, GivesUpOnAStreamThatStallsOrSendsEndlessJunk) {
     std::string path = clip("stalls.mp4", silent);
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // More junk than any header, with no length: a stream that never ends.
-    std::string junk(48u << 20, '\0');
+    // More junk than any header, with no length: a stream that never ends
+    // (a block of it sent over and over: fresh memory that long costs the
+    // sanitizers more than the decoder's limits allow).
+    std::string junk(1u << 20, '\0');
     uint32_t seed = 12345;
     for (char& c : junk) {
         seed = seed * 1664525u + 1013904223u;
@@ -263,6 +265,7 @@ TEST_F(MovieDecoderTest, GivesUpOnAStreamThatStallsOrSendsEndlessJunk) {
     server.route("/junk.mp4", [&junk](const TestHttpRequest&) {
         TestHttpReply reply;
         reply.body = junk;
+        reply.repeat = 48;
         reply.length = TestHttpReply::Length::None;
         return reply;
     });

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,11 +60,16 @@ bool TarnRun::start(const std::vector<std::string>& arguments) {
         return false;
     }
     const std::string log = _folder + "/output.txt";
+    const pid_t parent = getpid();
     _pid = fork();
     if (_pid < 0) {
         return false;
     }
     if (_pid == 0) {
+        // The program ends with the test that runs it, however the test ends.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+            _exit(127);
+        }
         int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || chdir(_folder.c_str()) != 0) {
             _exit(127);
