@@ -8,6 +8,7 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/IndexBuffer.h"
 #include "renderer/RenderServices.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "renderer/VertexBuffer.h"
@@ -78,7 +79,8 @@ void Mesh::setSkin(MeshSkin* skin) {
         return;
     }
     KILN_SAFE_RETAIN(skin);
-    KILN_SAFE_RELEASE(_skin);
+    // The mesh command queued this frame may still read its matrix palette.
+    Renderer::releaseAfterCurrentDraw(_skin);
     _skin = skin;
     calcuateAABB();
 }
@@ -103,7 +105,8 @@ void Mesh::setGLProgramState(GLProgramState* glProgramState) {
         return;
     }
     KILN_SAFE_RETAIN(glProgramState);
-    KILN_SAFE_RELEASE(_glProgramState);
+    // The mesh command queued this frame may still apply the old state.
+    Renderer::releaseAfterCurrentDraw(_glProgramState);
     _glProgramState = glProgramState;
     bindMeshCommand();
 }

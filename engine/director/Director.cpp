@@ -171,6 +171,9 @@ Director::~Director() {
     delete _eventProjectionChanged;
 
     delete _renderer;
+    // Objects freed from here on (the scene stack below) let their storage
+    // go at once rather than to a renderer that is gone.
+    _renderer = nullptr;
     if (_console && hooks().destroyConsole) {
         hooks().destroyConsole(_console);
     }

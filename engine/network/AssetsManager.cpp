@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -150,20 +151,24 @@ bool performed(CURL* curl, std::string* error) {
     return true;
 }
 
+// The names of the updater's own files and folders in the storage folder.
+const std::set<std::string>& ownNames() {
+    static const std::set<std::string> names = {
+        AssetsManager::TEMP_PACKAGE_FILE_NAME, std::string(AssetsManager::TEMP_PACKAGE_FILE_NAME) + ".part",
+        AssetsManager::SWITCH_RECORD_NAME, std::string(AssetsManager::SWITCH_RECORD_NAME) + ".part",
+        std::filesystem::path(AssetsManager::STAGING_FOLDER_NAME).parent_path().string()};
+    return names;
+}
+
 // The first top-level entry of an unpacked package that bears the name of
 // one of the updater's own files or folders in the storage folder; empty
 // when there is none.
 std::string ownFileIn(const std::string& staging) {
-    const std::string stagingName = std::filesystem::path(AssetsManager::STAGING_FOLDER_NAME).parent_path().string();
-    const std::string reserved[] = {AssetsManager::TEMP_PACKAGE_FILE_NAME,
-                                    std::string(AssetsManager::TEMP_PACKAGE_FILE_NAME) + ".part",
-                                    AssetsManager::SWITCH_RECORD_NAME,
-                                    std::string(AssetsManager::SWITCH_RECORD_NAME) + ".part", stagingName};
     std::error_code error;
     for (auto it = std::filesystem::directory_iterator(staging, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         std::string name = it->path().filename().string();
-        if (std::find(std::begin(reserved), std::end(reserved), name) != std::end(reserved)) {
+        if (ownNames().count(name) > 0) {
             return name;
         }
     }
@@ -279,10 +284,28 @@ bool AssetsManager::settleUnusableSwitch(const std::string& storagePath) {
             return true;
         }
     }
-    // Nothing tells what it switched to: the staged files go.
-    install.finish();
-    kiln::log("AssetsManager: the switch record %s cannot be followed; undid the switch (%s); version %s stays",
-              record.c_str(), error.c_str(), getVersion().c_str());
+    // Nothing tells what it switched to. Dropping the staged files undoes
+    // the switch only while none of them has reached the storage folder.
+    std::string moved = install.findPossiblyMoved(ownNames());
+    if (moved.empty()) {
+        install.finish();
+        kiln::log("AssetsManager: the switch record %s cannot be followed; undid the switch (%s); version %s stays",
+                  record.c_str(), error.c_str(), getVersion().c_str());
+        return true;
+    }
+    // Files of both versions may be there, and nothing tells them apart:
+    // they all go, as does the version they were installed as, and the
+    // shipped version is used until an update brings a whole one again.
+    std::string forgotten = getVersion();
+    install.emptyStorage();
+    UserDefault* defaults = UserDefault::getInstance();
+    defaults->setStringForKey(KEY_OF_VERSION, "");
+    defaults->setStringForKey(keyOfDownloadedVersion().c_str(), "");
+    defaults->flush();
+    FileUtils::getInstance()->purgeCachedEntries();
+    kiln::log("AssetsManager: the switch record %s cannot be followed (%s), and %s may be a file of the new version "
+              "moved in already: emptied the storage folder and forgot version %s; the shipped version is used",
+              record.c_str(), error.c_str(), moved.c_str(), forgotten.c_str());
     return true;
 }
 

@@ -83,7 +83,9 @@ private:
     // true when none is left to make.
     bool completeRecordedSwitch(const std::string& storagePath);
     // A switch record that cannot be read: the switch is made again from
-    // the package it came from when that is still there, undone otherwise.
+    // the package it came from when that is still there, undone when no
+    // staged file has been moved yet; otherwise the storage folder is emptied
+    // and its version forgotten (the shipped version is used).
     bool settleUnusableSwitch(const std::string& storagePath);
     // The switch to `version` is made: it is recorded as installed.
     void switchedTo(const std::string& storagePath, const std::string& version);

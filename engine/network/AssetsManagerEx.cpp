@@ -740,8 +740,7 @@ void AssetsManagerEx::settleUnusableSwitch(const std::string& why) {
         } else {
             // Neither version can be made whole here: the downloaded files
             // all go, and the shipped version is used.
-            removeTree(_storagePath);
-            _fileUtils->createDirectory(_storagePath);
+            install.emptyStorage();
             outcome = "undid the switch, but " + overwritten + " of version " + installed->getVersion() +
                       " was overwritten already: the storage folder is emptied and the shipped version used";
         }

@@ -201,4 +201,32 @@ void StagedInstall::finish() {
     std::remove(_journalPath.c_str());
 }
 
+std::string StagedInstall::findPossiblyMoved(const std::set<std::string>& own) const {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(_storagePath, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code ignored;
+        std::string relative = fs::relative(it->path(), _storagePath, ignored).generic_string();
+        bool isFolder = it->is_directory(ignored);
+        if ((it.depth() == 0 && own.count(relative) > 0) ||
+            (isFolder && fs::equivalent(it->path(), _stagingPath, ignored))) {
+            if (isFolder) {
+                it.disable_recursion_pending();
+            }
+            continue;
+        }
+        if (!isFolder && !fs::exists(fs::path(_stagingPath) / relative, ignored)) {
+            return relative;
+        }
+    }
+    return std::string();
+}
+
+bool StagedInstall::emptyStorage() {
+    bool removed = removeTree(_storagePath);
+    std::error_code ignored;
+    fs::create_directories(_storagePath, ignored);
+    return removed;
+}
+
 } // namespace kiln::extension

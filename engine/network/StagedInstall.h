@@ -50,6 +50,17 @@ public:
     // The switch is made: the record and the staging folder go.
     void finish();
 
+    // The first file in the storage folder that a switch may have moved
+    // there: one with no staged file of its path (a move takes the staged
+    // file away), outside the staging folder and the top-level names in
+    // `own`. Empty when there is none, so that no staged file has reached the
+    // storage folder yet.
+    std::string findPossiblyMoved(const std::set<std::string>& own) const;
+    // Where neither version can be made whole: the switch, its staged files
+    // and every file of the storage folder go, leaving it empty, so that the
+    // shipped version is used. False when something could not be removed.
+    bool emptyStorage();
+
 private:
     std::string _storagePath;
     std::string _stagingPath;

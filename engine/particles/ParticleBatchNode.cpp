@@ -95,7 +95,8 @@ void ParticleBatchNode::setTextureAtlas(TextureAtlas* atlas) {
         return;
     }
     atlas->retain();
-    KILN_SAFE_RELEASE(_textureAtlas);
+    // The batch command queued this frame may still draw the old atlas.
+    Renderer::releaseAfterCurrentDraw(_textureAtlas);
     _textureAtlas = atlas;
 }
 

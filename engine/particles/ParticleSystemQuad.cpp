@@ -101,7 +101,8 @@ bool ParticleSystemQuad::allocMemory() {
 }
 
 void ParticleSystemQuad::freeMemory() {
-    std::free(_quads);
+    // A quad command queued this frame may still point at the quads.
+    Renderer::freeAfterCurrentDraw(_quads);
     std::free(_indices);
     _quads = nullptr;
     _indices = nullptr;
@@ -385,8 +386,13 @@ void ParticleSystemQuad::setTotalParticles(int tp) {
         if (particles) {
             _particles = particles;
         }
-        auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::realloc(_quads, (n + 1) * sizeof(V3F_C4B_T2F_Quad)));
+        // Fresh quads rather than realloc: the quad commands queued this
+        // frame may still point at the old ones (a draw handler earlier in
+        // the frame can grow the emitter); the renderer lets them go once the
+        // frame is drawn. Nothing of the old quads is kept.
+        auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::calloc(n + 1, sizeof(V3F_C4B_T2F_Quad)));
         if (quads) {
+            Renderer::freeAfterCurrentDraw(_quads);
             _quads = quads;
         }
         auto* indices = static_cast<GLushort*>(std::realloc(_indices, (n * 6 + 1) * sizeof(GLushort)));
@@ -398,7 +404,6 @@ void ParticleSystemQuad::setTotalParticles(int tp) {
             return;
         }
         std::memset(static_cast<void*>(_particles), 0, n * sizeof(sParticle));
-        std::memset(static_cast<void*>(_quads), 0, (n + 1) * sizeof(V3F_C4B_T2F_Quad));
         std::memset(_indices, 0, (n * 6 + 1) * sizeof(GLushort));
         _particleCount = 0;
         _allocatedParticles = tp;

@@ -11,7 +11,9 @@ namespace kiln {
 class GLProgram;
 class TextureAtlas;
 
-// Draws a whole texture atlas with one program and blend function.
+// Draws a whole texture atlas with one program and blend function. The atlas
+// is read when the frame is drawn (as it is then); an owner that replaces it
+// meanwhile hands the old one to Renderer::releaseAfterDraw.
 class BatchCommand : public RenderCommand {
 public:
     BatchCommand();

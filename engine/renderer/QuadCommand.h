@@ -19,9 +19,11 @@ public:
     QuadCommand();
     ~QuadCommand() override;
 
-    // The quads are not copied: the caller keeps them alive and unchanged
-    // until the frame has been drawn. The material id is recomputed only when
-    // texture, blend function or program state changed.
+    // The quads are not copied: they are read when the frame is drawn. Their
+    // owner keeps them (and the program state) alive until then, handing
+    // storage it replaces meanwhile to Renderer::freeAfterDraw (and states to
+    // releaseAfterDraw). The material id is recomputed only when texture,
+    // blend function or program state changed.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
               const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
               const Mat4& mv) {

@@ -10,6 +10,7 @@
 
 #include "core/Geometry.h"
 #include "core/Log.h"
+#include "core/Ref.h"
 #include "core/math/Mat4.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
@@ -148,6 +149,7 @@ Renderer::Renderer()
       _drawnVertices(0),
       _isRendering(false),
       _groupCommandManager(nullptr),
+      _thread(std::this_thread::get_id()),
       _stageTiming(false) {
     _renderGroups.emplace_back();
     _commandGroupStack.push(DEFAULT_RENDER_QUEUE);
@@ -156,6 +158,9 @@ Renderer::Renderer()
 }
 
 Renderer::~Renderer() {
+    // Nothing is drawn any more: what waited for a frame goes now.
+    clean();
+    drainRetired();
     _renderGroups.clear();
     KILN_SAFE_RELEASE_NULL(_groupCommandManager);
     if (_glViewAssigned) {
@@ -315,6 +320,83 @@ void Renderer::render() {
     }
     clean();
     _isRendering = false;
+    drainRetired();
+}
+
+bool Renderer::hasCommandsInFlight() const {
+    if (std::this_thread::get_id() != _thread) {
+        return false;
+    }
+    if (_isRendering || !_transparentRenderGroups.empty()) {
+        return true;
+    }
+    for (const RenderQueue& queue : _renderGroups) {
+        if (queue.size() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Renderer::freeAfterDraw(void* block) {
+    if (!block) {
+        return;
+    }
+    if (hasCommandsInFlight()) {
+        _retiredBlocks.push_back(block);
+    } else {
+        std::free(block);
+    }
+}
+
+void Renderer::releaseAfterDraw(Ref* object) {
+    if (!object) {
+        return;
+    }
+    if (hasCommandsInFlight()) {
+        _retiredObjects.push_back(object);
+    } else {
+        object->release();
+    }
+}
+
+void Renderer::freeAfterCurrentDraw(void* block) {
+    if (!block) {
+        return;
+    }
+    RenderServices* services = RenderServices::peek();
+    if (Renderer* renderer = services ? services->getRenderer() : nullptr) {
+        renderer->freeAfterDraw(block);
+    } else {
+        std::free(block);
+    }
+}
+
+void Renderer::releaseAfterCurrentDraw(Ref* object) {
+    if (!object) {
+        return;
+    }
+    RenderServices* services = RenderServices::peek();
+    if (Renderer* renderer = services ? services->getRenderer() : nullptr) {
+        renderer->releaseAfterDraw(object);
+    } else {
+        object->release();
+    }
+}
+
+void Renderer::drainRetired() {
+    // Taken out first: a release may retire more (a freed atlas hands over
+    // its quads), which, with nothing in flight now, goes at once.
+    std::vector<void*> blocks;
+    blocks.swap(_retiredBlocks);
+    for (void* block : blocks) {
+        std::free(block);
+    }
+    std::vector<Ref*> objects;
+    objects.swap(_retiredObjects);
+    for (Ref* object : objects) {
+        object->release();
+    }
 }
 
 void Renderer::clean() {

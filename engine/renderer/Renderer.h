@@ -6,6 +6,7 @@
 #include <memory>
 #include <stack>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 #include "core/Types.h"
@@ -16,6 +17,7 @@ namespace kiln {
 
 class GroupCommandManager;
 class Mat4;
+class Ref;
 class MeshCommand;
 class QuadCommand;
 class Size;
@@ -96,6 +98,24 @@ public:
     // would otherwise cost more than the writing of small commands).
     void setStageTimingEnabled(bool enabled) { _stageTiming = enabled; }
 
+    // Queued commands point into their owners' storage (quads, vertices,
+    // program states, atlases) and read it only when the frame is drawn. An
+    // owner that lets such storage go (an atlas growing, a node changing its
+    // program state) hands it here: while a command is queued or a frame is
+    // drawing it is let go once the frame has been drawn, otherwise at once.
+    // So a draw handler may change what a command later in the frame points
+    // at; that command draws what it was given.
+    void freeAfterDraw(void* block);       // std::free
+    void releaseAfterDraw(Ref* object);    // one release
+    // The same through the current director's renderer; at once without one.
+    static void freeAfterCurrentDraw(void* block);
+    static void releaseAfterCurrentDraw(Ref* object);
+    // True while a command is queued or a frame is drawing. Other threads
+    // than the renderer's own queue nothing: for them it is always false.
+    bool hasCommandsInFlight() const;
+    // Blocks and objects waiting for the frame to be drawn.
+    size_t getRetiredCount() const { return _retiredBlocks.size() + _retiredObjects.size(); }
+
     // How often the storage of a streamed vertex or index buffer has been
     // (re)specified since the renderer was made: storage grows to the largest
     // batch and is then kept, so steady frames add nothing here.
@@ -138,6 +158,8 @@ protected:
     void drawBatchedQuads();
     void drawBatchedTriangles();
     void countSubmittedVertices(ssize_t vertices);
+    // Lets go what was retired while commands were in flight.
+    void drainRetired();
 
     std::stack<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
@@ -188,6 +210,9 @@ protected:
     bool _isRendering;
 
     GroupCommandManager* _groupCommandManager;
+    std::vector<void*> _retiredBlocks;
+    std::vector<Ref*> _retiredObjects;
+    std::thread::id _thread;
     StageTimes _stageTimes;
     bool _stageTiming;
 };

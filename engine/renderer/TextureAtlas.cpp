@@ -92,7 +92,8 @@ TextureAtlas::TextureAtlas()
       _capacity(0), _texture(nullptr), _quads(nullptr), _usesVAO(false) {}
 
 TextureAtlas::~TextureAtlas() {
-    std::free(_quads);
+    // A quad command queued this frame may still point at the quads.
+    Renderer::freeAfterCurrentDraw(_quads);
     std::free(_indices);
     if (_buffersVBO[0] || _buffersVBO[1]) {
         glDeleteBuffers(2, _buffersVBO);
@@ -139,7 +140,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity) {
     _totalQuads = 0;
     setTexture(texture);
 
-    std::free(_quads);
+    Renderer::freeAfterCurrentDraw(_quads);
     std::free(_indices);
     _quads = static_cast<V3F_C4B_T2F_Quad*>(std::malloc(bytesOf(_capacity, kQuadBytes)));
     _indices = static_cast<GLushort*>(std::malloc(bytesOf(_capacity, kIndexBytesPerQuad)));
@@ -337,17 +338,23 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
     _totalQuads = _totalQuads < newCapacity ? _totalQuads : newCapacity;
     _capacity = newCapacity;
 
-    // One spare byte keeps a zero capacity from looking like a failure.
-    auto* quads = static_cast<V3F_C4B_T2F_Quad*>(
-        std::realloc(_quads, static_cast<size_t>(bytesOf(newCapacity, kQuadBytes)) + 1));
-    if (quads) {
-        _quads = quads;
+    // Fresh storage rather than realloc: a quad command queued this frame
+    // may still point at the old quads (a draw handler earlier in the frame
+    // can resize the atlas), so they are let go only once the frame is drawn.
+    // The indices reach GL here and are read by no command. One spare byte
+    // keeps a zero capacity from looking like a failure.
+    auto* quads =
+        static_cast<V3F_C4B_T2F_Quad*>(std::malloc(static_cast<size_t>(bytesOf(newCapacity, kQuadBytes)) + 1));
+    auto* indices =
+        static_cast<GLushort*>(std::malloc(static_cast<size_t>(bytesOf(newCapacity, kIndexBytesPerQuad)) + 1));
+    if (quads && _quads) {
+        const ssize_t kept = oldCapacity < newCapacity ? oldCapacity : newCapacity;
+        std::memcpy(static_cast<void*>(quads), _quads, static_cast<size_t>(bytesOf(kept, kQuadBytes)));
     }
-    auto* indices = static_cast<GLushort*>(
-        std::realloc(_indices, static_cast<size_t>(bytesOf(newCapacity, kIndexBytesPerQuad)) + 1));
-    if (indices) {
-        _indices = indices;
-    }
+    Renderer::freeAfterCurrentDraw(_quads);
+    std::free(_indices);
+    _quads = quads;
+    _indices = indices;
     if (!quads || !indices) {
         std::free(_quads);
         std::free(_indices);
@@ -360,8 +367,6 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity) {
     if (newCapacity > oldCapacity) {
         std::memset(static_cast<void*>(&_quads[oldCapacity]), 0,
                     static_cast<size_t>(newCapacity - oldCapacity) * kQuadBytes);
-        std::memset(&_indices[oldCapacity * 6], 0,
-                    static_cast<size_t>(newCapacity - oldCapacity) * kIndexBytesPerQuad);
     }
 
     setupIndices();

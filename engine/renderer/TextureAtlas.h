@@ -54,6 +54,9 @@ public:
     Texture2D* getTexture() const { return _texture; }
     void setTexture(Texture2D* texture);
     // Marks the atlas dirty: the caller may change quads through the pointer.
+    // A resize moves the quads to fresh storage; the old quads stay readable
+    // until the frame being queued or drawn has been drawn (quad commands
+    // point at them).
     V3F_C4B_T2F_Quad* getQuads();
     void setQuads(V3F_C4B_T2F_Quad* quads);
     const GLushort* getIndices() const { return _indices; }

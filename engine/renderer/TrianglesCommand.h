@@ -26,7 +26,9 @@ public:
     ~TrianglesCommand() override;
 
     // Stores everything and recomputes the material id, with the same rule
-    // as quad commands.
+    // as quad commands. Vertices and indices are not copied: as with quad
+    // commands, their owner keeps them alive until the frame is drawn, handing
+    // storage it replaces meanwhile to Renderer::freeAfterDraw.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
               const BlendFunc& blendType, const Triangles& triangles, const Mat4& mv);
 

@@ -114,7 +114,8 @@ void AtlasNode::setTextureAtlas(TextureAtlas* textureAtlas) {
         return;
     }
     KILN_SAFE_RETAIN(textureAtlas);
-    KILN_SAFE_RELEASE(_textureAtlas);
+    // The quad command queued this frame may still point at its quads.
+    Renderer::releaseAfterCurrentDraw(_textureAtlas);
     _textureAtlas = textureAtlas;
 }
 

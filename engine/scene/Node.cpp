@@ -10,6 +10,7 @@
 #include "core/SmallBlockPool.h"
 #include "core/StringUtils.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
 #include "scene/Action.h"
 #include "scene/ActionManager.h"
 #include "scene/ComponentContainer.h"
@@ -505,7 +506,8 @@ void Node::setGLProgramState(GLProgramState* glProgramState) {
     if (glProgramState == _glProgramState) {
         return;
     }
-    KILN_SAFE_RELEASE(_glProgramState);
+    // A command queued this frame may still apply the old state.
+    Renderer::releaseAfterCurrentDraw(_glProgramState);
     _glProgramState = glProgramState;
     KILN_SAFE_RETAIN(_glProgramState);
 }
@@ -514,7 +516,7 @@ void Node::setGLProgram(GLProgram* glProgram) {
     if (_glProgramState && _glProgramState->getGLProgram() == glProgram) {
         return;
     }
-    KILN_SAFE_RELEASE(_glProgramState);
+    Renderer::releaseAfterCurrentDraw(_glProgramState);
     _glProgramState = GLProgramState::getOrCreateWithGLProgram(glProgram);
     KILN_SAFE_RETAIN(_glProgramState);
 }

@@ -109,7 +109,8 @@ void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas) {
     }
     if (textureAtlas != _textureAtlas) {
         KILN_SAFE_RETAIN(textureAtlas);
-        KILN_SAFE_RELEASE(_textureAtlas);
+        // The batch command queued this frame may still draw the old atlas.
+        Renderer::releaseAfterCurrentDraw(_textureAtlas);
         _textureAtlas = textureAtlas;
     }
 }

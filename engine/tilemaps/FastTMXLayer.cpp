@@ -278,9 +278,11 @@ void TMXLayer::updateTotalQuads() {
     const bool wide = _quadCount > kShortIndexQuads;
     if (wide != _wideIndices && _indexBuffer) {
         // The index type changes: the buffer and the primitives drawing from it are made again.
-        KILN_SAFE_RELEASE_NULL(_indexBuffer);
+        // Commands of an earlier visit this frame may still draw them.
+        Renderer::releaseAfterCurrentDraw(_indexBuffer);
+        _indexBuffer = nullptr;
         for (auto& entry : _primitives) {
-            entry.second->release();
+            Renderer::releaseAfterCurrentDraw(entry.second);
         }
         _primitives.clear();
     }

@@ -475,24 +475,32 @@ TEST_F(AssetsManagerTest, APackageHoldingTheUpdatersOwnFilesIsRefused) {
     }
 }
 
-TEST_F(AssetsManagerTest, ASwitchRecordThatCannotBeReadIsFinishedOrUndone) {
-    const std::vector<std::pair<std::string, std::string>> next = {{"a.txt", "a2"}, {"c/c.txt", "c2"}};
+TEST_F(AssetsManagerTest, ASwitchRecordThatCannotBeReadIsFinishedUndoneOrFallsBackToTheShippedVersion) {
+    const std::vector<std::pair<std::string, std::string>> next = {{"a.txt", "a2"}, {"b.txt", "b2"}, {"c/c.txt", "c2"}};
     const std::string whole = "kiln-install 1\nnote 320a\nend\n";  // the record of a switch to "2\n"
+    enum class Outcome { FINISHED, UNDONE, EMPTIED };
     struct Case {
         const char* name;
         std::string record;
         std::vector<std::string> moved;  // unpacked files already moved into place
         bool packageSaved;               // the package and its version are recorded
-        bool finished;
+        bool oldOnlyFile;                // version 1 has a file that version 2 does not stage
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"empty", "", {}, true, true},
-        {"cut in the header", whole.substr(0, 5), {"a.txt"}, true, true},
-        {"cut before its end", whole.substr(0, whole.find("end")), {"a.txt", "c/c.txt"}, true, true},
-        {"garbage", std::string("\x00\x01zz\n", 5), {"c/c.txt"}, true, true},
+        {"empty", "", {}, true, false, Outcome::FINISHED},
+        {"cut in the header", whole.substr(0, 5), {"a.txt"}, true, false, Outcome::FINISHED},
+        {"cut before its end", whole.substr(0, whole.find("end")), {"a.txt", "c/c.txt"}, true, false,
+         Outcome::FINISHED},
+        {"garbage", std::string("\x00\x01zz\n", 5), {"c/c.txt"}, true, true, Outcome::FINISHED},
         {"renames a file that is not there", "kiln-install 1\nnote 320a\nrename 78 79\nend\n", {"a.txt"}, true,
-         true},
-        {"garbage, no saved package", "garbage", {}, false, false},
+         false, Outcome::FINISHED},
+        // Without the package only the staged files tell what version 2 is.
+        {"garbage, no saved package, nothing moved", "garbage", {}, false, false, Outcome::UNDONE},
+        {"garbage, no saved package, a changed file moved", "garbage", {"a.txt"}, false, false, Outcome::EMPTIED},
+        {"garbage, no saved package, a new file moved", "garbage", {"c/c.txt"}, false, false, Outcome::EMPTIED},
+        {"garbage, no saved package, a file the staged version lacks", "garbage", {}, false, true,
+         Outcome::EMPTIED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -503,9 +511,12 @@ TEST_F(AssetsManagerTest, ASwitchRecordThatCannotBeReadIsFinishedOrUndone) {
         make();
         ASSERT_TRUE(runUpdate());
         ASSERT_EQ(_recorder.events, std::vector<std::string>{"success"});
+        if (c.oldOnlyFile) {
+            writeWholeFile(_storage + "old.txt", "old1");
+        }
 
-        // A switch to version 2 as a killed run leaves it: the package saved,
-        // unpacked whole, partly moved into place, the record damaged.
+        // A switch to version 2 as a killed run leaves it: unpacked whole,
+        // partly moved into place, the record damaged.
         std::string package = offer("2", next);
         const std::string staging = _storage + ".kiln-package-staging/";
         for (const auto& entry : next) {
@@ -523,23 +534,45 @@ TEST_F(AssetsManagerTest, ASwitchRecordThatCannotBeReadIsFinishedOrUndone) {
 
         LogCapture log;
         make();
-        if (c.finished) {
+        switch (c.outcome) {
+        case Outcome::FINISHED:
             EXPECT_EQ(_manager->getVersion(), "2\n");
-            EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a2");
-            EXPECT_EQ(readWholeFile(_storage + "c/c.txt"), "c2");
+            for (const auto& entry : next) {
+                EXPECT_EQ(readWholeFile(_storage + entry.first), entry.second) << entry.first;
+            }
             EXPECT_TRUE(log.contains("finished the switch to version 2"));
-            EXPECT_EQ(UserDefault::getInstance()->getStringForKey(_manager->keyOfDownloadedVersion().c_str()), "");
-        } else {
+            break;
+        case Outcome::UNDONE:
             EXPECT_EQ(_manager->getVersion(), "1\n");
             EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a1");
+            EXPECT_EQ(readWholeFile(_storage + "b.txt"), "b1");
             EXPECT_FALSE(fileExists(_storage + "c"));
             EXPECT_TRUE(log.contains("undid the switch"));
+            break;
+        case Outcome::EMPTIED:
+            // Which files are version 2's cannot be told: none of either
+            // version stays, nor the version they were installed as, and no
+            // undo is claimed.
+            EXPECT_EQ(_manager->getVersion(), "");
+            EXPECT_TRUE(std::filesystem::is_directory(_storage));
+            EXPECT_TRUE(std::filesystem::is_empty(_storage));
+            EXPECT_TRUE(log.contains("emptied the storage folder and forgot version 1"));
+            EXPECT_FALSE(log.contains("undid the switch"));
+            break;
         }
-        EXPECT_EQ(readWholeFile(_storage + "b.txt"), "b1");
+        EXPECT_EQ(UserDefault::getInstance()->getStringForKey(_manager->keyOfDownloadedVersion().c_str()), "");
         for (const char* gone :
              {".kiln-package-staging", ".kiln-package-switch", ".kiln-package-switch.part", "kiln-update-temp-package.zip"}) {
             EXPECT_FALSE(fileExists(_storage + gone)) << gone;
         }
+
+        // Whatever it came to, the next update installs a whole version.
+        _recorder.events.clear();
+        offer("3", {{"a.txt", "a3"}});
+        ASSERT_TRUE(runUpdate());
+        EXPECT_EQ(_recorder.events, std::vector<std::string>{"success"});
+        EXPECT_EQ(_manager->getVersion(), "3\n");
+        EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a3");
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "renderer/TextureCache.h"
 #include "scene/Scene.h"
 #include "scene/SpriteFrame.h"
+#include "support/DrawHandlerNode.h"
+#include "support/ReusedStorageProbe.h"
 #include "support/SpriteFixtures.h"
 
 namespace kiln {
@@ -234,6 +237,41 @@ TEST_P(ParticleDrawTest, BatchNodeDrawsItsEmittersInOneCommand) {
     EXPECT_TRUE(test::pixelIs(100, 300, Color4B(0, 255, 0, 255)));
     EXPECT_TRUE(test::pixelIs(300, 300, Color4B(255, 255, 0, 255)));
     EXPECT_TRUE(test::pixelNear(test::readPixel(200, 300), test::readPixel(900, 600)));
+}
+
+// A draw handler earlier in the frame grows the emitter: its queued quad
+// command still draws the particles it was queued with, not the quads the
+// growth let go (which the allocator hands out again at once).
+TEST_P(ParticleDrawTest, AnEmitterGrownByAnEarlierDrawHandlerDrawsWhatItWasQueuedWith) {
+    auto* handlerNode = test::DrawHandlerNode::create();
+    scene->addChild(handlerNode, -1);
+    const int total = 4;
+    PlacedEmitter* e = PlacedEmitter::create(total);
+    e->setTexture(white);
+    e->setPosition(100, 100);
+    scene->addChild(e, 1);
+    sceneEnv.env().step();  // the scene starts; its emitter updates from the next frame
+    e->fill(total, Color4F(1, 0, 0, 1), 20);
+    sceneEnv.env().step();
+    ASSERT_TRUE(test::pixelIs(100, 100, Color4B(255, 0, 0, 255)));
+
+    std::unique_ptr<test::ReusedStorageProbe> probe;
+    handlerNode->handler = [&] {
+        if (probe) {
+            return;
+        }
+        const V3F_C4B_T2F_Quad* queued = e->getQuadCommand(0)->getQuads();
+        e->setTotalParticles(total * 64);
+        probe = std::make_unique<test::ReusedStorageProbe>(
+            queued, sizeof(V3F_C4B_T2F_Quad) * (total + 1),
+            test::ReusedStorageProbe::flood(Color4B(0, 0, 255, 255), Tex2F(0.5f, 0.5f)));
+    };
+    sceneEnv.env().step();
+    ASSERT_TRUE(probe);
+    EXPECT_FALSE(probe->tookWatched()) << "the quads of a queued command were freed before it was drawn";
+    EXPECT_TRUE(test::pixelIs(100, 100, Color4B(255, 0, 0, 255))) << "the queued particles are not drawn";
+    EXPECT_TRUE(test::pixelNear(test::readPixel(700, 400), {0, 0, 0, 255}, 2)) << "freed quads drawn";
+    probe.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ParticleDrawTest, ::testing::Values(false, true),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/TrianglesCommand.h"
 #include "support/GLTestContext.h"
+#include "support/TrackedRef.h"
 
 namespace kiln {
 namespace {
@@ -420,6 +423,47 @@ TEST_P(RendererTest, UnknownQueuesAndExtraPopsAreRefused) {
     renderer->addCommand(&custom(0, [&calls] { calls += 10; }));
     renderer->render();
     EXPECT_EQ(calls, 10);
+}
+
+// What an owner lets go while commands are queued or a frame is drawing
+// waits for the end of the frame: a command may still read it. Otherwise it
+// goes at once.
+TEST_P(RendererTest, StorageLetGoWhileCommandsAreInFlightWaitsForTheFrame) {
+    std::vector<std::string> destroyed;
+    renderer->releaseAfterDraw(new testing::TrackedRef(&destroyed, "idle"));
+    renderer->freeAfterDraw(std::malloc(64));
+    EXPECT_EQ(destroyed, std::vector<std::string>{"idle"});
+    EXPECT_EQ(renderer->getRetiredCount(), 0u);
+
+    // Queued, not yet drawn.
+    renderer->addCommand(&coloured(0, 10, 10, 10, 10, Color4B(255, 0, 0, 255)));
+    EXPECT_TRUE(renderer->hasCommandsInFlight());
+    renderer->releaseAfterDraw(new testing::TrackedRef(&destroyed, "queued"));
+
+    // Let go by a command while the frame is drawn, before a quad command
+    // that reads the block.
+    const V3F_C4B_T2F_Quad green = test::makeQuad(300, 300, 20, 20, Color4B(0, 255, 0, 255));
+    auto* block = static_cast<V3F_C4B_T2F_Quad*>(std::malloc(sizeof(green)));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(static_cast<void*>(block), &green, sizeof(green));
+    size_t waitingInFrame = 0;
+    renderer->addCommand(&custom(0, [&] {
+        renderer->freeAfterDraw(block);
+        renderer->releaseAfterDraw(new testing::TrackedRef(&destroyed, "drawing"));
+        waitingInFrame = renderer->getRetiredCount();
+    }));
+    commands.push_back(std::make_unique<QuadCommand>());
+    auto* reader = static_cast<QuadCommand*>(commands.back().get());
+    reader->init(0, white, spriteState, BlendFunc::DISABLE, block, 1, Mat4::IDENTITY);
+    renderer->addCommand(reader);
+    EXPECT_EQ(destroyed, std::vector<std::string>{"idle"});
+
+    renderer->render();
+    EXPECT_EQ(waitingInFrame, 3u);
+    EXPECT_TRUE(pixelNear(readPixel(310, 310), {0, 255, 0, 255}, 1));
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"idle", "queued", "drawing"}));
+    EXPECT_EQ(renderer->getRetiredCount(), 0u);
+    EXPECT_FALSE(renderer->hasCommandsInFlight());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RendererTest, ::testing::Values(false, true),

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "core/AutoreleasePool.h"
 #include "director/Director.h"
 #include "director/FpsImages.h"
 #include "platform/Image.h"
+#include "renderer/QuadCommand.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "scene/Scene.h"
 #include "support/DirectorTestEnv.h"
+#include "support/DrawHandlerNode.h"
 #include "support/GLTestContext.h"
+#include "support/ReusedStorageProbe.h"
 #include "support/SpriteFixtures.h"
 #include "support/TextFixtures.h"
 #include "text/LabelAtlas.h"
@@ -227,6 +231,54 @@ TEST_F(LabelAtlasTest, OpacityModifiesColourWhenAsked) {
     EXPECT_EQ(c, Color4B(100, 50, 25, 128));
     label->setOpacityModifyRGB(false);
     EXPECT_EQ(label->getTextureAtlas()->getQuads()[1].bottomRight.color, Color4B(200, 100, 50, 128));
+}
+
+// A draw handler runs while the frame is drawn. One that lengthens a label
+// whose quad command comes later in the frame grows the label's atlas; the
+// queued command still draws the quads it was queued with, not storage the
+// growth let go (which the allocator hands out again at once).
+TEST_F(LabelAtlasTest, ALabelLengthenedByAnEarlierDrawHandlerDrawsTheTextItWasQueuedWith) {
+    Scene* scene = Scene::create();
+    test::DrawHandlerNode* handlerNode = test::DrawHandlerNode::create();
+    scene->addChild(handlerNode, -1);
+    LabelAtlas* label = make(".");
+    label->setPosition(100, 100);
+    scene->addChild(label, 1);
+    env.director()->replaceScene(scene);
+    env.step();
+    env.step();
+
+    // Floods of white sampling the dot's ink: whatever reads them draws
+    // white everywhere.
+    const V3F_C4B_T2F_Quad flood = test::ReusedStorageProbe::flood(Color4B::WHITE, Tex2F(4.5f / 999, 22.5f / 54));
+    const size_t quadBytes = sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(label->getTextureAtlas()->getCapacity());
+    std::unique_ptr<test::ReusedStorageProbe> probe;
+    bool ran = false;
+    handlerNode->handler = [&] {
+        if (ran) {
+            return;
+        }
+        ran = true;
+        const V3F_C4B_T2F_Quad* queued = label->getQuadCommand().getQuads();
+        label->setString(std::string(40, '1'));
+        ASSERT_GE(label->getTextureAtlas()->getCapacity(), 40);
+        probe = std::make_unique<test::ReusedStorageProbe>(queued, quadBytes, flood);
+    };
+    env.step();
+    ASSERT_TRUE(ran && probe);
+    EXPECT_FALSE(probe->tookWatched()) << "the quads of a queued command were freed before it was drawn";
+    // The frame shows the text the label was queued with: the dot, no "1", and
+    // nothing else.
+    EXPECT_TRUE(test::pixelNear(test::readPixel(104, 108), {255, 255, 255, 255}, 2));
+    EXPECT_TRUE(test::pixelNear(test::readPixel(106, 125), {0, 0, 0, 255}, 2)) << "the new text drawn early";
+    EXPECT_TRUE(test::pixelNear(test::readPixel(700, 400), {0, 0, 0, 255}, 2)) << "freed quads drawn";
+    probe.reset();
+
+    // The next frame draws the new text.
+    env.step();
+    EXPECT_TRUE(test::pixelNear(test::readPixel(106, 125), {255, 255, 255, 255}, 2));
+    EXPECT_TRUE(test::pixelNear(test::readPixel(12 * 39 + 106, 125), {255, 255, 255, 255}, 2));
+    EXPECT_TRUE(test::pixelNear(test::readPixel(700, 400), {0, 0, 0, 255}, 2));
 }
 
 } // namespace
