@@ -6,6 +6,7 @@
 #include "core/CreateAutoreleased.h"
 #include "core/EventListenerTouchOneByOne.h"
 #include "core/ScriptEngineManager.h"
+#include "core/SenderGuard.h"
 #include "core/Touch.h"
 #include "extensions/Invocation.h"
 #include "scene/EventDispatcher.h"
@@ -62,7 +63,7 @@ void Control::cleanup() {
 }
 
 void Control::sendActionsForControlEvents(EventType controlEvents) {
-    retain();
+    SenderGuard guard(this);
     for (int i = 0; i < kControlEventTotalNumber; ++i) {
         int bit = 1 << i;
         if (!(static_cast<int>(controlEvents) & bit)) {
@@ -89,7 +90,6 @@ void Control::sendActionsForControlEvents(EventType controlEvents) {
             engine->sendEvent(&event);
         }
     }
-    release();
 }
 
 void Control::addTargetWithActionForControlEvents(Ref* target, Handler action, EventType controlEvents) {

@@ -81,6 +81,19 @@ void TableView::cleanup() {
     ScrollView::cleanup();
 }
 
+// Each asks the source again: a handler of the source (or of the delegate)
+// may remove the table, whose cleanup drops the source while a method that
+// asked it is still running.
+ssize_t TableView::sourceCellCount() { return _dataSource ? _dataSource->numberOfCellsInTableView(this) : 0; }
+
+Size TableView::sourceCellSize(ssize_t idx) {
+    return _dataSource ? _dataSource->tableCellSizeForIndex(this, idx) : Size::ZERO;
+}
+
+TableViewCell* TableView::sourceCell(ssize_t idx) {
+    return _dataSource ? _dataSource->tableCellAtIndex(this, idx) : nullptr;
+}
+
 void TableView::setVerticalFillOrder(VerticalFillOrder fillOrder) {
     if (_vordering != fillOrder) {
         _vordering = fillOrder;
@@ -107,7 +120,7 @@ void TableView::reloadData() {
     _cellsUsed.clear();
     _updateCellPositions();
     _updateContentSize();
-    if (_dataSource && _dataSource->numberOfCellsInTableView(this) > 0) {
+    if (sourceCellCount() > 0) {
         scrollViewDidScroll(this);
     }
 }
@@ -127,14 +140,14 @@ void TableView::updateCellAtIndex(ssize_t idx) {
     if (idx == CC_INVALID_INDEX || !_dataSource) {
         return;
     }
-    ssize_t countOfItems = _dataSource->numberOfCellsInTableView(this);
+    ssize_t countOfItems = sourceCellCount();
     if (countOfItems == 0 || idx > countOfItems - 1) {
         return;
     }
     if (TableViewCell* cell = cellAtIndex(idx)) {
         _moveCellOutOfSight(cell);
     }
-    TableViewCell* cell = _dataSource->tableCellAtIndex(this, idx);
+    TableViewCell* cell = sourceCell(idx);
     if (!cell) {
         return;
     }
@@ -146,7 +159,7 @@ void TableView::insertCellAtIndex(ssize_t idx) {
     if (idx == CC_INVALID_INDEX || !_dataSource) {
         return;
     }
-    ssize_t countOfItems = _dataSource->numberOfCellsInTableView(this);
+    ssize_t countOfItems = sourceCellCount();
     if (countOfItems == 0 || idx > countOfItems - 1) {
         return;
     }
@@ -162,7 +175,7 @@ void TableView::insertCellAtIndex(ssize_t idx) {
             _indices.insert(cell->getIdx());
         }
     }
-    cell = _dataSource->tableCellAtIndex(this, idx);
+    cell = sourceCell(idx);
     if (cell) {
         _setIndexForCell(idx, cell);
         _addCellIfNecessary(cell);
@@ -175,7 +188,7 @@ void TableView::removeCellAtIndex(ssize_t idx) {
     if (idx == CC_INVALID_INDEX || !_dataSource) {
         return;
     }
-    ssize_t uCountOfItems = _dataSource->numberOfCellsInTableView(this);
+    ssize_t uCountOfItems = sourceCellCount();
     if (uCountOfItems == 0 || idx > uCountOfItems - 1) {
         return;
     }
@@ -215,7 +228,7 @@ void TableView::_addCellIfNecessary(TableViewCell* cell) {
 }
 
 ssize_t TableView::_positionedCellCount() {
-    ssize_t count = _dataSource ? _dataSource->numberOfCellsInTableView(this) : 0;
+    ssize_t count = sourceCellCount();
     // A source whose count grew since the last reload has cells without
     // positions yet: only those laid out are looked at until the next reload.
     const ssize_t laidOut = static_cast<ssize_t>(_vCellsPositions.size()) - 1;
@@ -246,7 +259,7 @@ void TableView::_updateContentSize() {
 
 Vec2 TableView::_offsetFromIndex(ssize_t index) {
     Vec2 offset = __offsetFromIndex(index);
-    const Size cellSize = _dataSource->tableCellSizeForIndex(this, index);
+    const Size cellSize = sourceCellSize(index);
     if (_vordering == VerticalFillOrder::TOP_DOWN) {
         offset.y = getContainer()->getContentSize().height - offset.y - cellSize.height;
     }
@@ -325,13 +338,13 @@ void TableView::_setIndexForCell(ssize_t index, TableViewCell* cell) {
 }
 
 void TableView::_updateCellPositions() {
-    ssize_t cellsCount = _dataSource ? _dataSource->numberOfCellsInTableView(this) : 0;
+    ssize_t cellsCount = sourceCellCount();
     _vCellsPositions.resize(static_cast<size_t>(std::max<ssize_t>(cellsCount, 0)) + 1, 0.0f);
     if (cellsCount > 0) {
         float currentPos = 0;
         for (ssize_t i = 0; i < cellsCount; i++) {
             _vCellsPositions[i] = currentPos;
-            Size cellSize = _dataSource->tableCellSizeForIndex(this, i);
+            Size cellSize = sourceCellSize(i);
             currentPos += getDirection() == Direction::HORIZONTAL ? cellSize.width : cellSize.height;
         }
         _vCellsPositions[cellsCount] = currentPos;
@@ -413,11 +426,14 @@ void TableView::onTouchEnded(Touch* pTouch, Event* pEvent) {
     if (_touchedCell) {
         Rect bb = getBoundingBox();
         bb.origin = _parent ? _parent->convertToWorldSpace(bb.origin) : bb.origin;
+        TableViewCell* cell = _touchedCell;
         if (_tableViewDelegate) {
-            _tableViewDelegate->tableCellUnhighlight(this, _touchedCell);
-            if (bb.containsPoint(pTouch->getLocation())) {
-                _tableViewDelegate->tableCellTouched(this, _touchedCell);
-            }
+            _tableViewDelegate->tableCellUnhighlight(this, cell);
+        }
+        // Unless the handler removed the table (its cleanup drops the
+        // delegate) or reloaded it (the cell is no longer the touched one).
+        if (_tableViewDelegate && _touchedCell == cell && bb.containsPoint(pTouch->getLocation())) {
+            _tableViewDelegate->tableCellTouched(this, cell);
         }
         _touchedCell = nullptr;
     }

@@ -86,6 +86,10 @@ protected:
     void _updateCellPositions();
     // The source's count, limited to the cells the last reload laid out.
     ssize_t _positionedCellCount();
+    // The source's answers, or none once the table has no source.
+    ssize_t sourceCellCount();
+    Size sourceCellSize(ssize_t idx);
+    TableViewCell* sourceCell(ssize_t idx);
     void releaseSources();
 
     TableViewCell* _touchedCell = nullptr;

@@ -8,6 +8,7 @@
 #include "core/CreateAutoreleased.h"
 #include "core/EventListenerTouchOneByOne.h"
 #include "core/Log.h"
+#include "core/SenderGuard.h"
 #include "core/StringUtils.h"
 #include "core/Touch.h"
 #include "menus/MenuItem.h"
@@ -154,7 +155,7 @@ void Menu::onTouchEnded(Touch* touch, Event* event) {
     (void)touch;
     (void)event;
     // The item's callback may drop the last other reference to the menu.
-    retain();
+    SenderGuard guard(this);
     if (_selectedItem != nullptr) {
         _selectedItem->unselected();
         // Unselecting may remove the item; re-check before activating.
@@ -163,18 +164,16 @@ void Menu::onTouchEnded(Touch* touch, Event* event) {
         }
     }
     _state = State::WAITING;
-    release();
 }
 
 void Menu::onTouchCancelled(Touch* touch, Event* event) {
     (void)touch;
     (void)event;
-    retain();
+    SenderGuard guard(this);
     if (_selectedItem != nullptr) {
         _selectedItem->unselected();
     }
     _state = State::WAITING;
-    release();
 }
 
 void Menu::onTouchMoved(Touch* touch, Event* event) {

@@ -71,11 +71,32 @@ bool NativeTextField::becomeFirstResponder() {
     if (_firstResponder) {
         return true;
     }
-    if (_delegate && !_delegate->textFieldShouldBeginEditing(this)) {
+    if (_beginning) {
+        // Asked again by its own delegate while being asked: the outer call decides.
         return false;
     }
+    _beginning = true;
+    _resignedWhileBeginning = false;
+    bool agreed = !_delegate || _delegate->textFieldShouldBeginEditing(this);
     NativeTextField* previous = s_firstResponder;
-    if (previous && !previous->endEditing(true)) {
+    if (agreed && previous && previous != this) {
+        agreed = previous->endEditing(true);
+    }
+    _beginning = false;
+    if (!agreed) {
+        return false;
+    }
+    if (_resignedWhileBeginning) {
+        // Told to resign while its delegate (or the previous field's) was
+        // being asked, as when a handler removes the field's owner: it does
+        // not take the keyboard, and its delegate, which agreed to begin,
+        // hears the editing end.
+        if (_delegate) {
+            _delegate->textFieldShouldEndEditing(this);
+        }
+        if (previous && !s_firstResponder) {
+            postKeyboard(false);
+        }
         return false;
     }
     _firstResponder = true;
@@ -90,9 +111,21 @@ bool NativeTextField::resignFirstResponder() { return endEditing(false); }
 
 bool NativeTextField::endEditing(bool keyboardStays) {
     if (!_firstResponder) {
+        if (_beginning) {
+            _resignedWhileBeginning = true;
+        }
         return true;
     }
-    if (_delegate && !_delegate->textFieldShouldEndEditing(this)) {
+    if (_ending) {
+        // Told to end again while its delegate hears it ending (a handler that
+        // removes the field's owner closes its keyboard): the call under way
+        // ends it, once.
+        return true;
+    }
+    _ending = true;
+    const bool agreed = !_delegate || _delegate->textFieldShouldEndEditing(this);
+    _ending = false;
+    if (!agreed) {
         return false;
     }
     _firstResponder = false;

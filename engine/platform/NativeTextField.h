@@ -102,6 +102,11 @@ private:
     int _autocapitalization = 0;
     NativeTextFieldDelegate* _delegate = nullptr;
     bool _firstResponder = false;
+    // Set while the delegates are asked whether editing may begin or end: a
+    // delegate's handler may resign the field again from inside.
+    bool _beginning = false;
+    bool _resignedWhileBeginning = false;
+    bool _ending = false;
 };
 
 } // namespace kiln

@@ -21,6 +21,24 @@
 
 namespace kiln {
 
+namespace {
+
+// Calls fn on each child in turn, over a copy of the list: a child's handler
+// may remove it or its siblings (a removal runs the removed child's own exit
+// and cleanup), and a child removed before its turn is left out instead of
+// the next one being skipped.
+template <class Fn>
+void forEachChildStaying(Node* parent, const Vector<Node*>& children, Fn fn) {
+    const Vector<Node*> copy(children);
+    for (Node* child : copy) {
+        if (child->getParent() == parent) {
+            fn(child);
+        }
+    }
+}
+
+} // namespace
+
 int Node::s_globalOrderOfArrival = 1;
 
 Node::Rarely& Node::rarely() const {
@@ -415,12 +433,19 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    // By index: a child's exit may change the list.
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
+    // Over a copy: a child's exit may remove it or its siblings, which then
+    // leave through their own removal.
+    const Vector<Node*> children(_children);
+    for (Node* child : children) {
+        if (child->_parent != this) {
+            continue;
+        }
         if (_running) {
             child->onExitTransitionDidStart();
             child->onExit();
+            if (child->_parent != this) {
+                continue;
+            }
         }
         child->removeFromPhysicsWorld();
         if (cleanup) {
@@ -584,9 +609,7 @@ void Node::onExitTransitionDidStart() {
         return;
     }
 
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->onExitTransitionDidStart();
-    }
+    forEachChildStaying(this, _children, [](Node* child) { child->onExitTransitionDidStart(); });
 
     sendScriptNodeEvent(kNodeOnExitTransitionDidStart);
 }
@@ -602,9 +625,7 @@ void Node::onExit() {
 
     pause();
     _running = false;
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->onExit();
-    }
+    forEachChildStaying(this, _children, [](Node* child) { child->onExit(); });
 
     sendScriptNodeEvent(kNodeOnExit);
 }
@@ -626,9 +647,7 @@ void Node::cleanup() {
         }
     }
 
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->cleanup();
-    }
+    forEachChildStaying(this, _children, [](Node* child) { child->cleanup(); });
 }
 
 }  // namespace kiln

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/CreateAutoreleased.h"
+#include "core/SenderGuard.h"
 #include "scene/Sprite.h"
 
 namespace kiln::ui {
@@ -167,14 +168,13 @@ void CheckBox::releaseUpEvent() {
 }
 
 void CheckBox::fireEvent(EventType type) {
-    retain();
+    SenderGuard guard(this);
     if (_checkBoxEventCallback) {
         _checkBoxEventCallback(this, type);
     }
     if (_ccEventCallback) {
         _ccEventCallback(this, static_cast<int>(type));
     }
-    release();
 }
 
 void CheckBox::selectedEvent() { fireEvent(EventType::SELECTED); }

@@ -4,6 +4,7 @@
 
 #include "core/CreateAutoreleased.h"
 #include "core/Log.h"
+#include "core/SenderGuard.h"
 
 namespace kiln::ui {
 
@@ -313,14 +314,13 @@ void ListView::addEventListener(const ccListViewCallback& callback) { _eventCall
 void ListView::selectedItemEvent(TouchEventType event) {
     const EventType type =
         event == TouchEventType::BEGAN ? EventType::ON_SELECTED_ITEM_START : EventType::ON_SELECTED_ITEM_END;
-    retain();
+    SenderGuard guard(this);
     if (_eventCallback) {
         _eventCallback(this, type);
     }
     if (_ccEventCallback) {
         _ccEventCallback(this, static_cast<int>(type));
     }
-    release();
 }
 
 void ListView::setCurSelectedIndex(int index) {

@@ -5,6 +5,7 @@
 
 #include "core/CreateAutoreleased.h"
 #include "core/Log.h"
+#include "core/SenderGuard.h"
 #include "core/Touch.h"
 
 namespace kiln::ui {
@@ -257,14 +258,13 @@ void PageView::movePages(float offset) {
 }
 
 void PageView::pageTurningEvent() {
-    retain();
+    SenderGuard guard(this);
     if (_eventCallback) {
         _eventCallback(this, EventType::TURNING);
     }
     if (_ccEventCallback) {
         _ccEventCallback(this, static_cast<int>(EventType::TURNING));
     }
-    release();
 }
 
 void PageView::addEventListener(const ccPageViewCallback& callback) { _eventCallback = callback; }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/CreateAutoreleased.h"
+#include "core/SenderGuard.h"
 #include "core/Touch.h"
 
 namespace kiln::ui {
@@ -381,14 +382,13 @@ void ScrollView::setZoomScale(float scale) {
 // --- events ---
 
 void ScrollView::fireScrollEvent(EventType type) {
-    retain();
+    SenderGuard guard(this);
     if (_eventCallback) {
         _eventCallback(this, type);
     }
     if (_ccEventCallback) {
         _ccEventCallback(this, static_cast<int>(type));
     }
-    release();
 }
 
 void ScrollView::scrollToTopEvent() { fireScrollEvent(EventType::SCROLL_TO_TOP); }

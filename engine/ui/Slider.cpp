@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/CreateAutoreleased.h"
+#include "core/SenderGuard.h"
 #include "core/Touch.h"
 #include "scene/Sprite.h"
 #include "ui/ImageView.h"
@@ -228,14 +229,13 @@ void Slider::onTouchCancelled(Touch* touch, Event* unusedEvent) { Widget::onTouc
 void Slider::addEventListener(const ccSliderCallback& callback) { _eventCallback = callback; }
 
 void Slider::percentChangedEvent() {
-    retain();
+    SenderGuard guard(this);
     if (_eventCallback) {
         _eventCallback(this, EventType::ON_PERCENTAGE_CHANGED);
     }
     if (_ccEventCallback) {
         _ccEventCallback(this, static_cast<int>(EventType::ON_PERCENTAGE_CHANGED));
     }
-    release();
 }
 
 void Slider::onSizeChanged() {

@@ -4,6 +4,7 @@
 
 #include "core/CoreServices.h"
 #include "core/CreateAutoreleased.h"
+#include "core/SenderGuard.h"
 #include "core/StringUtils.h"
 #include "platform/FileUtils.h"
 #include "ui/Helper.h"
@@ -236,14 +237,13 @@ void TextField::update(float) {
 }
 
 void TextField::fireEvent(EventType type) {
-    retain();
+    SenderGuard guard(this);
     if (_eventCallback) {
         _eventCallback(this, type);
     }
     if (_ccEventCallback) {
         _ccEventCallback(this, static_cast<int>(type));
     }
-    release();
 }
 
 void TextField::attachWithIMEEvent() { fireEvent(EventType::ATTACH_WITH_IME); }

@@ -2,6 +2,7 @@
 
 #include "core/CoreServices.h"
 #include "core/Scheduler.h"
+#include "core/SenderGuard.h"
 #include "ui/EditBox.h"
 #include "ui/EditBoxImplIOS.h"
 
@@ -94,6 +95,9 @@ bool UIEditBoxImplIOS_objc::textFieldShouldBeginEditing(NativeTextField* /*sende
         });
     }
     EditBox* box = _editBox->getEditBox();
+    // An observer or a script may remove the box, with this and its field,
+    // while the field is still beginning its editing.
+    SenderGuard guard(box);
     if (EditBoxDelegate* observer = _editBox->getDelegate()) {
         observer->editBoxEditingDidBegin(box);
     }
@@ -107,7 +111,7 @@ bool UIEditBoxImplIOS_objc::textFieldShouldEndEditing(NativeTextField* /*sender*
     _returnPressed = false;
     _editBox->refreshInactiveText();
     EditBox* box = _editBox->getEditBox();
-    box->retain();  // an observer or a script may release the box
+    SenderGuard guard(box);  // as when editing begins
     if (EditBoxDelegate* observer = _editBox->getDelegate()) {
         observer->editBoxEditingDidEnd(box);
         if (returned) {
@@ -119,7 +123,6 @@ bool UIEditBoxImplIOS_objc::textFieldShouldEndEditing(NativeTextField* /*sender*
         box->sendScriptEvent("return");
     }
     _editBox->onEndEditing();
-    box->release();
     return true;
 }
 
@@ -145,6 +148,7 @@ bool UIEditBoxImplIOS_objc::textFieldShouldReturn(NativeTextField* sender) {
 
 void UIEditBoxImplIOS_objc::textChanged() {
     EditBox* box = _editBox->getEditBox();
+    SenderGuard guard(box);  // as when editing begins
     if (EditBoxDelegate* observer = _editBox->getDelegate()) {
         observer->editBoxTextChanged(box, _editBox->getText());
     }

@@ -4,6 +4,7 @@
 
 #include "core/CreateAutoreleased.h"
 #include "core/EventListenerTouchOneByOne.h"
+#include "core/SenderGuard.h"
 #include "core/Touch.h"
 #include "scene/EventDispatcher.h"
 #include "ui/Layout.h"
@@ -11,18 +12,6 @@
 namespace kiln::ui {
 
 namespace {
-
-// Keeps a widget alive while its callbacks run: a callback may remove it.
-class RetainGuard {
-public:
-    explicit RetainGuard(Ref* ref) : _ref(ref) { _ref->retain(); }
-    ~RetainGuard() { _ref->release(); }
-    RetainGuard(const RetainGuard&) = delete;
-    RetainGuard& operator=(const RetainGuard&) = delete;
-
-private:
-    Ref* _ref;
-};
 
 float percentOf(float value, float whole) { return whole > 0.0f ? value / whole : 0.0f; }
 
@@ -429,7 +418,7 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
     if (!_touchHit) {
         return false;
     }
-    RetainGuard guard(this);
+    SenderGuard guard(this);
     setHighlighted(true);
     if (_propagateTouchEvents) {
         propagateTouchEvent(TouchEventType::BEGAN, this, touch);
@@ -439,7 +428,7 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
 }
 
 void Widget::onTouchMoved(Touch* touch, Event*) {
-    RetainGuard guard(this);
+    SenderGuard guard(this);
     _touchMovePosition = touch->getLocation();
     setHighlighted(hitTest(_touchMovePosition));
     if (_propagateTouchEvents) {
@@ -449,7 +438,7 @@ void Widget::onTouchMoved(Touch* touch, Event*) {
 }
 
 void Widget::onTouchEnded(Touch* touch, Event*) {
-    RetainGuard guard(this);
+    SenderGuard guard(this);
     _touchEndPosition = touch->getLocation();
     if (_propagateTouchEvents) {
         propagateTouchEvent(TouchEventType::ENDED, this, touch);
@@ -464,7 +453,7 @@ void Widget::onTouchEnded(Touch* touch, Event*) {
 }
 
 void Widget::onTouchCancelled(Touch*, Event*) {
-    RetainGuard guard(this);
+    SenderGuard guard(this);
     setHighlighted(false);
     cancelUpEvent();
 }
@@ -482,21 +471,21 @@ void Widget::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* to
 }
 
 void Widget::pushDownEvent() {
-    RetainGuard guard(this);
+    SenderGuard guard(this);
     if (_touchEventCallback) {
         _touchEventCallback(this, TouchEventType::BEGAN);
     }
 }
 
 void Widget::moveEvent() {
-    RetainGuard guard(this);
+    SenderGuard guard(this);
     if (_touchEventCallback) {
         _touchEventCallback(this, TouchEventType::MOVED);
     }
 }
 
 void Widget::releaseUpEvent() {
-    RetainGuard guard(this);
+    SenderGuard guard(this);
     if (_touchEventCallback) {
         _touchEventCallback(this, TouchEventType::ENDED);
     }
@@ -506,7 +495,7 @@ void Widget::releaseUpEvent() {
 }
 
 void Widget::cancelUpEvent() {
-    RetainGuard guard(this);
+    SenderGuard guard(this);
     if (_touchEventCallback) {
         _touchEventCallback(this, TouchEventType::CANCELED);
     }

@@ -20,11 +20,13 @@ extern "C" {
 #include "core/EventAcceleration.h"
 #include "core/EventKeyboard.h"
 #include "core/EventMouse.h"
+#include "core/IMEDispatcher.h"
 #include "core/ScriptEngineManager.h"
 #include "director/Application.h"
 #include "director/Console.h"
 #include "director/Director.h"
 #include "director/GLViewImpl.h"
+#include "platform/NativeTextField.h"
 #include "scene/EventDispatcher.h"
 #include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
@@ -129,6 +131,48 @@ int modules(lua_State* L) {
     return 1;
 }
 
+// kiln_test.ime_insert(text) / kiln_test.ime_delete(): typing into what is
+// attached to the input method (the widget kit's text fields).
+int imeInsert(lua_State* L) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    IMEDispatcher::sharedDispatcher()->dispatchInsertText(text, length);
+    return 0;
+}
+
+int imeDelete(lua_State*) {
+    IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+    return 0;
+}
+
+// kiln_test.field_type(text), field_delete(), field_return(): what a user does
+// to the native text field that is editing (an edit box's); each answers
+// false when no field is editing. kiln_test.field_editing() tells whether one is.
+int fieldType(lua_State* L) {
+    NativeTextField* field = NativeTextField::currentFirstResponder();
+    lua_pushboolean(L, field && field->typeText(luaL_checkstring(L, 1)));
+    return 1;
+}
+
+int fieldDelete(lua_State* L) {
+    NativeTextField* field = NativeTextField::currentFirstResponder();
+    lua_pushboolean(L, field && field->deleteBackward());
+    return 1;
+}
+
+int fieldReturn(lua_State* L) {
+    NativeTextField* field = NativeTextField::currentFirstResponder();
+    if (field) {
+        field->pressReturn();
+    }
+    lua_pushboolean(L, field != nullptr);
+    return 1;
+}
+
+int fieldEditing(lua_State* L) {
+    lua_pushboolean(L, NativeTextField::currentFirstResponder() != nullptr);
+    return 1;
+}
 
 test::LogCapture* s_log = nullptr;
 
@@ -203,7 +247,9 @@ TEST_P(LuaScriptTest, Runs) {
     static const luaL_Reg helpers[] = {
         {"step", stepFrame}, {"touch", touch}, {"key", key},
         {"accelerate", accelerate}, {"mouse", mouse}, {"manifest", manifest},
-        {"modules", modules}, {"log_lines", logLines}, {nullptr, nullptr},
+        {"modules", modules}, {"log_lines", logLines}, {"ime_insert", imeInsert},
+        {"ime_delete", imeDelete}, {"field_type", fieldType}, {"field_delete", fieldDelete},
+        {"field_return", fieldReturn}, {"field_editing", fieldEditing}, {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
     test::addModelHelpers(L);
