@@ -64,6 +64,16 @@ protected:
         return package;
     }
 
+    // The server sends `package` in eighths, `delayMs` apart, so that progress is seen.
+    void offerInEighths(const std::string& package, int delayMs) {
+        _server.route("/package.zip", [package, delayMs](const TestHttpRequest& r) {
+            TestHttpReply reply = TestHttpReply::file(r, package);
+            reply.trickleBytes = package.size() / 8 + 1;
+            reply.trickleDelayMs = delayMs;
+            return reply;
+        });
+    }
+
     AssetsManager* make(const std::string& packagePath = "/package.zip") {
         KILN_SAFE_RELEASE_NULL(_manager);
         std::string packageUrl = _server.url(packagePath);
@@ -106,12 +116,7 @@ TEST_F(AssetsManagerTest, APackageUpdateUnpacksIntoTheStorageFolder) {
         answeredFirst->store(answeredFirst->load() || !returned->load());
         return TestHttpReply::text(200, "OK", body);
     });
-    _server.route("/package.zip", [package](const TestHttpRequest& r) {
-        TestHttpReply reply = TestHttpReply::file(r, package);
-        reply.trickleBytes = package.size() / 8 + 1;
-        reply.trickleDelayMs = 20;
-        return reply;
-    });
+    offerInEighths(package, 20);
     make();
     // The main thread does not wait for the network.
     _manager->update();
@@ -151,12 +156,7 @@ TEST_F(AssetsManagerTest, ProgressReportedLateStillCountsUp) {
     std::string package = readWholeFile(zip);
     std::string body = "2.0\nmd5:" + md5Hex(package) + "\n";
     _server.route("/version", [body](const TestHttpRequest&) { return TestHttpReply::text(200, "OK", body); });
-    _server.route("/package.zip", [package](const TestHttpRequest& r) {
-        TestHttpReply reply = TestHttpReply::file(r, package);
-        reply.trickleBytes = package.size() / 8 + 1;
-        reply.trickleDelayMs = 5;
-        return reply;
-    });
+    offerInEighths(package, 5);
     make();
     _manager->update();
     ASSERT_TRUE(pumpUntil([&] { return !_server.requestsFor("/package.zip").empty(); }));
