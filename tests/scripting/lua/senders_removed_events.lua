@@ -205,8 +205,47 @@ local function actionRow(name, make)
     }
 end
 
+-- Functions of the nodes the script touch system calls, by node.
+local touchedNodes = setmetatable({}, { __mode = "k" })
+rawset(cc.Node, "EventDispatcher", function(node, _, event)
+    local heard = touchedNodes[node]
+    if heard then
+        return heard(event)
+    end
+    return false
+end)
+
 local function touch(phase, id)
     kiln_test.touch(phase, id or 1, 100, 100)
+end
+
+-- A node of the script touch system under the touch, whose event function
+-- calls the handler on the capture phase of `phase`: the node must hear
+-- nothing of the touch after that.
+local function scriptTouchRow(name, phase, fire)
+    return {
+        name = name,
+        make = function(case)
+            local node = plainNode(case)
+            node:setContentSize({ width = 100, height = 100 })
+            node:setPosition(50, 490)
+            node:setTouchEnabled(true)
+            case.heard = {}
+            touchedNodes[node] = function(event)
+                case.heard[#case.heard + 1] = event.name .. ":" .. event.phase
+                if event.name == phase then
+                    case.hit()
+                end
+                return true
+            end
+            return node
+        end,
+        fire = fire,
+        more = function() touch("moved") touch("ended") end,
+        check = function(case, label)
+            T.eq(case.heard[#case.heard], phase .. ":capturing", label .. ": the last phase the node heard")
+        end,
+    }
 end
 
 -- A node whose node-event handler removes it on `event`; the sender's own
@@ -592,6 +631,9 @@ local rows = {
         fire = function() kiln_test.accelerate(0, 1, 0, 1) end,
         more = function() kiln_test.accelerate(0, 1, 0, 2) end,
     },
+    scriptTouchRow("script touch began", "began", function() touch("began") end),
+    scriptTouchRow("script touch moved", "moved", function() touch("began") touch("moved") end),
+    scriptTouchRow("script touch ended", "ended", function() touch("began") touch("ended") end),
     contactRow("contact begin", 53),
     contactRow("contact pre-solve", 54),
     contactRow("contact post-solve", 55),
