@@ -492,6 +492,16 @@ local rows = {
         LIFE),
     nodeEventRow("node cleanup while the script removes it", "cleanup",
         function(case) case.sender:removeFromParent() end, LIFE),
+    nodeEventRow("node exit transition of a scene transition", "exitTransitionStart", function(case)
+        director:replaceScene(cc.TransitionFade:create(0.1, cc.Scene:create()))
+        stepUntil(function() return case.calls > 0 end, 10)
+        -- The transition ends.
+        steps(10)
+    end, LIFE),
+    nodeEventRow("node exit after a scene transition", "exit", function(case)
+        director:replaceScene(cc.TransitionFade:create(0.1, cc.Scene:create()))
+        stepUntil(function() return case.calls > 0 end, 30)
+    end, LIFE),
     nodeEventRow("node exit on a scene change", "exit", function()
         director:replaceScene(cc.Scene:create())
         kiln_test.step(FRAME)
