@@ -21,24 +21,6 @@
 
 namespace kiln {
 
-namespace {
-
-// Calls fn on each child in turn, over a copy of the list: a child's handler
-// may remove it or its siblings (a removal runs the removed child's own exit
-// and cleanup), and a child removed before its turn is left out instead of
-// the next one being skipped.
-template <class Fn>
-void forEachChildStaying(Node* parent, const Vector<Node*>& children, Fn fn) {
-    const Vector<Node*> copy(children);
-    for (Node* child : copy) {
-        if (child->getParent() == parent) {
-            fn(child);
-        }
-    }
-}
-
-} // namespace
-
 int Node::s_globalOrderOfArrival = 1;
 
 Node::Rarely& Node::rarely() const {
@@ -101,7 +83,11 @@ Node::Node()
       _isTransitionFinished(false),
       _cascadeColorEnabled(false),
       _cascadeOpacityEnabled(false),
-      _emptyNameSet(false) {
+      _emptyNameSet(false),
+      _detaching(false),
+      _cleaningUp(false),
+      _exitTransitionStarted(false),
+      _enteringChildren(false) {
     SceneServices* director = SceneServices::get();
     if (director) {
         _scheduler = director->getScheduler();
@@ -271,9 +257,10 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         scene->addChildToPhysicsWorld(child);
     }
 
-    if (_running) {
+    if (_running || _enteringChildren) {
         child->onEnter();
-        if (_isTransitionFinished) {
+        // A handler of the enter may have taken the child out again.
+        if (_isTransitionFinished && child->_parent == this && child->_running) {
             child->onEnterTransitionDidFinish();
         }
     }
@@ -409,7 +396,9 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (_children.empty()) {
+    // A child already on its way out (a handler of its exit or cleanup
+    // removing it again) is left to the removal under way.
+    if (_children.empty() || !child || child->_parent != this || child->_detaching) {
         return;
     }
     ssize_t index = _children.getIndex(child);
@@ -430,42 +419,62 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     }
 }
 
+template <class Visit>
+void Node::walkChildren(Visit visit) {
+    if (_children.empty()) {
+        return;
+    }
+    const Vector<Node*> children(_children);
+    for (Node* child : children) {
+        if (child->_parent == this && !child->_detaching) {
+            visit(child);
+        }
+    }
+}
+
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    // Over a copy: a child's exit may remove it or its siblings, which then
-    // leave through their own removal.
-    const Vector<Node*> children(_children);
-    for (Node* child : children) {
-        if (child->_parent != this) {
-            continue;
-        }
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-            if (child->_parent != this) {
-                continue;
-            }
-        }
+    // A child's exit may change the list: the walk takes the children as they
+    // stand, and one a handler removed on the way has had its removal.
+    walkChildren([this, cleanup](Node* child) {
+        child->_detaching = true;
+        exitChild(child);
         child->removeFromPhysicsWorld();
         if (cleanup) {
             child->cleanup();
         }
         child->setParent(nullptr);
+        child->_detaching = false;
+    });
+    // Those a handler added meanwhile go the same way.
+    if (!_children.empty() && _children.back()->_parent == this) {
+        removeAllChildrenWithCleanup(cleanup);
+        return;
     }
     _children.clear();
 }
 
-void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
-    if (_running) {
-        child->onExitTransitionDidStart();
+void Node::exitChild(Node* child) {
+    // Also a running child of a node that is not: one taken out by a handler
+    // while this node's own enter or exit walks the children.
+    if (_running || child->_running) {
+        if (!child->_exitTransitionStarted) {
+            child->onExitTransitionDidStart();
+        }
         child->onExit();
     }
+}
+
+void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
+    child->_detaching = true;
+    exitChild(child);
     child->removeFromPhysicsWorld();
     if (doCleanup) {
         child->cleanup();
     }
     child->setParent(nullptr);
+    child->_detaching = false;
     // The exit callbacks may have moved the child in the list.
     if (childIndex >= _children.size() || _children.at(childIndex) != child) {
         childIndex = _children.getIndex(child);
@@ -574,8 +583,20 @@ void Node::onEnter() {
     }
 
     _isTransitionFinished = false;
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->onEnter();
+    _exitTransitionStarted = false;
+    Node* const parent = _parent;
+    const bool entering = _enteringChildren;
+    _enteringChildren = true;
+    walkChildren([this, parent](Node* child) {
+        // Not once a handler on the way has taken this node out: its removal
+        // has exited the children that entered.
+        if (_parent == parent && !child->_running) {
+            child->onEnter();
+        }
+    });
+    _enteringChildren = entering;
+    if (_parent != parent) {
+        return;
     }
     resume();
     _running = true;
@@ -593,9 +614,11 @@ void Node::onEnterTransitionDidFinish() {
     }
 
     _isTransitionFinished = true;
-    for (ssize_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->onEnterTransitionDidFinish();
-    }
+    walkChildren([](Node* child) {
+        if (child->_running) {
+            child->onEnterTransitionDidFinish();
+        }
+    });
 
     sendScriptNodeEvent(kNodeOnEnterTransitionDidFinish);
 }
@@ -609,7 +632,12 @@ void Node::onExitTransitionDidStart() {
         return;
     }
 
-    forEachChildStaying(this, _children, [](Node* child) { child->onExitTransitionDidStart(); });
+    _exitTransitionStarted = true;
+    walkChildren([](Node* child) {
+        if (child->_running && !child->_exitTransitionStarted) {
+            child->onExitTransitionDidStart();
+        }
+    });
 
     sendScriptNodeEvent(kNodeOnExitTransitionDidStart);
 }
@@ -625,12 +653,20 @@ void Node::onExit() {
 
     pause();
     _running = false;
-    forEachChildStaying(this, _children, [](Node* child) { child->onExit(); });
+    walkChildren([](Node* child) {
+        if (child->_running) {
+            child->onExit();
+        }
+    });
 
     sendScriptNodeEvent(kNodeOnExit);
 }
 
 void Node::cleanup() {
+    if (_cleaningUp) {
+        return;
+    }
+    _cleaningUp = true;
     if (_actionManager) {
         _actionManager->removeAllActionsFromTarget(this);
     }
@@ -647,7 +683,8 @@ void Node::cleanup() {
         }
     }
 
-    forEachChildStaying(this, _children, [](Node* child) { child->cleanup(); });
+    walkChildren([](Node* child) { child->cleanup(); });
+    _cleaningUp = false;
 }
 
 }  // namespace kiln

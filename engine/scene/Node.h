@@ -346,6 +346,15 @@ protected:
     void childrenAlloc() { _children.reserve(4); }
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
+    // The exit events of a child leaving a running tree (or one entering it,
+    // which a handler took out again), each once.
+    void exitChild(Node* child);
+    // Calls `visit` for each child in the list as the walk began, but not for
+    // one that left this node before its turn or is leaving it (that removal
+    // does the rest). What `visit` runs, script handlers among it, may remove
+    // or add children: the copy keeps the ones walked alive.
+    template <class Visit>
+    void walkChildren(Visit visit);
     bool doEnumerate(std::string name, std::function<bool(Node*)> callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               std::function<bool(Node*)> callback) const;
@@ -408,6 +417,15 @@ protected:
     // The empty name was given by setName (getChildByName("") finds the node)
     // rather than never set; only meaningful while there is no _extra.
     bool _emptyNameSet : 1;
+    // Set while the node is taken from its parent: a handler's removal of it
+    // meanwhile is that one's.
+    bool _detaching : 1;
+    // Set during cleanup: a handler that removes the node then cleans nothing twice.
+    bool _cleaningUp : 1;
+    // onExitTransitionDidStart came since the last onEnter.
+    bool _exitTransitionStarted : 1;
+    // Set while onEnter walks the children: one added meanwhile enters at once.
+    bool _enteringChildren : 1;
 
     // State few nodes use, made on first use: names and user data, the third
     // dimension and skew, normalized positions, physics, components.

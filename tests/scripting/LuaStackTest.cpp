@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "core/AutoreleasePool.h"
+#include "core/ScriptCallScope.h"
 #include "scripting/lua-bindings/manual/host/LuaLoader.h"
 #include "scripting/lua-bindings/manual/host/LuaStack.h"
 #include "scripting/lua-bindings/manual/host/tolua_fix.h"
@@ -211,6 +212,31 @@ TEST_F(LuaStackTest, HandleAssertRaisesOnlyInsideScriptCalls) {
     lua_getglobal(L, "last");
     EXPECT_STREQ("ASSERT FAILED ON LUA EXECUTE: unknown", lua_tostring(L, -1));
     lua_pop(L, 1);
+}
+
+// The report of an assert that no binding frame raised calls the script's own
+// traceback function: a script call like any other, during which objects the
+// script frees wait for the frame's end.
+TEST_F(LuaStackTest, TheReportOfADeferredAssertIsAScriptCall) {
+    lua_pushlightuserdata(L, stack);
+    lua_pushcclosure(L, [](lua_State* s) -> int {
+        static_cast<LuaStack*>(lua_touserdata(s, lua_upvalueindex(1)))->handleAssert("late");
+        return 0;
+    }, 1);
+    lua_setglobal(L, "native_assert");
+    lua_pushcfunction(L, [](lua_State* s) -> int {
+        lua_pushboolean(s, ScriptCallScope::active());
+        return 1;
+    });
+    lua_setglobal(L, "in_script_call");
+    test::runLua(L, "function __G__TRACKBACK__(m) reported, inCall = m, in_script_call() end");
+    callChunk("native_assert() return 5");
+    lua_getglobal(L, "reported");
+    EXPECT_STREQ("ASSERT FAILED ON LUA EXECUTE: late", lua_tostring(L, -1));
+    lua_getglobal(L, "inCall");
+    EXPECT_TRUE(lua_toboolean(L, -1)) << "the traceback function ran outside a script call";
+    lua_pop(L, 2);
+    EXPECT_FALSE(ScriptCallScope::active());
 }
 
 } // namespace

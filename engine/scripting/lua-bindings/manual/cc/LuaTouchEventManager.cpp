@@ -250,6 +250,12 @@ void LuaTouchEventManager::onTouchesBegan(const std::vector<Touch*>& touches, Ev
             } else {
                 path.at(j)->ccTouchesCaptureBegan(touches, eventNode);
             }
+            // A capture handler took the target out of the scene: it hears
+            // no more of the touch.
+            if (!eventNode->isRunning()) {
+                captured = false;
+                break;
+            }
         }
         if (!captured) {
             continue;
@@ -326,7 +332,7 @@ void LuaTouchEventManager::dispatchingTouchEventReal(const std::vector<Touch*>& 
         }
 
         Vector<LuaEventNode*> path = pathOf(eventNode);
-        for (ssize_t j = path.size() - 1; j >= 0; --j) {
+        for (ssize_t j = path.size() - 1; j >= 0 && eventNode->isRunning(); --j) {
             LuaEventNode* element = path.at(j);
             if (singleTouch) {
                 switch (phase) {
@@ -348,6 +354,11 @@ void LuaTouchEventManager::dispatchingTouchEventReal(const std::vector<Touch*>& 
             }
         }
 
+        // Taken out of the scene by a capture handler: the gesture ends for it.
+        if (!eventNode->isRunning()) {
+            _touchingTargets.eraseObject(target);
+            continue;
+        }
         bool erase = false;
         if (singleTouch) {
             switch (phase) {

@@ -376,13 +376,12 @@ int LuaStack::insertTraceback(int numArgs) {
 }
 
 int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
+    // Over the report below too: the traceback function is the script's own.
+    ScriptCallScope scope;
     int error;
-    {
-        ScriptCallScope scope;
-        ++_callDepth;
-        error = lua_pcall(_state, numArgs, numResults, traceback);
-        --_callDepth;
-    }
+    ++_callDepth;
+    error = lua_pcall(_state, numArgs, numResults, traceback);
+    --_callDepth;
     std::string assertion;
     if (kiln::bind::takeAssert(&assertion)) {
         // An engine assert no binding frame raised (the script went on and

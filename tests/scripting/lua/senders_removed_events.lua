@@ -1,0 +1,881 @@
+-- Objects that call a script function and are removed by it: schedules,
+-- node events, actions, event listeners fed through the window's entry,
+-- physics contacts, the studio armature and timeline, Spine and DragonBones
+-- skeletons, the video player, the GL node's drawing and the assets
+-- manager. For each kind the handler removes its sender, or the sender's
+-- parent, or does either and then collects garbage. The sender must live
+-- until the handler's caller is done with it (freed right there, the
+-- engine method that called the handler would go on in freed memory), be
+-- freed after the frame (nothing leaks), and its method must go on as
+-- before: the event is not sent again, and a sibling after the sender still
+-- gets its own life-cycle events from the loops over children the handler
+-- changed. Last, a request and a socket let go of by their own handlers.
+
+local FRAME = 1 / 60
+local director = cc.Director:getInstance()
+local dispatcher = director:getEventDispatcher()
+local scheduler = director:getScheduler()
+local dir = kiln_test.tmp_dir
+
+-- True while the native object behind `object` is there: the userdata of a
+-- freed object raises on every call.
+local function alive(object)
+    return object ~= nil and (pcall(function() return object:getReferenceCount() end))
+end
+
+local function steps(count, dt)
+    for _ = 1, count do
+        kiln_test.step(dt or FRAME)
+    end
+end
+
+-- Steps frames until `done()` (at most `limit` frames); true when it came.
+local function stepUntil(done, limit, dt)
+    for _ = 1, limit or 120 do
+        if done() then
+            return true
+        end
+        kiln_test.step(dt or FRAME)
+    end
+    return done()
+end
+
+-- A fresh running scene for each case (a physics one on request).
+local function freshScene(physics)
+    local scene = physics and cc.Scene:createWithPhysics() or cc.Scene:create()
+    if director:getRunningScene() then
+        director:replaceScene(scene)
+    else
+        director:runWithScene(scene)
+    end
+    kiln_test.step(FRAME)
+    return scene
+end
+
+-- The events of a node's life, in their order.
+local LIFE = "enter enterTransitionFinish exitTransitionStart exit cleanup"
+
+local function lifeLogger(node)
+    local log = {}
+    node:registerScriptHandler(function(event) log[#log + 1] = event end)
+    return log
+end
+
+-- What is wrong with a node's events: one sent twice, an entered node never
+-- exited (it stays running outside the scene), an exit before any enter, no
+-- single cleanup. The empty string when nothing is.
+local function lifeFaults(log)
+    local count, faults = {}, {}
+    for _, event in ipairs(log) do
+        count[event] = (count[event] or 0) + 1
+        if count[event] == 2 then
+            faults[#faults + 1] = event .. " twice"
+        end
+        if event == "exit" and not count.enter then
+            faults[#faults + 1] = "exit before enter"
+        end
+    end
+    if count.enter and not count.exit then
+        faults[#faults + 1] = "never exited"
+    end
+    if count.cleanup ~= 1 then
+        faults[#faults + 1] = "no single cleanup"
+    end
+    return table.concat(faults, ", ")
+end
+
+-- Fixture files -------------------------------------------------------------
+
+-- Studio armature: "rig" plays "once" (a START without blend-in, then a
+-- COMPLETE), "loop" (LOOP_COMPLETE) and "marks" (the frame event "mid").
+local files = dofile(debug.getinfo(1, "S").source:match("^@(.*)/[^/]*$") .. "/harness/studio_files.lua")
+local key = files.key
+files.sheet(dir, "senders_rig", { "body.png" })
+ccs.ArmatureDataManager:getInstance():addArmatureFileInfo(files.writeArmature(dir, {
+    name = "senders_rig",
+    bones = { { name = "body", displays = { "body.png" } } },
+    movements = {
+        { name = "once", dr = 4, to = 0, drTW = 4, lp = false, tracks = { body = { key(0, 0), key(3, 30) } } },
+        { name = "loop", dr = 4, to = 0, drTW = 4, lp = true, tracks = { body = { key(0, 0), key(3, 30) } } },
+        { name = "marks", dr = 10, to = 0, drTW = 10, lp = true,
+          tracks = { body = { key(0, 0), key(5, 50, "mid"), key(9, 90) } } },
+    },
+    textures = { { name = "body" } },
+    sheets = { "senders_rig.plist" },
+}))
+local MOVEMENT = { START = 0, COMPLETE = 1, LOOP_COMPLETE = 2 }
+
+-- Spine: one bone with a bounding box (no atlas pages needed); "walk" lasts
+-- a second with the events "hit" and "tick".
+local SPINE_SKELETON = T.writeTempFile("senders_spine.json", [[
+{"bones":[{"name":"root"}],
+ "slots":[{"name":"s","bone":"root","attachment":"box"}],
+ "skins":{"default":{"s":{"box":{"type":"boundingbox","vertices":[0,0,1,0,1,1]}}}},
+ "events":{"hit":{},"tick":{}},
+ "animations":{
+   "walk":{"bones":{"root":{"rotate":[{"time":0,"angle":0},{"time":1,"angle":90}]}},
+           "events":[{"time":0.25,"name":"hit"},{"time":0.5,"name":"tick"}]}}}
+]])
+local SPINE_ATLAS = T.writeTempFile("senders_spine.atlas", "")
+local SPINE = { start = 0, ["end"] = 1, complete = 2, event = 3 }
+
+-- DragonBones: "walk" has a clip frame event at its start and a bone frame
+-- event half-way; "idle" plays twice (a loop completion, then completion).
+T.writeTempFile("senders_db.xml", [[
+<dragonBones name="senders_db" version="2.3" frameRate="10">
+  <armature name="body">
+    <bone name="root"><transform x="0" y="0"/></bone>
+    <bone name="arm" parent="root"><transform x="30" y="0"/></bone>
+    <skin name="">
+      <slot name="armSlot" parent="arm" z="1">
+        <display name="red" type="image"><transform x="0" y="0" pX="8" pY="4"/></display>
+      </slot>
+    </skin>
+    <animation name="walk" duration="10" loop="0">
+      <frame duration="5" event="step"/><frame duration="5"/>
+      <timeline name="root"><frame duration="10"><transform x="0" y="0"/></frame></timeline>
+      <timeline name="arm">
+        <frame duration="5" tweenEasing="0"><transform x="30" y="0"/></frame>
+        <frame duration="5" event="armUp"><transform x="50" y="0"/></frame>
+      </timeline>
+    </animation>
+    <animation name="idle" duration="4" loop="2">
+      <timeline name="root"><frame duration="4"><transform x="0" y="0"/></frame></timeline>
+      <timeline name="arm"><frame duration="4"><transform x="30" y="0"/></frame></timeline>
+    </animation>
+  </armature>
+</dragonBones>
+]])
+T.writeTempFile("senders_db_tex.xml", [[
+<TextureAtlas name="senders_db" imagePath="senders_db.png">
+  <SubTexture name="red" x="0" y="0" width="16" height="8"/>
+</TextureAtlas>
+]])
+freshScene()
+T.writeRedImage(dir .. "/senders_db.png", 16, 8)
+local factory = db.DBCCFactory:getInstance()
+T.truthy(factory:loadDragonBonesData(dir .. "/senders_db.xml", "senders_db") ~= nil, "DragonBones skeleton loaded")
+T.truthy(factory:loadTextureAtlas(dir .. "/senders_db_tex.xml", "senders_db") ~= nil, "DragonBones atlas loaded")
+local DB = { frame = 1, boneFrame = 2, complete = 7, loopComplete = 8 }
+
+-- The rows --------------------------------------------------------------------
+--
+-- make(case) builds the sender inside case.holder (a node of the running
+-- scene) and registers case.hit as (part of) its handler; fire(case) makes it
+-- call the handler; more(case), when given, repeats the trigger after the
+-- sender is gone (the handler must not run again). case.also lists other
+-- objects the removal lets go (listeners, actions): alive in the handler,
+-- freed after the frame. detached: the holder joins the scene in fire.
+
+-- A node in the holder with a listener made by `listen(hit)` at scene-graph
+-- priority.
+local function listenerRow(name, listen, fire, more)
+    return {
+        name = name,
+        make = function(case)
+            local node = cc.Node:create()
+            case.holder:addChild(node)
+            local listener = listen(case)
+            dispatcher:addEventListenerWithSceneGraphPriority(listener, node)
+            case.also = { listener }
+            return node
+        end,
+        fire = fire,
+        more = more,
+    }
+end
+
+local function plainNode(case)
+    local node = cc.Node:create()
+    case.holder:addChild(node)
+    return node
+end
+
+-- A plain node that runs the action `make(case)` makes when fired (made
+-- earlier, a call would come in the frame that made the node).
+local function actionRow(name, make)
+    return {
+        name = name,
+        make = plainNode,
+        fire = function(case)
+            case.sender:runAction(make(case))
+            stepUntil(function() return case.calls > 0 end, 10)
+        end,
+        more = function() steps(10) end,
+    }
+end
+
+-- Functions of the nodes the script touch system calls, by node.
+local touchedNodes = setmetatable({}, { __mode = "k" })
+rawset(cc.Node, "EventDispatcher", function(node, _, event)
+    local heard = touchedNodes[node]
+    if heard then
+        return heard(event)
+    end
+    return false
+end)
+
+local function touch(phase, id)
+    kiln_test.touch(phase, id or 1, 100, 100)
+end
+
+-- A node of the script touch system under the touch, whose event function
+-- calls the handler on the capture phase of `phase`: the node must hear
+-- nothing of the touch after that.
+local function scriptTouchRow(name, phase, fire)
+    return {
+        name = name,
+        make = function(case)
+            local node = plainNode(case)
+            node:setContentSize({ width = 100, height = 100 })
+            node:setPosition(50, 490)
+            node:setTouchEnabled(true)
+            case.heard = {}
+            touchedNodes[node] = function(event)
+                case.heard[#case.heard + 1] = event.name .. ":" .. event.phase
+                if event.name == phase then
+                    case.hit()
+                end
+                return true
+            end
+            return node
+        end,
+        fire = fire,
+        more = function() touch("moved") touch("ended") end,
+        check = function(case, label)
+            T.eq(case.heard[#case.heard], phase .. ":capturing", label .. ": the last phase the node heard")
+        end,
+    }
+end
+
+-- A node whose node-event handler removes it on `event`; the sender's own
+-- events are kept for the check.
+local function nodeEventRow(name, event, fire, expected, detached)
+    return {
+        name = name,
+        detached = detached,
+        make = function(case)
+            local node = cc.Node:create()
+            case.holder:addChild(node)
+            case.life = {}
+            node:registerScriptHandler(function(e)
+                case.life[#case.life + 1] = e
+                if e == event then
+                    case.hit()
+                end
+            end)
+            return node
+        end,
+        fire = fire,
+        check = function(case, label)
+            T.eq(table.concat(case.life, " "), expected, label .. ": the sender's events")
+        end,
+    }
+end
+
+-- Removes the holder's parent (a node of the scene made for the exit rows).
+local function removeOuter(case)
+    case.outer:removeFromParent()
+end
+
+local function spineRow(name, kind, fire)
+    return {
+        name = name,
+        make = function(case)
+            local node = sp.SkeletonAnimation:create(SPINE_SKELETON, SPINE_ATLAS, 1)
+            case.holder:addChild(node)
+            node:registerSpineEventHandler(function() case.hit() end, kind)
+            return node
+        end,
+        fire = fire,
+        more = function() steps(4, 0.25) end,
+    }
+end
+
+local function armatureRow(name, movement, kind, updates)
+    return {
+        name = name,
+        make = function(case)
+            local armature = ccs.Armature:create("senders_rig")
+            case.holder:addChild(armature)
+            local animation = armature:getAnimation()
+            if kind == "frame" then
+                animation:setFrameEventCallFunc(function() case.hit() end)
+            else
+                animation:setMovementEventCallFunc(function(_, type)
+                    if type == kind then
+                        case.hit()
+                    end
+                end)
+            end
+            case.movement = movement
+            return armature
+        end,
+        fire = function(case)
+            case.sender:getAnimation():play(case.movement, 0)
+            stepUntil(function() return case.calls > 0 end, updates)
+        end,
+        more = function() steps(30) end,
+    }
+end
+
+local function dragonBonesRow(name, clip, type)
+    return {
+        name = name,
+        make = function(case)
+            local node = factory:buildArmatureNode("body", "senders_db")
+            case.holder:addChild(node)
+            local handler = function(event)
+                if event.type == type then
+                    case.hit()
+                end
+            end
+            if type == DB.frame or type == DB.boneFrame then
+                node:registerFrameEventHandler(handler)
+            else
+                node:registerAnimationEventHandler(handler)
+            end
+            node:getAnimation():gotoAndPlay(clip, 0, -1, -1, 0, "", 3, true, false)
+            return node
+        end,
+        fire = function(case) stepUntil(function() return case.calls > 0 end, 30, 0.1) end,
+        more = function() steps(20, 0.1) end,
+    }
+end
+
+local function timelineRow(name, last)
+    return {
+        name = name,
+        make = function(case)
+            local node = cc.Node:create()
+            node:setUserObject(ccs.ActionTimelineData:create(1))
+            case.holder:addChild(node)
+            local action = ccs.ActionTimeline:create()
+            local events = ccs.Timeline:create()
+            events:setActionTag(1)
+            local frame = ccs.EventFrame:create()
+            frame:setFrameIndex(2)
+            frame:setEvent("go")
+            events:addFrame(frame)
+            action:addTimeline(events)
+            action:setDuration(6)
+            if last then
+                action:setLastFrameCallFunc(function() case.hit() end)
+            else
+                action:setFrameEventCallFunc(function() case.hit() end)
+            end
+            node:runAction(action)
+            action:gotoFrameAndPlay(0, true)
+            case.also = { action }
+            return node
+        end,
+        fire = function(case) stepUntil(function() return case.calls > 0 end, 30) end,
+        more = function() steps(30) end,
+    }
+end
+
+-- A box falling on a floor in a physics scene; its contact listener (at the
+-- box's scene-graph priority) calls the handler on `kind` (53 to 56).
+local function contactRow(name, kind)
+    return {
+        name = name,
+        physics = true,
+        make = function(case)
+            local floor = cc.Node:create()
+            local floorBody = cc.PhysicsBody:createEdgeSegment({ x = -200, y = 0 }, { x = 200, y = 0 })
+            floorBody:setContactTestBitmask(-1)
+            floor:setPhysicsBody(floorBody)
+            case.scene:addChild(floor)
+            local box = cc.Node:create()
+            box:setPosition(0, 20)
+            local body = cc.PhysicsBody:createBox({ width = 10, height = 10 })
+            body:setContactTestBitmask(-1)
+            box:setPhysicsBody(body)
+            case.holder:addChild(box)
+            case.body = body
+            local listener = cc.EventListenerPhysicsContact:create()
+            case.touching = false
+            listener:registerScriptHandler(function()
+                case.touching = true
+                return true
+            end, 53)
+            listener:registerScriptHandler(function()
+                case.hit()
+                return true
+            end, kind)
+            dispatcher:addEventListenerWithSceneGraphPriority(listener, box)
+            case.also = { listener }
+            return box
+        end,
+        fire = function(case)
+            if kind == 56 then
+                -- Touching first, then thrown up and away (unless a bounce
+                -- separated them already).
+                stepUntil(function() return case.touching end, 120)
+                if case.calls == 0 then
+                    case.body:setVelocity({ x = 0, y = 400 })
+                end
+            end
+            stepUntil(function() return case.calls > 0 end, 120)
+        end,
+        more = function() steps(30) end,
+    }
+end
+
+local rows = {
+    -- Schedules.
+    {
+        name = "scheduled update",
+        make = function(case)
+            local node = cc.Node:create()
+            case.holder:addChild(node)
+            node:scheduleUpdateWithPriorityLua(function() case.hit() end, 0)
+            return node
+        end,
+        fire = function() kiln_test.step(FRAME) end,
+        more = function() steps(3) end,
+    },
+    {
+        name = "script timer removing a node",
+        make = function(case)
+            local node = cc.Node:create()
+            case.holder:addChild(node)
+            case.entry = scheduler:scheduleScriptFunc(function()
+                scheduler:unscheduleScriptEntry(case.entry)
+                case.hit()
+            end, 0, false)
+            return node
+        end,
+        fire = function() kiln_test.step(FRAME) end,
+        more = function() steps(3) end,
+    },
+    -- Actions.
+    actionRow("call after a delay", function(case)
+        return cc.Sequence:create(cc.DelayTime:create(0.05), cc.CallFunc:create(function() case.hit() end))
+    end),
+    actionRow("call, then a move", function(case)
+        return cc.Sequence:create(cc.CallFunc:create(function() case.hit() end), cc.MoveBy:create(0.1, { x = 50, y = 0 }))
+    end),
+    {
+        -- The sequence finishes the step it is in: the second call comes once,
+        -- with its node still there.
+        name = "call, then another call",
+        make = plainNode,
+        fire = function(case)
+            case.second = {}
+            case.sender:runAction(cc.Sequence:create(cc.CallFunc:create(function() case.hit() end),
+                cc.CallFunc:create(function(target)
+                    case.second[#case.second + 1] = target == case.sender and alive(target)
+                end)))
+            kiln_test.step(FRAME)
+        end,
+        more = function() steps(3) end,
+        check = function(case, label)
+            T.eq(#case.second, 1, label .. ": the second call came once")
+            T.eq(case.second[1], true, label .. ": with the removed node alive")
+        end,
+    },
+    actionRow("repeated call", function(case)
+        return cc.RepeatForever:create(cc.Sequence:create(cc.CallFunc:create(function() case.hit() end),
+            cc.DelayTime:create(0)))
+    end),
+
+    -- Node events.
+    nodeEventRow("node enter", "enter", function(case) case.outer:addChild(case.holder) end,
+        "enter exitTransitionStart exit cleanup", true),
+    nodeEventRow("node enter transition finished", "enterTransitionFinish",
+        function(case) case.outer:addChild(case.holder) end, LIFE, true),
+    nodeEventRow("node exit transition started", "exitTransitionStart", removeOuter, LIFE),
+    nodeEventRow("node exit", "exit", removeOuter, LIFE),
+    nodeEventRow("node cleanup", "cleanup", removeOuter, LIFE),
+    nodeEventRow("node exit while the script removes it", "exit", function(case) case.sender:removeFromParent() end,
+        LIFE),
+    nodeEventRow("node cleanup while the script removes it", "cleanup",
+        function(case) case.sender:removeFromParent() end, LIFE),
+    nodeEventRow("node exit transition of a scene transition", "exitTransitionStart", function(case)
+        director:replaceScene(cc.TransitionFade:create(0.1, cc.Scene:create()))
+        stepUntil(function() return case.calls > 0 end, 10)
+        -- The transition ends.
+        steps(10)
+    end, LIFE),
+    nodeEventRow("node exit after a scene transition", "exit", function(case)
+        director:replaceScene(cc.TransitionFade:create(0.1, cc.Scene:create()))
+        stepUntil(function() return case.calls > 0 end, 30)
+    end, LIFE),
+    nodeEventRow("node exit on a scene change", "exit", function()
+        director:replaceScene(cc.Scene:create())
+        kiln_test.step(FRAME)
+    end, LIFE),
+
+    -- Event listeners.
+    listenerRow("touch began", function(case)
+        local listener = cc.EventListenerTouchOneByOne:create()
+        listener:registerScriptHandler(function() case.hit() return true end, 40)
+        for kind = 41, 43 do
+            listener:registerScriptHandler(function() case.hit() end, kind)
+        end
+        return listener
+    end, function() touch("began") end, function() touch("moved") touch("ended") end),
+    listenerRow("touch moved", function(case)
+        local listener = cc.EventListenerTouchOneByOne:create()
+        listener:registerScriptHandler(function() return true end, 40)
+        for kind = 41, 43 do
+            listener:registerScriptHandler(function() case.hit() end, kind)
+        end
+        return listener
+    end, function() touch("began") touch("moved") end, function() touch("moved") touch("ended") end),
+    listenerRow("touch ended", function(case)
+        local listener = cc.EventListenerTouchOneByOne:create()
+        listener:registerScriptHandler(function() return true end, 40)
+        listener:registerScriptHandler(function() case.hit() end, 42)
+        listener:registerScriptHandler(function() case.hit() end, 43)
+        return listener
+    end, function() touch("began") touch("ended") end, function() touch("began") touch("ended") end),
+    listenerRow("touches began", function(case)
+        local listener = cc.EventListenerTouchAllAtOnce:create()
+        for kind = 44, 47 do
+            listener:registerScriptHandler(function() case.hit() end, kind)
+        end
+        return listener
+    end, function() touch("began") end, function() touch("moved") touch("ended") end),
+    listenerRow("touches ended", function(case)
+        local listener = cc.EventListenerTouchAllAtOnce:create()
+        listener:registerScriptHandler(function() case.hit() end, 46)
+        return listener
+    end, function() touch("began") touch("ended") end, function() touch("began") touch("ended") end),
+    listenerRow("key pressed", function(case)
+        local listener = cc.EventListenerKeyboard:create()
+        listener:registerScriptHandler(function() case.hit() end, 38)
+        listener:registerScriptHandler(function() case.hit() end, 39)
+        return listener
+    end, function() kiln_test.key(7, true) end, function() kiln_test.key(7, false) kiln_test.key(7, true) end),
+    listenerRow("mouse down", function(case)
+        local listener = cc.EventListenerMouse:create()
+        for kind = 48, 51 do
+            listener:registerScriptHandler(function() case.hit() end, kind)
+        end
+        return listener
+    end, function() kiln_test.mouse(1) end, function() kiln_test.mouse(2) kiln_test.mouse(3) end),
+    listenerRow("custom event", function(case)
+        return cc.EventListenerCustom:create("senders_custom", function() case.hit() end)
+    end, function() dispatcher:dispatchEvent(cc.EventCustom:new("senders_custom")) end,
+        function() dispatcher:dispatchEvent(cc.EventCustom:new("senders_custom")) end),
+    listenerRow("acceleration", function(case)
+        return cc.EventListenerAcceleration:create(function() case.hit() end)
+    end, function() kiln_test.accelerate(0, 1, 0, 1) end, function() kiln_test.accelerate(0, 1, 0, 2) end),
+    {
+        name = "focus",
+        make = function(case)
+            local widget = ccui.Widget:create()
+            widget:setFocusEnabled(true)
+            case.holder:addChild(widget)
+            local listener = cc.EventListenerFocus:create()
+            listener:registerScriptHandler(function(_, got)
+                if got == case.sender then
+                    case.hit()
+                end
+            end)
+            dispatcher:addEventListenerWithSceneGraphPriority(listener, widget)
+            case.also = { listener }
+            return widget
+        end,
+        fire = function(case) case.sender:requestFocus() end,
+        check = function(case, label)
+            T.eq(ccui.Widget:create():getCurrentFocusedWidget(), nil, label .. ": the freed widget has no focus")
+        end,
+    },
+    {
+        name = "layer touch",
+        make = function(case)
+            local layer = cc.Layer:create()
+            case.holder:addChild(layer)
+            layer:registerScriptTouchHandler(function()
+                case.hit()
+                return true
+            end)
+            layer:setTouchEnabled(true)
+            return layer
+        end,
+        fire = function() touch("began") end,
+        more = function() touch("moved") touch("ended") end,
+    },
+    {
+        name = "layer touches",
+        make = function(case)
+            local layer = cc.Layer:create()
+            case.holder:addChild(layer)
+            layer:registerScriptTouchHandler(function() case.hit() end, true)
+            layer:setTouchEnabled(true)
+            return layer
+        end,
+        fire = function() touch("began") end,
+        more = function() touch("moved") touch("ended") end,
+    },
+    {
+        name = "layer key",
+        make = function(case)
+            local layer = cc.Layer:create()
+            case.holder:addChild(layer)
+            layer:registerScriptKeypadHandler(function() case.hit() end)
+            layer:setKeyboardEnabled(true)
+            return layer
+        end,
+        fire = function()
+            kiln_test.key(7, true)
+            kiln_test.key(7, false)
+        end,
+        more = function()
+            kiln_test.key(7, true)
+            kiln_test.key(7, false)
+        end,
+    },
+    {
+        name = "layer acceleration",
+        make = function(case)
+            local layer = cc.Layer:create()
+            case.holder:addChild(layer)
+            layer:registerScriptAccelerateHandler(function() case.hit() end)
+            layer:setAccelerometerEnabled(true)
+            return layer
+        end,
+        fire = function() kiln_test.accelerate(0, 1, 0, 1) end,
+        more = function() kiln_test.accelerate(0, 1, 0, 2) end,
+    },
+    scriptTouchRow("script touch began", "began", function() touch("began") end),
+    scriptTouchRow("script touch moved", "moved", function() touch("began") touch("moved") end),
+    scriptTouchRow("script touch ended", "ended", function() touch("began") touch("ended") end),
+    contactRow("contact begin", 53),
+    contactRow("contact pre-solve", 54),
+    contactRow("contact post-solve", 55),
+    contactRow("contact separate", 56),
+
+    -- The studio armature and timeline.
+    armatureRow("armature movement start", "once", MOVEMENT.START, 2),
+    armatureRow("armature movement complete", "once", MOVEMENT.COMPLETE, 30),
+    armatureRow("armature loop complete", "loop", MOVEMENT.LOOP_COMPLETE, 30),
+    armatureRow("armature frame event", "marks", "frame", 30),
+    timelineRow("timeline frame event", false),
+    timelineRow("timeline last frame", true),
+
+    -- Skeletons.
+    spineRow("spine start", SPINE.start, function(case) case.sender:setAnimation(0, "walk", false) end),
+    spineRow("spine event", SPINE.event, function(case)
+        case.sender:setAnimation(0, "walk", false)
+        stepUntil(function() return case.calls > 0 end, 8, 0.25)
+    end),
+    spineRow("spine complete", SPINE.complete, function(case)
+        case.sender:setAnimation(0, "walk", false)
+        stepUntil(function() return case.calls > 0 end, 8, 0.25)
+    end),
+    spineRow("spine end", SPINE["end"], function(case)
+        case.sender:setAnimation(0, "walk", false)
+        stepUntil(function() return case.calls > 0 end, 8, 0.25)
+    end),
+    dragonBonesRow("dragonbones frame event", "walk", DB.frame),
+    dragonBonesRow("dragonbones bone frame event", "walk", DB.boneFrame),
+    dragonBonesRow("dragonbones loop complete", "idle", DB.loopComplete),
+    dragonBonesRow("dragonbones complete", "idle", DB.complete),
+
+    -- Others.
+    {
+        name = "video player event",
+        make = function(case)
+            local player = ccexp.VideoPlayer:create()
+            case.holder:addChild(player)
+            player:addEventListener(function() case.hit() end)
+            return player
+        end,
+        fire = function(case) case.sender:onPlayEvent(0) end,
+    },
+    {
+        name = "GL node drawing",
+        make = function(case)
+            local node = cc.GLNode:create()
+            case.holder:addChild(node)
+            node:registerScriptDrawHandler(function() case.hit() end)
+            return node
+        end,
+        fire = function() kiln_test.step(FRAME) end,
+        more = function() steps(3) end,
+    },
+}
+
+-- The assets manager reports a missing version file to its error function.
+local base = kiln_test.http_server()
+rows[#rows + 1] = {
+    name = "assets manager error",
+    make = function(case)
+        local manager = cc.AssetsManager:create(base .. "/package.zip", base .. "/senders-missing", dir .. "/am/",
+            function() case.hit() end, function() end, function() end)
+        case.holder:addChild(manager)
+        return manager
+    end,
+    fire = function(case)
+        case.sender:checkUpdate()
+        kiln_test.wait_until(function() return case.calls > 0 end, 10)
+    end,
+    more = function() steps(5) end,
+}
+
+local WAYS = {
+    { name = "removes itself" },
+    { name = "removes its parent", parent = true },
+    { name = "removes itself and collects", collect = true },
+    { name = "removes its parent and collects", parent = true, collect = true },
+}
+
+local function runCase(row, way)
+    local label = row.name .. " / " .. way.name
+    local scene = freshScene(row.physics)
+    local outer = cc.Node:create()
+    scene:addChild(outer)
+    local holder = cc.Node:create()
+    local case = { calls = 0, scene = scene, outer = outer, holder = holder, also = {} }
+    function case.hit()
+        -- Only from fire on: the frame that made the sender has its
+        -- autorelease pool holding it too.
+        if not case.armed then
+            return
+        end
+        case.calls = case.calls + 1
+        if case.calls > 1 then
+            return
+        end
+        local sender = case.sender
+        local parent = sender:getParent()
+        case.parent = parent
+        if way.parent then
+            parent:removeFromParent()
+        else
+            sender:removeFromParent()
+        end
+        if way.collect then
+            collectgarbage("collect")
+        end
+        case.senderInside = alive(sender)
+        case.parentInside = alive(parent)
+        case.alsoInside = {}
+        for i, object in ipairs(case.also) do
+            case.alsoInside[i] = alive(object)
+        end
+    end
+    case.sender = row.make(case)
+    -- A sibling after the sender: the loops over the holder's children must
+    -- not skip it when the sender leaves under them.
+    local sibling = cc.Node:create()
+    holder:addChild(sibling)
+    local siblingLife = lifeLogger(sibling)
+    if row.detached then
+        -- Kept by the script until fire adds it.
+        holder:retain()
+    else
+        outer:addChild(holder)
+    end
+    kiln_test.step(FRAME)
+
+    case.armed = true
+    row.fire(case)
+    if row.detached then
+        holder:release()
+    end
+    T.truthy(case.calls > 0, label .. ": the handler ran")
+    if case.calls == 0 then
+        return
+    end
+    T.eq(case.senderInside, true, label .. ": the sender lives through its handler")
+    if way.parent then
+        T.eq(case.parentInside, true, label .. ": the removed parent lives through the handler")
+    end
+    for i, object in ipairs(case.also) do
+        T.eq(case.alsoInside[i], true, label .. ": object " .. i .. " it let go lives through the handler")
+    end
+
+    kiln_test.step(FRAME)
+    T.eq(alive(case.sender), false, label .. ": the sender is freed after the frame")
+    if way.parent then
+        T.eq(alive(holder), false, label .. ": the removed parent is freed after the frame")
+    end
+    for i, object in ipairs(case.also) do
+        T.eq(alive(object), false, label .. ": object " .. i .. " it let go is freed after the frame")
+    end
+    if row.more then
+        row.more(case)
+    end
+    T.eq(case.calls, row.calls or 1, label .. ": handler calls")
+    if row.check then
+        row.check(case, label)
+    end
+
+    if alive(holder) then
+        holder:removeFromParent()
+    end
+    kiln_test.step(FRAME)
+    T.eq(alive(sibling), false, label .. ": the sibling goes with its parent")
+    T.eq(lifeFaults(siblingLife), "", label .. ": the sibling's events (" .. table.concat(siblingLife, " ") .. ")")
+end
+
+for _, row in ipairs(rows) do
+    for _, way in ipairs(WAYS) do
+        local ok, err = pcall(runCase, row, way)
+        if not ok then
+            T.fail(row.name .. " / " .. way.name .. ": " .. tostring(err))
+        end
+    end
+end
+
+-- Senders outside the node tree that their handler can let go of -------------
+
+-- A request the script keeps (retained) and releases in its response
+-- handler: it lives until its exchange is over, and is freed after the frame.
+T.cases("a request released by its own handler", { { name = "release" }, { name = "release and collect", collect = true } },
+    function(row)
+        local xhr = cc.XMLHttpRequest:new()
+        xhr:retain()
+        local seen = { calls = 0 }
+        xhr:registerScriptHandler(function()
+            seen.calls = seen.calls + 1
+            xhr:release()
+            if row.collect then
+                collectgarbage("collect")
+            end
+            seen.inside = alive(xhr)
+            seen.text = seen.inside and xhr.responseText
+        end)
+        xhr:open("GET", base .. "/echo")
+        xhr:send()
+        T.truthy(kiln_test.wait_until(function() return seen.calls > 0 end, 10), row.name .. ": answered")
+        T.eq(seen.inside, true, row.name .. ": the request lives through its handler")
+        T.eq(seen.text, "GET:", row.name .. ": and still reads its response")
+        kiln_test.step(FRAME)
+        T.eq(alive(xhr), false, row.name .. ": freed after the frame")
+        T.eq(seen.calls, 1, row.name .. ": one handler call")
+    end)
+
+-- A socket whose message handler drops the script's only reference and
+-- collects it: the socket is closed and deleted inside its own delivery, the
+-- next echo is not delivered, and the session ends.
+do
+    local url = kiln_test.ws_server()
+    local ws = cc.WebSocket:create(url)
+    local opened, messages, closes = false, 0, 0
+    ws:registerScriptHandler(function() opened = true end, 0)
+    ws:registerScriptHandler(function()
+        messages = messages + 1
+        ws = nil
+        collectgarbage("collect")
+    end, 1)
+    ws:registerScriptHandler(function() closes = closes + 1 end, 2)
+    T.truthy(kiln_test.wait_until(function() return opened end, 10), "the socket opened")
+    local sessions = kiln_test.ws_sessions()
+    ws:sendString("one")
+    ws:sendString("two")
+    T.truthy(kiln_test.wait_until(function() return messages > 0 end, 10), "the first echo came")
+    T.truthy(kiln_test.wait_until(function() return kiln_test.ws_sessions() < sessions end, 10), "the session ended")
+    steps(10)
+    T.eq(messages, 1, "no echo after the socket was collected")
+    T.eq(closes, 0, "no close function for a collected socket")
+end
+
+freshScene()
+db.DBCCFactory:destroyInstance()
+ccs.ArmatureDataManager:destroyInstance()
