@@ -60,12 +60,20 @@ cc.FileUtils:getInstance():addSearchPath(kiln_test.resources_dir)
 
 ---------------------------------------------------------------------------
 -- The ways a handler removes its sender: `act(sender, parent)` runs inside
--- the handler; `frames` is how many frames the removal takes to free it.
+-- the handler, each time the handler hears its event (as a game's handler
+-- would: a sender that sends it again while being removed is removed again);
+-- `frames` is how many frames the removal takes to free it.
+local function removeParent(_, parent)
+    -- No parent: an earlier call removed the sender itself.
+    if parent then
+        parent:removeFromParent()
+    end
+end
 local ways = {
     { name = "removes itself", act = function(sender) sender:removeFromParent() end },
-    { name = "removes its parent", act = function(_, parent) parent:removeFromParent() end },
-    { name = "removes its parent and collects garbage", act = function(_, parent)
-        parent:removeFromParent()
+    { name = "removes its parent", act = removeParent },
+    { name = "removes its parent and collects garbage", act = function(sender, parent)
+        removeParent(sender, parent)
         collectgarbage("collect")
     end },
     { name = "removes itself and collects garbage", act = function(sender)
@@ -86,8 +94,8 @@ local ways = {
 -- sender; `after`, when given, lists the events the sender's method still
 -- sends after it (a removal by scene replacement comes later: not checked);
 -- `repeats` marks a trigger that comes again while the scene is still there
--- (a drag moves on). make may answer a second value, which goes to
--- check(value, label, way) once the case has run.
+-- (a drag moves on). make may answer a second value, which goes to fire
+-- and, once the case has run, to check(value, label, way).
 
 -- A widget of 200 x 100 at (100, 100), touchable; its centre is (200, 150).
 local function placed(widget, holder)
@@ -301,6 +309,17 @@ row({ name = "ccui.EditBox ended by a tap on another box", trigger = "ended", af
           tapCentre()
           tap(200, 300)
       end })
+-- The same, when the game opens the other box's keyboard itself.
+row({ name = "ccui.EditBox ended when another box opens its keyboard", trigger = "ended", after = "",
+      listen = editHandler, othersEdit = true,
+      make = function(holder)
+          local other = editBox(holder, 200, 300)
+          return editBox(holder), other
+      end,
+      fire = function(_, other)
+          tapCentre()
+          other:touchDownAction(other, 2)
+      end })
 -- The box ends its editing as it exits with its scene: its siblings after it
 -- (in its parent, and in the scene) still exit, once each.
 local function exitWatcher(parent, heard)
@@ -504,6 +523,14 @@ local function countOf(list, value)
     return n
 end
 
+-- The events heard, as a short text: a sender caught in a loop sends hundreds.
+local function shown(heard)
+    if #heard <= 12 then
+        return table.concat(heard, ",")
+    end
+    return table.concat(heard, ",", 1, 12) .. ", ... (" .. #heard .. " events)"
+end
+
 local function runCase(r, way)
     local label = r.name .. ", handler " .. way.name
     if os.getenv("SENDERS_TRACE") then
@@ -523,30 +550,36 @@ local function runCase(r, way)
         end
         event = tostring(event)
         heard[#heard + 1] = event
-        if removed or event ~= trigger then
+        if event ~= trigger then
             return
         end
+        local first = not removed
         removed = true
-        seen.index = #heard
+        if first then
+            seen.index = #heard
+        end
         local parent = who:getParent()
         way.act(who, parent)
-        seen.sender = alive(who)
-        seen.parent = parent == nil or alive(parent)
+        if first then
+            seen.sender = alive(who)
+            seen.parent = parent == nil or alive(parent)
+        end
     end)
     firing = true
-    r.fire(sender)
+    r.fire(sender, extra)
     frames(way.frames or 1)
     firing = false
-    T.eq(removed, true, label .. ": the handler heard " .. trigger .. " (heard: " .. table.concat(heard, ",") .. ")")
+    T.eq(removed, true, label .. ": the handler heard " .. trigger .. " (heard: " .. shown(heard) .. ")")
     if removed then
         T.eq(seen.sender, true, label .. ": the sender is alive in its handler after the removal")
         T.eq(seen.parent, true, label .. ": so is its parent")
         if not (way.scene and r.repeats) then
             T.eq(countOf(heard, trigger), 1,
-                label .. ": " .. trigger .. " heard once (heard: " .. table.concat(heard, ",") .. ")")
+                label .. ": " .. trigger .. " heard once (heard: " .. shown(heard) .. ")")
         end
         if r.after and not way.scene then
-            T.eq(table.concat(heard, ",", seen.index + 1), r.after, label .. ": what the sender sent after the removal")
+            local after = { unpack(heard, seen.index + 1) }
+            T.eq(shown(after), r.after, label .. ": what the sender sent after the removal")
         end
     end
     T.eq(alive(sender), false, label .. ": the sender is freed once the frame has ended")
