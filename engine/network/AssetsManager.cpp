@@ -297,6 +297,10 @@ bool AssetsManager::settleUnusableSwitch(const std::string& storagePath) {
     // they all go, as does the version they were installed as, and the
     // shipped version is used until an update brings a whole one again.
     std::string forgotten = getVersion();
+    // Versions are version files' text, line break and all: kept off the log line.
+    while (!forgotten.empty() && (forgotten.back() == '\n' || forgotten.back() == '\r')) {
+        forgotten.pop_back();
+    }
     install.emptyStorage();
     UserDefault* defaults = UserDefault::getInstance();
     defaults->setStringForKey(KEY_OF_VERSION, "");
