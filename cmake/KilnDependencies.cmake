@@ -23,6 +23,15 @@ foreach(_pair egl:egl glesv2:gles libwebp:webp minizip:minizip tinyxml2:tinyxml2
   add_library(kiln::${_name} ALIAS PkgConfig::KILN_PC_${_name})
 endforeach()
 
+# Under ThreadSanitizer every program that hosts Lua carries its own
+# __longjmp_chk (tools/sanitizers/TsanLongJmp.c): Lua's errors jump with it,
+# and the tool sees only the jumps it intercepts.
+if(KILN_TSAN)
+  add_library(kiln_tsan_longjmp STATIC ${PROJECT_SOURCE_DIR}/tools/sanitizers/TsanLongJmp.c)
+  set_property(TARGET PkgConfig::KILN_PC_lua APPEND PROPERTY INTERFACE_LINK_LIBRARIES kiln_tsan_longjmp)
+  set_property(TARGET PkgConfig::KILN_PC_lua APPEND PROPERTY INTERFACE_LINK_OPTIONS "LINKER:-u,__longjmp_chk")
+endif()
+
 # FFmpeg's headers without its libraries: the movie decoder loads them when
 # a movie is first opened (audio/movie/MovieLibraries), so that the client does
 # not load them, and the eighty libraries they need, at start-up.
