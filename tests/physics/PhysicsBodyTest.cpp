@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdlib>
 
 #include "PhysicsFixture.h"
 #include "physics/PhysicsJoints.h"
@@ -83,6 +84,40 @@ TEST_F(PhysicsBodyTest, ValuesTheLibraryRefusesAreHeldBackInsteadOfEndingTheProc
     heavy->applyForce(Vec2(1000, 0));
     updates(30);
     EXPECT_EQ(heavy->getPosition(), Vec2(300, 300));
+}
+
+// The library keeps jointed bodies in one resting group; a body put to rest
+// apart from an awake body it is jointed to ended the process at the next step.
+TEST_F(PhysicsBodyTest, ABodyRestsWithTheBodiesItsJointsReach) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            world->setGravity(Vec2::ZERO);  // nothing wakes the group again by itself
+            PhysicsBody* first = PhysicsBody::createCircle(5);
+            PhysicsBody* middle = PhysicsBody::createCircle(5);
+            PhysicsBody* last = PhysicsBody::createCircle(5);
+            PhysicsBody* apart = PhysicsBody::createCircle(5);
+            PhysicsBody* ground = PhysicsBody::createBox(Size(10, 10));
+            ground->setDynamic(false);
+            addBodyNode(first, Vec2(100, 200));
+            addBodyNode(middle, Vec2(150, 200));
+            addBodyNode(last, Vec2(200, 200));
+            addBodyNode(apart, Vec2(400, 200));
+            addBodyNode(ground, Vec2(150, 100));
+            world->addJoint(PhysicsJointPin::construct(first, middle, Vec2(125, 200)));
+            world->addJoint(PhysicsJointSpring::construct(middle, last, Vec2(), Vec2(), 10, 1));
+            world->addJoint(PhysicsJointPin::construct(ground, middle, Vec2(150, 150)));
+            updates(3);
+            middle->setResting(true);
+            updates(10);
+            const bool grouped = first->isResting() && middle->isResting() && last->isResting();
+            const bool alone = !apart->isResting() && !ground->isResting();
+            last->setResting(false);  // waking one wakes the group
+            updates(3);
+            const bool woken = !first->isResting() && !middle->isResting();
+            std::exit(grouped && alone && woken ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Scripts can pass anything; the library ends the process on a body whose

@@ -3,6 +3,7 @@
 #include <chipmunk/chipmunk.h>
 #include <chipmunk/chipmunk_structs.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -290,7 +291,28 @@ bool PhysicsBodyInfo::sleep() {
     if (cpSpaceGetSleepTimeThreshold(space) == INFINITY) {
         cpSpaceSetSleepTimeThreshold(space, 1e30);
     }
+    // The library's resting groups follow joints: a body resting apart from
+    // an awake body it is jointed to is an inconsistency it aborts on at the
+    // next step. The body rests with every moving body its joints reach.
+    std::vector<cpBody*> group{_body};
+    for (size_t i = 0; i < group.size(); ++i) {
+        cpBodyEachConstraint(
+            group[i],
+            [](cpBody* body, cpConstraint* constraint, void* data) {
+                auto* bodies = static_cast<std::vector<cpBody*>*>(data);
+                cpBody* other = cpConstraintGetBodyA(constraint) == body ? cpConstraintGetBodyB(constraint)
+                                                                         : cpConstraintGetBodyA(constraint);
+                if (cpBodyGetType(other) == CP_BODY_TYPE_DYNAMIC && !cpBodyIsSleeping(other) &&
+                    std::find(bodies->begin(), bodies->end(), other) == bodies->end()) {
+                    bodies->push_back(other);
+                }
+            },
+            &group);
+    }
     cpBodySleep(_body);
+    for (size_t i = 1; i < group.size(); ++i) {
+        cpBodySleepWithGroup(group[i], _body);
+    }
     return true;
 }
 
