@@ -4,6 +4,7 @@
 
 #include "core/AffineTransform.h"
 #include "core/CreateAutoreleased.h"
+#include "core/Log.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureNumbers.h"
@@ -221,8 +222,24 @@ void Bone::setLocalZOrder(int zOrder) {
     }
 }
 
+// Whether `bone` is this bone or one of its parent bones. The chain ends:
+// no bone is given a parent that would close a loop.
+bool Bone::isSelfOrParentBone(const Bone* bone) const {
+    for (const Bone* b = this; b; b = b->_parentBone) {
+        if (b == bone) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Bone::addChildBone(Bone* child) {
     if (!child || child == this) {
+        return;
+    }
+    if (isSelfOrParentBone(child)) {
+        kiln::log("Bone: '%s' cannot take its own parent bone '%s' as a child", getName().c_str(),
+                  child->getName().c_str());
         return;
     }
     if (_children.empty()) {
@@ -257,7 +274,14 @@ void Bone::removeFromParent(bool recursion) {
     }
 }
 
-void Bone::setParentBone(Bone* parent) { _parentBone = parent; }
+void Bone::setParentBone(Bone* parent) {
+    if (parent && parent->isSelfOrParentBone(this)) {
+        kiln::log("Bone: '%s' cannot take itself or one of its child bones '%s' as its parent", getName().c_str(),
+                  parent->getName().c_str());
+        return;
+    }
+    _parentBone = parent;
+}
 
 Bone* Bone::getParentBone() { return _parentBone; }
 

@@ -88,6 +88,7 @@ public:
     virtual BaseData* getWorldInfo() const { return _worldInfo; }
 
 protected:
+    bool isSelfOrParentBone(const Bone* bone) const;
     void applyParentTransform(Bone* parent);
 
     BoneData* _boneData = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "core/AffineTransform.h"
@@ -164,6 +165,38 @@ TEST_F(BoneTest, RemovingAChildBoneDetachesItsWholeSubtree) {
     step();  // the outer bone's autorelease runs out
     EXPECT_EQ(inner->getParent(), armature);
     EXPECT_EQ(inner->getParentBone(), nullptr);
+}
+
+// Parent bones are walked to the top (an armature's check of a new parent
+// among them): a loop among them froze that walk.
+TEST_F(BoneTest, NoBoneTakesItsOwnParentBoneAsChildOrParent) {
+    Bone* top = Bone::create("top");
+    Bone* middle = Bone::create("middle");
+    Bone* low = Bone::create("low");
+    top->addChildBone(middle);
+    middle->addChildBone(low);
+    struct Case {
+        const char* name;
+        std::function<void()> tryLoop;
+    };
+    const Case cases[] = {
+        {"child is the parent", [&] { middle->addChildBone(top); }},
+        {"child is a grandparent", [&] { low->addChildBone(top); }},
+        {"parent is the child", [&] { middle->setParentBone(low); }},
+        {"parent is itself", [&] { top->setParentBone(top); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.tryLoop();
+        EXPECT_EQ(top->getParentBone(), nullptr);
+        EXPECT_EQ(middle->getParentBone(), top);
+        EXPECT_EQ(low->getParentBone(), middle);
+        EXPECT_EQ(low->getChildren().size(), 0u);
+        EXPECT_EQ(middle->getChildren().size(), 1u);
+    }
+    // What closes no loop still moves.
+    top->addChildBone(low);
+    EXPECT_EQ(low->getParentBone(), top);
 }
 
 TEST_F(BoneTest, ColliderDetectorsTransformOnlyWhileActive) {
