@@ -210,6 +210,9 @@ TEST_F(DownloaderTest, SingleDownloadFailuresAsTheyAreReported) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The last case's worker ends on its own time: a loaded machine can
+        // take seconds.
+        ASSERT_TRUE(pumpUntil([] { return network::WorkerThreads::threadCount() == 0; }, 60.0));
         _reports.clear();
         _downloader->downloadAsync(c.url, c.storage, c.name);
         EXPECT_EQ(network::WorkerThreads::threadCount() > 0, c.startsThread);
@@ -221,7 +224,6 @@ TEST_F(DownloaderTest, SingleDownloadFailuresAsTheyAreReported) {
         EXPECT_FALSE(fileExists(c.storage + ".temp"));
         EXPECT_FALSE(fileExists(c.storage));
         EXPECT_TRUE(only("success").empty());
-        pumpUntil([] { return network::WorkerThreads::threadCount() == 0; }, 2.0);
     }
 }
 

@@ -16,8 +16,11 @@ extern "C" {
 #include "core/ScriptEngineManager.h"
 #include "core/Touch.h"
 #include "director/Director.h"
+#include "platform/Image.h"
 #include "scene/Node.h"
+#include "scene/RenderTexture.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaScriptReferences.h"
 #include "scripting/lua-bindings/manual/host/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/host/tolua_fix.h"
 #include "support/DirectorTestEnv.h"
@@ -359,6 +362,30 @@ TEST_F(LuaEngineTest, ParseConfigNeedsTheScriptHook) {
     EXPECT_FALSE(engine->parseConfig(ScriptEngineProtocol::ConfigType::NONE, "x"));
     lua_settop(L, 0);
     test::runLua(L, "assert(seen == '0:x')");
+}
+
+// A script that retained an object and never released it (a scene kept for
+// later, a node it meant to move) leaked it past the end of the program.
+TEST_F(LuaEngineTest, TheDirectorsPurgeGivesUpWhatScriptsStillRetain) {
+    auto* kept = new TestNode();  // the test's own reference
+    Image* handed = nullptr;
+    {
+        test::DirectorTestEnv env(false);
+        bind::scriptRetain(L, kept);  // as cc.Ref:retain does, twice
+        bind::scriptRetain(L, kept);
+        auto* texture = RenderTexture::create(4, 4);
+        ASSERT_NE(texture, nullptr);
+        handed = bind::newImageForScript(L, texture, false);  // the pool carries this one
+        ASSERT_NE(handed, nullptr);
+        handed->retain();
+        EXPECT_EQ(kept->getReferenceCount(), 3u);
+    }
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    EXPECT_EQ(bind::scriptReferenceCount(kept), 0);
+    kept->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(handed->getReferenceCount(), 1u) << "a handed-over reference is the pool's to drop, once";
+    handed->release();
 }
 
 TEST_F(LuaEngineTest, BadScriptsReportAndLeaveTheStateUsable) {

@@ -74,6 +74,29 @@ int deliverObjectEvent(LuaStack* stack, void* data, HandlerType type, bool needV
     return callAndClean(stack, handler, args);
 }
 
+// The director's purge, once its scenes are gone: what scripts retained and
+// never released goes with them (the scripts end with the program), before
+// the caches and the view it may use. Linked once: later hooks may chain to
+// it, and without a script engine the table it empties is empty.
+void (*s_previousPurgeDirector)(Director*) = nullptr;
+bool s_purgeLinked = false;
+
+void releaseScriptRetainsWithDirector(Director* director) {
+    bind::dropAllScriptRetains();
+    if (s_previousPurgeDirector) {
+        s_previousPurgeDirector(director);
+    }
+}
+
+void linkScriptPurge() {
+    if (s_purgeLinked) {
+        return;
+    }
+    s_purgeLinked = true;
+    s_previousPurgeDirector = Director::hooks().purgeDirector;
+    Director::hooks().purgeDirector = &releaseScriptRetainsWithDirector;
+}
+
 } // namespace
 
 LuaEngine* LuaEngine::_defaultEngine = nullptr;
@@ -89,6 +112,7 @@ LuaEngine* LuaEngine::getInstance() {
 }
 
 bool LuaEngine::init() {
+    linkScriptPurge();
     _stack = LuaStack::create();
     if (_stack) {
         _stack->retain();

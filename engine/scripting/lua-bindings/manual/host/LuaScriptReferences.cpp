@@ -1,6 +1,9 @@
 #include "scripting/lua-bindings/manual/host/LuaScriptReferences.h"
 
+#include <iterator>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/Ref.h"
 #include "platform/Image.h"
@@ -76,6 +79,24 @@ void dropScriptRetains(Ref* object) {
     }
     for (int i = 0; i < retained; ++i) {
         object->release();
+    }
+}
+
+void dropAllScriptRetains() {
+    // Taken out of the table first: the releases below destroy objects,
+    // which erase their own entries.
+    std::vector<std::pair<Ref*, int>> retains;
+    for (auto it = held().begin(); it != held().end();) {
+        if (it->second.retained > 0) {
+            retains.emplace_back(const_cast<Ref*>(it->first), it->second.retained);
+            it->second.retained = 0;
+        }
+        it = it->second.handedOver == 0 ? held().erase(it) : std::next(it);
+    }
+    for (const auto& [object, count] : retains) {
+        for (int i = 0; i < count; ++i) {
+            object->release();
+        }
     }
 }
 

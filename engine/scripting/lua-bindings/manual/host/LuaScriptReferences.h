@@ -37,6 +37,10 @@ int scriptReferenceCount(const Ref* object);
 // hold a reference of its own: the object outlives this call.
 void dropScriptRetains(Ref* object);
 
+// Gives up every retain scripts still hold (the program ends and the
+// scripts with it). References handed over stay with the autorelease pool.
+void dropAllScriptRetains();
+
 // Forgets the object's entries (it is being destroyed).
 void forgetScriptReferences(const Ref* object);
 
