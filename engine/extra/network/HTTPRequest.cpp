@@ -604,7 +604,9 @@ void HTTPRequest::stopAll() {
         network::wakeTransfers();
     }
     for (HTTPRequest* request : requests) {
-        request->_state = kCCHTTPRequestStateCancelled;
+        // A transfer that already ended keeps how it ended.
+        int inProgress = kCCHTTPRequestStateInProgress;
+        request->_state.compare_exchange_strong(inProgress, kCCHTTPRequestStateCancelled);
         if (request->_worker.joinable()) {
             request->_worker.join();
         }

@@ -358,6 +358,11 @@ TEST_F(HTTPRequestTest, CancelReportsCancelledOnceAndAbortsTheTransfer) {
     EXPECT_EQ(kCCHTTPRequestStateCancelled, request->getState());
     env.step();
     EXPECT_EQ(0, delegate->finished + delegate->failed) << "cancel forgets the delegate";
+    // The worker sees the cancel and ends the transfer before the exit's
+    // stop, which must not rewrite how it ended.
+    for (int i = 0; i < 1000 && request->getState() != kCCHTTPRequestStateFailed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     HTTPRequest::stopAll();  // waits for the worker
     EXPECT_EQ(kCCHTTPRequestStateFailed, request->getState());
     EXPECT_EQ(42, request->getErrorCode());
