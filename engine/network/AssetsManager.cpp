@@ -302,10 +302,7 @@ bool AssetsManager::settleUnusableSwitch(const std::string& storagePath) {
         forgotten.pop_back();
     }
     install.emptyStorage();
-    UserDefault* defaults = UserDefault::getInstance();
-    defaults->setStringForKey(KEY_OF_VERSION, "");
-    defaults->setStringForKey(keyOfDownloadedVersion().c_str(), "");
-    defaults->flush();
+    switchedTo(storagePath, "");  // the shipped version
     FileUtils::getInstance()->purgeCachedEntries();
     kiln::log("AssetsManager: the switch record %s cannot be followed (%s), and %s may be a file of the new version "
               "moved in already: emptied the storage folder and forgot version %s; the shipped version is used",

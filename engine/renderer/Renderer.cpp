@@ -360,12 +360,15 @@ void Renderer::releaseAfterDraw(Ref* object) {
     }
 }
 
-void Renderer::freeAfterCurrentDraw(void* block) {
-    if (!block) {
-        return;
-    }
+namespace {
+Renderer* currentRenderer() {
     RenderServices* services = RenderServices::peek();
-    if (Renderer* renderer = services ? services->getRenderer() : nullptr) {
+    return services ? services->getRenderer() : nullptr;
+}
+} // namespace
+
+void Renderer::freeAfterCurrentDraw(void* block) {
+    if (Renderer* renderer = currentRenderer()) {
         renderer->freeAfterDraw(block);
     } else {
         std::free(block);
@@ -373,13 +376,9 @@ void Renderer::freeAfterCurrentDraw(void* block) {
 }
 
 void Renderer::releaseAfterCurrentDraw(Ref* object) {
-    if (!object) {
-        return;
-    }
-    RenderServices* services = RenderServices::peek();
-    if (Renderer* renderer = services ? services->getRenderer() : nullptr) {
+    if (Renderer* renderer = currentRenderer()) {
         renderer->releaseAfterDraw(object);
-    } else {
+    } else if (object) {
         object->release();
     }
 }

@@ -8,6 +8,19 @@
 
 namespace kiln::ui {
 
+namespace {
+
+// Only a widget the inner container took in this addChild is an item (not
+// one it refused: already placed before, or an ancestor of the list).
+void listIfTaken(Vector<Widget*>& items, Node* container, Node* child, bool placedBefore) {
+    auto* widget = dynamic_cast<Widget*>(child);
+    if (widget && !placedBefore && widget->getParent() == container) {
+        items.pushBack(widget);
+    }
+}
+
+} // namespace
+
 ListView::ListView() { setTouchEnabled(true); }
 
 ListView::~ListView() {
@@ -185,25 +198,15 @@ void ListView::addChild(Node* child, int localZOrder) {
 }
 
 void ListView::addChild(Node* child, int localZOrder, int tag) {
-    // Only a widget the inner container takes now is an item (not one it
-    // refused: already placed, or an ancestor of the list).
-    auto* widget = dynamic_cast<Widget*>(child);
-    const bool placed = widget && widget->getParent();
+    const bool placed = child && child->getParent();
     ScrollView::addChild(child, localZOrder, tag);
-    if (widget && !placed && widget->getParent() == getInnerContainer()) {
-        _items.pushBack(widget);
-    }
+    listIfTaken(_items, getInnerContainer(), child, placed);
 }
 
 void ListView::addChild(Node* child, int localZOrder, const std::string& name) {
-    // Only a widget the inner container takes now is an item (not one it
-    // refused: already placed, or an ancestor of the list).
-    auto* widget = dynamic_cast<Widget*>(child);
-    const bool placed = widget && widget->getParent();
+    const bool placed = child && child->getParent();
     ScrollView::addChild(child, localZOrder, name);
-    if (widget && !placed && widget->getParent() == getInnerContainer()) {
-        _items.pushBack(widget);
-    }
+    listIfTaken(_items, getInnerContainer(), child, placed);
 }
 
 void ListView::removeChild(Node* child, bool cleanup) {

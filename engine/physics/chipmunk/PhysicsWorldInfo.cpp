@@ -138,22 +138,18 @@ cpFloat tensorDeterminant(const cpBody* a, const cpBody* b, cpVect r1, cpVect r2
     const cpFloat m_sum = a->m_inv + b->m_inv;
     cpFloat k11 = m_sum, k12 = 0.0f;
     cpFloat k21 = 0.0f, k22 = m_sum;
-    const cpFloat a_i_inv = a->i_inv;
-    const cpFloat r1xsq = r1.x * r1.x * a_i_inv;
-    const cpFloat r1ysq = r1.y * r1.y * a_i_inv;
-    const cpFloat r1nxy = -r1.x * r1.y * a_i_inv;
-    k11 += r1ysq;
-    k12 += r1nxy;
-    k21 += r1nxy;
-    k22 += r1xsq;
-    const cpFloat b_i_inv = b->i_inv;
-    const cpFloat r2xsq = r2.x * r2.x * b_i_inv;
-    const cpFloat r2ysq = r2.y * r2.y * b_i_inv;
-    const cpFloat r2nxy = -r2.x * r2.y * b_i_inv;
-    k11 += r2ysq;
-    k12 += r2nxy;
-    k21 += r2nxy;
-    k22 += r2xsq;
+    // Each body's lever arm, as the library adds it: first a's, then b's.
+    auto addArm = [&](cpFloat i_inv, cpVect r) {
+        const cpFloat xsq = r.x * r.x * i_inv;
+        const cpFloat ysq = r.y * r.y * i_inv;
+        const cpFloat nxy = -r.x * r.y * i_inv;
+        k11 += ysq;
+        k12 += nxy;
+        k21 += nxy;
+        k22 += xsq;
+    };
+    addArm(a->i_inv, r1);
+    addArm(b->i_inv, r2);
     return k11 * k22 - k12 * k21;
 }
 

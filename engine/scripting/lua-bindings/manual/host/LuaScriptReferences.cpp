@@ -1,8 +1,6 @@
 #include "scripting/lua-bindings/manual/host/LuaScriptReferences.h"
 
-#include <iterator>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "core/Ref.h"
@@ -83,20 +81,16 @@ void dropScriptRetains(Ref* object) {
 }
 
 void dropAllScriptRetains() {
-    // Taken out of the table first: the releases below destroy objects,
-    // which erase their own entries.
-    std::vector<std::pair<Ref*, int>> retains;
-    for (auto it = held().begin(); it != held().end();) {
-        if (it->second.retained > 0) {
-            retains.emplace_back(const_cast<Ref*>(it->first), it->second.retained);
-            it->second.retained = 0;
+    // Listed first: the releases destroy objects, which erase their entries.
+    // Each listed one lives until its own turn, held by its script retains.
+    std::vector<Ref*> retained;
+    for (const auto& [object, h] : held()) {
+        if (h.retained > 0) {
+            retained.push_back(const_cast<Ref*>(object));
         }
-        it = it->second.handedOver == 0 ? held().erase(it) : std::next(it);
     }
-    for (const auto& [object, count] : retains) {
-        for (int i = 0; i < count; ++i) {
-            object->release();
-        }
+    for (Ref* object : retained) {
+        dropScriptRetains(object);
     }
 }
 
