@@ -59,6 +59,7 @@ void AudioEngine::end() {
         entry.second.audioIDs.clear();
     }
     if (_audioEngineImpl) {
+        _audioEngineImpl->shutdown();
         _audioEngineImpl->release();
         _audioEngineImpl = nullptr;
     }

@@ -26,7 +26,15 @@ const char* const kUpdateKey = "AudioEngine";
 
 AudioEngineImpl::AudioEngineImpl() = default;
 
-AudioEngineImpl::~AudioEngineImpl() {
+AudioEngineImpl::~AudioEngineImpl() { shutdown(); }
+
+void AudioEngineImpl::shutdown() {
+    if (_shutDown) {
+        return;
+    }
+    _shutDown = true;
+    // Nothing a worker finishes later reaches this engine.
+    _alive.reset();
     // Workers first: nothing may decode into a context that is going away.
     for (auto& entry : _audioCaches) {
         entry.second->stopDecoding();
@@ -52,7 +60,9 @@ AudioEngineImpl::~AudioEngineImpl() {
     if (_scheduler) {
         _scheduler->unschedule(kUpdateKey, this);
         _scheduler->release();
+        _scheduler = nullptr;
     }
+    _lazyInitLoop = true;
 }
 
 bool AudioEngineImpl::init() {
@@ -183,7 +193,11 @@ void AudioEngineImpl::finishPlayer(int audioID) {
     if (callback) {
         callback(audioID, filePath);
     }
-    AudioEngine::remove(audioID);
+    // An engine ended by the callback has no records left, and the ids it
+    // gave are a new engine's again.
+    if (!_shutDown) {
+        AudioEngine::remove(audioID);
+    }
 }
 
 void AudioEngineImpl::update(float) {

@@ -32,6 +32,11 @@ public:
     ~AudioEngineImpl() override;
 
     bool init();
+    // Stops every sound and worker and gives back the OpenAL context and
+    // device, at once: the engine's end may come inside a finish function,
+    // whose script call defers the object's deletion past a new engine's
+    // start, and that engine opens the device again.
+    void shutdown();
     // The new id, or -1 without a device or a free source.
     int play2d(const std::string& filePath, bool loop, float volume);
     void setVolume(int audioID, float volume);
@@ -75,6 +80,7 @@ private:
     int _decodeCount = 0;
     kiln::Scheduler* _scheduler = nullptr;
     std::shared_ptr<char> _alive;
+    bool _shutDown = false;
 };
 
 } // namespace kiln::experimental

@@ -233,7 +233,7 @@ local function scriptTouchRow(name, phase, fire)
             case.heard = {}
             touchedNodes[node] = function(event)
                 case.heard[#case.heard + 1] = event.name .. ":" .. event.phase
-                if event.name == phase then
+                if event.name == phase and event.phase == "capturing" then
                     case.hit()
                 end
                 return true
@@ -242,15 +242,21 @@ local function scriptTouchRow(name, phase, fire)
         end,
         fire = fire,
         more = function() touch("moved") touch("ended") end,
-        check = function(case, label)
-            T.eq(case.heard[#case.heard], phase .. ":capturing", label .. ": the last phase the node heard")
+        check = function(case, label, way)
+            if way.scene then
+                -- Still in the scene for the rest of that touch, gone before the next.
+                T.eq(case.heard[#case.heard], phase .. ":targeting", label .. ": the last phase the node heard")
+            else
+                T.eq(case.heard[#case.heard], phase .. ":capturing", label .. ": the last phase the node heard")
+            end
         end,
     }
 end
 
 -- A node whose node-event handler removes it on `event`; the sender's own
--- events are kept for the check.
-local function nodeEventRow(name, event, fire, expected, detached)
+-- events are kept for the check (`expected`; with the scene replaced instead,
+-- `replaced`, by default the same).
+local function nodeEventRow(name, event, fire, expected, detached, replaced)
     return {
         name = name,
         detached = detached,
@@ -267,10 +273,19 @@ local function nodeEventRow(name, event, fire, expected, detached)
             return node
         end,
         fire = fire,
-        check = function(case, label)
-            T.eq(table.concat(case.life, " "), expected, label .. ": the sender's events")
+        check = function(case, label, way)
+            T.eq(table.concat(case.life, " "), way.scene and replaced or expected, label .. ": the sender's events")
         end,
     }
+end
+
+-- The row, run in every way but those named.
+local function skipWays(row, ...)
+    row.skip = {}
+    for _, name in ipairs({ ... }) do
+        row.skip[name] = true
+    end
+    return row
 end
 
 -- Removes the holder's parent (a node of the scene made for the exit rows).
@@ -339,6 +354,32 @@ local function dragonBonesRow(name, clip, type)
             return node
         end,
         fire = function(case) stepUntil(function() return case.calls > 0 end, 30, 0.1) end,
+        more = function() steps(20, 0.1) end,
+    }
+end
+
+-- DragonBones events that scripts hear through the armature's own event
+-- dispatcher (a custom listener under the event's name), of a clip that
+-- starts in fire: "walk" (playing from make on, unless `first` is nil) makes
+-- way for "idle", fading in over `fade` seconds while "walk" fades out.
+local function dragonBonesFadeRow(name, event, first, fade)
+    return {
+        name = name,
+        make = function(case)
+            local node = factory:buildArmatureNode("body", "senders_db")
+            case.holder:addChild(node)
+            local listener = cc.EventListenerCustom:create(event, function() case.hit() end)
+            node:getCCEventDispatcher():addEventListenerWithFixedPriority(listener, 1)
+            case.also = { listener }
+            if first then
+                node:getAnimation():gotoAndPlay(first, 0, -1, -1, 0, "", 3, true, false)
+            end
+            return node
+        end,
+        fire = function(case)
+            case.sender:getAnimation():gotoAndPlay("idle", fade, -1, -1, 0, "", 3, true, false)
+            stepUntil(function() return case.calls > 0 end, 30, 0.1)
+        end,
         more = function() steps(20, 0.1) end,
     }
 end
@@ -482,7 +523,7 @@ local rows = {
 
     -- Node events.
     nodeEventRow("node enter", "enter", function(case) case.outer:addChild(case.holder) end,
-        "enter exitTransitionStart exit cleanup", true),
+        "enter exitTransitionStart exit cleanup", true, LIFE),
     nodeEventRow("node enter transition finished", "enterTransitionFinish",
         function(case) case.outer:addChild(case.holder) end, LIFE, true),
     nodeEventRow("node exit transition started", "exitTransitionStart", removeOuter, LIFE),
@@ -492,12 +533,14 @@ local rows = {
         LIFE),
     nodeEventRow("node cleanup while the script removes it", "cleanup",
         function(case) case.sender:removeFromParent() end, LIFE),
-    nodeEventRow("node exit transition of a scene transition", "exitTransitionStart", function(case)
+    -- (Replacing the scene here interrupts the transition, whose outgoing
+    -- scene then never hears "cleanup": that way waits for the scene stack.)
+    skipWays(nodeEventRow("node exit transition of a scene transition", "exitTransitionStart", function(case)
         director:replaceScene(cc.TransitionFade:create(0.1, cc.Scene:create()))
         stepUntil(function() return case.calls > 0 end, 10)
         -- The transition ends.
         steps(10)
-    end, LIFE),
+    end, LIFE), "replaces the scene"),
     nodeEventRow("node exit after a scene transition", "exit", function(case)
         director:replaceScene(cc.TransitionFade:create(0.1, cc.Scene:create()))
         stepUntil(function() return case.calls > 0 end, 30)
@@ -543,12 +586,39 @@ local rows = {
         listener:registerScriptHandler(function() case.hit() end, 46)
         return listener
     end, function() touch("began") touch("ended") end, function() touch("began") touch("ended") end),
+    listenerRow("touch cancelled", function(case)
+        local listener = cc.EventListenerTouchOneByOne:create()
+        listener:registerScriptHandler(function() return true end, 40)
+        for kind = 41, 43 do
+            listener:registerScriptHandler(function() case.hit() end, kind)
+        end
+        return listener
+    end, function() touch("began") touch("cancelled") end, function() touch("began") touch("cancelled") end),
+    listenerRow("touches moved", function(case)
+        local listener = cc.EventListenerTouchAllAtOnce:create()
+        for kind = 45, 47 do
+            listener:registerScriptHandler(function() case.hit() end, kind)
+        end
+        return listener
+    end, function() touch("began") touch("moved") end, function() touch("moved") touch("ended") end),
+    listenerRow("touches cancelled", function(case)
+        local listener = cc.EventListenerTouchAllAtOnce:create()
+        listener:registerScriptHandler(function() case.hit() end, 47)
+        return listener
+    end, function() touch("began") touch("cancelled") end, function() touch("began") touch("cancelled") end),
     listenerRow("key pressed", function(case)
         local listener = cc.EventListenerKeyboard:create()
         listener:registerScriptHandler(function() case.hit() end, 38)
         listener:registerScriptHandler(function() case.hit() end, 39)
         return listener
     end, function() kiln_test.key(7, true) end, function() kiln_test.key(7, false) kiln_test.key(7, true) end),
+    listenerRow("key released", function(case)
+        local listener = cc.EventListenerKeyboard:create()
+        listener:registerScriptHandler(function() end, 38)
+        listener:registerScriptHandler(function() case.hit() end, 39)
+        return listener
+    end, function() kiln_test.key(7, true) kiln_test.key(7, false) end,
+        function() kiln_test.key(7, true) kiln_test.key(7, false) end),
     listenerRow("mouse down", function(case)
         local listener = cc.EventListenerMouse:create()
         for kind = 48, 51 do
@@ -556,6 +626,21 @@ local rows = {
         end
         return listener
     end, function() kiln_test.mouse(1) end, function() kiln_test.mouse(2) kiln_test.mouse(3) end),
+    listenerRow("mouse up", function(case)
+        local listener = cc.EventListenerMouse:create()
+        listener:registerScriptHandler(function() case.hit() end, 49)
+        return listener
+    end, function() kiln_test.mouse(2) end, function() kiln_test.mouse(2) end),
+    listenerRow("mouse move", function(case)
+        local listener = cc.EventListenerMouse:create()
+        listener:registerScriptHandler(function() case.hit() end, 50)
+        return listener
+    end, function() kiln_test.mouse(3) end, function() kiln_test.mouse(3) end),
+    listenerRow("mouse scroll", function(case)
+        local listener = cc.EventListenerMouse:create()
+        listener:registerScriptHandler(function() case.hit() end, 51)
+        return listener
+    end, function() kiln_test.mouse(4) end, function() kiln_test.mouse(4) end),
     listenerRow("custom event", function(case)
         return cc.EventListenerCustom:create("senders_custom", function() case.hit() end)
     end, function() dispatcher:dispatchEvent(cc.EventCustom:new("senders_custom")) end,
@@ -675,6 +760,11 @@ local rows = {
     dragonBonesRow("dragonbones bone frame event", "walk", DB.boneFrame),
     dragonBonesRow("dragonbones loop complete", "idle", DB.loopComplete),
     dragonBonesRow("dragonbones complete", "idle", DB.complete),
+    dragonBonesFadeRow("dragonbones start", "start", nil, 0),
+    dragonBonesFadeRow("dragonbones fade in", "fadeIn", "walk", 0.3),
+    dragonBonesFadeRow("dragonbones fade in complete", "fadeInComplete", "walk", 0.3),
+    dragonBonesFadeRow("dragonbones fade out", "fadeOut", "walk", 0.3),
+    dragonBonesFadeRow("dragonbones fade out complete", "fadeOutComplete", "walk", 0.3),
 
     -- Others.
     {
@@ -717,11 +807,127 @@ rows[#rows + 1] = {
     more = function() steps(5) end,
 }
 
+-- A package the assets manager installs: it reports progress, then success.
+-- A manager removed by its handler keeps its transfer until that ends; the
+-- check waits for the end, then the manager must go with the frame.
+assert(kiln_test.zip(dir .. "/senders.zip", { { "senders.txt", string.rep("x", 4096) } }))
+local senderPackage = assert(io.open(dir .. "/senders.zip", "rb")):read("*a")
+kiln_test.http_file("/senders.zip", senderPackage)
+kiln_test.http_reply("/senders-version", 200, "3\nmd5:" .. kiln_test.md5(senderPackage) .. "\n")
+local storages = 0
+local function managerRow(name, onProgress)
+    return {
+        name = name,
+        make = function(case)
+            storages = storages + 1
+            case.percents = {}
+            local manager = cc.AssetsManager:create(base .. "/senders.zip", base .. "/senders-version",
+                dir .. "/am-" .. storages .. "/",
+                function(code) case.ended = "error " .. code end,
+                function(percent)
+                    case.percents[#case.percents + 1] = percent
+                    if onProgress and #case.percents == 1 then
+                        case.hit()
+                    end
+                end,
+                function()
+                    case.ended = "success"
+                    if not onProgress then
+                        case.hit()
+                    end
+                end)
+            case.holder:addChild(manager)
+            manager:deleteVersion()
+            return manager
+        end,
+        fire = function(case)
+            case.sender:update()
+            kiln_test.wait_until(function() return case.calls > 0 end, 10)
+        end,
+        settle = function(case) kiln_test.wait_until(function() return case.ended ~= nil end, 10) end,
+        more = function() steps(5) end,
+        check = function(case, label)
+            T.eq(case.ended, "success", label .. ": the update went on to its end")
+            local rising = true
+            for i = 2, #case.percents do
+                rising = rising and case.percents[i] > case.percents[i - 1]
+            end
+            T.truthy(rising, label .. ": each percent heard once (" .. table.concat(case.percents, ",") .. ")")
+        end,
+    }
+end
+rows[#rows + 1] = managerRow("assets manager progress", true)
+rows[#rows + 1] = managerRow("assets manager success", false)
+
+-- The manifest updater's listener, at the scene-graph priority of a node:
+-- its handler removes the node (and with it the listener) when it hears
+-- `code`. The script holds the updater until its update has ended.
+local exApp = "senders-app/"
+local EX_MANIFEST = '{"version": "%s", "packageUrl": "' .. base .. '/senders-assets", "remoteManifestUrl": "'
+    .. base .. '/senders-project.manifest", "remoteVersionUrl": "' .. base .. '/senders-version.manifest",'
+    .. ' "searchPaths": [], "assets": {%s}}'
+cc.FileUtils:getInstance():createDirectory(dir .. "/" .. exApp)
+local exManifest = T.writeTempFile(exApp .. "project.manifest", string.format(EX_MANIFEST, "1.0", ""))
+kiln_test.http_reply("/senders-version.manifest", 200, '{"version": "1.1"}')
+kiln_test.http_file("/senders-project.manifest", string.format(EX_MANIFEST, "1.1",
+    string.format('"a.txt": {"path": "a.txt", "md5": "%s"}', kiln_test.md5("alpha"))))
+kiln_test.http_file("/senders-assets/a.txt", "alpha")
+-- Event codes and states of the manifest updater.
+local EX = { newVersion = 3, progression = 5, assetUpdated = 6, finished = 8, upToDate = 9, failed = 10 }
+local function newUpdater()
+    storages = storages + 1
+    return cc.AssetsManagerEx:create(exManifest, dir .. "/ex-" .. storages .. "/")
+end
+local function updaterRow(name, code)
+    return {
+        name = name,
+        make = function(case)
+            local node = cc.Node:create()
+            case.holder:addChild(node)
+            local updater = newUpdater()
+            updater:retain()
+            case.updater = updater
+            local listener = cc.EventListenerAssetsManagerEx:create(updater, function(event)
+                if event:getEventCode() == code then
+                    case.hit()
+                end
+            end)
+            dispatcher:addEventListenerWithSceneGraphPriority(listener, node)
+            case.also = { listener }
+            return node
+        end,
+        fire = function(case)
+            case.updater:update()
+            kiln_test.wait_until(function() return case.calls > 0 end, 10)
+        end,
+        settle = function(case)
+            kiln_test.wait_until(function()
+                local state = case.updater:getState()
+                return state == EX.upToDate or state == EX.failed
+            end, 10)
+        end,
+        check = function(case, label)
+            T.eq(case.updater:getState(), EX.upToDate, label .. ": the update went on to its end")
+            case.updater:release()
+        end,
+    }
+end
+rows[#rows + 1] = updaterRow("updater-ex listener, new version", EX.newVersion)
+rows[#rows + 1] = updaterRow("updater-ex listener, progression", EX.progression)
+rows[#rows + 1] = updaterRow("updater-ex listener, asset updated", EX.assetUpdated)
+rows[#rows + 1] = updaterRow("updater-ex listener, finished", EX.finished)
+
+-- The script may also hold the sender itself (retained when made) and let go
+-- of it in the handler, or replace the running scene: the sender then goes
+-- with the old scene, at the next frame's switch.
 local WAYS = {
     { name = "removes itself" },
     { name = "removes its parent", parent = true },
     { name = "removes itself and collects", collect = true },
     { name = "removes its parent and collects", parent = true, collect = true },
+    { name = "removes itself and releases it", release = true },
+    { name = "removes its parent, releases it and collects", parent = true, release = true, collect = true },
+    { name = "replaces the scene", scene = true },
 }
 
 local function runCase(row, way)
@@ -744,10 +950,15 @@ local function runCase(row, way)
         local sender = case.sender
         local parent = sender:getParent()
         case.parent = parent
-        if way.parent then
+        if way.scene then
+            director:replaceScene(cc.Scene:create())
+        elseif way.parent then
             parent:removeFromParent()
         else
             sender:removeFromParent()
+        end
+        if way.release then
+            sender:release()
         end
         if way.collect then
             collectgarbage("collect")
@@ -760,6 +971,9 @@ local function runCase(row, way)
         end
     end
     case.sender = row.make(case)
+    if way.release then
+        case.sender:retain()
+    end
     -- A sibling after the sender: the loops over the holder's children must
     -- not skip it when the sender leaves under them.
     local sibling = cc.Node:create()
@@ -789,6 +1003,9 @@ local function runCase(row, way)
     for i, object in ipairs(case.also) do
         T.eq(case.alsoInside[i], true, label .. ": object " .. i .. " it let go lives through the handler")
     end
+    if row.settle then
+        row.settle(case)
+    end
 
     kiln_test.step(FRAME)
     T.eq(alive(case.sender), false, label .. ": the sender is freed after the frame")
@@ -803,7 +1020,7 @@ local function runCase(row, way)
     end
     T.eq(case.calls, row.calls or 1, label .. ": handler calls")
     if row.check then
-        row.check(case, label)
+        row.check(case, label, way)
     end
 
     if alive(holder) then
@@ -816,9 +1033,11 @@ end
 
 for _, row in ipairs(rows) do
     for _, way in ipairs(WAYS) do
-        local ok, err = pcall(runCase, row, way)
-        if not ok then
-            T.fail(row.name .. " / " .. way.name .. ": " .. tostring(err))
+        if not (row.skip and row.skip[way.name]) then
+            local ok, err = pcall(runCase, row, way)
+            if not ok then
+                T.fail(row.name .. " / " .. way.name .. ": " .. tostring(err))
+            end
         end
     end
 end
@@ -875,6 +1094,191 @@ do
     T.eq(messages, 1, "no echo after the socket was collected")
     T.eq(closes, 0, "no close function for a collected socket")
 end
+
+-- Sockets whose own open or close function lets go of them: the script drops
+-- its only reference and collects it (deleting the socket inside its own
+-- delivery), or closes it there first. The function runs once, nothing is
+-- heard from the socket afterwards, and its session ends.
+local SOCKET_WAYS = {
+    { name = "collects it", collect = true },
+    { name = "closes it", close = true },
+    { name = "closes and collects it", close = true, collect = true },
+}
+local SOCKETS = {
+    -- kind: the handler that lets go; start(ws): after the open, what makes it run.
+    { name = "open", kind = 0 },
+    { name = "close from the server", kind = 2, start = function(ws) ws:sendString("close") end },
+    { name = "close from the script", kind = 2, start = function(ws) ws:close() end },
+    { name = "close of a failed connection", kind = 2, url = "ws://127.0.0.1:1/" },
+}
+local socketCases = {}
+for _, row in ipairs(SOCKETS) do
+    for _, way in ipairs(SOCKET_WAYS) do
+        if not (row.kind == 2 and way.close and not way.collect) then
+            socketCases[#socketCases + 1] = { row = row, way = way, name = row.name .. " / " .. way.name }
+        end
+    end
+end
+T.cases("a socket let go of by its own handler", socketCases, function(c)
+    local row, way, label = c.row, c.way, c.name
+    local sessions = kiln_test.ws_sessions()
+    local ws = cc.WebSocket:create(row.url or kiln_test.ws_server())
+    local heard = {}
+    local function hear(name)
+        return function()
+            heard[#heard + 1] = name
+            if #heard > 1 then
+                return
+            end
+            local held = ws
+            if way.close then
+                held:close()
+            end
+            if way.collect then
+                ws, held = nil, nil
+                collectgarbage("collect")
+            end
+        end
+    end
+    local opened = false
+    ws:registerScriptHandler(row.kind == 0 and hear("open") or function() opened = true end, 0)
+    ws:registerScriptHandler(function() heard[#heard + 1] = "message" end, 1)
+    ws:registerScriptHandler(row.kind == 2 and hear("close") or function() heard[#heard + 1] = "close" end, 2)
+    if row.start then
+        T.truthy(kiln_test.wait_until(function() return opened end, 10), label .. ": the socket opened")
+        row.start(ws)
+    end
+    T.truthy(kiln_test.wait_until(function() return #heard > 0 end, 10), label .. ": the handler ran")
+    T.truthy(kiln_test.wait_until(function() return kiln_test.ws_sessions() <= sessions end, 10),
+        label .. ": the session ended")
+    if ws then
+        ws:close()
+    end
+    steps(10)
+    -- A socket the script closes runs its close function inside the close.
+    local sent = row.kind == 2 and "close" or way.close and "open,close" or "open"
+    T.eq(table.concat(heard, ","), sent, label .. ": what the socket sent")
+    if not way.collect then
+        T.eq(ws:getReadyState(), 3, label .. ": closed")
+    end
+    ws = nil
+    collectgarbage("collect")
+end)
+
+-- The manifest updater released by its own listener's handler, which also
+-- removes the listener (kept at a fixed priority): the updater lives through
+-- the handler, goes after the frame, and the listener hears nothing more.
+T.cases("an updater released by its own listener", {
+    { name = "new version", code = EX.newVersion },
+    { name = "progression", code = EX.progression },
+    { name = "asset updated", code = EX.assetUpdated },
+    { name = "finished", code = EX.finished },
+    { name = "finished, collecting", code = EX.finished, collect = true },
+}, function(row)
+    local updater = newUpdater()
+    updater:retain()
+    local seen = { calls = 0 }
+    local listener
+    listener = cc.EventListenerAssetsManagerEx:create(updater, function(event)
+        if event:getEventCode() ~= row.code then
+            return
+        end
+        seen.calls = seen.calls + 1
+        if seen.calls > 1 then
+            return
+        end
+        seen.same = event:getAssetsManagerEx() == updater
+        dispatcher:removeEventListener(listener)
+        updater:release()
+        if row.collect then
+            collectgarbage("collect")
+        end
+        seen.inside = alive(updater)
+        seen.listenerInside = alive(listener)
+    end)
+    dispatcher:addEventListenerWithFixedPriority(listener, 1)
+    updater:update()
+    T.truthy(kiln_test.wait_until(function() return seen.calls > 0 end, 10), row.name .. ": the handler ran")
+    T.eq(seen.same, true, row.name .. ": the event names its updater")
+    T.eq(seen.inside, true, row.name .. ": the updater lives through the handler")
+    T.eq(seen.listenerInside, true, row.name .. ": so does the listener")
+    kiln_test.step(FRAME)
+    T.eq(alive(updater), false, row.name .. ": the updater is freed after the frame")
+    T.eq(alive(listener), false, row.name .. ": so is the listener")
+    kiln_test.wait_until(function() return false end, 1)
+    T.eq(seen.calls, 1, row.name .. ": one handler call")
+end)
+
+-- Sounds whose finish function lets go of them: it stops every sound, or
+-- unloads their file or every file, or ends the audio engine, with a second
+-- sound of the same file ending in the same update. The function runs once,
+-- the other sound's ends with it unheard, and the engine plays on afterwards.
+local function writeBlip(name)
+    local rate, data = 8000, {}
+    local function le(n, bytes)
+        local out = {}
+        for i = 1, bytes do
+            out[i] = string.char(n % 256)
+            n = math.floor(n / 256)
+        end
+        return table.concat(out)
+    end
+    for i = 0, rate / 20 - 1 do
+        data[#data + 1] = le(math.floor(i / 20) % 2 == 0 and 8000 or 65536 - 8000, 2)
+    end
+    local samples = table.concat(data)
+    return T.writeTempFile(name, "RIFF" .. le(36 + #samples, 4) .. "WAVEfmt " .. le(16, 4) .. le(1, 2) .. le(1, 2)
+        .. le(rate, 4) .. le(rate * 2, 4) .. le(2, 2) .. le(16, 2) .. "data" .. le(#samples, 4) .. samples)
+end
+local AE = ccexp.AudioEngine
+local blip = writeBlip("senders_blip.wav")
+-- OpenAL plays in real time, even on its null output.
+local function waitForSound(done)
+    return kiln_test.wait_until(done, 5)
+end
+T.cases("a sound let go of by its own finish function", {
+    { name = "stops every sound", act = function() AE:stopAll() end },
+    { name = "unloads its file", act = function(path) AE:uncache(path) end },
+    { name = "unloads every file", act = function() AE:uncacheAll() end },
+    { name = "ends the audio engine", act = function() AE["end"](AE) end },
+    { name = "ends the audio engine and collects", act = function()
+        AE["end"](AE)
+        collectgarbage("collect")
+    end },
+    -- The new engine's sounds are its own: the old engine's finishing one
+    -- takes nothing of theirs with it (each case starts a new engine, so
+    -- the old sounds had the same first ids).
+    { name = "ends the audio engine and plays again", act = function(path)
+        AE["end"](AE)
+        return { AE:play2d(path), AE:play2d(path) }
+    end },
+}, function(row)
+    AE["end"](AE)
+    local heard, replayed = {}, nil
+    local function finished(id, path)
+        heard[#heard + 1] = id
+        if #heard == 1 then
+            replayed = row.act(path)
+        end
+    end
+    local first = AE:play2d(blip)
+    local second = AE:play2d(blip)
+    T.truthy(first >= 0 and second >= 0, row.name .. ": both play")
+    AE:setFinishCallback(first, finished)
+    AE:setFinishCallback(second, finished)
+    T.truthy(waitForSound(function() return #heard > 0 end), row.name .. ": a finish function ran")
+    for i, id in ipairs(replayed or {}) do
+        T.truthy(id >= 0 and AE:getState(id) ~= -1, row.name .. ": sound " .. i .. " started there is known")
+    end
+    steps(10)
+    T.eq(#heard, 1, row.name .. ": one finish function ran (" .. table.concat(heard, ",") .. ")")
+    local again = AE:play2d(blip)
+    local ended = false
+    AE:setFinishCallback(again, function() ended = true end)
+    T.truthy(again >= 0 and waitForSound(function() return ended end), row.name .. ": the engine plays on")
+    AE:stopAll()
+end)
+AE["end"](AE)
 
 freshScene()
 db.DBCCFactory:destroyInstance()
