@@ -61,7 +61,8 @@ cc.FileUtils:getInstance():addSearchPath(kiln_test.resources_dir)
 ---------------------------------------------------------------------------
 -- The ways a handler removes its sender: `act(sender, parent)` runs inside
 -- the handler, each time the handler hears its event (as a game's handler
--- would: a sender that sends it again while being removed is removed again);
+-- would: a sender that sends it again while being removed is removed again;
+-- `first` tells the first time);
 -- `frames` is how many frames the removal takes to free it.
 local function removeParent(_, parent)
     -- No parent: an earlier call removed the sender itself.
@@ -79,6 +80,14 @@ local ways = {
     { name = "removes itself and collects garbage", act = function(sender)
         sender:removeFromParent()
         collectgarbage("collect")
+    end },
+    -- The script held the sender too (retained when made) and lets go of it
+    -- once, as it removes it.
+    { name = "removes itself and releases it", retain = true, act = function(sender, _, first)
+        sender:removeFromParent()
+        if first then
+            sender:release()
+        end
     end },
     -- The scene goes at the next frame, then the sender with it.
     { name = "replaces the scene", scene = true, frames = 2, act = function()
@@ -371,6 +380,19 @@ row({ name = "cc.ControlButton drag inside", trigger = 2, after = "", make = con
       listen = controlHandler, fire = function() drag({ { 200, 150 }, { 202, 150 } }) end })
 row({ name = "cc.ControlButton up inside", trigger = 32, after = "", make = controlButton,
       listen = controlHandler, fire = tapCentre })
+-- The button's other touch events: 4 drag outside, 8 drag enter, 16 drag
+-- exit, 64 up outside, 128 cancelled.
+local away = { 800, 600 }
+row({ name = "cc.ControlButton drag outside", trigger = 4, after = "", make = controlButton,
+      listen = controlHandler, fire = function() drag({ { 200, 150 }, away, { 810, 600 } }) end })
+row({ name = "cc.ControlButton drag enter", trigger = 8, after = "", make = controlButton,
+      listen = controlHandler, fire = function() drag({ { 200, 150 }, away, { 200, 150 } }) end })
+row({ name = "cc.ControlButton drag exit", trigger = 16, after = "", make = controlButton,
+      listen = controlHandler, fire = function() drag({ { 200, 150 }, away }) end })
+row({ name = "cc.ControlButton up outside", trigger = 64, after = "", make = controlButton,
+      listen = controlHandler, fire = function() drag({ { 200, 150 }, away }) end })
+row({ name = "cc.ControlButton cancelled", trigger = 128, after = "", make = controlButton,
+      listen = controlHandler, fire = function() drag({ { 200, 150 } }, "cancelled") end })
 row({ name = "cc.ControlSlider value changed", trigger = 256, listen = controlHandler, repeats = true,
       make = function(holder)
           return centred(cc.ControlSlider:create(images.track, images.track, images.thumb), holder)
@@ -477,6 +499,19 @@ row({ name = "cc.TableView cell size", trigger = "size", make = tableView, fire 
       listen = tableHandler(6, "size", function() return 40, 200 end) })
 row({ name = "cc.TableView cell at index", trigger = "cell", make = tableView, fire = scrollDrag, repeats = true,
       listen = tableHandler(7, "cell", function(t) return t:dequeueCell() or cc.TableViewCell:new() end) })
+-- A cell about to be recycled, named by its index: a scroll recycles the
+-- cells it moves out of sight (here the third, at the bottom of the view),
+-- a reload every cell in use. (A table view's zoom has no row: the table is
+-- its scroll view's delegate and keeps zooming to itself, so no zoom handler
+-- of a table view is ever called.)
+local recycleListener = function(tv, on)
+    tv:registerScriptHandler(function(who, cell) on(who, "recycle " .. cell:getIdx()) end, 5)
+end
+row({ name = "cc.TableView cell will recycle by scrolling", trigger = "recycle 2", make = tableView,
+      listen = recycleListener, repeats = true,
+      fire = function() drag({ { 200, 180 }, { 200, 160 }, { 200, 140 }, { 200, 120 } }) end })
+row({ name = "cc.TableView cell will recycle by reloading", trigger = "recycle 0", make = tableView,
+      fire = function(tv) tv:reloadData() end, listen = recycleListener })
 row({ name = "cc.TableView number of cells", trigger = "count", make = tableView, fire = scrollDrag, repeats = true,
       listen = tableHandler(8, "count", function() return 10 end) })
 
@@ -540,6 +575,9 @@ local function runCase(r, way)
     local holder = cc.Node:create()
     scene:addChild(holder)
     local sender, extra = r.make(holder)
+    if way.retain then
+        sender:retain()
+    end
     kiln_test.step()
     local heard, firing, removed = {}, false, false
     local seen = {}
@@ -559,7 +597,7 @@ local function runCase(r, way)
             seen.index = #heard
         end
         local parent = who:getParent()
-        way.act(who, parent)
+        way.act(who, parent, first)
         if first then
             seen.sender = alive(who)
             seen.parent = parent == nil or alive(parent)
@@ -588,6 +626,9 @@ local function runCase(r, way)
     end
     if r.check then
         r.check(extra, label, way)
+    end
+    if way.retain and not removed then
+        sender:release()
     end
     if alive(sender) then
         holder:removeFromParent()
