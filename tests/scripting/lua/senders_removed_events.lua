@@ -9,7 +9,10 @@
 -- freed after the frame (nothing leaks), and its method must go on as
 -- before: the event is not sent again, and a sibling after the sender still
 -- gets its own life-cycle events from the loops over children the handler
--- changed. Last, a request and a socket let go of by their own handlers.
+-- changed. The script may also have retained the sender and release it
+-- there, or replace the running scene instead. Last, senders outside the
+-- node tree let go of by their own handlers: requests, sockets, the
+-- manifest updater and sounds.
 
 local FRAME = 1 / 60
 local director = cc.Director:getInstance()
