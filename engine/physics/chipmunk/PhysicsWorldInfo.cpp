@@ -373,6 +373,7 @@ void PhysicsWorldInfo::setGravity(const Vec2& gravity) {
 void PhysicsWorldInfo::addBody(PhysicsBodyInfo& body) {
     if (!cpSpaceContainsBody(_space, body.getBody()) && !cpBodyGetSpace(body.getBody())) {
         cpSpaceAddBody(_space, body.getBody());
+        body.clearLost();  // stopped when it was taken out: it starts afresh
         // A body that rests jointed to this one (fixed or away until now)
         // would be an inconsistency the library aborts on at the next step:
         // it wakes, as waking any body of a resting group wakes the group.
