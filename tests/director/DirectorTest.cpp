@@ -16,6 +16,7 @@
 #include "renderer/Renderer.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "support/DirectorHooksGuard.h"
 #include "support/DirectorTestEnv.h"
 #include "support/RecordingScene.h"
 
@@ -31,6 +32,7 @@ class FakeTransition : public RecordingScene {};
 
 class DirectorTest : public ::testing::Test {
 protected:
+    test::DirectorHooksGuard hooks;
     // Declared first so that it outlives the director's purge in env.
     Log log;
     test::DirectorTestEnv env;
@@ -287,7 +289,6 @@ TEST_F(DirectorTest, TransitionScenesManageTheirOwnNotifications) {
     EXPECT_EQ(director->getRunningScene(), b);
     EXPECT_EQ(log, (Log{"T:onExitTransitionDidStart", "T:onExit", "T:cleanup"}))
         << "coming from a transition, B is not entered by the director";
-    Director::hooks().isTransitionScene = nullptr;
 }
 
 TEST_F(DirectorTest, FrameDispatchesItsEventsInOrderAndPauseStopsUpdates) {
@@ -538,6 +539,7 @@ void recordConsolePort() {
 }
 
 TEST(DirectorPurgeTest, TheConsoleStopsWithTheWorkersBeforeTheScenesGo) {
+    test::DirectorHooksGuard hooks;
     Console::installDirectorHooks();
     test::DirectorTestEnv env;
     Director* director = env.director();
@@ -552,8 +554,6 @@ TEST(DirectorPurgeTest, TheConsoleStopsWithTheWorkersBeforeTheScenesGo) {
     env.step();
     s_watchedConsole = nullptr;
     EXPECT_EQ(s_portAtStop, -1) << "its server thread was joined before the other workers stopped";
-    Director::hooks().createConsole = nullptr;
-    Director::hooks().destroyConsole = nullptr;
 }
 
 TEST(DirectorWithoutViewTest, VisibleSizeIsZeroAndEventsAreOff) {
