@@ -16,6 +16,7 @@
 #include "scene/ComponentContainer.h"
 #include "scene/EventDispatcher.h"
 #include "scene/NodeUtils.h"
+#include "scene/ProtectedNode.h"
 #include "scene/Scene.h"
 #include "scene/SceneServices.h"
 
@@ -217,17 +218,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
                           bool setTag) {
-    // A null child or one that already has a parent would corrupt the tree.
-    if (!child) {
-        log("Node::addChild: the child is null");
-        return;
-    }
-    if (child->_parent) {
-        log("Node::addChild: the child already has a parent");
-        return;
-    }
-    if (utils::wouldCloseLoop(this, child)) {
-        log("Node::addChild: the child is the node itself or one of its ancestors; refused");
+    if (!canLinkBelow(child, "Node::addChild")) {
         return;
     }
     if (_children.empty()) {
@@ -377,14 +368,64 @@ bool Node::doEnumerate(std::string name, std::function<bool(Node*)> callback) co
 
 ssize_t Node::getChildrenCount() const { return _children.size(); }
 
+namespace {
+
+// Whether `parent` lists `node` among its children or protected children. A
+// child is listed before addChild sets its parent, at the end of the list:
+// the search starts there.
+bool listsAsChild(const Node* parent, const Node* node) {
+    const auto& children = parent->getChildren();
+    if (std::find(children.rbegin(), children.rend(), node) != children.rend()) {
+        return true;
+    }
+    const auto* holder = dynamic_cast<const ProtectedNode*>(parent);
+    if (!holder) {
+        return false;
+    }
+    const auto& parts = holder->getProtectedChildren();
+    return std::find(parts.rbegin(), parts.rend(), node) != parts.rend();
+}
+
+} // namespace
+
 void Node::setParent(Node* parent) {
-    // Scripts call this directly too, not only addChild.
-    if (parent && utils::wouldCloseLoop(parent, this)) {
-        log("Node::setParent: the parent is the node itself or one of its descendants; refused");
-        return;
+    // Scripts call this directly too, not only addChild: a parent that does
+    // not hold the node could be freed under it.
+    if (parent) {
+        if (!parent->canLinkBelow(this, "Node::setParent", false)) {
+            return;
+        }
+        if (!listsAsChild(parent, this)) {
+            log("Node::setParent: the parent does not list the node as a child; refused");
+            return;
+        }
     }
     _parent = parent;
     markTransformDirty();
+}
+
+bool Node::canLinkBelow(const Node* node, const char* who, bool asChild) const {
+    if (!node) {
+        log("%s: the node is null", who);
+        return false;
+    }
+    if (asChild && node->_parent) {
+        log("%s: the node already has a parent; refused", who);
+        return false;
+    }
+    if (utils::wouldCloseLoop(this, node)) {
+        log("%s: a node cannot be linked below itself or one of its descendants; refused", who);
+        return false;
+    }
+    return true;
+}
+
+bool Node::tookChild(const Node* child, const char* who) const {
+    if (child->_parent == this) {
+        return true;
+    }
+    log("%s: the node was not taken as a child; nothing kept", who);
+    return false;
 }
 
 void Node::removeFromParent() { removeFromParentAndCleanup(true); }

@@ -140,7 +140,33 @@ public:
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const;
+    // Stores the parent pointer. addChild and removeChild call it; from
+    // elsewhere it takes only null or a node that lists this one among its
+    // children, so that no node points at a parent that does not hold it.
     virtual void setParent(Node* parent);
+
+    // --- links below a node ---
+    // Every link that puts a node below this one asks this first: a child, a
+    // protected child, and the links a node walks itself (a clipping stencil,
+    // a grid target, an armature's display). `node` may be neither null nor
+    // this node or one of its ancestors, for every walk down the link would
+    // come back here and never end; a link that makes it a child (`asChild`)
+    // also wants it without a parent, since two holders would each exit and
+    // release it. Logs why not, naming the link `who`.
+    bool canLinkBelow(const Node* node, const char* who, bool asChild = true) const;
+
+    // A setter that keeps a node as one of its parts (an image, a title
+    // label, a list item) adds it with `add` and keeps it only when this call
+    // says true: the node could be linked below this node and `add` made it
+    // a child of this node. Logs a refusal, naming the setter `who`.
+    template <class Add>
+    bool linkChild(Node* child, const char* who, Add&& add) {
+        if (!canLinkBelow(child, who)) {
+            return false;
+        }
+        add();
+        return tookChild(child, who);
+    }
     virtual Node* getParent() { return _parent; }
     virtual const Node* getParent() const { return _parent; }
     virtual void removeFromParent();
@@ -467,6 +493,8 @@ protected:
     static const std::function<void()>& noCallback();
 
 private:
+    bool tookChild(const Node* child, const char* who) const;
+
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };

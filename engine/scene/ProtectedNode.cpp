@@ -6,7 +6,6 @@
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "scene/NodeParts.h"
-#include "scene/NodeUtils.h"
 #include "scene/Scene.h"
 #include "scene/ScenePhysicsHooks.h"
 
@@ -47,17 +46,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
-    if (!child) {
-        log("ProtectedNode::addProtectedChild: the child is null");
-        return;
-    }
-    // A node in two lists would be exited, cleaned up and released twice.
-    if (child->getParent() != nullptr) {
-        log("ProtectedNode::addProtectedChild: the child already has a parent");
-        return;
-    }
-    if (utils::wouldCloseLoop(this, child)) {
-        log("ProtectedNode::addProtectedChild: the child is the node itself or one of its ancestors; refused");
+    if (!canLinkBelow(child, "ProtectedNode::addProtectedChild")) {
         return;
     }
 
