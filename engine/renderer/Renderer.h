@@ -50,13 +50,16 @@ public:
         // Called for every drawn node every frame: the common case is inline.
         if (command && !command->isTransparent() && renderQueue >= 0 &&
             renderQueue < static_cast<int>(_renderGroups.size())) {
-            _renderGroups[static_cast<size_t>(renderQueue)].push_back(command);
+            _renderGroups[static_cast<size_t>(renderQueue)]->push_back(command);
         } else {
             addOtherCommand(command, renderQueue);
         }
     }
     void pushGroup(int renderQueueID);
     void popGroup();
+    // A new queue's id. Also while the frame is drawn (a node with a group
+    // command made in a draw handler): the queues being walked stay where they
+    // are, and the new one is drawn from the next frame on.
     int createRenderQueue();
 
     void render();
@@ -162,7 +165,9 @@ protected:
     void drainRetired();
 
     std::stack<int> _commandGroupStack;
-    std::vector<RenderQueue> _renderGroups;
+    // Each queue on its own: a walk holds on to the queue it draws while a
+    // draw handler may add queues.
+    std::vector<std::unique_ptr<RenderQueue>> _renderGroups;
     TransparentRenderQueue _transparentRenderGroups;
 
     uint32_t _lastMaterialID;
