@@ -419,17 +419,36 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     }
 }
 
-template <class Visit>
-void Node::walkChildren(Visit visit) {
-    if (_children.empty()) {
-        return;
-    }
-    const Vector<Node*> children(_children);
-    for (Node* child : children) {
-        if (child->_parent == this && !child->_detaching) {
-            visit(child);
+void Node::stepChildren(const Vector<Node*>& list, LifeStep step, Node* parent) {
+    walkChildren(list, [this, step, parent](Node* child) {
+        switch (step) {
+        case LifeStep::Enter:
+            // Not once a handler on the way has taken this node out: its
+            // removal has exited the nodes that entered.
+            if (_parent == parent && !child->_running) {
+                child->onEnter();
+            }
+            break;
+        case LifeStep::EnterTransitionDidFinish:
+            if (child->_running) {
+                child->onEnterTransitionDidFinish();
+            }
+            break;
+        case LifeStep::ExitTransitionDidStart:
+            if (child->_running && !child->_exitTransitionStarted) {
+                child->onExitTransitionDidStart();
+            }
+            break;
+        case LifeStep::Exit:
+            if (!_running && child->_running) {
+                child->onExit();
+            }
+            break;
+        case LifeStep::Cleanup:
+            child->cleanup();
+            break;
         }
-    }
+    });
 }
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
@@ -587,13 +606,7 @@ void Node::onEnter() {
     Node* const parent = _parent;
     const bool entering = _enteringChildren;
     _enteringChildren = true;
-    walkChildren([this, parent](Node* child) {
-        // Not once a handler on the way has taken this node out: its removal
-        // has exited the children that entered.
-        if (_parent == parent && !child->_running) {
-            child->onEnter();
-        }
-    });
+    stepChildren(_children, LifeStep::Enter, parent);
     _enteringChildren = entering;
     if (_parent != parent) {
         return;
@@ -614,11 +627,7 @@ void Node::onEnterTransitionDidFinish() {
     }
 
     _isTransitionFinished = true;
-    walkChildren([](Node* child) {
-        if (child->_running) {
-            child->onEnterTransitionDidFinish();
-        }
-    });
+    stepChildren(_children, LifeStep::EnterTransitionDidFinish);
 
     sendScriptNodeEvent(kNodeOnEnterTransitionDidFinish);
 }
@@ -633,11 +642,7 @@ void Node::onExitTransitionDidStart() {
     }
 
     _exitTransitionStarted = true;
-    walkChildren([](Node* child) {
-        if (child->_running && !child->_exitTransitionStarted) {
-            child->onExitTransitionDidStart();
-        }
-    });
+    stepChildren(_children, LifeStep::ExitTransitionDidStart);
 
     sendScriptNodeEvent(kNodeOnExitTransitionDidStart);
 }
@@ -653,11 +658,7 @@ void Node::onExit() {
 
     pause();
     _running = false;
-    walkChildren([](Node* child) {
-        if (child->_running) {
-            child->onExit();
-        }
-    });
+    stepChildren(_children, LifeStep::Exit);
 
     sendScriptNodeEvent(kNodeOnExit);
 }
@@ -683,7 +684,7 @@ void Node::cleanup() {
         }
     }
 
-    walkChildren([](Node* child) { child->cleanup(); });
+    stepChildren(_children, LifeStep::Cleanup);
     _cleaningUp = false;
 }
 

@@ -346,15 +346,40 @@ protected:
     void childrenAlloc() { _children.reserve(4); }
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
+    // Marks `child` as on its way out of this node, or no longer: walks skip
+    // it, and a removal of it that a handler starts meanwhile is left to the
+    // one under way. For the lists of parts kept beside the children.
+    static void markDetaching(Node* child, bool detaching) { child->_detaching = detaching; }
+    static bool isDetaching(const Node* child) { return child->_detaching; }
     // The exit events of a child leaving a running tree (or one entering it,
     // which a handler took out again), each once.
     void exitChild(Node* child);
-    // Calls `visit` for each child in the list as the walk began, but not for
-    // one that left this node before its turn or is leaving it (that removal
-    // does the rest). What `visit` runs, script handlers among it, may remove
-    // or add children: the copy keeps the ones walked alive.
+    // Calls `visit` for each node of `list` (the children, or the parts a node
+    // keeps in a list of its own, which have it as parent too) as the walk
+    // began, but not for one that left this node before its turn or is
+    // leaving it (that removal does the rest). What `visit` runs, script
+    // handlers among it, may remove or add nodes: the copy keeps the ones
+    // walked alive.
     template <class Visit>
-    void walkChildren(Visit visit);
+    void walkChildren(const Vector<Node*>& list, Visit visit) {
+        if (list.empty()) {
+            return;
+        }
+        const Vector<Node*> nodes(list);
+        for (Node* child : nodes) {
+            if (child->_parent == this && !child->_detaching) {
+                visit(child);
+            }
+        }
+    }
+    template <class Visit>
+    void walkChildren(Visit visit) { walkChildren(_children, visit); }
+    // One life-cycle event on each node of `list`, walked as above, for those
+    // that need it: enter one not running, exit one running. Entering stops
+    // once a handler on the way has taken this node from `parent`, the parent
+    // it is entering under; exiting, once one has brought it back.
+    enum class LifeStep { Enter, EnterTransitionDidFinish, ExitTransitionDidStart, Exit, Cleanup };
+    void stepChildren(const Vector<Node*>& list, LifeStep step, Node* parent = nullptr);
     bool doEnumerate(std::string name, std::function<bool(Node*)> callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               std::function<bool(Node*)> callback) const;

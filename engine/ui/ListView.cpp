@@ -223,6 +223,15 @@ void ListView::removeAllChildrenWithCleanup(bool cleanup) {
     _items.clear();
 }
 
+void ListView::onProtectedChildRemoved(Node* child) {
+    const bool container = child == _innerContainer;
+    ScrollView::onProtectedChildRemoved(child);
+    // The items went with the container.
+    if (container) {
+        _items.clear();
+    }
+}
+
 // --- arrangement ---
 
 void ListView::setGravity(Gravity gravity) {
