@@ -375,6 +375,11 @@ void Renderer::freeAfterCurrentDraw(void* block) {
     }
 }
 
+bool Renderer::currentHasCommandsInFlight() {
+    Renderer* renderer = currentRenderer();
+    return renderer && renderer->hasCommandsInFlight();
+}
+
 void Renderer::releaseAfterCurrentDraw(Ref* object) {
     if (Renderer* renderer = currentRenderer()) {
         renderer->releaseAfterDraw(object);

@@ -113,6 +113,8 @@ public:
     // True while a command is queued or a frame is drawing. Other threads
     // than the renderer's own queue nothing: for them it is always false.
     bool hasCommandsInFlight() const;
+    // The same for the current director's renderer; false without one.
+    static bool currentHasCommandsInFlight();
     // Blocks and objects waiting for the frame to be drawn.
     size_t getRetiredCount() const { return _retiredBlocks.size() + _retiredObjects.size(); }
 
