@@ -16,16 +16,30 @@ std::atomic<unsigned int> uObjectCount{0};
 unsigned int refObjectCount() { return uObjectCount.load(); }
 
 Ref::Ref()
-    : _referenceCount(1), _ID(++uObjectCount), _luaID(0), _scriptObject(nullptr), _freeDeferred(false) {}
+    : _referenceCount(1), _ID(++uObjectCount), _luaID(0), _scriptObject(nullptr), _freeDeferred(false),
+      _dying(false) {}
 
 void Ref::freeUnreferenced() {
     if (_freeDeferred) {
         // Already waiting: the drain deletes it if nothing has taken it back.
         return;
     }
-    if (ScriptCallScope::active()) {
+    if (ScriptCallScope::active() && freeMayWait()) {
         ScriptCallScope::deferFree(this);
         return;
+    }
+    destroy();
+}
+
+void Ref::destroy() {
+    _dying = true;
+    // A destructor may call scripts (a toggle sends "cleanup" to its items):
+    // their handles to this object are dead before that, so no handler can
+    // take it back or start anything on it.
+    if (_luaID != 0) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+            engine->objectDying(this);
+        }
     }
     delete this;
 }

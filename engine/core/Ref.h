@@ -17,16 +17,31 @@ public:
     }
     Ref* autorelease();
     unsigned int getReferenceCount() const { return _referenceCount; }
+    // True once the object's deletion has begun: what its destructors call
+    // (a script handler among them) must not link it anywhere again.
+    bool isDying() const { return _dying; }
 
     virtual ~Ref();
 
 protected:
     Ref();
 
+    // Whether a free that comes while a script call runs waits for
+    // ScriptCallScope::drain. Anything that can send an event, or that a
+    // native method may still be using under the script call, waits. Plain
+    // data whose methods never call a script (decoded pixels, a texture)
+    // overrides this to go at once, so that a loader's memory does not pile
+    // up until the frame's end.
+    virtual bool freeMayWait() const { return true; }
+
 private:
-    // Deletes the object, unless a script call is running on this thread: then
-    // the object waits for ScriptCallScope::drain (see there why).
+    // Deletes the object, unless a script call is running on this thread and
+    // the object's free may wait: then it waits for ScriptCallScope::drain
+    // (see there why).
     void freeUnreferenced();
+    // Marks the object dying, makes scripts' handles to it dead, deletes it.
+    void destroy();
+    friend class ScriptCallScope;
 
 public:
     unsigned int _referenceCount;
@@ -37,6 +52,7 @@ public:
     void* _scriptObject;
     // Set while the object waits in ScriptCallScope's list of deferred frees.
     bool _freeDeferred;
+    bool _dying;
 };
 
 // Interface of objects that copy themselves.

@@ -10,6 +10,8 @@ namespace kiln {
 namespace {
 // Scripts run on the main thread only; a worker's releases never wait.
 thread_local int tScriptCallDepth = 0;
+thread_local ScriptCallScope::RunningProbe tRunningProbe = nullptr;
+thread_local void* tRunningProbeHost = nullptr;
 // Touched only by the thread that has a script call running, and drained by it.
 std::vector<Ref*>& deferred() {
     static std::vector<Ref*> objects;
@@ -21,7 +23,18 @@ ScriptCallScope::ScriptCallScope() { ++tScriptCallDepth; }
 
 ScriptCallScope::~ScriptCallScope() { --tScriptCallDepth; }
 
-bool ScriptCallScope::active() { return tScriptCallDepth > 0; }
+bool ScriptCallScope::active() {
+    return tScriptCallDepth > 0 || (tRunningProbe && tRunningProbe(tRunningProbeHost) > 0);
+}
+
+void ScriptCallScope::setRunningProbe(RunningProbe probe, void* host) {
+    tRunningProbe = probe;
+    tRunningProbeHost = probe ? host : nullptr;
+}
+
+ScriptCallScope::RunningProbe ScriptCallScope::runningProbe() { return tRunningProbe; }
+
+void* ScriptCallScope::runningProbeHost() { return tRunningProbeHost; }
 
 void ScriptCallScope::deferFree(Ref* object) {
     object->_freeDeferred = true;
@@ -51,7 +64,7 @@ std::size_t ScriptCallScope::drain() {
         objects[i] = nullptr;
         object->_freeDeferred = false;
         if (object->getReferenceCount() == 0) {
-            delete object;
+            object->destroy();
             ++freed;
         }
     }

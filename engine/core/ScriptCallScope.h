@@ -21,8 +21,21 @@ public:
     ScriptCallScope(const ScriptCallScope&) = delete;
     ScriptCallScope& operator=(const ScriptCallScope&) = delete;
 
-    // True while a script call runs on this thread.
+    // True while a script call runs on this thread: inside a scope, or while
+    // the script host says script code is running (see setRunningProbe).
     static bool active();
+
+    // The script host's own answer to "is script code running on this thread
+    // now": how many script or native functions its state is running (0 for
+    // none). Script code also runs where no scope was opened: a finalizer
+    // that the collector runs while engine code pushes a call's arguments,
+    // looks up a handler or touches the script state any other way; what it
+    // frees must wait like the rest. One host per thread; null removes it.
+    using RunningProbe = int (*)(void* host);
+    static void setRunningProbe(RunningProbe probe, void* host);
+    // The probe of this thread and the host it asks (null when none).
+    static RunningProbe runningProbe();
+    static void* runningProbeHost();
 
     // Keeps an unreferenced object for the next drain (called by Ref::release).
     static void deferFree(Ref* object);

@@ -97,6 +97,10 @@ public:
 
     virtual int getScriptType() { return kScriptTypeNone; }
     virtual void removeScriptObjectByObject(Ref* obj) = 0;
+    // The object's deletion has begun: scripts' handles to it go dead now
+    // (its destructor may still call scripts); removeScriptObjectByObject
+    // follows from ~Ref.
+    virtual void objectDying(Ref*) {}
     virtual void removeScriptHandler(int handler) {}
     virtual int reallocateScriptHandler(int handler) { return 0; }
     virtual int executeString(const char* codes) = 0;

@@ -766,13 +766,15 @@ void Director::purgeDirector() {
         _eventDispatcher->setEnabled(false);
     }
 
+    // No switch is pending any more: a transition ending here is interrupted,
+    // not handing over, and lets both of its scenes exit.
+    _nextScene = nullptr;
     if (_runningScene) {
         _runningScene->onExit();
         _runningScene->cleanup();
         _runningScene->release();
     }
     _runningScene = nullptr;
-    _nextScene = nullptr;
 
     for (Scene* scene : _scenesStack) {
         scene->release();

@@ -120,6 +120,8 @@ public:
     void end();
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
     size_t getSceneStackSize() const { return _scenesStack.size(); }
+    // Whether the stack holds the scene (the next scene is always its top).
+    bool isSceneInStack(const Scene* scene) const;
     bool isPurgeRequested() const { return _purgeDirectorInNextLoop; }
 
     Node* getNotificationNode() const { return _notificationNode; }

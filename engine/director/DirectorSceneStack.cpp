@@ -1,5 +1,7 @@
 #include "director/Director.h"
 
+#include <algorithm>
+
 #include "scene/Scene.h"
 
 // The scene stack of the director: the stack retains its scenes; the top is
@@ -83,22 +85,34 @@ void Director::popToSceneStackLevel(int level) {
         return;
     }
 
-    Scene* top = _scenesStack.back();
-    if (top == _runningScene) {
-        _scenesStack.pop_back();
-        top->release();
-    }
-    while (_scenesStack.size() > static_cast<size_t>(level)) {
-        Scene* current = _scenesStack.back();
+    // The scenes above the level leave the stack before any of them hears a
+    // call, so that a handler's own stack change (a pop from "cleanup") acts
+    // on the stack this leaves rather than on the scenes still being removed.
+    std::vector<Scene*> removed(_scenesStack.begin() + level, _scenesStack.end());
+    _scenesStack.resize(static_cast<size_t>(level));
+    _nextScene = _scenesStack.back();
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
+        Scene* current = *it;
+        // The running scene, wherever a push in this frame left it, hears its
+        // exit and cleanup from the switch, once.
+        if (current == _runningScene) {
+            continue;
+        }
         if (current->isRunning()) {
             current->onExit();
         }
         current->cleanup();
-        _scenesStack.pop_back();
+    }
+    for (Scene* current : removed) {
         current->release();
     }
-    _nextScene = _scenesStack.back();
+    // Set after the calls: the running scene has left the stack even when a
+    // handler pushed a scene on the way.
     _sendCleanupToScene = true;
+}
+
+bool Director::isSceneInStack(const Scene* scene) const {
+    return scene && std::find(_scenesStack.begin(), _scenesStack.end(), scene) != _scenesStack.end();
 }
 
 void Director::end() {
@@ -106,7 +120,6 @@ void Director::end() {
 }
 
 void Director::setNextScene() {
-    bool runningIsTransition = isTransitionScene(_runningScene);
     bool newIsTransition = isTransitionScene(_nextScene);
 
     if (!newIsTransition) {
@@ -122,13 +135,18 @@ void Director::setNextScene() {
     if (_runningScene) {
         _runningScene->release();
     }
+    // The next scene as it is now: a handler of the calls above may have asked
+    // for another one, which is then the scene that runs.
     _runningScene = _nextScene;
     if (_runningScene) {
         _runningScene->retain();
     }
     _nextScene = nullptr;
 
-    if (!runningIsTransition && _runningScene) {
+    // A transition's hand-over gives the director its in scene already entered
+    // (by the transition); every other switch, a transition's interrupted one
+    // included, brings a scene that is not running and enters it here.
+    if (_runningScene && !_runningScene->isRunning()) {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }

@@ -105,10 +105,16 @@ void TransitionScene::finish() {
 void TransitionScene::setNewScene(float) {
     unschedule(KILN_SCHEDULE_SELECTOR(TransitionScene::setNewScene));
     Director* director = Director::getInstance();
-    _isSendCleanupToScene = director->isSendCleanupToScene();
-    director->replaceScene(_inScene);
     // Shown again, so that the scene is visible when it is run later.
     _outScene->setVisible(true);
+    // Only the running transition with no other switch pending hands over: one
+    // that a later switch (a pop, a replace, another transition taking it as
+    // its out scene) has overtaken leaves the director to that switch.
+    if (director->getRunningScene() != this || director->getNextScene()) {
+        return;
+    }
+    _isSendCleanupToScene = director->isSendCleanupToScene();
+    director->replaceScene(_inScene);
 }
 
 void TransitionScene::hideOutShowIn() {
@@ -133,23 +139,53 @@ void TransitionScene::onEnter() {
 }
 
 void TransitionScene::onExit() {
+    // The switch to the in scene is the hand-over (the finish, or a replace
+    // with that scene); any other switch interrupts the transition, and both
+    // of its scenes leave with it.
+    Director* director = Director::peekInstance();
+    const bool handOver = director && director->getNextScene() == _inScene;
     Scene::onExit();
     if (_eventDispatcher) {
         _eventDispatcher->setEnabled(true);
     }
-    if (_outScene) {
+    _handedOver = handOver;
+    _outSceneLeft = false;
+    _inSceneLeft = false;
+    // Not a scene that a call on the way has already taken out.
+    if (_outScene && _outScene->isRunning()) {
         _outScene->onExit();
+        _outSceneLeft = true;
     }
-    if (_inScene) {
+    if (!_inScene) {
+        return;
+    }
+    if (handOver) {
         _inScene->onEnterTransitionDidFinish();
+    } else if (_inScene->isRunning()) {
+        _inScene->onExit();
+        _inSceneLeft = true;
     }
 }
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
-    if (_isSendCleanupToScene && _outScene) {
-        _outScene->cleanup();
-    }
+    // A scene the director still holds resumes later and keeps what it set up.
+    Director* director = Director::peekInstance();
+    auto cleanUp = [director](Scene* scene, bool wanted) {
+        if (scene && wanted && !(director && director->isSceneInStack(scene))) {
+            scene->cleanup();
+        }
+    };
+    cleanUp(_outScene, _handedOver ? _isSendCleanupToScene : _outSceneLeft);
+    // The in scene leaves with an interrupted transition only; otherwise it is
+    // the director's running scene now.
+    cleanUp(_inScene, _inSceneLeft);
+    // Once: a transition that was another's out scene is cleaned up again
+    // with that one.
+    _handedOver = false;
+    _isSendCleanupToScene = false;
+    _outSceneLeft = false;
+    _inSceneLeft = false;
 }
 
 }  // namespace kiln

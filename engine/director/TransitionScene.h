@@ -6,7 +6,9 @@ namespace kiln {
 
 // A scene that shows the outgoing and the incoming scene together while
 // actions move them, then hands the director over to the incoming scene.
-// The event dispatcher is off from its enter to its exit.
+// The event dispatcher is off from its enter to its exit. Another switch made
+// while it runs (a pop, a replace, another transition) interrupts it: both
+// scenes exit with it, and it no longer hands over.
 class TransitionScene : public Scene {
 public:
     // The two values a flip's orientation takes; each flip says what they mean.
@@ -52,6 +54,11 @@ protected:
     float _duration = 0.0f;
     bool _isInSceneOnTop = true;
     bool _isSendCleanupToScene = false;
+    // How the last exit went: a hand-over, or an interruption whose cleanup
+    // cleans up the scenes that exit took out (unless the director holds them).
+    bool _handedOver = false;
+    bool _outSceneLeft = false;
+    bool _inSceneLeft = false;
 };
 
 }  // namespace kiln

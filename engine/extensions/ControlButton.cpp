@@ -154,6 +154,11 @@ void ControlButton::setTitleLabel(Node* label) {
     if (label == _titleLabel) {
         return;
     }
+    // The layout hides, moves and resizes what is shown: never the button
+    // itself or one of its ancestors.
+    if (label && !canLinkBelow(label, "ControlButton::setTitleLabel", false)) {
+        return;
+    }
     KILN_SAFE_RETAIN(label);
     KILN_SAFE_RELEASE(_titleLabel);
     _titleLabel = label;
@@ -161,6 +166,9 @@ void ControlButton::setTitleLabel(Node* label) {
 
 void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite) {
     if (sprite == _backgroundSprite) {
+        return;
+    }
+    if (sprite && !canLinkBelow(sprite, "ControlButton::setBackgroundSprite", false)) {
         return;
     }
     KILN_SAFE_RETAIN(sprite);
@@ -210,6 +218,15 @@ Node* ControlButton::getTitleLabelForState(State state) {
 
 void ControlButton::setTitleLabelForState(Node* titleLabel, State state) {
     Node* previous = _titleLabelDispatchTable.at(key(state));
+    if (titleLabel && titleLabel == previous) {
+        return;
+    }
+    // A label the tree refused (one with a parent, or an ancestor of the
+    // button) is not kept: the layout would hide and move it.
+    if (titleLabel && !linkChild(titleLabel, "ControlButton::setTitleLabelForState",
+                                 [&] { addChild(titleLabel, 1); })) {
+        return;
+    }
     if (previous) {
         previous->retain();
         removeChild(previous, true);
@@ -222,7 +239,6 @@ void ControlButton::setTitleLabelForState(Node* titleLabel, State state) {
     _titleLabelDispatchTable.insert(key(state), titleLabel);
     titleLabel->setVisible(false);
     titleLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addChild(titleLabel, 1);
     if (getState() == state) {
         needsLayout();
     }
@@ -264,6 +280,12 @@ ui::Scale9Sprite* ControlButton::getBackgroundSpriteForState(State state) {
 
 void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, State state) {
     ui::Scale9Sprite* previous = _backgroundSpriteDispatchTable.at(key(state));
+    if (sprite && sprite == previous) {
+        return;
+    }
+    if (sprite && !linkChild(sprite, "ControlButton::setBackgroundSpriteForState", [&] { addChild(sprite); })) {
+        return;
+    }
     if (previous) {
         previous->retain();
         removeChild(previous, true);
@@ -276,7 +298,6 @@ void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, State 
     _backgroundSpriteDispatchTable.insert(key(state), sprite);
     sprite->setVisible(false);
     sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addChild(sprite);
     if (_preferredSize.width != 0 || _preferredSize.height != 0) {
         // Set apart first so that the sprite really refits to the size.
         sprite->setPreferredSize(Size(_preferredSize.width + 1, _preferredSize.height + 1));

@@ -41,10 +41,13 @@ void MenuItemLabel::setLabel(Node* node) {
     if (node == _label) {
         return;
     }
+    // A label the tree refused is not kept: nothing would hold it.
     if (node != nullptr) {
+        if (!linkChild(node, "MenuItemLabel::setLabel", [&] { addChild(node); })) {
+            return;
+        }
         node->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
         setContentSize(node->getContentSize());
-        addChild(node);
     }
     if (_label != nullptr) {
         removeChild(_label, true);

@@ -40,8 +40,12 @@ void MenuItemSprite::setNormalImage(Node* image) {
     if (image == _normalImage) {
         return;
     }
+    // An image the tree refused (one with a parent, or an ancestor of the
+    // item) is not kept: nothing would hold it.
     if (image != nullptr) {
-        addChild(image, 0, NORMAL_TAG);
+        if (!linkChild(image, "MenuItemSprite::setNormalImage", [&] { addChild(image, 0, NORMAL_TAG); })) {
+            return;
+        }
         image->setAnchorPoint(Vec2(0, 0));
     }
     if (_normalImage != nullptr) {
@@ -59,7 +63,9 @@ void MenuItemSprite::setSelectedImage(Node* image) {
         return;
     }
     if (image != nullptr) {
-        addChild(image, 0, SELECTED_TAG);
+        if (!linkChild(image, "MenuItemSprite::setSelectedImage", [&] { addChild(image, 0, SELECTED_TAG); })) {
+            return;
+        }
         image->setAnchorPoint(Vec2(0, 0));
     }
     if (_selectedImage != nullptr) {
@@ -74,7 +80,9 @@ void MenuItemSprite::setDisabledImage(Node* image) {
         return;
     }
     if (image != nullptr) {
-        addChild(image, 0, DISABLED_TAG);
+        if (!linkChild(image, "MenuItemSprite::setDisabledImage", [&] { addChild(image, 0, DISABLED_TAG); })) {
+            return;
+        }
         image->setAnchorPoint(Vec2(0, 0));
     }
     if (_disabledImage != nullptr) {

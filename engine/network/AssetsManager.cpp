@@ -1,10 +1,15 @@
 #include "network/AssetsManager.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -30,6 +35,7 @@ const char* const AssetsManager::STAGING_FOLDER_NAME = ".kiln-package-staging/";
 const char* const AssetsManager::KEY_OF_VERSION = "current-version-code";
 const char* const AssetsManager::KEY_OF_DOWNLOADED_VERSION = "downloaded-version-code";
 const char* const AssetsManager::SWITCH_RECORD_NAME = ".kiln-package-switch";
+const char* const AssetsManager::LOCK_FILE_NAME = ".kiln-package-lock";
 
 namespace {
 
@@ -156,6 +162,7 @@ const std::set<std::string>& ownNames() {
     static const std::set<std::string> names = {
         AssetsManager::TEMP_PACKAGE_FILE_NAME, std::string(AssetsManager::TEMP_PACKAGE_FILE_NAME) + ".part",
         AssetsManager::SWITCH_RECORD_NAME, std::string(AssetsManager::SWITCH_RECORD_NAME) + ".part",
+        AssetsManager::LOCK_FILE_NAME,
         std::filesystem::path(AssetsManager::STAGING_FOLDER_NAME).parent_path().string()};
     return names;
 }
@@ -191,7 +198,48 @@ struct AssetsManager::Job {
     std::string md5;
     ErrorCode error = ErrorCode::NETWORK;
     enum class Outcome { FAILED, NO_NEW_VERSION, UNPACKED } outcome = Outcome::FAILED;
+    // The storage folder's lock, held from the download to the switch.
+    int lock = -1;
+
+    Job() = default;
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+    ~Job() { unlock(); }
+    void unlock() {
+        if (lock >= 0) {
+            ::close(lock);  // lets go of the lock
+            lock = -1;
+        }
+    }
 };
+
+namespace {
+
+// Takes the storage folder's lock for the job: one updater at a time,
+// in this process or another, writes the package, the staging folder and the
+// switch there. False, with the report set, when it cannot be had.
+bool lockStorage(const std::string& storagePath, int* lock, AssetsManager::ErrorCode* report) {
+    std::error_code ignored;
+    std::filesystem::create_directories(storagePath, ignored);
+    const std::string path = storagePath + AssetsManager::LOCK_FILE_NAME;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        kiln::log("AssetsManager: cannot create %s: %s", path.c_str(), std::strerror(errno));
+        *report = AssetsManager::ErrorCode::CREATE_FILE;
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        kiln::log("AssetsManager: %s is being updated by another updater; this one leaves it alone",
+                  storagePath.c_str());
+        ::close(fd);
+        *report = AssetsManager::ErrorCode::CREATE_FILE;
+        return false;
+    }
+    *lock = fd;
+    return true;
+}
+
+} // namespace
 
 AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl, const char* storagePath)
     : _packageUrl(packageUrl ? packageUrl : ""), _versionFileUrl(versionFileUrl ? versionFileUrl : "") {
@@ -222,7 +270,9 @@ AssetsManager* AssetsManager::create(const char* packageUrl, const char* version
 
 void AssetsManager::setStoragePath(const char* storagePath) {
     _storagePath = withSlash(storagePath ? storagePath : "");
+    _storageLeftOut = false;
     if (!_storagePath.empty()) {
+        StagedInstall(_storagePath, _storagePath + STAGING_FOLDER_NAME, SWITCH_RECORD_NAME).dropSetAside();
         completeRecordedSwitch(_storagePath);
     }
 }
@@ -301,12 +351,33 @@ bool AssetsManager::settleUnusableSwitch(const std::string& storagePath) {
     while (!forgotten.empty() && (forgotten.back() == '\n' || forgotten.back() == '\r')) {
         forgotten.pop_back();
     }
-    install.emptyStorage();
+    std::string left;
+    const StagedInstall::Emptied emptied = install.emptyStorage(&left);
     switchedTo(storagePath, "");  // the shipped version
     FileUtils::getInstance()->purgeCachedEntries();
-    kiln::log("AssetsManager: the switch record %s cannot be followed (%s), and %s may be a file of the new version "
-              "moved in already: emptied the storage folder and forgot version %s; the shipped version is used",
-              record.c_str(), error.c_str(), moved.c_str(), forgotten.c_str());
+    const std::string why = "the switch record " + record + " cannot be followed (" + error + "), and " + moved +
+                            " may be a file of the new version moved in already";
+    switch (emptied) {
+    case StagedInstall::Emptied::EMPTIED:
+        kiln::log("AssetsManager: %s: emptied the storage folder and forgot version %s; the shipped version is used",
+                  why.c_str(), forgotten.c_str());
+        break;
+    case StagedInstall::Emptied::SET_ASIDE:
+        kiln::log("AssetsManager: %s: the storage folder's files cannot all be removed, so the folder was set aside "
+                  "as %s (removed at a later start) and an empty one made in its place; forgot version %s; the "
+                  "shipped version is used",
+                  why.c_str(), left.c_str(), forgotten.c_str());
+        break;
+    case StagedInstall::Emptied::FAILED:
+        // Files of two versions stay: none of them may be read.
+        _storageLeftOut = true;
+        leaveOutOfSearchPaths();
+        kiln::log("AssetsManager: %s: the storage folder cannot be emptied (%s cannot be removed) nor set aside; it "
+                  "is left out of the search paths and no update is installed into it; forgot version %s; the "
+                  "shipped version is used",
+                  why.c_str(), left.c_str(), forgotten.c_str());
+        break;
+    }
     return true;
 }
 
@@ -359,7 +430,20 @@ void AssetsManager::readVersionFile(const std::string& body, std::string* versio
     }
 }
 
+void AssetsManager::leaveOutOfSearchPaths() {
+    if (!_storageLeftOut || _storagePath.empty()) {
+        return;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.erase(std::remove(paths.begin(), paths.end(), _storagePath), paths.end());
+    files->setSearchPaths(paths);
+}
+
 void AssetsManager::setSearchPath() {
+    if (_storageLeftOut) {
+        return;
+    }
     FileUtils* files = FileUtils::getInstance();
     std::vector<std::string> paths = files->getSearchPaths();
     paths.erase(std::remove(paths.begin(), paths.end(), _storagePath), paths.end());
@@ -419,6 +503,15 @@ void AssetsManager::update() {
         _isDownloading = false;
         return;
     }
+    if (_storageLeftOut) {
+        kiln::log("AssetsManager: no update is installed into %s: it holds files of two versions that cannot be "
+                  "removed",
+                  _storagePath.c_str());
+        _isDownloading = false;
+        WorkerThreads::attach();
+        reportError(ErrorCode::CREATE_FILE);
+        return;
+    }
     auto job = std::make_shared<Job>();
     job->owner = this;
     job->packageUrl = _packageUrl;
@@ -447,6 +540,9 @@ void AssetsManager::runJob(Job* job) {
     readVersionFile(body, &job->newVersion, &job->md5);
     if (job->newVersion == job->installedVersion) {
         job->outcome = Job::Outcome::NO_NEW_VERSION;
+        return;
+    }
+    if (!lockStorage(job->storagePath, &job->lock, &job->error)) {
         return;
     }
     std::string package = job->storagePath + TEMP_PACKAGE_FILE_NAME;
@@ -580,6 +676,9 @@ void AssetsManager::finish(Job* job) {
             job->error = ErrorCode::UNCOMPRESS;
         }
     }
+    // The switch is made before any handler runs (it may start another update).
+    const bool switched = job->outcome == Job::Outcome::UNPACKED && completeRecordedSwitch(job->storagePath);
+    job->unlock();
     switch (job->outcome) {
     case Job::Outcome::NO_NEW_VERSION:
         setSearchPath();
@@ -589,7 +688,7 @@ void AssetsManager::finish(Job* job) {
         break;
     case Job::Outcome::UNPACKED: {
         // Everything unpacked and the switch recorded: only now does it reach the live folder.
-        if (!completeRecordedSwitch(job->storagePath)) {
+        if (!switched) {
             if (_delegate) {
                 _delegate->onError(ErrorCode::UNCOMPRESS);
             }

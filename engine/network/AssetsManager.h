@@ -28,6 +28,8 @@ public:
     static const char* const STAGING_FOLDER_NAME;
     // The record of a switch to a new version, in the storage folder.
     static const char* const SWITCH_RECORD_NAME;
+    // The lock file one update holds in the storage folder while it runs.
+    static const char* const LOCK_FILE_NAME;
     // Keys of the user defaults.
     static const char* const KEY_OF_VERSION;
     static const char* const KEY_OF_DOWNLOADED_VERSION;
@@ -79,6 +81,8 @@ private:
     struct Job;
 
     void setSearchPath();
+    // Takes the storage folder out of the search paths while it is left out.
+    void leaveOutOfSearchPaths();
     // Makes a recorded switch of the storage folder and records its version;
     // true when none is left to make.
     bool completeRecordedSwitch(const std::string& storagePath);
@@ -108,6 +112,9 @@ private:
     AssetsManagerDelegateProtocol* _delegate = nullptr;
     std::atomic<bool> _isDownloading{false};
     bool _shouldDeleteDelegateWhenExit = false;
+    // The storage folder holds files of two versions that could not be
+    // removed: it stays out of the search paths and takes no update.
+    bool _storageLeftOut = false;
     // The last percent reported, per updater.
     std::atomic<int> _lastPercent{-1};
 };

@@ -740,9 +740,18 @@ void AssetsManagerEx::settleUnusableSwitch(const std::string& why) {
         } else {
             // Neither version can be made whole here: the downloaded files
             // all go, and the shipped version is used.
-            install.emptyStorage();
+            std::string left;
+            const StagedInstall::Emptied emptied = install.emptyStorage(&left);
             outcome = "undid the switch, but " + overwritten + " of version " + installed->getVersion() +
-                      " was overwritten already: the storage folder is emptied and the shipped version used";
+                      " was overwritten already: ";
+            if (emptied == StagedInstall::Emptied::EMPTIED) {
+                outcome += "the storage folder is emptied and the shipped version used";
+            } else if (emptied == StagedInstall::Emptied::SET_ASIDE) {
+                outcome += "the storage folder's files cannot all be removed, so it was set aside as " + left +
+                           " and an empty one made in its place; the shipped version is used";
+            } else {
+                outcome += "the storage folder cannot be emptied (" + left + " cannot be removed) nor set aside";
+            }
         }
     }
     kiln::log("AssetsManagerEx: the switch record %s is not followed (%s); %s", record.c_str(), why.c_str(),

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/Log.h"
 #include "network/AssetPaths.h"
@@ -222,11 +223,74 @@ std::string StagedInstall::findPossiblyMoved(const std::set<std::string>& own) c
     return std::string();
 }
 
-bool StagedInstall::emptyStorage() {
-    bool removed = removeTree(_storagePath);
+namespace {
+
+// The folders emptyStorage sets aside: the storage folder's name and this.
+const char* const kSetAsideSuffix = ".kiln-set-aside-";
+
+std::string withoutSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// A file or folder in `folder` (itself when it is no folder); empty when it holds none.
+std::string firstEntry(const std::string& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        return fs::exists(folder, error) ? folder : std::string();
+    }
+    fs::recursive_directory_iterator it(folder, error);
+    return error || it == fs::recursive_directory_iterator() ? std::string() : it->path().string();
+}
+
+} // namespace
+
+StagedInstall::Emptied StagedInstall::emptyStorage(std::string* left) {
+    left->clear();
     std::error_code ignored;
-    fs::create_directories(_storagePath, ignored);
-    return removed;
+    removeTree(_storagePath);
+    std::string stays = firstEntry(_storagePath);
+    if (stays.empty()) {
+        fs::create_directories(_storagePath, ignored);
+        return Emptied::EMPTIED;
+    }
+    // Files its folders do not let go of: the folder itself may still move,
+    // when its own parent can be written.
+    const std::string folder = withoutSlash(_storagePath);
+    for (int i = 1; i <= 100; ++i) {
+        const std::string aside = folder + kSetAsideSuffix + std::to_string(i);
+        if (fs::exists(aside, ignored)) {
+            continue;
+        }
+        std::error_code error;
+        fs::rename(folder, aside, error);
+        if (error) {
+            break;
+        }
+        fs::create_directories(_storagePath, ignored);
+        *left = aside;
+        return Emptied::SET_ASIDE;
+    }
+    *left = stays;
+    return Emptied::FAILED;
+}
+
+void StagedInstall::dropSetAside() const {
+    const fs::path folder(withoutSlash(_storagePath));
+    const std::string prefix = folder.filename().string() + kSetAsideSuffix;
+    std::error_code error;
+    std::vector<fs::path> found;
+    for (auto it = fs::directory_iterator(folder.parent_path(), error);
+         !error && it != fs::directory_iterator(); it.increment(error)) {
+        if (it->path().filename().string().rfind(prefix, 0) == 0) {
+            found.push_back(it->path());
+        }
+    }
+    for (const fs::path& path : found) {
+        removeTree(path.string());
+    }
 }
 
 } // namespace kiln::extension

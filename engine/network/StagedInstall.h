@@ -56,10 +56,21 @@ public:
     // `own`. Empty when there is none, so that no staged file has reached the
     // storage folder yet.
     std::string findPossiblyMoved(const std::set<std::string>& own) const;
+    // How emptying the storage folder went.
+    enum class Emptied {
+        EMPTIED,    // everything in it was removed
+        SET_ASIDE,  // what could not be removed was moved aside with the folder, and an empty one made in its place
+        FAILED,     // files stay in it
+    };
     // Where neither version can be made whole: the switch, its staged files
     // and every file of the storage folder go, leaving it empty, so that the
-    // shipped version is used. False when something could not be removed.
-    bool emptyStorage();
+    // shipped version is used. A file that cannot be removed (a read-only
+    // folder) takes the whole folder aside to a sibling folder, named in
+    // `left`, which a later start removes (dropSetAside); when that cannot be
+    // done either, `left` names a file that stays.
+    Emptied emptyStorage(std::string* left);
+    // Removes the folders that emptyStorage set aside, where that can be done now.
+    void dropSetAside() const;
 
 private:
     std::string _storagePath;

@@ -143,8 +143,7 @@ void ParticleBatchNode::addChildByTagOrName(Node* child, int zOrder, int tag, co
         log("ParticleBatchNode::addChild: only quad particle systems can be batched");
         return;
     }
-    if (system->getParent()) {
-        log("ParticleBatchNode::addChild: the child already has a parent");
+    if (!canLinkBelow(system, "ParticleBatchNode::addChild")) {
         return;
     }
     if (system->getBatchNode()) {

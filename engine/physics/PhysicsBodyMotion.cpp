@@ -100,10 +100,12 @@ void PhysicsBody::setDynamic(bool dynamic) {
             _world->syncBody(this);
         }
     } else {
+        // Fixed first, then out of the space: a fixed body joined to a moving
+        // one is an ordinary joint, which stays in the simulation.
+        _info->setStatic(true);
         if (_world) {
             _world->syncBody(this);
         }
-        _info->setStatic(true);
         _info->activate();
         _info->setVelocity(Vec2::ZERO);
         _info->setAngularVelocity(0.0f);

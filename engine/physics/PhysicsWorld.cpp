@@ -50,6 +50,16 @@ bool PhysicsWorld::init(Scene& scene) {
     }
     _scene = &scene;
     _info->setGravity(_gravity);
+    // A body the library can no longer simulate leaves it disabled, so that
+    // what the game sees agrees with what is simulated.
+    _info->setLostBodyFunc([this](PhysicsBodyInfo& info) {
+        for (PhysicsBody* body : _bodies) {
+            if (body->getInfo() == &info) {
+                body->setEnable(false);
+                return;
+            }
+        }
+    });
     return true;
 }
 

@@ -116,6 +116,10 @@ public:
     bool initWithTGAData(struct sImageTGA* tgaData);
 
 protected:
+    // Pixels only, never calling a script nor drawn from: freed at once even
+    // under a script call.
+    bool freeMayWait() const override { return false; }
+
     // Multiplies the colour bytes of RGBA8888 pixels by their alpha.
     void premultipliedAlpha();
     // Frees the pixel data and the level buffers.

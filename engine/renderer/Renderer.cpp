@@ -151,7 +151,7 @@ Renderer::Renderer()
       _groupCommandManager(nullptr),
       _thread(std::this_thread::get_id()),
       _stageTiming(false) {
-    _renderGroups.emplace_back();
+    _renderGroups.push_back(std::make_unique<RenderQueue>());
     _commandGroupStack.push(DEFAULT_RENDER_QUEUE);
     _groupCommandManager = new GroupCommandManager(this);
     _batchedTriangles.reserve(64);
@@ -290,7 +290,7 @@ void Renderer::popGroup() {
 }
 
 int Renderer::createRenderQueue() {
-    _renderGroups.emplace_back();
+    _renderGroups.push_back(std::make_unique<RenderQueue>());
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 
@@ -301,13 +301,13 @@ void Renderer::render() {
     _verticesSinceFlush = 0;
     if (_glViewAssigned) {
         const int64_t sortStart = nowNs();
-        for (RenderQueue& queue : _renderGroups) {
-            queue.sort();
+        for (const std::unique_ptr<RenderQueue>& queue : _renderGroups) {
+            queue->sort();
         }
         _stageTimes.sortNs = nowNs() - sortStart;
 
         const int64_t walkStart = nowNs();
-        visitRenderQueue(_renderGroups[0]);
+        visitRenderQueue(*_renderGroups[0]);
         flush();
         if (!_transparentRenderGroups.empty()) {
             _transparentRenderGroups.sort();
@@ -330,8 +330,8 @@ bool Renderer::hasCommandsInFlight() const {
     if (_isRendering || !_transparentRenderGroups.empty()) {
         return true;
     }
-    for (const RenderQueue& queue : _renderGroups) {
-        if (queue.size() > 0) {
+    for (const std::unique_ptr<RenderQueue>& queue : _renderGroups) {
+        if (queue->size() > 0) {
             return true;
         }
     }
@@ -375,6 +375,11 @@ void Renderer::freeAfterCurrentDraw(void* block) {
     }
 }
 
+bool Renderer::currentHasCommandsInFlight() {
+    Renderer* renderer = currentRenderer();
+    return renderer && renderer->hasCommandsInFlight();
+}
+
 void Renderer::releaseAfterCurrentDraw(Ref* object) {
     if (Renderer* renderer = currentRenderer()) {
         renderer->releaseAfterDraw(object);
@@ -399,8 +404,8 @@ void Renderer::drainRetired() {
 }
 
 void Renderer::clean() {
-    for (RenderQueue& queue : _renderGroups) {
-        queue.clear();
+    for (const std::unique_ptr<RenderQueue>& queue : _renderGroups) {
+        queue->clear();
     }
     _transparentRenderGroups.clear();
     _batchedQuadCommands.clear();
@@ -497,7 +502,7 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         flush();
         const int groupID = static_cast<GroupCommand*>(command)->getRenderQueueID();
         if (groupID >= 0 && groupID < static_cast<int>(_renderGroups.size())) {
-            visitRenderQueue(_renderGroups[static_cast<size_t>(groupID)]);
+            visitRenderQueue(*_renderGroups[static_cast<size_t>(groupID)]);
         }
         break;
     }
@@ -616,7 +621,7 @@ void Renderer::visitTransparentRenderQueue(TransparentRenderQueue& queue) {
         case RenderCommand::Type::GROUP_COMMAND: {
             const int groupID = static_cast<GroupCommand*>(command)->getRenderQueueID();
             if (groupID >= 0 && groupID < static_cast<int>(_renderGroups.size())) {
-                visitRenderQueue(_renderGroups[static_cast<size_t>(groupID)]);
+                visitRenderQueue(*_renderGroups[static_cast<size_t>(groupID)]);
             }
             flush();
             break;

@@ -50,13 +50,16 @@ public:
         // Called for every drawn node every frame: the common case is inline.
         if (command && !command->isTransparent() && renderQueue >= 0 &&
             renderQueue < static_cast<int>(_renderGroups.size())) {
-            _renderGroups[static_cast<size_t>(renderQueue)].push_back(command);
+            _renderGroups[static_cast<size_t>(renderQueue)]->push_back(command);
         } else {
             addOtherCommand(command, renderQueue);
         }
     }
     void pushGroup(int renderQueueID);
     void popGroup();
+    // A new queue's id. Also while the frame is drawn (a node with a group
+    // command made in a draw handler): the queues being walked stay where they
+    // are, and the new one is drawn from the next frame on.
     int createRenderQueue();
 
     void render();
@@ -113,6 +116,8 @@ public:
     // True while a command is queued or a frame is drawing. Other threads
     // than the renderer's own queue nothing: for them it is always false.
     bool hasCommandsInFlight() const;
+    // The same for the current director's renderer; false without one.
+    static bool currentHasCommandsInFlight();
     // Blocks and objects waiting for the frame to be drawn.
     size_t getRetiredCount() const { return _retiredBlocks.size() + _retiredObjects.size(); }
 
@@ -162,7 +167,9 @@ protected:
     void drainRetired();
 
     std::stack<int> _commandGroupStack;
-    std::vector<RenderQueue> _renderGroups;
+    // Each queue on its own: a walk holds on to the queue it draws while a
+    // draw handler may add queues.
+    std::vector<std::unique_ptr<RenderQueue>> _renderGroups;
     TransparentRenderQueue _transparentRenderGroups;
 
     uint32_t _lastMaterialID;

@@ -16,6 +16,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderServices.h"
+#include "renderer/Renderer.h"
 
 namespace kiln {
 
@@ -116,6 +117,8 @@ Texture2D::~Texture2D() {
         GL::deleteTexture(_name);
     }
 }
+
+bool Texture2D::freeMayWait() const { return Renderer::currentHasCommandsInFlight(); }
 
 std::string Texture2D::getDescription() const {
     char buffer[160];

@@ -172,6 +172,11 @@ public:
     static int unpackAlignmentForRow(int width, int bitsPerPixel);
 
 protected:
+    // Never calls a script: a free under a script call goes at once, unless
+    // queued draw commands may still bind its name (then it waits for the
+    // frame's end, after the frame is drawn).
+    bool freeMayWait() const override;
+
     // Stores rendered RGBA8888 text pixels as RGBA4444 (half the memory,
     // whatever the default format) and takes the renderer's premultiplied
     // flag. False for empty pixels or a failed upload.

@@ -45,9 +45,7 @@ ClippingNode* ClippingNode::create(Node* stencil) {
 bool ClippingNode::init() { return init(nullptr); }
 
 bool ClippingNode::init(Node* stencil) {
-    KILN_SAFE_RETAIN(stencil);
-    KILN_SAFE_RELEASE(_stencil);
-    _stencil = stencil;
+    setStencil(stencil);
     _alphaThreshold = 1.0f;
     _inverted = false;
     StencilClip::stencilBits();
@@ -59,6 +57,11 @@ GLint ClippingNode::getStencilBits() { return StencilClip::stencilBits(); }
 bool ClippingNode::hasContent() const { return !_children.empty(); }
 
 void ClippingNode::setStencil(Node* stencil) {
+    // The stencil is walked below this node (entered, exited, visited) but
+    // is no child: it may have a parent of its own.
+    if (stencil && !canLinkBelow(stencil, "ClippingNode::setStencil", false)) {
+        return;
+    }
     KILN_SAFE_RETAIN(stencil);
     KILN_SAFE_RELEASE(_stencil);
     _stencil = stencil;

@@ -16,6 +16,7 @@
 #include "scene/ComponentContainer.h"
 #include "scene/EventDispatcher.h"
 #include "scene/NodeUtils.h"
+#include "scene/ProtectedNode.h"
 #include "scene/Scene.h"
 #include "scene/SceneServices.h"
 
@@ -217,17 +218,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name,
                           bool setTag) {
-    // A null child or one that already has a parent would corrupt the tree.
-    if (!child) {
-        log("Node::addChild: the child is null");
-        return;
-    }
-    if (child->_parent) {
-        log("Node::addChild: the child already has a parent");
-        return;
-    }
-    if (utils::wouldCloseLoop(this, child)) {
-        log("Node::addChild: the child is the node itself or one of its ancestors; refused");
+    if (!canLinkBelow(child, "Node::addChild")) {
         return;
     }
     if (_children.empty()) {
@@ -377,14 +368,64 @@ bool Node::doEnumerate(std::string name, std::function<bool(Node*)> callback) co
 
 ssize_t Node::getChildrenCount() const { return _children.size(); }
 
+namespace {
+
+// Whether `parent` lists `node` among its children or protected children. A
+// child is listed before addChild sets its parent, at the end of the list:
+// the search starts there.
+bool listsAsChild(const Node* parent, const Node* node) {
+    const auto& children = parent->getChildren();
+    if (std::find(children.rbegin(), children.rend(), node) != children.rend()) {
+        return true;
+    }
+    const auto* holder = dynamic_cast<const ProtectedNode*>(parent);
+    if (!holder) {
+        return false;
+    }
+    const auto& parts = holder->getProtectedChildren();
+    return std::find(parts.rbegin(), parts.rend(), node) != parts.rend();
+}
+
+} // namespace
+
 void Node::setParent(Node* parent) {
-    // Scripts call this directly too, not only addChild.
-    if (parent && utils::wouldCloseLoop(parent, this)) {
-        log("Node::setParent: the parent is the node itself or one of its descendants; refused");
-        return;
+    // Scripts call this directly too, not only addChild: a parent that does
+    // not hold the node could be freed under it.
+    if (parent) {
+        if (!parent->canLinkBelow(this, "Node::setParent", false)) {
+            return;
+        }
+        if (!listsAsChild(parent, this)) {
+            log("Node::setParent: the parent does not list the node as a child; refused");
+            return;
+        }
     }
     _parent = parent;
     markTransformDirty();
+}
+
+bool Node::canLinkBelow(const Node* node, const char* who, bool asChild) const {
+    if (!node) {
+        log("%s: the node is null", who);
+        return false;
+    }
+    if (asChild && node->_parent) {
+        log("%s: the node already has a parent; refused", who);
+        return false;
+    }
+    if (utils::wouldCloseLoop(this, node)) {
+        log("%s: a node cannot be linked below itself or one of its descendants; refused", who);
+        return false;
+    }
+    return true;
+}
+
+bool Node::tookChild(const Node* child, const char* who) const {
+    if (child->_parent == this) {
+        return true;
+    }
+    log("%s: the node was not taken as a child; nothing kept", who);
+    return false;
 }
 
 void Node::removeFromParent() { removeFromParentAndCleanup(true); }
@@ -419,17 +460,36 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     }
 }
 
-template <class Visit>
-void Node::walkChildren(Visit visit) {
-    if (_children.empty()) {
-        return;
-    }
-    const Vector<Node*> children(_children);
-    for (Node* child : children) {
-        if (child->_parent == this && !child->_detaching) {
-            visit(child);
+void Node::stepChildren(const Vector<Node*>& list, LifeStep step, Node* parent) {
+    walkChildren(list, [this, step, parent](Node* child) {
+        switch (step) {
+        case LifeStep::Enter:
+            // Not once a handler on the way has taken this node out: its
+            // removal has exited the nodes that entered.
+            if (_parent == parent && !child->_running) {
+                child->onEnter();
+            }
+            break;
+        case LifeStep::EnterTransitionDidFinish:
+            if (child->_running) {
+                child->onEnterTransitionDidFinish();
+            }
+            break;
+        case LifeStep::ExitTransitionDidStart:
+            if (child->_running && !child->_exitTransitionStarted) {
+                child->onExitTransitionDidStart();
+            }
+            break;
+        case LifeStep::Exit:
+            if (!_running && child->_running) {
+                child->onExit();
+            }
+            break;
+        case LifeStep::Cleanup:
+            child->cleanup();
+            break;
         }
-    }
+    });
 }
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
@@ -587,13 +647,7 @@ void Node::onEnter() {
     Node* const parent = _parent;
     const bool entering = _enteringChildren;
     _enteringChildren = true;
-    walkChildren([this, parent](Node* child) {
-        // Not once a handler on the way has taken this node out: its removal
-        // has exited the children that entered.
-        if (_parent == parent && !child->_running) {
-            child->onEnter();
-        }
-    });
+    stepChildren(_children, LifeStep::Enter, parent);
     _enteringChildren = entering;
     if (_parent != parent) {
         return;
@@ -614,11 +668,7 @@ void Node::onEnterTransitionDidFinish() {
     }
 
     _isTransitionFinished = true;
-    walkChildren([](Node* child) {
-        if (child->_running) {
-            child->onEnterTransitionDidFinish();
-        }
-    });
+    stepChildren(_children, LifeStep::EnterTransitionDidFinish);
 
     sendScriptNodeEvent(kNodeOnEnterTransitionDidFinish);
 }
@@ -633,11 +683,7 @@ void Node::onExitTransitionDidStart() {
     }
 
     _exitTransitionStarted = true;
-    walkChildren([](Node* child) {
-        if (child->_running && !child->_exitTransitionStarted) {
-            child->onExitTransitionDidStart();
-        }
-    });
+    stepChildren(_children, LifeStep::ExitTransitionDidStart);
 
     sendScriptNodeEvent(kNodeOnExitTransitionDidStart);
 }
@@ -653,11 +699,7 @@ void Node::onExit() {
 
     pause();
     _running = false;
-    walkChildren([](Node* child) {
-        if (child->_running) {
-            child->onExit();
-        }
-    });
+    stepChildren(_children, LifeStep::Exit);
 
     sendScriptNodeEvent(kNodeOnExit);
 }
@@ -683,7 +725,7 @@ void Node::cleanup() {
         }
     }
 
-    walkChildren([](Node* child) { child->cleanup(); });
+    stepChildren(_children, LifeStep::Cleanup);
     _cleaningUp = false;
 }
 

@@ -140,7 +140,33 @@ public:
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const;
+    // Stores the parent pointer. addChild and removeChild call it; from
+    // elsewhere it takes only null or a node that lists this one among its
+    // children, so that no node points at a parent that does not hold it.
     virtual void setParent(Node* parent);
+
+    // --- links below a node ---
+    // Every link that puts a node below this one asks this first: a child, a
+    // protected child, and the links a node walks itself (a clipping stencil,
+    // a grid target, an armature's display). `node` may be neither null nor
+    // this node or one of its ancestors, for every walk down the link would
+    // come back here and never end; a link that makes it a child (`asChild`)
+    // also wants it without a parent, since two holders would each exit and
+    // release it. Logs why not, naming the link `who`.
+    bool canLinkBelow(const Node* node, const char* who, bool asChild = true) const;
+
+    // A setter that keeps a node as one of its parts (an image, a title
+    // label, a list item) adds it with `add` and keeps it only when this call
+    // says true: the node could be linked below this node and `add` made it
+    // a child of this node. Logs a refusal, naming the setter `who`.
+    template <class Add>
+    bool linkChild(Node* child, const char* who, Add&& add) {
+        if (!canLinkBelow(child, who)) {
+            return false;
+        }
+        add();
+        return tookChild(child, who);
+    }
     virtual Node* getParent() { return _parent; }
     virtual const Node* getParent() const { return _parent; }
     virtual void removeFromParent();
@@ -346,15 +372,40 @@ protected:
     void childrenAlloc() { _children.reserve(4); }
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
+    // Marks `child` as on its way out of this node, or no longer: walks skip
+    // it, and a removal of it that a handler starts meanwhile is left to the
+    // one under way. For the lists of parts kept beside the children.
+    static void markDetaching(Node* child, bool detaching) { child->_detaching = detaching; }
+    static bool isDetaching(const Node* child) { return child->_detaching; }
     // The exit events of a child leaving a running tree (or one entering it,
     // which a handler took out again), each once.
     void exitChild(Node* child);
-    // Calls `visit` for each child in the list as the walk began, but not for
-    // one that left this node before its turn or is leaving it (that removal
-    // does the rest). What `visit` runs, script handlers among it, may remove
-    // or add children: the copy keeps the ones walked alive.
+    // Calls `visit` for each node of `list` (the children, or the parts a node
+    // keeps in a list of its own, which have it as parent too) as the walk
+    // began, but not for one that left this node before its turn or is
+    // leaving it (that removal does the rest). What `visit` runs, script
+    // handlers among it, may remove or add nodes: the copy keeps the ones
+    // walked alive.
     template <class Visit>
-    void walkChildren(Visit visit);
+    void walkChildren(const Vector<Node*>& list, Visit visit) {
+        if (list.empty()) {
+            return;
+        }
+        const Vector<Node*> nodes(list);
+        for (Node* child : nodes) {
+            if (child->_parent == this && !child->_detaching) {
+                visit(child);
+            }
+        }
+    }
+    template <class Visit>
+    void walkChildren(Visit visit) { walkChildren(_children, visit); }
+    // One life-cycle event on each node of `list`, walked as above, for those
+    // that need it: enter one not running, exit one running. Entering stops
+    // once a handler on the way has taken this node from `parent`, the parent
+    // it is entering under; exiting, once one has brought it back.
+    enum class LifeStep { Enter, EnterTransitionDidFinish, ExitTransitionDidStart, Exit, Cleanup };
+    void stepChildren(const Vector<Node*>& list, LifeStep step, Node* parent = nullptr);
     bool doEnumerate(std::string name, std::function<bool(Node*)> callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               std::function<bool(Node*)> callback) const;
@@ -467,6 +518,8 @@ protected:
     static const std::function<void()>& noCallback();
 
 private:
+    bool tookChild(const Node* child, const char* who) const;
+
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };

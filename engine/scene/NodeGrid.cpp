@@ -26,6 +26,10 @@ void NodeGrid::setGrid(GridBase* grid) {
 }
 
 void NodeGrid::setTarget(Node* target) {
+    // Visited below this node, though no child: it may have a parent of its own.
+    if (target && !canLinkBelow(target, "NodeGrid::setTarget", false)) {
+        return;
+    }
     KILN_SAFE_RETAIN(target);
     KILN_SAFE_RELEASE(_gridTarget);
     _gridTarget = target;

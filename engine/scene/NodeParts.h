@@ -40,8 +40,10 @@ void visit(Node* node, const Vector<Node*>& children, const PartList& parts, Ren
 void visitInZOrder(Node* node, const Vector<Node*>& children, const PartList& parts, Renderer* renderer,
                    uint32_t flags, bool drawSelf);
 
-// Runs a life-cycle step (onEnter, onExit, cleanup and the like) on each part.
-// By index: a step may change the list.
+// Runs a life-cycle step (onEnter, onExit, cleanup and the like) on each part,
+// for parts that do not have the node as parent (a nine-slice sprite's
+// slices, which nothing else reaches). Parts that do, such as protected
+// children, are walked as the children are (Node::stepChildren).
 void forEach(const Vector<Node*>& parts, void (Node::*step)());
 
 void updateDisplayedOpacity(const Vector<Node*>& parts, uint8_t parentOpacity);

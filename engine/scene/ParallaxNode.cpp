@@ -46,18 +46,19 @@ void ParallaxNode::addChild(Node* child, int zOrder, const std::string& name) {
 }
 
 void ParallaxNode::addChild(Node* child, int z, const Vec2& ratio, const Vec2& offset) {
-    if (child == nullptr) {
-        return;
-    }
-    PointObject* point = PointObject::create(ratio, offset);
-    if (point == nullptr) {
+    // The point list keeps only a child the tree took: it holds no reference.
+    PointObject* point = nullptr;
+    if (!linkChild(child, "ParallaxNode::addChild", [&] {
+            point = PointObject::create(ratio, offset);
+            if (point != nullptr) {
+                Node::addChild(child, z, child->getName());
+            }
+        })) {
         return;
     }
     point->setChild(child);
     ccArrayAppendObjectWithResize(_parallaxArray, point);
-
     child->setPosition(parallaxPosition(point, absolutePosition()));
-    Node::addChild(child, z, child->getName());
 }
 
 void ParallaxNode::removeChild(Node* child, bool cleanup) {

@@ -6,7 +6,6 @@
 #include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "scene/NodeParts.h"
-#include "scene/NodeUtils.h"
 #include "scene/Scene.h"
 #include "scene/ScenePhysicsHooks.h"
 
@@ -47,17 +46,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
-    if (!child) {
-        log("ProtectedNode::addProtectedChild: the child is null");
-        return;
-    }
-    // A node in two lists would be exited, cleaned up and released twice.
-    if (child->getParent() != nullptr) {
-        log("ProtectedNode::addProtectedChild: the child already has a parent");
-        return;
-    }
-    if (utils::wouldCloseLoop(this, child)) {
-        log("ProtectedNode::addProtectedChild: the child is the node itself or one of its ancestors; refused");
+    if (!canLinkBelow(child, "ProtectedNode::addProtectedChild")) {
         return;
     }
 
@@ -105,10 +94,8 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
 }
 
 void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
+    markDetaching(child, true);
+    exitChild(child);
     // The child's own body leaves its world.
     if (PhysicsBody* body = child->getPhysicsBody()) {
         ScenePhysicsHooks::get()->removeFromWorld(body);
@@ -117,20 +104,24 @@ void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
         child->cleanup();
     }
     child->setParent(nullptr);
+    markDetaching(child, false);
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
-    if (_protectedChildren.empty() || !child) {
+    // A child already on its way out (a handler of its exit or cleanup
+    // removing it again) is left to the removal under way.
+    if (_protectedChildren.empty() || !child || child->getParent() != this || isDetaching(child)) {
         return;
     }
-    ssize_t index = _protectedChildren.getIndex(child);
-    if (index < 0) {
+    if (_protectedChildren.getIndex(child) < 0) {
         return;
     }
-    // Held until erased: the exit callbacks may drop other references.
+    // Held until the node has heard of it: the exit callbacks may drop other
+    // references.
     child->retain();
     detachProtectedChild(child, cleanup);
     _protectedChildren.eraseObject(child);
+    onProtectedChildRemoved(child);
     child->release();
 }
 
@@ -143,12 +134,10 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    // A copy keeps every child alive and the walk safe while they exit.
-    Vector<Node*> children(_protectedChildren);
-    for (Node* child : children) {
-        detachProtectedChild(child, cleanup);
-    }
-    _protectedChildren.clear();
+    // Each one as removeProtectedChild removes it. What the handlers or this
+    // node add on the way (a widget puts a fresh part in place of its own)
+    // stays.
+    walkChildren(_protectedChildren, [this, cleanup](Node* child) { removeProtectedChild(child, cleanup); });
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
@@ -183,28 +172,39 @@ void ProtectedNode::onEnter() {
         ScriptEngineManager::sendNodeEventToJSExtended(this, kNodeOnEnter)) {
         return;
     }
+    Node* const parent = _parent;
     Node::onEnter();
-    nodeparts::forEach(_protectedChildren, &Node::onEnter);
+    // Not when a handler of this node's own enter took it out again.
+    if (_running && _parent == parent) {
+        stepChildren(_protectedChildren, LifeStep::Enter, parent);
+    }
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    nodeparts::forEach(_protectedChildren, &Node::onEnterTransitionDidFinish);
+    stepChildren(_protectedChildren, LifeStep::EnterTransitionDidFinish);
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
     Node::onExitTransitionDidStart();
-    nodeparts::forEach(_protectedChildren, &Node::onExitTransitionDidStart);
+    stepChildren(_protectedChildren, LifeStep::ExitTransitionDidStart);
 }
 
 void ProtectedNode::onExit() {
     Node::onExit();
-    nodeparts::forEach(_protectedChildren, &Node::onExit);
+    stepChildren(_protectedChildren, LifeStep::Exit);
 }
 
 void ProtectedNode::cleanup() {
+    if (_cleaningUp) {
+        return;
+    }
     Node::cleanup();
-    nodeparts::forEach(_protectedChildren, &Node::cleanup);
+    // The parts under the same guard: a handler that removes this node
+    // meanwhile cleans nothing twice.
+    _cleaningUp = true;
+    stepChildren(_protectedChildren, LifeStep::Cleanup);
+    _cleaningUp = false;
 }
 
 // ---------------------------------------------------------------------------

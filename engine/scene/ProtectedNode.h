@@ -44,6 +44,11 @@ protected:
     ~ProtectedNode() override;
 
     void detachProtectedChild(Node* child, bool cleanup);
+    // A protected child has left this node, by this node's own code or a
+    // script's removeProtectedChild, and is no longer in the list. A node that
+    // keeps pointers to its parts forgets that one here (or puts a fresh part
+    // in its place), so that it never uses a part it no longer holds.
+    virtual void onProtectedChildRemoved(Node* /*child*/) {}
 
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;

@@ -129,11 +129,7 @@ void SpriteBatchNode::updateBlendFunc() {
 // --- children -------------------------------------------------------------------
 
 bool SpriteBatchNode::acceptChild(Node* child) const {
-    if (!child) {
-        return false;
-    }
-    if (child->getParent()) {
-        log("SpriteBatchNode::addChild: the child already has a parent");
+    if (!canLinkBelow(child, "SpriteBatchNode::addChild")) {
         return false;
     }
     if (!dynamic_cast<Sprite*>(child)) {
@@ -149,19 +145,17 @@ bool SpriteBatchNode::acceptChild(Node* child) const {
 }
 
 void SpriteBatchNode::addChild(Node* child, int zOrder, int tag) {
-    if (!acceptChild(child)) {
-        return;
+    if (acceptChild(child) &&
+        linkChild(child, "SpriteBatchNode::addChild", [&] { Node::addChild(child, zOrder, tag); })) {
+        appendChild(static_cast<Sprite*>(child));
     }
-    Node::addChild(child, zOrder, tag);
-    appendChild(static_cast<Sprite*>(child));
 }
 
 void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name) {
-    if (!acceptChild(child)) {
-        return;
+    if (acceptChild(child) &&
+        linkChild(child, "SpriteBatchNode::addChild", [&] { Node::addChild(child, zOrder, name); })) {
+        appendChild(static_cast<Sprite*>(child));
     }
-    Node::addChild(child, zOrder, name);
-    appendChild(static_cast<Sprite*>(child));
 }
 
 void SpriteBatchNode::increaseAtlasCapacity() {
@@ -425,14 +419,13 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index) {
 }
 
 SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int tag) {
-    if (!child) {
+    if (!linkChild(child, "SpriteBatchNode::addSpriteWithoutQuad", [&] { Node::addChild(child, z, tag); })) {
         return this;
     }
     child->setAtlasIndex(z);
     auto it = std::find_if(_descendants.begin(), _descendants.end(),
                            [z](Sprite* s) { return s->getAtlasIndex() >= z; });
     _descendants.insert(it, child);
-    Node::addChild(child, z, tag);
     reorderBatch(false);
     return this;
 }

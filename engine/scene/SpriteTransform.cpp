@@ -144,13 +144,10 @@ void Sprite::setDirtyRecursively(bool value) {
 
 namespace {
 
-// Under a batch only sprites can hold an atlas slot.
-Sprite* batchableChild(Node* child) {
-    if (!child) {
-        return nullptr;
-    }
-    if (child->getParent()) {
-        log("Sprite::addChild: the child already has a parent");
+// Under a batch only sprites can hold an atlas slot, and only one the tree
+// will take: the slot is taken before the child is added.
+Sprite* batchableChild(const Sprite* parent, Node* child) {
+    if (!parent->canLinkBelow(child, "Sprite::addChild")) {
         return nullptr;
     }
     Sprite* sprite = dynamic_cast<Sprite*>(child);
@@ -163,7 +160,7 @@ Sprite* batchableChild(Node* child) {
 // A child added to a sprite under a batch takes its atlas slot first; false
 // (with a log line) when it cannot have one.
 bool joinBatch(Sprite* parent, SpriteBatchNode* batch, Node* child) {
-    Sprite* sprite = batchableChild(child);
+    Sprite* sprite = batchableChild(parent, child);
     if (!sprite) {
         return false;
     }

@@ -63,16 +63,58 @@ bool Button::init(const std::string& normalImage, const std::string& selectedIma
 std::string Button::getDescription() const { return "Button"; }
 
 void Button::initRenderer() {
-    _buttonNormalRenderer = Scale9Sprite::create();
-    _buttonClickedRenderer = Scale9Sprite::create();
-    _buttonDisabledRenderer = Scale9Sprite::create();
+    _buttonNormalRenderer = makeStateRenderer();
+    _buttonClickedRenderer = makeStateRenderer();
+    _buttonDisabledRenderer = makeStateRenderer();
+    makeTitleRenderer();
+}
+
+Scale9Sprite* Button::makeStateRenderer() {
+    Scale9Sprite* renderer = Scale9Sprite::create();
+    renderer->setScale9Enabled(_scale9Enabled);
+    addProtectedChild(renderer, -2, -1);
+    return renderer;
+}
+
+void Button::makeTitleRenderer() {
     _titleRenderer = Label::create();
-    for (Scale9Sprite* renderer : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisabledRenderer}) {
-        renderer->setScale9Enabled(false);
-        addProtectedChild(renderer, -2, -1);
-    }
     _titleRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    _titleRenderer->setPosition(_contentSize.width * 0.5f, _contentSize.height * 0.5f);
     addProtectedChild(_titleRenderer, -1, -1);
+}
+
+void Button::onProtectedChildRemoved(Node* child) {
+    Widget::onProtectedChildRemoved(child);
+    // A part a script took out is let go; a blank one takes its place, which
+    // the setters fill again (the state's image loads anew).
+    if (child == _titleRenderer) {
+        makeTitleRenderer();
+        updateContentSize();
+        return;
+    }
+    const auto replaced = [this, child](Scale9Sprite*& renderer, std::string& fileName, bool& loaded,
+                                        Size& textureSize, bool& adaptDirty) {
+        if (child != renderer) {
+            return false;
+        }
+        renderer = makeStateRenderer();
+        fileName.clear();
+        loaded = false;
+        textureSize = Size::ZERO;
+        adaptDirty = true;
+        return true;
+    };
+    if (replaced(_buttonNormalRenderer, _normalFileName, _normalTextureLoaded, _normalTextureSize,
+                 _normalTextureAdaptDirty) ||
+        replaced(_buttonClickedRenderer, _clickedFileName, _pressedTextureLoaded, _pressedTextureSize,
+                 _pressedTextureAdaptDirty) ||
+        replaced(_buttonDisabledRenderer, _disabledFileName, _disabledTextureLoaded, _disabledTextureSize,
+                 _disabledTextureAdaptDirty)) {
+        // Only the current state's renderer shows.
+        _brightStyle = BrightStyle::NONE;
+        setBright(_bright);
+        updateContentSize();
+    }
 }
 
 void Button::loadTextures(const std::string& normal, const std::string& selected, const std::string& disabled,

@@ -74,6 +74,11 @@ protected:
     ~Button() override;
 
     void initRenderer() override;
+    // A fresh renderer of one state, added as a part.
+    Scale9Sprite* makeStateRenderer();
+    // A fresh title renderer, added as a part.
+    void makeTitleRenderer();
+    void onProtectedChildRemoved(Node* child) override;
     void onPressStateChangedToNormal() override;
     void onPressStateChangedToPressed() override;
     void onPressStateChangedToDisabled() override;

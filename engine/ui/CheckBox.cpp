@@ -66,14 +66,43 @@ bool CheckBox::init(const std::string& backGround, const std::string& backGround
 std::string CheckBox::getDescription() const { return "CheckBox"; }
 
 void CheckBox::initRenderer() {
-    _backGroundBoxRenderer = Sprite::create();
-    _backGroundSelectedBoxRenderer = Sprite::create();
-    _frontCrossRenderer = Sprite::create();
-    _backGroundBoxDisabledRenderer = Sprite::create();
-    _frontCrossDisabledRenderer = Sprite::create();
-    for (Sprite* renderer : {_backGroundBoxRenderer, _backGroundSelectedBoxRenderer, _frontCrossRenderer,
-                             _backGroundBoxDisabledRenderer, _frontCrossDisabledRenderer}) {
-        addProtectedChild(renderer, -1, -1);
+    for (Sprite** renderer : {&_backGroundBoxRenderer, &_backGroundSelectedBoxRenderer, &_frontCrossRenderer,
+                              &_backGroundBoxDisabledRenderer, &_frontCrossDisabledRenderer}) {
+        *renderer = Sprite::create();
+        addProtectedChild(*renderer, -1, -1);
+    }
+}
+
+void CheckBox::onProtectedChildRemoved(Node* child) {
+    Widget::onProtectedChildRemoved(child);
+    // A renderer a script took out is let go: a blank one takes its place,
+    // and the next load of its image loads anew.
+    struct Part {
+        Sprite** renderer;
+        std::string* fileName;
+        bool* adaptDirty;
+    };
+    for (const Part& part : {Part{&_backGroundBoxRenderer, &_backGroundFileName, &_backGroundBoxRendererAdaptDirty},
+                             Part{&_backGroundSelectedBoxRenderer, &_backGroundSelectedFileName,
+                                  &_backGroundSelectedBoxRendererAdaptDirty},
+                             Part{&_frontCrossRenderer, &_frontCrossFileName, &_frontCrossRendererAdaptDirty},
+                             Part{&_backGroundBoxDisabledRenderer, &_backGroundDisabledFileName,
+                                  &_backGroundBoxDisabledRendererAdaptDirty},
+                             Part{&_frontCrossDisabledRenderer, &_frontCrossDisabledFileName,
+                                  &_frontCrossDisabledRendererAdaptDirty}}) {
+        if (child != *part.renderer) {
+            continue;
+        }
+        *part.renderer = Sprite::create();
+        addProtectedChild(*part.renderer, -1, -1);
+        part.fileName->clear();
+        *part.adaptDirty = true;
+        // Only what the state and the selection show stays visible.
+        _brightStyle = BrightStyle::NONE;
+        setBright(_bright);
+        _frontCrossRenderer->setVisible(_isSelected && _bright);
+        _frontCrossDisabledRenderer->setVisible(_isSelected && !_bright);
+        return;
     }
 }
 

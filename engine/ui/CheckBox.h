@@ -59,6 +59,7 @@ protected:
     ~CheckBox() override;
 
     void initRenderer() override;
+    void onProtectedChildRemoved(Node* child) override;
     void onPressStateChangedToNormal() override;
     void onPressStateChangedToPressed() override;
     void onPressStateChangedToDisabled() override;

@@ -95,6 +95,22 @@ void ImageView::initRenderer() {
     }
 }
 
+void ImageView::onProtectedChildRemoved(Node* child) {
+    Widget::onProtectedChildRemoved(child);
+    // A renderer a script took out is let go: a blank one takes its place,
+    // and the next loadTexture loads anew.
+    if (child != _imageRenderer) {
+        return;
+    }
+    ImageView::initRenderer();
+    if (_imageRenderer) {
+        _imageRenderer->setScale9Enabled(_scale9Enabled);
+    }
+    _textureFile.clear();
+    _imageTextureSize = Size::ZERO;
+    _imageRendererAdaptDirty = true;
+}
+
 void ImageView::loadTexture(const std::string& fileName, TextureResType texType) {
     if (fileName.empty() || (_textureFile == fileName && _imageTexType == texType)) {
         return;

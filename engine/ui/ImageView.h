@@ -37,6 +37,7 @@ protected:
     ~ImageView() override;
 
     void initRenderer() override;
+    void onProtectedChildRemoved(Node* child) override;
     void onSizeChanged() override;
     void adaptRenderers() override;
     void imageTextureScaleChangedWithSize();

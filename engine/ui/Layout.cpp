@@ -189,6 +189,23 @@ void Layout::onSizeChanged() {
     }
 }
 
+void Layout::onProtectedChildRemoved(Node* child) {
+    Widget::onProtectedChildRemoved(child);
+    // The backgrounds are optional: one a script took out is forgotten, as
+    // its removal through this layout would, and a setter makes a new one.
+    if (child == _backGroundImage) {
+        _backGroundImage = nullptr;
+        _backGroundImageFileName.clear();
+        _backGroundImageTextureSize = Size::ZERO;
+    } else if (child == _colorRender) {
+        _colorRender = nullptr;
+        _colorType = BackGroundColorType::NONE;
+    } else if (child == _gradientRender) {
+        _gradientRender = nullptr;
+        _colorType = BackGroundColorType::NONE;
+    }
+}
+
 // --- background image ---
 
 void Layout::addBackGroundImage() {

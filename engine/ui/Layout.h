@@ -120,6 +120,7 @@ protected:
     ~Layout() override;
 
     void onSizeChanged() override;
+    void onProtectedChildRemoved(Node* child) override;
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
     void copyClonedWidgetChildren(Widget* model) override;

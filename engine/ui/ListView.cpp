@@ -8,19 +8,6 @@
 
 namespace kiln::ui {
 
-namespace {
-
-// Only a widget the inner container took in this addChild is an item (not
-// one it refused: already placed before, or an ancestor of the list).
-void listIfTaken(Vector<Widget*>& items, Node* container, Node* child, bool placedBefore) {
-    auto* widget = dynamic_cast<Widget*>(child);
-    if (widget && !placedBefore && widget->getParent() == container) {
-        items.pushBack(widget);
-    }
-}
-
-} // namespace
-
 ListView::ListView() { setTouchEnabled(true); }
 
 ListView::~ListView() {
@@ -137,8 +124,10 @@ void ListView::insertDefaultItem(ssize_t index) {
     if (!item) {
         return;
     }
+    if (!getInnerContainer()->linkChild(item, "ListView::insertDefaultItem", [&] { ScrollView::addChild(item); })) {
+        return;
+    }
     _items.insert(index, item);
-    ScrollView::addChild(item);
     remedyLayoutParameter(item);
     _refreshViewDirty = true;
 }
@@ -160,8 +149,11 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
         log("ListView: insert index %zd is outside 0..%zd", index, _items.size());
         return;
     }
+    // Only a widget the inner container took is an item.
+    if (!getInnerContainer()->linkChild(item, "ListView::insertCustomItem", [&] { ScrollView::addChild(item); })) {
+        return;
+    }
     _items.insert(index, item);
-    ScrollView::addChild(item);
     remedyLayoutParameter(item);
     _refreshViewDirty = true;
 }
@@ -198,15 +190,23 @@ void ListView::addChild(Node* child, int localZOrder) {
 }
 
 void ListView::addChild(Node* child, int localZOrder, int tag) {
-    const bool placed = child && child->getParent();
-    ScrollView::addChild(child, localZOrder, tag);
-    listIfTaken(_items, getInnerContainer(), child, placed);
+    // Only a widget the inner container took is an item.
+    if (getInnerContainer()->linkChild(child, "ListView::addChild",
+                                       [&] { ScrollView::addChild(child, localZOrder, tag); })) {
+        if (auto* widget = dynamic_cast<Widget*>(child)) {
+            _items.pushBack(widget);
+        }
+    }
 }
 
 void ListView::addChild(Node* child, int localZOrder, const std::string& name) {
-    const bool placed = child && child->getParent();
-    ScrollView::addChild(child, localZOrder, name);
-    listIfTaken(_items, getInnerContainer(), child, placed);
+    // Only a widget the inner container took is an item.
+    if (getInnerContainer()->linkChild(child, "ListView::addChild",
+                                       [&] { ScrollView::addChild(child, localZOrder, name); })) {
+        if (auto* widget = dynamic_cast<Widget*>(child)) {
+            _items.pushBack(widget);
+        }
+    }
 }
 
 void ListView::removeChild(Node* child, bool cleanup) {
@@ -221,6 +221,15 @@ void ListView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 void ListView::removeAllChildrenWithCleanup(bool cleanup) {
     ScrollView::removeAllChildrenWithCleanup(cleanup);
     _items.clear();
+}
+
+void ListView::onProtectedChildRemoved(Node* child) {
+    const bool container = child == _innerContainer;
+    ScrollView::onProtectedChildRemoved(child);
+    // The items went with the container.
+    if (container) {
+        _items.clear();
+    }
 }
 
 // --- arrangement ---

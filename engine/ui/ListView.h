@@ -67,6 +67,7 @@ protected:
     void updateInnerContainerSize();
     void remedyLayoutParameter(Widget* item);
     void onSizeChanged() override;
+    void onProtectedChildRemoved(Node* child) override;
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
     void copyClonedWidgetChildren(Widget* model) override;

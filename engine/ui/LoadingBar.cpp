@@ -44,6 +44,23 @@ void LoadingBar::initRenderer() {
     }
 }
 
+void LoadingBar::onProtectedChildRemoved(Node* child) {
+    Widget::onProtectedChildRemoved(child);
+    // A renderer a script took out is let go: a blank one takes its place,
+    // and the next loadTexture loads anew.
+    if (child != _barRenderer) {
+        return;
+    }
+    LoadingBar::initRenderer();
+    if (_barRenderer) {
+        _barRenderer->setScale9Enabled(_scale9Enabled);
+        orientBarRenderer();
+    }
+    _textureFile.clear();
+    _barRendererTextureSize = Size::ZERO;
+    _barRendererAdaptDirty = true;
+}
+
 void LoadingBar::setDirection(Direction direction) {
     if (_direction == direction) {
         return;

@@ -39,6 +39,7 @@ protected:
     ~LoadingBar() override;
 
     void initRenderer() override;
+    void onProtectedChildRemoved(Node* child) override;
     void onSizeChanged() override;
     void adaptRenderers() override;
     void barRendererScaleChangedWithSize();

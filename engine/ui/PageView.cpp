@@ -73,7 +73,10 @@ void PageView::addPage(Layout* page) {
     if (!page || _pages.contains(page)) {
         return;
     }
-    addChild(page);
+    // Only a page the tree took is listed.
+    if (!linkChild(page, "PageView::addPage", [&] { addChild(page); })) {
+        return;
+    }
     _pages.pushBack(page);
     _doLayoutDirty = true;
 }
@@ -86,8 +89,10 @@ void PageView::insertPage(Layout* page, int idx) {
         addPage(page);
         return;
     }
+    if (!linkChild(page, "PageView::insertPage", [&] { addChild(page); })) {
+        return;
+    }
     _pages.insert(idx, page);
-    addChild(page);
     _doLayoutDirty = true;
 }
 

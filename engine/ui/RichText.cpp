@@ -33,6 +33,20 @@ void RichText::initRenderer() {
     }
 }
 
+void RichText::onProtectedChildRemoved(Node* child) {
+    Widget::onProtectedChildRemoved(child);
+    // The container a script took out is let go: the elements are laid out
+    // again into a fresh one.
+    if (child != _elementRenderersContainer) {
+        return;
+    }
+    RichText::initRenderer();
+    if (_elementRenderersContainer) {
+        _elementRenderersContainer->setAnchorPoint(getAnchorPoint());
+    }
+    _formatTextDirty = true;
+}
+
 void RichText::insertElement(RichElement* element, int index) {
     if (!element) {
         return;

@@ -43,6 +43,7 @@ protected:
 
     void adaptRenderers() override;
     void initRenderer() override;
+    void onProtectedChildRemoved(Node* child) override;
     void pushToContainer(Node* renderer);
     void handleTextRenderer(const std::string& text, const std::string& fontName, float fontSize,
                             const Color3B& color, GLubyte opacity);

@@ -32,6 +32,13 @@ bool ScrollView::init() {
 
 void ScrollView::initRenderer() {
     Layout::initRenderer();
+    makeInnerContainer();
+    _minScale = 1.0f;
+    _maxScale = 1.0f;
+    _radioScale = 500.0f;
+}
+
+void ScrollView::makeInnerContainer() {
     _innerContainer = Layout::create();
     if (!_innerContainer) {
         return;
@@ -42,9 +49,23 @@ void ScrollView::initRenderer() {
     _innerContainer->setCascadeColorEnabled(true);
     _innerContainer->setCascadeOpacityEnabled(true);
     addProtectedChild(_innerContainer, 1, 1);
-    _minScale = 1.0f;
-    _maxScale = 1.0f;
-    _radioScale = 500.0f;
+}
+
+void ScrollView::onProtectedChildRemoved(Node* child) {
+    Layout::onProtectedChildRemoved(child);
+    if (child != _innerContainer) {
+        return;
+    }
+    // A script took the container out, and the content with it: an empty one
+    // of the same kind takes its place, fitted to the view.
+    const Type layoutType = _innerContainer->getLayoutType();
+    makeInnerContainer();
+    if (!_innerContainer) {
+        return;
+    }
+    _innerContainer->setTouchEnabled(false);
+    _innerContainer->setLayoutType(layoutType);
+    onSizeChanged();
 }
 
 void ScrollView::onEnter() {

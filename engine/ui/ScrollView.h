@@ -116,6 +116,9 @@ protected:
 
     void doLayout() override;
     void initRenderer() override;
+    // A fresh, empty inner container, added as a part.
+    void makeInnerContainer();
+    void onProtectedChildRemoved(Node* child) override;
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;

@@ -28,14 +28,25 @@ bool Slider::init() { return Widget::init(); }
 std::string Slider::getDescription() const { return "Slider"; }
 
 void Slider::initRenderer() {
-    _barRenderer = Scale9Sprite::create();
-    _progressBarRenderer = Scale9Sprite::create();
-    _barRenderer->setScale9Enabled(false);
-    _progressBarRenderer->setScale9Enabled(false);
-    _progressBarRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
-    addProtectedChild(_barRenderer, -2, -1);
-    addProtectedChild(_progressBarRenderer, -2, -1);
+    makeBarRenderer();
+    makeProgressBarRenderer();
+    makeBallRenderer();
+}
 
+void Slider::makeBarRenderer() {
+    _barRenderer = Scale9Sprite::create();
+    _barRenderer->setScale9Enabled(_scale9Enabled);
+    addProtectedChild(_barRenderer, -2, -1);
+}
+
+void Slider::makeProgressBarRenderer() {
+    _progressBarRenderer = Scale9Sprite::create();
+    _progressBarRenderer->setScale9Enabled(_scale9Enabled);
+    _progressBarRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
+    addProtectedChild(_progressBarRenderer, -2, -1);
+}
+
+void Slider::makeBallRenderer() {
     _slidBallNormalRenderer = Sprite::create();
     _slidBallPressedRenderer = Sprite::create();
     _slidBallPressedRenderer->setVisible(false);
@@ -48,6 +59,30 @@ void Slider::initRenderer() {
     _slidBallRenderer->setCascadeColorEnabled(true);
     _slidBallRenderer->setCascadeOpacityEnabled(true);
     addProtectedChild(_slidBallRenderer, -1, -1);
+}
+
+void Slider::onProtectedChildRemoved(Node* child) {
+    Widget::onProtectedChildRemoved(child);
+    // A renderer a script took out is let go: a blank one takes its place,
+    // and the next load of its image loads anew.
+    if (child == _barRenderer) {
+        makeBarRenderer();
+        _textureFile.clear();
+        _barRendererAdaptDirty = true;
+    } else if (child == _progressBarRenderer) {
+        makeProgressBarRenderer();
+        _progressBarTextureFile.clear();
+        _progressBarTextureSize = Size::ZERO;
+        _progressBarRendererDirty = true;
+    } else if (child == _slidBallRenderer) {
+        makeBallRenderer();
+        _slidBallNormalTextureFile.clear();
+        _slidBallPressedTextureFile.clear();
+        _slidBallDisabledTextureFile.clear();
+    } else {
+        return;
+    }
+    setPercent(_percent);
 }
 
 void Slider::loadBarTexture(const std::string& fileName, TextureResType texType) {

@@ -67,6 +67,11 @@ protected:
     ~Slider() override;
 
     void initRenderer() override;
+    // Fresh renderers, added as parts.
+    void makeBarRenderer();
+    void makeProgressBarRenderer();
+    void makeBallRenderer();
+    void onProtectedChildRemoved(Node* child) override;
     float getPercentWithBallPos(float location) const;
     void percentChangedEvent();
     void onPressStateChangedToNormal() override;

@@ -44,6 +44,17 @@ void Text::initRenderer() {
     }
 }
 
+void Text::onProtectedChildRemoved(Node* child) {
+    Widget::onProtectedChildRemoved(child);
+    // A label a script took out is let go: a blank one takes its place.
+    if (child != _labelRenderer) {
+        return;
+    }
+    Text::initRenderer();
+    updateContentSizeWithTextureSize(_labelRenderer ? _labelRenderer->getContentSize() : Size::ZERO);
+    _labelRendererAdaptDirty = true;
+}
+
 void Text::setString(const std::string& text) {
     if (text == _labelRenderer->getString()) {
         return;

@@ -53,6 +53,7 @@ protected:
     ~Text() override;
 
     void initRenderer() override;
+    void onProtectedChildRemoved(Node* child) override;
     void onPressStateChangedToNormal() override;
     void onPressStateChangedToPressed() override;
     void onPressStateChangedToDisabled() override;

@@ -38,6 +38,20 @@ void TextAtlas::initRenderer() {
     }
 }
 
+void TextAtlas::onProtectedChildRemoved(Node* child) {
+    Widget::onProtectedChildRemoved(child);
+    // A label a script took out is let go: a fresh one, with this widget's
+    // character map and text, takes its place.
+    if (child != _labelAtlasRenderer) {
+        return;
+    }
+    TextAtlas::initRenderer();
+    _labelAtlasRendererAdaptDirty = true;
+    if (_labelAtlasRenderer && !_charMapFileName.empty()) {
+        setProperty(_stringValue, _charMapFileName, _itemWidth, _itemHeight, _startCharMap);
+    }
+}
+
 void TextAtlas::setProperty(const std::string& stringValue, const std::string& charMapFile, int itemWidth,
                             int itemHeight, const std::string& startCharMap) {
     _stringValue = stringValue;

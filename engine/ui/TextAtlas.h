@@ -36,6 +36,7 @@ protected:
     ~TextAtlas() override;
 
     void initRenderer() override;
+    void onProtectedChildRemoved(Node* child) override;
     void onSizeChanged() override;
     void labelAtlasScaleChangedWithSize();
     Widget* createCloneInstance() override;

@@ -37,6 +37,20 @@ void TextBMFont::initRenderer() {
     }
 }
 
+void TextBMFont::onProtectedChildRemoved(Node* child) {
+    Widget::onProtectedChildRemoved(child);
+    // A label a script took out is let go: a fresh one, with this widget's
+    // font and text, takes its place.
+    if (child != _labelBMFontRenderer) {
+        return;
+    }
+    TextBMFont::initRenderer();
+    _labelBMFontRendererAdaptDirty = true;
+    if (_labelBMFontRenderer && _fntFileHasInit) {
+        setFntFile(_fntFileName);
+    }
+}
+
 void TextBMFont::setFntFile(const std::string& fileName) {
     if (fileName.empty()) {
         return;

@@ -31,6 +31,7 @@ protected:
     ~TextBMFont() override;
 
     void initRenderer() override;
+    void onProtectedChildRemoved(Node* child) override;
     void onSizeChanged() override;
     void adaptRenderers() override;
     void labelBMFontScaleChangedWithSize();

@@ -66,6 +66,17 @@ void TextField::initRenderer() {
     }
 }
 
+void TextField::onProtectedChildRemoved(Node* child) {
+    Widget::onProtectedChildRemoved(child);
+    // The field a script took out is let go: a blank one takes its place.
+    if (child != _textFieldRenderer) {
+        return;
+    }
+    TextField::initRenderer();
+    _textFieldRendererAdaptDirty = true;
+    updateContentSizeWithTextureSize(_textFieldRenderer ? _textFieldRenderer->getContentSize() : Size::ZERO);
+}
+
 void TextField::setTouchSize(const Size& size) {
     _touchWidth = size.width;
     _touchHeight = size.height;

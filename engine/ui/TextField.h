@@ -74,6 +74,7 @@ protected:
     ~TextField() override;
 
     void initRenderer() override;
+    void onProtectedChildRemoved(Node* child) override;
     void attachWithIMEEvent();
     void detachWithIMEEvent();
     void insertTextEvent();

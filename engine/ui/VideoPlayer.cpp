@@ -30,6 +30,21 @@ void VideoPlayer::initRenderer() {
     }
 }
 
+void VideoPlayer::onProtectedChildRemoved(Node* child) {
+    Widget::onProtectedChildRemoved(child);
+    // The picture a script took out is let go: a hidden one takes its place
+    // and shows the current picture from the next frame on.
+    if (child != _pictureRenderer) {
+        return;
+    }
+    VideoPlayer::initRenderer();
+    if (_pictureRenderer && _pictureTexture) {
+        _pictureRenderer->setTexture(_pictureTexture);
+        _pictureRenderer->setTextureRect(Rect(0, 0, static_cast<float>(_pictureTexture->getPixelsWide()),
+                                              static_cast<float>(_pictureTexture->getPixelsHigh())));
+    }
+}
+
 void VideoPlayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (_visible) {
         refreshPicture();

@@ -62,6 +62,7 @@ protected:
     ~VideoPlayer() override;
 
     void initRenderer() override;
+    void onProtectedChildRemoved(Node* child) override;
     // Takes the newest picture from the playback into the texture and lays
     // the picture out over the widget's rectangle or the window.
     void refreshPicture();

@@ -1,7 +1,9 @@
 # Scripts that misuse the engine in ways a game can: one scene popped more
 # than were pushed in one frame (a "back" key handled twice), a node added
-# below its own child, and widget listeners added after a script took one of
-# the last handler kinds. Each run must end by itself with exit 0, its script
+# below its own child, widget listeners added after a script took one of the
+# last handler kinds, and nodes linked below themselves or kept where the tree
+# refused them (a stencil, a grid target, a menu item's image, a parallax
+# child, a parent that does not hold its node). Each run must end by itself with exit 0, its script
 # having reached its last line. Called by CTest with -DTARN=<program> -DOUT=<folder>.
 file(REMOVE_RECURSE "${OUT}")
 
@@ -67,7 +69,54 @@ release_print("misuse: two listeners added")
 director:endToLua()
 ]==])
 
-foreach(name pop_past_root pop_to_root_then_pop node_below_its_child custom_kinds_past_the_last)
+set(links_refused [==[
+local director = cc.Director:getInstance()
+local scene = cc.Scene:create()
+director:runWithScene(scene)
+local holder = cc.Node:create(); scene:addChild(holder)
+local early = cc.ClippingNode:create()
+early:addChild(cc.Node:create())
+early:setStencil(early)
+holder:addChild(early)
+local clip = cc.ClippingNode:create()
+clip:addChild(cc.Node:create())
+holder:addChild(clip)
+local grid = cc.NodeGrid:create(); holder:addChild(grid)
+local item = cc.MenuItemSprite:create(cc.Node:create(), cc.Node:create())
+scene:addChild(cc.Menu:create(item))
+local normal = item:getNormalImage()
+local shown = cc.Node:create(); scene:addChild(shown)
+item:setNormalImage(shown)
+shown:removeFromParent(); shown = nil
+local parallax = cc.ParallaxNode:create(); scene:addChild(parallax)
+local bg = cc.Node:create()
+parallax:addChild(bg, 0, {x = 0.5, y = 0.5}, {x = 0, y = 0})
+parallax:addChild(bg, 0, {x = 0.5, y = 0.5}, {x = 0, y = 0})
+bg:removeFromParent(); bg = nil
+local loose = cc.Node:create(); scene:addChild(loose)
+loose:setParent(cc.Node:create())
+local frame = 0
+director:getScheduler():scheduleScriptFunc(function()
+  frame = frame + 1
+  if frame == 2 then
+    clip:setStencil(clip)
+    clip:setStencil(holder)
+    grid:setTarget(grid)
+    grid:setTarget(holder)
+    collectgarbage()
+  elseif frame == 4 then
+    item:selected()
+    parallax:setPosition(10, 10)
+    local p = loose:convertToWorldSpace({x = 0, y = 0})
+    assert(early:getStencil() == nil and clip:getStencil() == nil, "a loop was kept")
+    assert(item:getNormalImage() == normal, "the item kept an image the tree refused")
+    assert(loose:getParent() == scene, "the node points at a parent that does not hold it")
+    release_print("misuse: the links were refused", p.x, p.y)
+  end
+end, 0, false)
+]==])
+
+foreach(name pop_past_root pop_to_root_then_pop node_below_its_child custom_kinds_past_the_last links_refused)
   file(MAKE_DIRECTORY "${OUT}/${name}/src")
   file(WRITE "${OUT}/${name}/src/main.lua" "${${name}}")
   execute_process(

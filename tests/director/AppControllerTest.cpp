@@ -21,12 +21,15 @@
 #include "scene/EventDispatcher.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
+#include "support/DirectorHooksGuard.h"
 
 namespace kiln {
 namespace {
 
 class AppControllerTest : public ::testing::Test {
 protected:
+    // A launch installs the statistics, cache and console hooks.
+    test::DirectorHooksGuard hooks;
     BuiltinApplication application;
     LaunchOptions options;
     std::string folder;

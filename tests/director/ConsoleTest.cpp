@@ -21,6 +21,7 @@
 #include "director/Director.h"
 #include "platform/FileUtils.h"
 #include "support/ConsoleTestClient.h"
+#include "support/DirectorHooksGuard.h"
 #include "support/DirectorTestEnv.h"
 
 namespace kiln {
@@ -420,6 +421,7 @@ TEST_F(ConsoleTest, AddedCommandsAreDispatchedListedAndReplaceBuiltins) {
 }
 
 TEST(ConsoleDirectorTest, DirectorOwnsOneConsoleAndStopsItWhenDestroyed) {
+    test::DirectorHooksGuard hooks;
     Console::installDirectorHooks();
     ConsoleTestClient client;
     {
@@ -438,8 +440,6 @@ TEST(ConsoleDirectorTest, DirectorOwnsOneConsoleAndStopsItWhenDestroyed) {
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(client.readUntil("from the engine 42\n"), "from the engine 42\n");
     }
-    Director::hooks().createConsole = nullptr;
-    Director::hooks().destroyConsole = nullptr;
     // The director's teardown stopped the server and closed its clients.
     EXPECT_TRUE(client.waitForClose());
 }

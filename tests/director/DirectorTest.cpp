@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "renderer/Renderer.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "support/ChildTestRun.h"
+#include "support/DirectorHooksGuard.h"
 #include "support/DirectorTestEnv.h"
 #include "support/RecordingScene.h"
 
@@ -26,11 +29,22 @@ using Log = std::vector<std::string>;
 
 using test::RecordingScene;
 
-// Stands in for the transition scenes the director recognises by type.
-class FakeTransition : public RecordingScene {};
+// Stands in for the transition scenes the director recognises by type: it
+// enters the scene it switches to itself, as they do.
+class FakeTransition : public RecordingScene {
+public:
+    void onEnter() override {
+        RecordingScene::onEnter();
+        if (in) {
+            in->onEnter();
+        }
+    }
+    Scene* in = nullptr;
+};
 
 class DirectorTest : public ::testing::Test {
 protected:
+    test::DirectorHooksGuard hooks;
     // Declared first so that it outlives the director's purge in env.
     Log log;
     test::DirectorTestEnv env;
@@ -148,6 +162,97 @@ TEST_F(DirectorTest, PopToSceneStackLevel) {
             EXPECT_EQ(local, (Log{"B:cleanup"}));
         }
     }
+}
+
+// popToRootScene over a root R and a level L that another scene X covers or
+// is about to cover: every scene hears each of its events once, and a stack
+// change from a handler on the way acts on the stack the pop leaves. Run in a
+// child process (the next test): popping past the stack's end crashed.
+TEST(DirectorPopToRootTest, CasesChild) {
+    if (!std::getenv("KILN_POP_TO_ROOT_CHILD")) {
+        GTEST_SKIP() << "run by DirectorPopToRootTest.EachSceneHearsEachOfItsEventsOnce";
+    }
+    struct Case {
+        const char* name;
+        bool xRunning;       // X pushed and running before the call, else pushed just before it
+        bool lCleanupPops;   // L's cleanup pops (a script's "cleanup" handler)
+        size_t stackAfter;   // right after the call
+        Log expected;        // from the call on, through the next two frames
+        bool ends;           // a handler's pop took the root: the director ended
+    };
+    const Case cases[] = {
+        // L runs: the switch exits and cleans it up; the pop cleans up only X,
+        // which was never entered.
+        {"pushed", false, false, 1,
+         {"X:cleanup", "L:onExitTransitionDidStart", "L:onExit", "L:cleanup", "R:onEnter",
+          "R:onEnterTransitionDidFinish"},
+         false},
+        // L's cleanup comes with the switch, when R is alone on the stack.
+        {"pushed, L's cleanup pops", false, true, 1,
+         {"X:cleanup", "L:onExitTransitionDidStart", "L:onExit", "L:cleanup"}, true},
+        {"covered", true, false, 1,
+         {"L:cleanup", "X:onExitTransitionDidStart", "X:onExit", "X:cleanup", "R:onEnter",
+          "R:onEnterTransitionDidFinish"},
+         false},
+        // The pop from L's cleanup finds R alone on the stack; X, still the
+        // running scene, exits at the purge.
+        {"covered, L's cleanup pops", true, true, 0, {"L:cleanup", "X:onExit", "X:cleanup"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log log;
+        test::DirectorTestEnv env;
+        Director* director = env.director();
+        RecordingScene* r = RecordingScene::create(&log, "R");
+        RecordingScene* l = RecordingScene::create(&log, "L");
+        RecordingScene* x = RecordingScene::create(&log, "X");
+        for (Scene* scene : {r, l, x}) {
+            scene->retain();
+        }
+        director->runWithScene(r);
+        env.step();
+        director->pushScene(l);
+        env.step();
+        if (c.xRunning) {
+            director->pushScene(x);
+            env.step();
+        }
+        if (c.lCleanupPops) {
+            l->onCall = [director](const std::string& call) {
+                if (call == "cleanup") {
+                    director->popScene();
+                }
+            };
+        }
+        log.clear();
+
+        if (!c.xRunning) {
+            director->pushScene(x);
+        }
+        director->popToRootScene();
+        EXPECT_EQ(director->getSceneStackSize(), c.stackAfter);
+        env.step();
+        env.step();
+        EXPECT_EQ(log, c.expected);
+        if (!c.ends) {
+            EXPECT_EQ(director->getRunningScene(), r);
+            EXPECT_TRUE(r->isRunning());
+        } else {
+            EXPECT_EQ(Director::peekInstance(), nullptr);
+            for (Scene* scene : {r, l, x}) {
+                EXPECT_EQ(scene->getReferenceCount(), 1u) << "the director let go of every scene once";
+            }
+        }
+        l->onCall = nullptr;
+        for (Scene* scene : {r, l, x}) {
+            scene->release();
+        }
+    }
+}
+
+TEST(DirectorPopToRootTest, EachSceneHearsEachOfItsEventsOnce) {
+    test::ChildTestEnd end = test::runTestInChild("DirectorPopToRootTest.CasesChild", "KILN_POP_TO_ROOT_CHILD", 60);
+    EXPECT_EQ(end, test::ChildTestEnd::Passed) << "see the child's output above";
 }
 
 TEST_F(DirectorTest, PoppingTheLastSceneEndsTheDirectorAtTheNextLoop) {
@@ -274,20 +379,22 @@ TEST_F(DirectorTest, TransitionScenesManageTheirOwnNotifications) {
     env.step();
     log.clear();
 
-    RecordingScene* t = RecordingScene::make<FakeTransition>(&log, "T");
+    RecordingScene* b = RecordingScene::create(&log, "B");
+    b->retain();
+    FakeTransition* t = RecordingScene::make<FakeTransition>(&log, "T");
+    t->in = b;
     director->replaceScene(t);
     env.step();
-    EXPECT_EQ(log, (Log{"T:onEnter", "T:onEnterTransitionDidFinish"}))
+    EXPECT_EQ(log, (Log{"T:onEnter", "B:onEnter", "T:onEnterTransitionDidFinish"}))
         << "switching to a transition calls nothing on A";
 
     log.clear();
-    RecordingScene* b = RecordingScene::create(&log, "B");
     director->replaceScene(b);
     env.step();
     EXPECT_EQ(director->getRunningScene(), b);
     EXPECT_EQ(log, (Log{"T:onExitTransitionDidStart", "T:onExit", "T:cleanup"}))
-        << "coming from a transition, B is not entered by the director";
-    Director::hooks().isTransitionScene = nullptr;
+        << "B, entered by the transition, is not entered again by the director";
+    b->release();
 }
 
 TEST_F(DirectorTest, FrameDispatchesItsEventsInOrderAndPauseStopsUpdates) {
@@ -538,6 +645,7 @@ void recordConsolePort() {
 }
 
 TEST(DirectorPurgeTest, TheConsoleStopsWithTheWorkersBeforeTheScenesGo) {
+    test::DirectorHooksGuard hooks;
     Console::installDirectorHooks();
     test::DirectorTestEnv env;
     Director* director = env.director();
@@ -552,8 +660,6 @@ TEST(DirectorPurgeTest, TheConsoleStopsWithTheWorkersBeforeTheScenesGo) {
     env.step();
     s_watchedConsole = nullptr;
     EXPECT_EQ(s_portAtStop, -1) << "its server thread was joined before the other workers stopped";
-    Director::hooks().createConsole = nullptr;
-    Director::hooks().destroyConsole = nullptr;
 }
 
 TEST(DirectorWithoutViewTest, VisibleSizeIsZeroAndEventsAreOff) {

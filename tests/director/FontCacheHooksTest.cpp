@@ -10,6 +10,7 @@
 #include "director/StatsDisplay.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
+#include "support/DirectorHooksGuard.h"
 #include "support/DirectorTestEnv.h"
 #include "support/SpriteFixtures.h"
 #include "support/TextFixtures.h"
@@ -25,6 +26,7 @@ int s_earlier = 0;
 void earlierPurge(Director*) { ++s_earlier; }
 
 TEST(FontCacheHooksTest, TheDirectorsPurgesReachTheFontCaches) {
+    test::DirectorHooksGuard hooks;
     test::TempFolder folder;
     test::writeText(folder.file("f.fnt"), test::fntText(test::cellFont(u"a")));
     {
@@ -64,12 +66,11 @@ TEST(FontCacheHooksTest, TheDirectorsPurgesReachTheFontCaches) {
     EXPECT_FALSE(FontFreeType::isFreeTypeInitialized());
     FontCacheHooks::uninstall();
     EXPECT_EQ(Director::hooks().purgeCachedData, &earlierPurge);
-    Director::hooks().purgeCachedData = nullptr;
-    Director::hooks().purgeDirector = nullptr;
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 TEST(FontCacheHooksTest, StatisticsStillShow) {
+    test::DirectorHooksGuard hooks;
     StatsDisplay::install();
     FontCacheHooks::install();
     test::DirectorTestEnv env;

@@ -6,6 +6,7 @@
 #include "scene/AnimationCache.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
+#include "support/DirectorHooksGuard.h"
 #include "support/SpriteFixtures.h"
 
 namespace kiln {
@@ -18,19 +19,13 @@ void earlierPurge(Director*) { ++s_earlierPurges; }
 class SpriteCacheHooksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = Director::hooks();
         Director::hooks().purgeCachedData = &earlierPurge;
         Director::hooks().purgeDirector = &earlierPurge;
         s_earlierPurges = 0;
     }
-    void TearDown() override {
-        SpriteCacheHooks::uninstall();
-        Director::hooks() = saved;
-    }
-
+    test::DirectorHooksGuard hooks;
     test::SpriteSceneEnv sceneEnv;
     Director* director = Director::getInstance();
-    Director::Hooks saved;
 };
 
 TEST_F(SpriteCacheHooksTest, DirectorPurgesReachTheCaches) {

@@ -12,6 +12,7 @@
 #include "renderer/TextureCache.h"
 #include "scene/LayerColor.h"
 #include "scene/Scene.h"
+#include "support/DirectorHooksGuard.h"
 #include "support/DirectorTestEnv.h"
 #include "support/GLTestContext.h"
 #include "support/LogCapture.h"
@@ -21,6 +22,7 @@ namespace kiln {
 namespace {
 
 struct StatsDisplayTest : ::testing::Test {
+    test::DirectorHooksGuard hooks;
     void SetUp() override {
         StatsDisplay::install();
         env = std::make_unique<test::DirectorTestEnv>();

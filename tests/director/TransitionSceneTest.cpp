@@ -117,6 +117,95 @@ TEST_F(TransitionSceneTest, EveryTransitionHandsOverWithTheSceneLifeCycle) {
     }
 }
 
+// A switch asked for while a transition from A to B runs, other than the
+// transition's own hand-over: the scene asked for last runs, entered once; A and
+// B each exit once, cleaned up unless the stack still holds them; and no
+// transition overtaken on the way hands over later.
+TEST_F(TransitionSceneTest, ASwitchDuringATransitionRunsTheSceneAskedForLast) {
+    enum class Start { Push, Replace };
+    struct Case {
+        const char* name;
+        Start start;
+        // Called mid-fade, or, when fromBsEnterFinish, from B's own
+        // "enterTransitionFinish" at the hand-over (a splash scene).
+        bool fromBsEnterFinish;
+        std::function<void(Director*, Scene* c)> interrupt;
+        int runs;  // 0: A, 2: C
+        Log expected;
+    };
+    const Case cases[] = {
+        {"pop during a pushed fade (a back key)", Start::Push, false, [](Director* d, Scene*) { d->popScene(); }, 0,
+         {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onExit", "B:cleanup", "A:onEnter",
+          "A:onEnterTransitionDidFinish"}},
+        {"pop to root during a pushed fade", Start::Push, false, [](Director* d, Scene*) { d->popToRootScene(); },
+         0,
+         {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onExit", "B:cleanup", "A:onEnter",
+          "A:onEnterTransitionDidFinish"}},
+        {"replace during a fade", Start::Replace, false, [](Director* d, Scene* c) { d->replaceScene(c); }, 2,
+         {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onExit", "A:cleanup", "B:cleanup", "C:onEnter",
+          "C:onEnterTransitionDidFinish"}},
+        {"replace from the in scene's enterTransitionFinish", Start::Replace, true,
+         [](Director* d, Scene* c) { d->replaceScene(c); }, 2,
+         {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onEnterTransitionDidFinish", "B:onExit",
+          "B:cleanup", "A:cleanup", "C:onEnter", "C:onEnterTransitionDidFinish"}},
+        // The first fade keeps playing inside the second, as its out scene, and
+        // leaves with it.
+        {"a second fade during the first", Start::Replace, false,
+         [](Director* d, Scene* c) { d->replaceScene(TransitionFade::create(0.5f, c)); }, 2,
+         {"A:onExitTransitionDidStart", "B:onEnter", "C:onEnter", "A:onExit", "B:onExit",
+          "C:onEnterTransitionDidFinish", "A:cleanup", "B:cleanup"}},
+        {"a second fade from the in scene's enterTransitionFinish", Start::Replace, true,
+         [](Director* d, Scene* c) { d->replaceScene(TransitionFade::create(0.5f, c)); }, 2,
+         {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onEnterTransitionDidFinish", "B:onExit",
+          "B:cleanup", "A:cleanup", "C:onEnter", "C:onEnterTransitionDidFinish"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingScene* scenes[] = {runFreshScene(), RecordingScene::create(&log, "B"),
+                                    RecordingScene::create(&log, "C")};
+        for (RecordingScene* scene : scenes) {
+            scene->retain();
+        }
+        if (c.fromBsEnterFinish) {
+            scenes[1]->onCall = [this, &c, &scenes](const std::string& call) {
+                if (call == "onEnterTransitionDidFinish") {
+                    c.interrupt(director, scenes[2]);
+                }
+            };
+        }
+        TransitionScene* fade = TransitionFade::create(1.0f, scenes[1]);
+        if (c.start == Start::Push) {
+            director->pushScene(fade);
+        } else {
+            director->replaceScene(fade);
+        }
+        env.step(kDt);
+        env.step(kDt);
+        ASSERT_EQ(director->getRunningScene(), fade);
+        if (!c.fromBsEnterFinish) {
+            c.interrupt(director, scenes[2]);
+        }
+        // Long enough for every transition started to end.
+        for (int frame = 0; frame < 40; ++frame) {
+            env.step(kDt);
+        }
+        RecordingScene* runs = scenes[c.runs];
+        EXPECT_EQ(director->getRunningScene(), runs);
+        EXPECT_TRUE(runs->isRunning());
+        EXPECT_EQ(log, c.expected);
+        EXPECT_TRUE(touchDelivered()) << "no transition left the events off";
+        scenes[1]->onCall = nullptr;
+        for (RecordingScene* scene : scenes) {
+            scene->release();
+        }
+        // The next case starts from a plain scene.
+        director->popToRootScene();
+        director->replaceScene(Scene::create());
+        env.step(kDt);
+        log.clear();
+    }
+}
+
 TEST_F(TransitionSceneTest, PlainTransitionWaitsForFinish) {
     RecordingScene* a = runFreshScene();
     a->retain();  // the transition's end frees it otherwise

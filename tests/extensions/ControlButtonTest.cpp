@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "ExtensionTestSupport.h"
 #include "extensions/ControlButton.h"
 #include "text/Label.h"
@@ -90,6 +93,73 @@ TEST_F(ControlButtonTest, PerStateEntriesFallBackToNormal) {
     EXPECT_EQ(button->getTitleTTFForState(State::DISABLED), "DejaVu Sans");
     button->setTitleTTFSizeForState(30, State::DISABLED);
     EXPECT_FLOAT_EQ(button->getTitleTTFSizeForState(State::DISABLED), 30);
+}
+
+// A title label or background the tree refuses (the button itself, the
+// sprite holding the button, one another node holds) is not kept: the layout
+// hid, moved and resized it with the button's title.
+TEST_F(ControlButtonTest, ATitleOrBackgroundTheTreeRefusesIsNotKept) {
+    enum class Given { Itself, Holder, HeldElsewhere };
+    struct Case {
+        const char* who;
+        Given given;
+        std::function<void(ControlButton*, Node*)> set;
+        std::function<Node*(ControlButton*)> get;
+    };
+    auto titleFor = [](ControlButton* b, Node* n) { b->setTitleLabelForState(n, State::NORMAL); };
+    auto titleIs = [](ControlButton* b) { return b->getTitleLabelForState(State::NORMAL); };
+    auto backgroundFor = [](ControlButton* b, Node* n) {
+        b->setBackgroundSpriteForState(static_cast<ui::Scale9Sprite*>(n), State::NORMAL);
+    };
+    auto backgroundIs = [](ControlButton* b) -> Node* { return b->getBackgroundSpriteForState(State::NORMAL); };
+    auto title = [](ControlButton* b, Node* n) { b->setTitleLabel(n); };
+    auto shownTitle = [](ControlButton* b) { return b->getTitleLabel(); };
+    auto background = [](ControlButton* b, Node* n) { b->setBackgroundSprite(static_cast<ui::Scale9Sprite*>(n)); };
+    auto shownBackground = [](ControlButton* b) -> Node* { return b->getBackgroundSprite(); };
+    const Case cases[] = {
+        {"ControlButton::setTitleLabelForState", Given::Itself, titleFor, titleIs},
+        {"ControlButton::setTitleLabelForState", Given::Holder, titleFor, titleIs},
+        {"ControlButton::setTitleLabelForState", Given::HeldElsewhere, titleFor, titleIs},
+        {"ControlButton::setBackgroundSpriteForState", Given::Holder, backgroundFor, backgroundIs},
+        {"ControlButton::setBackgroundSpriteForState", Given::HeldElsewhere, backgroundFor, backgroundIs},
+        {"ControlButton::setTitleLabel", Given::Itself, title, shownTitle},
+        {"ControlButton::setTitleLabel", Given::Holder, title, shownTitle},
+        {"ControlButton::setBackgroundSprite", Given::Holder, background, shownBackground},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.who) + ", given " +
+                     (c.given == Given::Itself ? "the button" : c.given == Given::Holder ? "its holder" : "a held one"));
+        auto* holder = ui::Scale9Sprite::create();
+        holder->setContentSize(Size(300, 200));
+        holder->setPosition(Vec2(480, 320));
+        scene->addChild(holder);
+        ControlButton* button = ControlButton::create("Play", "DejaVu Sans", 20);
+        holder->addChild(button);
+        Node* other = Node::create();
+        auto* held = ui::Scale9Sprite::create();
+        held->setPosition(Vec2(7, 9));
+        other->addChild(held);
+        Node* given = c.given == Given::Itself ? static_cast<Node*>(button)
+                      : c.given == Given::Holder ? static_cast<Node*>(holder)
+                                                 : static_cast<Node*>(held);
+        Node* before = c.get(button);
+        {
+            LogCapture logs;
+            c.set(button, given);
+            EXPECT_TRUE(logs.contains(std::string(c.who) + ":"));
+        }
+        button->setTitleForState("Stop", State::NORMAL);
+        button->setEnabled(false);
+        button->setEnabled(true);
+        EXPECT_EQ(c.get(button), before);
+        EXPECT_TRUE(holder->isVisible());
+        EXPECT_EQ(holder->getPosition(), Vec2(480, 320));
+        EXPECT_EQ(holder->getContentSize(), Size(300, 200));
+        EXPECT_EQ(held->getParent(), other);
+        EXPECT_EQ(held->getPosition(), Vec2(7, 9));
+        frame();
+        holder->removeFromParent();
+    }
 }
 
 TEST_F(ControlButtonTest, TouchesSendTheirEventsAndZoom) {

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MenuTestSupport.h"
@@ -15,6 +17,7 @@
 #include "menus/MenuItemToggle.h"
 #include "platform/Image.h"
 #include "scene/Sprite.h"
+#include "support/LogCapture.h"
 #include "text/LabelProtocol.h"
 
 namespace kiln {
@@ -172,6 +175,79 @@ TEST_F(MenuItemTest, SpriteItemShowsTheLookOfItsState) {
     touch(&GLView::handleTouchesEnd, 1, 480, 320);
     EXPECT_EQ(looks(), (std::vector<bool>{true, false, false}));
     EXPECT_EQ(callbacks, 1);
+}
+
+// An image or label the tree refuses (the item itself, the menu above it, a
+// node another parent holds, another image of the item) is not kept: the item
+// goes on showing what it had, and a line names the setter. Kept unheld, it
+// was used after its parent freed it, or hidden and moved with the item.
+TEST_F(MenuItemTest, AnImageTheTreeRefusesIsNotKept) {
+    struct Setter {
+        const char* who;
+        std::function<void(MenuItem*, Node*)> set;
+        std::function<Node*(MenuItem*)> get;
+    };
+    const Setter setters[] = {
+        {"MenuItemSprite::setNormalImage",
+         [](MenuItem* item, Node* node) { static_cast<MenuItemSprite*>(item)->setNormalImage(node); },
+         [](MenuItem* item) { return static_cast<MenuItemSprite*>(item)->getNormalImage(); }},
+        {"MenuItemSprite::setSelectedImage",
+         [](MenuItem* item, Node* node) { static_cast<MenuItemSprite*>(item)->setSelectedImage(node); },
+         [](MenuItem* item) { return static_cast<MenuItemSprite*>(item)->getSelectedImage(); }},
+        {"MenuItemSprite::setDisabledImage",
+         [](MenuItem* item, Node* node) { static_cast<MenuItemSprite*>(item)->setDisabledImage(node); },
+         [](MenuItem* item) { return static_cast<MenuItemSprite*>(item)->getDisabledImage(); }},
+        {"MenuItemLabel::setLabel",
+         [](MenuItem* item, Node* node) { static_cast<MenuItemLabel*>(item)->setLabel(node); },
+         [](MenuItem* item) { return static_cast<MenuItemLabel*>(item)->getLabel(); }},
+    };
+    enum class Given { Itself, Menu, HeldElsewhere, OwnPart };
+    const std::pair<const char*, Given> cases[] = {
+        {"the item itself", Given::Itself},
+        {"the menu holding the item", Given::Menu},
+        {"a node another parent holds", Given::HeldElsewhere},
+        {"another part of the item", Given::OwnPart},
+    };
+    for (const Setter& setter : setters) {
+        for (const auto& [name, given] : cases) {
+            SCOPED_TRACE(std::string(setter.who) + ", " + name);
+            const bool labelItem = std::string(setter.who).rfind("MenuItemLabel", 0) == 0;
+            MenuItem* item = labelItem ? static_cast<MenuItem*>(MenuItemLabel::create(FakeLabel::create("go")))
+                                       : MenuItemSprite::create(boxNode(80, 30), boxNode(80, 30), boxNode(80, 30));
+            Menu* menu = show(item);
+            item->retain();
+            menu->retain();
+            Node* other = Node::create();
+            Node* held = boxNode(10, 10);
+            other->addChild(held);
+            Node* part = boxNode(5, 5);
+            item->addChild(part);
+            Node* node = given == Given::Itself ? item
+                         : given == Given::Menu ? menu
+                         : given == Given::HeldElsewhere ? held
+                                                         : part;
+            Node* before = setter.get(item);
+            {
+                test::LogCapture log;
+                setter.set(item, node);
+                EXPECT_TRUE(log.contains(std::string(setter.who) + ":"));
+            }
+            EXPECT_EQ(setter.get(item), before);
+            EXPECT_EQ(before->getParent(), item);
+            EXPECT_EQ(menu->getParent(), scene);
+            EXPECT_EQ(held->getParent(), other);
+            // Its holder lets go of it: the item still shows and answers.
+            node->retain();
+            node->removeFromParent();
+            node->release();
+            item->selected();
+            item->unselected();
+            frame();
+            menu->removeFromParent();
+            menu->release();
+            item->release();
+        }
+    }
 }
 
 class MenuItemImageTest : public MenuItemTest {

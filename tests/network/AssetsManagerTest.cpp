@@ -1,4 +1,9 @@
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -574,6 +579,136 @@ TEST_F(AssetsManagerTest, ASwitchRecordThatCannotBeReadIsFinishedUndoneOrFallsBa
         EXPECT_EQ(_manager->getVersion(), "3\n");
         EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a3");
     }
+}
+
+// A storage folder whose files cannot be removed (its folders read-only, as on
+// a remounted disk) under a switch record that cannot be followed: what the
+// updater logs is what it did, and the game reads no mix of two versions.
+// When the folder's parent can be written, the folder is set aside whole and
+// an empty one takes its place (a later start removes what was set aside);
+// otherwise the folder stays out of the search paths and takes no update.
+// Each case runs in a child process that, under root (which folder modes do
+// not stop), gives up root for an unprivileged user first.
+TEST_F(AssetsManagerTest, AStorageFolderThatCannotBeEmptiedIsSetAsideOrLeftOut) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (bool parentWritable : {true, false}) {
+        SCOPED_TRACE(parentWritable ? "its parent can be written" : "its parent is read-only too");
+        EXPECT_EXIT(
+            {
+                if (::geteuid() == 0) {
+                    std::error_code ignored;
+                    for (auto it = std::filesystem::recursive_directory_iterator(_tmp.path, ignored);
+                         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+                        (void)::lchown(it->path().c_str(), 65534, 65534);
+                    }
+                    (void)::chown(_tmp.path.c_str(), 65534, 65534);
+                    if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                        std::_Exit(2);
+                    }
+                }
+                std::vector<std::string> wrong;
+                auto expect = [&](bool ok, const char* what) {
+                    if (!ok) {
+                        wrong.push_back(what);
+                    }
+                };
+                // Version 1 installed; a garbage record; the new a.txt moved in, c.txt still staged.
+                UserDefault::getInstance()->setStringForKey("current-version-code", "1\n");
+                writeWholeFile(_storage + "a.txt", "a2");
+                writeWholeFile(_storage + "b.txt", "b1");
+                writeWholeFile(_storage + ".kiln-package-staging/c/c.txt", "c2");
+                writeWholeFile(_storage + ".kiln-package-switch", "garbage");
+                const std::string parent = _tmp.path + "/storage-parent/";
+                std::filesystem::create_directories(parent);
+                std::filesystem::rename(_storage, parent + "storage");
+                _storage = parent + "storage/";
+                const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec;
+                for (auto& entry : std::filesystem::recursive_directory_iterator(_storage)) {
+                    if (entry.is_directory()) {
+                        std::filesystem::permissions(entry.path(), readOnly);
+                    }
+                }
+                std::filesystem::permissions(_storage, readOnly);
+                if (!parentWritable) {
+                    std::filesystem::permissions(parent, readOnly);
+                }
+                FileUtils::getInstance()->setSearchPaths({_storage});
+
+                LogCapture log;
+                make();
+                expect(_manager->getVersion().empty(), "version 1 is not forgotten");
+                expect(!log.contains("emptied the storage folder"), "logs an emptied folder");
+                const bool mixed = fileExists(_storage + "a.txt") || fileExists(_storage + "b.txt");
+                const std::string aside = parent + "storage.kiln-set-aside-1";
+                if (parentWritable) {
+                    expect(!mixed && std::filesystem::is_empty(_storage), "the storage folder is not empty");
+                    expect(readWholeFile(aside + "/b.txt") == "b1", "nothing set aside");
+                    expect(log.contains("set aside as " + aside), "the setting aside is not told");
+                    // Once it can be, what was set aside goes at the next start.
+                    std::error_code ignored;
+                    std::filesystem::permissions(aside, std::filesystem::perms::owner_all, ignored);
+                    for (auto it = std::filesystem::recursive_directory_iterator(aside, ignored);
+                         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+                        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, ignored);
+                    }
+                    make();
+                    expect(!fileExists(aside), "what was set aside stays");
+                } else {
+                    expect(countInSearchPaths(_storage) == 0, "the mixed folder is searched");
+                    expect(log.contains("cannot be emptied"), "the folder left as it is is not told");
+                    _recorder.events.clear();
+                    _manager->update();
+                    expect(pumpUntil([&] { return _recorder.ended() && !_manager->isDownloading(); }),
+                           "the update does not end");
+                    expect(_recorder.events == std::vector<std::string>{"error:0"}, "an update goes into it");
+                    std::filesystem::permissions(parent, std::filesystem::perms::owner_all);
+                }
+                for (const std::string& w : wrong) {
+                    std::fprintf(stderr, "%s\n", w.c_str());
+                }
+                KILN_SAFE_RELEASE_NULL(_manager);
+                std::_Exit(wrong.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// Two updaters of one storage folder, started together: one installs the
+// new version, the other leaves the folder alone and says so (the package
+// file cannot be had), rather than failing on the package file the first
+// one renamed with a network error and an empty reason.
+TEST_F(AssetsManagerTest, TwoUpdatersOfOneStorageFolderTakeTurns) {
+    std::string package = offer("2", {{"a.txt", "a2"}, {"b.txt", "b2"}});
+    offerInEighths(package, 30);
+    make();
+    Recorder second;
+    std::string packageUrl = _server.url("/package.zip");
+    std::string versionUrl = _server.url("/version");
+    auto* other = new AssetsManager(packageUrl.c_str(), versionUrl.c_str(), _storage.c_str());
+    other->setDelegate(&second);
+    LogCapture log;
+    _manager->update();
+    other->update();
+    ASSERT_TRUE(pumpUntil([&] {
+        return _recorder.ended() && second.ended() && !_manager->isDownloading() && !other->isDownloading();
+    }));
+    std::vector<std::string> both = {_recorder.events.back(), second.events.back()};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(both, (std::vector<std::string>{"error:0", "success"}));
+    EXPECT_TRUE(log.contains("is being updated by another updater"));
+    EXPECT_FALSE(log.contains("cannot download"));
+    EXPECT_EQ(readWholeFile(_storage + "a.txt"), "a2");
+    EXPECT_EQ(readWholeFile(_storage + "b.txt"), "b2");
+    EXPECT_EQ(_manager->getVersion(), "2\n");
+
+    // Its turn now: there is nothing left to do.
+    Recorder& late = _recorder.events.back() == "success" ? second : _recorder;
+    AssetsManager* lateOne = &late == &second ? other : _manager;
+    late.events.clear();
+    lateOne->update();
+    ASSERT_TRUE(pumpUntil([&] { return late.ended() && !lateOne->isDownloading(); }));
+    EXPECT_EQ(late.events, std::vector<std::string>{"error:2"});
+    other->release();
 }
 
 // Runs in a child process that the kill tests start: one package update into

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "PhysicsFixture.h"
 #include "physics/PhysicsJoints.h"
@@ -118,6 +121,48 @@ TEST_F(PhysicsBodyTest, ABodyRestsWithTheBodiesItsJointsReach) {
             std::exit(grouped && alone && woken ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A jointed partner that is out of the simulation (disabled, or gone from the
+// world) in the frame the body is put to rest is not gathered into its rest:
+// the library would reach into a space it is not in. Run in a child process,
+// which gathering it would kill.
+TEST_F(PhysicsBodyTest, ABodyRestsApartFromAPartnerOutOfTheSimulation) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        std::function<void(PhysicsBody* partner)> takeOut;
+        std::function<void(PhysicsBody* partner)> bringBack;
+    };
+    const std::vector<Case> cases = {
+        {"disabled", [](PhysicsBody* p) { p->setEnable(false); }, [](PhysicsBody* p) { p->setEnable(true); }},
+        {"fixed", [](PhysicsBody* p) { p->setDynamic(false); }, [](PhysicsBody* p) { p->setDynamic(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                world->setGravity(Vec2::ZERO);
+                PhysicsBody* body = PhysicsBody::createCircle(5);
+                PhysicsBody* partner = PhysicsBody::createCircle(5);
+                addBodyNode(body, Vec2(100, 100));
+                addBodyNode(partner, Vec2(130, 100));
+                world->addJoint(PhysicsJointPin::construct(body, partner, Vec2(115, 100)));
+                updates(3);
+                c.takeOut(partner);
+                body->setResting(true);
+                updates(5);
+                const bool rests = body->isResting() && !partner->isResting();
+                // Back in the simulation, the joint acts again and the body wakes with it.
+                c.bringBack(partner);
+                partner->setVelocity(Vec2(0, 100));
+                updates(30);
+                const bool acts = !body->isResting() && body->getPosition().distance(partner->getPosition()) < 31;
+                std::fprintf(stderr, "rests %d acts %d\n", rests, acts);
+                std::_Exit(rests && acts ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // Scripts can pass anything; the library ends the process on a body whose

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "PhysicsFixture.h"
+#include "support/LogCapture.h"
 #include "physics/PhysicsContact.h"
 #include "physics/PhysicsJoints.h"
 #include "physics/PhysicsShapeCircle.h"
@@ -399,6 +401,106 @@ TEST_F(PhysicsWorldTest, AJointWaitsWhileABodyItJoinsIsOutOfTheSimulation) {
     updates(60);
     EXPECT_FALSE(held());
     EXPECT_NEAR(ball->getPosition().distance(Vec2(100, 200)), 100, 0.5f);
+}
+
+// A static body of a second world, pinned by a joint of this one, starts
+// moving while a body of the second world rests. The second world's library
+// space would group the body with this world's through the joint, and one of
+// the two ended the process at its next step ("Dangling root pointer"). The
+// joint waits instead, whichever world steps first. Each order runs in a
+// child process.
+TEST_F(PhysicsWorldTest, AStaticBodyOfAnotherWorldThatStartsMovingTakesNoJointOfThisWorldAlong) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (bool otherFirst : {true, false}) {
+        SCOPED_TRACE(otherFirst ? "the other world steps first" : "this world steps first");
+        EXPECT_EXIT(
+            {
+                Scene* other = Scene::createWithPhysics();
+                other->retain();
+                PhysicsBody* a = PhysicsBody::createCircle(10);
+                PhysicsBody* b = PhysicsBody::createCircle(10);
+                PhysicsBody* resting = PhysicsBody::createCircle(10);
+                addBodyNode(a, Vec2(100, 100));
+                b->setDynamic(false);
+                addBodyNode(b, Vec2(130, 100), other);
+                addBodyNode(resting, Vec2(300, 100), other);
+                resting->setResting(true);
+                PhysicsJoint* pin = PhysicsJointPin::construct(a, b, Vec2(115, 100));
+                world->addJoint(pin);
+                auto frames = [&](int count) {
+                    for (int i = 0; i < count; ++i) {
+                        (otherFirst ? other : scene)->update(1.0f / 60);
+                        (otherFirst ? scene : other)->update(1.0f / 60);
+                    }
+                };
+                frames(3);
+                b->setDynamic(true);
+                frames(30);
+                const bool held = world->getInfo()->isHeld(pin->getInfo()->getConstraints()[0]);
+                other->release();
+                std::_Exit(held ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// A body whose motion grows past what the simulation can hold (a spring too
+// stiff for the step, a velocity past single precision) is stopped, disabled
+// and logged, before the library ends the process on its state ("Body's
+// velocity is invalid") or the nodes get infinite positions; the other bodies
+// go on. Each case runs in a child process.
+TEST_F(PhysicsWorldTest, ABodyTheSimulationCannotHoldLeavesItAndTheGameGoesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        std::function<void(PhysicsWorld* world, PhysicsBody* a, PhysicsBody* b)> set;
+    };
+    const std::vector<Case> cases = {
+        {"a stiff spring",
+         [](PhysicsWorld* w, PhysicsBody* a, PhysicsBody* b) {
+             w->addJoint(PhysicsJointSpring::construct(a, b, Vec2(), Vec2(), 1e7f, 1));
+             b->setVelocity(Vec2(200, 0));
+         }},
+        {"a stiff spring, four substeps",
+         [](PhysicsWorld* w, PhysicsBody* a, PhysicsBody* b) {
+             w->setSubsteps(4);
+             w->addJoint(PhysicsJointSpring::construct(a, b, Vec2(), Vec2(), 1e8f, 1));
+             b->setVelocity(Vec2(200, 0));
+         }},
+        {"a stiff rotary spring",
+         [](PhysicsWorld* w, PhysicsBody* a, PhysicsBody* b) {
+             w->addJoint(PhysicsJointRotarySpring::construct(a, b, 1e10f, 1));
+             b->setAngularVelocity(5);
+         }},
+        {"a velocity past single precision",
+         [](PhysicsWorld*, PhysicsBody*, PhysicsBody* b) { b->setVelocity(Vec2(3e38f, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                test::LogCapture log;
+                world->setGravity(Vec2::ZERO);
+                PhysicsBody* a = PhysicsBody::createBox(Size(20, 20));
+                PhysicsBody* b = PhysicsBody::createBox(Size(20, 20));
+                PhysicsBody* bystander = PhysicsBody::createCircle(5);
+                addBodyNode(a, Vec2(100, 100));
+                Node* node = addBodyNode(b, Vec2(200, 100));
+                addBodyNode(bystander, Vec2(500, 500));
+                bystander->setVelocity(Vec2(10, 0));
+                c.set(world, a, b);
+                updates(120);
+                const Vec2 at = node->getPosition();
+                const bool out = !b->isEnabled() && b->getVelocity() == Vec2::ZERO &&
+                                 b->getAngularVelocity() == 0 && std::isfinite(at.x) && std::isfinite(at.y) &&
+                                 std::isfinite(node->getRotation());
+                const bool goesOn = bystander->isEnabled() && bystander->getPosition().x > 515;
+                const bool told = log.contains("a body leaves the simulation");
+                std::fprintf(stderr, "out %d goes on %d told %d\n", out, goesOn, told);
+                std::_Exit(out && goesOn && told ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

@@ -425,6 +425,25 @@ TEST_P(RendererTest, UnknownQueuesAndExtraPopsAreRefused) {
     EXPECT_EQ(calls, 10);
 }
 
+// A draw handler may make a node with a group command, which takes a new
+// queue: the walk of the queue being drawn goes on over the same commands.
+TEST_P(RendererTest, QueuesMadeWhileDrawingLeaveTheQueueBeingDrawnInPlace) {
+    std::vector<std::string> events;
+    const int before = renderer->getRenderQueueCount();
+    renderer->addCommand(&custom(0, [&] {
+        for (int i = 0; i < 64; ++i) {
+            renderer->createRenderQueue();
+        }
+        events.push_back("made");
+    }));
+    for (int i = 0; i < 3; ++i) {
+        renderer->addCommand(&custom(0, [&events, i] { events.push_back("after " + std::to_string(i)); }));
+    }
+    renderer->render();
+    EXPECT_EQ(events, (std::vector<std::string>{"made", "after 0", "after 1", "after 2"}));
+    EXPECT_EQ(renderer->getRenderQueueCount(), before + 64);
+}
+
 // What an owner lets go while commands are queued or a frame is drawing
 // waits for the end of the frame: a command may still read it. Otherwise it
 // goes at once.

@@ -14,14 +14,18 @@
 #include "core/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "core/Geometry.h"
+#include "core/ScriptCallScope.h"
 #include "core/Scheduler.h"
 #include "director/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "renderer/TextureTestSupport.h"
 #include "support/GLTestContext.h"
+#include "support/TrackedRef.h"
 
 namespace kiln {
 namespace {
@@ -278,6 +282,42 @@ TEST_F(TextureCacheTest, RemovalByUseByTextureAndByShortName) {
     cache->addImage(red);
     cache->addImage(blue);
     cache->removeAllTextures();
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
+// Decoded images and textures never call a script, and no engine method holds
+// one it does not own across a script call: loaded and dropped inside one
+// script call (a level loader), they go at once rather than piling up until
+// the frame's end. What may send events still waits, and so does a texture
+// let go while draw commands that may bind it are queued, until the frame is
+// drawn.
+TEST_F(TextureCacheTest, ImagesAndTexturesDroppedInsideAScriptCallGoAtOnce) {
+    std::vector<std::string> destroyed;
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    CustomCommand queued;
+    {
+        ScriptCallScope handler;
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_NE(cache->addImage(red), nullptr);
+            cache->removeTextureForKey(red);
+        }
+        // Pixels kept by the cache's caller as an image: made, used, let go.
+        auto* image = new Image();
+        ASSERT_TRUE(image->initWithImageFile(blue));
+        image->release();
+        EXPECT_EQ(ScriptCallScope::pending(), 0u);
+
+        (new testing::TrackedRef(&destroyed, "sender"))->release();
+        queued.init(0);
+        renderer->addCommand(&queued);
+        ASSERT_NE(cache->addImage(blue), nullptr);
+        cache->removeTextureForKey(blue);
+        EXPECT_EQ(ScriptCallScope::pending(), 2u);
+    }
+    renderer->render();
+    EXPECT_TRUE(destroyed.empty());
+    EXPECT_EQ(ScriptCallScope::drain(), 2u);
+    EXPECT_EQ(destroyed, std::vector<std::string>{"sender"});
     EXPECT_EQ(cache->getTextureCount(), 0u);
 }
 

@@ -19,7 +19,7 @@ namespace {
 // A renderer that is never flushed: it only shows how many commands a node queued.
 class QueueProbe : public Renderer {
 public:
-    ssize_t queued() const { return _renderGroups[0].size(); }
+    ssize_t queued() const { return _renderGroups[0]->size(); }
 };
 
 ssize_t queuedBy(DrawNode* node) {

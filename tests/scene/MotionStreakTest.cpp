@@ -22,7 +22,7 @@ Texture2D* whiteTexture() {
 
 class QueueProbe : public Renderer {
 public:
-    ssize_t queued() const { return _renderGroups[0].size(); }
+    ssize_t queued() const { return _renderGroups[0]->size(); }
 };
 
 class MotionStreakTest : public test::SpecialNodeFixture {};

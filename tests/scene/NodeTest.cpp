@@ -669,10 +669,12 @@ TEST_F(NodeTest, LoopCasesChild) {
         Scene* scene;
         std::vector<Node*> all() const { return {a, b, c, x, s1, p, q, w, scene}; }
     };
-    const std::string addChild = "Node::addChild: the child is the node itself or one of its ancestors; refused";
-    const std::string setParent = "Node::setParent: the parent is the node itself or one of its descendants; refused";
-    const std::string addProtected =
-        "ProtectedNode::addProtectedChild: the child is the node itself or one of its ancestors; refused";
+    const std::string loop = ": a node cannot be linked below itself or one of its descendants; refused";
+    const std::string addChild = "Node::addChild" + loop;
+    const std::string setParent = "Node::setParent" + loop;
+    const std::string addProtected = "ProtectedNode::addProtectedChild" + loop;
+    // A parent that does not hold the node would be freed under it.
+    const std::string notHeld = "Node::setParent: the parent does not list the node as a child; refused";
     struct Case {
         const char* name;
         std::function<void(Tree&)> act;
@@ -715,12 +717,12 @@ TEST_F(NodeTest, LoopCasesChild) {
              t.q->release();
          },
          "", [](Tree& t) { return t.q->getParent() != nullptr && t.q->getParent() != t.p; }},
-        {"setParent a node of another tree", [](Tree& t) { t.x->setParent(t.c); }, "",
-         [](Tree& t) {
-             bool moved = t.x->getParent() == t.c;
-             t.x->setParent(nullptr);
-             return moved;
-         }},
+        {"setParent a node of another tree", [](Tree& t) { t.x->setParent(t.c); }, notHeld, nullptr},
+        {"setParent, with a parent, another node", [](Tree& t) { t.c->setParent(t.x); }, notHeld, nullptr},
+        {"setParent a node's own parent", [](Tree& t) { t.c->setParent(t.b); }, "",
+         [](Tree& t) { return t.c->getParent() == t.b && t.b->getChildren().contains(t.c); }},
+        {"setParent the widget holding it as a protected part", [](Tree& t) { t.q->setParent(t.p); }, "",
+         [](Tree& t) { return t.q->getParent() == t.p; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

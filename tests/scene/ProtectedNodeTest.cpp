@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,87 @@ TEST_F(ProtectedNodeTest, PartsEnterAndExitAfterTheWidgetItself) {
     EXPECT_EQ(events(), (std::vector<std::string>{"content:3", "widget:3", "part:3", "content:1", "widget:1",
                                                   "part:1", "widget:4", "content:4", "part:4"}));
     EXPECT_FALSE(widget->getProtectedChildren().at(0)->isRunning());
+}
+
+// Notes each life-cycle step it hears, and runs a hook after one of them.
+class StepProbe : public Node {
+public:
+    static StepProbe* create(const std::string& name, std::vector<std::string>* journal) {
+        auto* node = new StepProbe();
+        node->init();
+        node->setName(name);
+        node->_journal = journal;
+        node->autorelease();
+        return node;
+    }
+    void onEnter() override { Node::onEnter(); heard("enter"); }
+    void onEnterTransitionDidFinish() override { Node::onEnterTransitionDidFinish(); heard("entered"); }
+    void onExitTransitionDidStart() override { Node::onExitTransitionDidStart(); heard("exiting"); }
+    void onExit() override { Node::onExit(); heard("exit"); }
+    void cleanup() override { Node::cleanup(); heard("cleanup"); }
+
+    std::string hookStep;
+    std::function<void()> hook;
+
+private:
+    void heard(const std::string& step) {
+        _journal->push_back(getName() + ":" + step);
+        if (step == hookStep && hook) {
+            std::function<void()> once;
+            once.swap(hook);
+            once();
+        }
+    }
+    std::vector<std::string>* _journal = nullptr;
+};
+
+// The parts are walked as the children are: when one part's handler takes an
+// earlier one out, the later ones still hear that step, each once.
+TEST_F(ProtectedNodeTest, APartRemovingAnEarlierOneLeavesTheLaterOnesTheirStep) {
+    struct Case {
+        const char* step;
+        std::function<void(ProtectedNode*)> before;
+        std::function<void(ProtectedNode*)> run;
+        bool runningAfter;
+    };
+    const Case cases[] = {
+        {"enter", [](ProtectedNode*) {}, [](ProtectedNode* w) { w->onEnter(); }, true},
+        {"entered", [](ProtectedNode* w) { w->onEnter(); }, [](ProtectedNode* w) { w->onEnterTransitionDidFinish(); },
+         true},
+        {"exiting", [](ProtectedNode* w) { w->onEnter(); }, [](ProtectedNode* w) { w->onExitTransitionDidStart(); },
+         true},
+        {"exit", [](ProtectedNode* w) { w->onEnter(); }, [](ProtectedNode* w) { w->onExit(); }, false},
+        {"cleanup", [](ProtectedNode*) {}, [](ProtectedNode* w) { w->cleanup(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        ProtectedNode* widget = ProtectedNode::create();
+        StepProbe* a = StepProbe::create("a", &journal);
+        StepProbe* b = StepProbe::create("b", &journal);
+        StepProbe* third = StepProbe::create("c", &journal);
+        for (StepProbe* part : {a, b, third}) {
+            widget->addProtectedChild(part);
+        }
+        c.before(widget);
+        a->retain();
+        b->hookStep = c.step;
+        b->hook = [widget, a] { widget->removeProtectedChild(a, false); };
+        journal.clear();
+
+        c.run(widget);
+        EXPECT_EQ(a->getParent(), nullptr);
+        EXPECT_EQ(widget->getProtectedChildren().size(), 2);
+        const std::string heard = std::string("c:") + c.step;
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), heard), 1) << ::testing::PrintToString(journal);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), std::string("b:") + c.step), 1);
+        EXPECT_EQ(third->isRunning(), c.runningAfter);
+        EXPECT_EQ(a->isRunning(), false);
+        if (widget->isRunning()) {
+            widget->onExit();
+        }
+        EXPECT_FALSE(third->isRunning());
+        a->release();
+    }
 }
 
 TEST_F(ProtectedNodeTest, AnEngineOfTheSecondKindMayTakeOverTheEnterStep) {

@@ -199,7 +199,7 @@ TEST_F(SpriteBatchNodeTest, ABatchedSpriteTakesParentlessSpritesByTagOrName) {
         holder->addChild(owned);
         adder.add(parent, owned, 0);
         EXPECT_EQ(owned->getParent(), holder);
-        EXPECT_TRUE(logs.contains("Sprite::addChild: the child already has a parent"));
+        EXPECT_TRUE(logs.contains("Sprite::addChild: the node already has a parent; refused"));
         EXPECT_EQ(parent->getChildrenCount(), 1);
         drawFrame(batch);
         expectAtlasInSync(batch);

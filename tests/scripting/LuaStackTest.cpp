@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <functional>
 #include <string>
 
 extern "C" {
@@ -16,6 +17,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/host/tolua_fix.h"
 #include "scripting/lua-bindings/manual/host/xxtea.h"
 #include "support/LuaTestState.h"
+#include "support/TrackedRef.h"
 
 namespace kiln {
 namespace {
@@ -237,6 +239,71 @@ TEST_F(LuaStackTest, TheReportOfADeferredAssertIsAScriptCall) {
     EXPECT_TRUE(lua_toboolean(L, -1)) << "the traceback function ran outside a script call";
     lua_pop(L, 2);
     EXPECT_FALSE(ScriptCallScope::active());
+}
+
+// The collector runs finalizers whenever engine code allocates in the state:
+// while it pushes a handler's arguments or builds the table a GL node's draw
+// handler gets, and in a collection it asks for. Such
+// a finalizer is script code all the same: what it frees waits for the drain,
+// as what a handler frees does, since the engine code entering the state may
+// be walking it (the renderer walking the commands of the nodes it removes).
+TEST_F(LuaStackTest, FinalizersThatEngineCodeSetsOffFreeAsScriptCallsDo) {
+    lua_pushcfunction(L, [](lua_State* s) -> int {
+        lua_pushboolean(s, ScriptCallScope::active());
+        lua_setglobal(s, "freedInScriptCall");
+        static_cast<Ref*>(lua_touserdata(s, 1))->release();
+        return 0;
+    });
+    lua_setglobal(L, "let_go");
+    test::runLua(L, "collectgarbage('setpause', 0) collectgarbage('setstepmul', 400)");
+    // Each entry allocates afresh: the collector steps only as the state grows.
+    int serial = 0;
+    struct Case {
+        const char* entry;
+        std::function<void()> enter;
+    };
+    const Case cases[] = {
+        {"pushing arguments",
+         [&] {
+             for (int i = 0; i < 8; ++i) {
+                 stack->pushString(("argument " + std::to_string(++serial)).c_str());
+             }
+             stack->clean();
+         }},
+        {"building a draw table",
+         [&] {
+             lua_newtable(L);
+             for (int i = 0; i < 16; ++i) {
+                 stack->pushFloat(static_cast<float>(i));
+                 lua_rawseti(L, -2, i + 1);
+             }
+             stack->clean();
+         }},
+        {"a full collection", [&] { lua_gc(L, LUA_GCCOLLECT, 0); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> destroyed;
+        lua_pushlightuserdata(L, new testing::TrackedRef(&destroyed, "removed"));
+        lua_setglobal(L, "removed");
+        test::runLua(L, "freedInScriptCall = nil "
+                        "local proxy = newproxy(true) "
+                        "getmetatable(proxy).__gc = function() let_go(removed) end");
+        bool ran = false;
+        for (int round = 0; round < 10000 && !ran; ++round) {
+            c.enter();
+            lua_getglobal(L, "freedInScriptCall");
+            ran = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+        }
+        ASSERT_TRUE(ran) << c.entry << ": the finalizer never ran";
+        lua_getglobal(L, "freedInScriptCall");
+        EXPECT_TRUE(lua_toboolean(L, -1)) << c.entry << ": the finalizer ran outside a script call";
+        lua_pop(L, 1);
+        EXPECT_TRUE(destroyed.empty()) << c.entry << ": freed under the engine code that set it off";
+        EXPECT_EQ(ScriptCallScope::drain(), destroyed.empty() ? 1u : 0u) << c.entry;
+        EXPECT_EQ(destroyed, std::vector<std::string>{"removed"}) << c.entry;
+        EXPECT_FALSE(ScriptCallScope::active()) << c.entry;
+    }
 }
 
 } // namespace

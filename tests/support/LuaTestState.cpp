@@ -12,6 +12,7 @@ extern "C" {
 #include <tolua++.h>
 
 #include "core/Log.h"
+#include "core/ScriptCallScope.h"
 
 namespace kiln::test {
 
@@ -67,6 +68,13 @@ int traceback(lua_State* L) {
 } // namespace
 
 std::string runLuaFile(lua_State* L, const std::string& path) {
+    // A test file calls the bindings as the engine's own code would, outside
+    // any script call (what it lets go goes at once, and a frame it steps
+    // drains what handlers let go); the handlers it sets off are the script
+    // calls.
+    const ScriptCallScope::RunningProbe probe = ScriptCallScope::runningProbe();
+    void* host = ScriptCallScope::runningProbeHost();
+    ScriptCallScope::setRunningProbe(nullptr, nullptr);
     lua_pushcfunction(L, traceback);
     int handler = lua_gettop(L);
     std::string error;
@@ -74,6 +82,7 @@ std::string runLuaFile(lua_State* L, const std::string& path) {
         error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error without message)";
     }
     lua_settop(L, handler - 1);
+    ScriptCallScope::setRunningProbe(probe, host);
     return error;
 }
 

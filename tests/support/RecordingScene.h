@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,25 +27,40 @@ public:
     void onEnter() override {
         _log->push_back(_name + ":onEnter");
         Scene::onEnter();
+        react("onEnter");
     }
     void onEnterTransitionDidFinish() override {
         _log->push_back(_name + ":onEnterTransitionDidFinish");
         Scene::onEnterTransitionDidFinish();
+        react("onEnterTransitionDidFinish");
     }
     void onExitTransitionDidStart() override {
         _log->push_back(_name + ":onExitTransitionDidStart");
         Scene::onExitTransitionDidStart();
+        react("onExitTransitionDidStart");
     }
     void onExit() override {
         _log->push_back(_name + ":onExit");
         Scene::onExit();
+        react("onExit");
     }
     void cleanup() override {
         _log->push_back(_name + ":cleanup");
         Scene::cleanup();
+        react("cleanup");
     }
 
+    // Runs after each notification with its name, as a script's node-event
+    // handler does (one that changes the scene stack from inside a switch).
+    std::function<void(const std::string& call)> onCall;
+
 private:
+    void react(const std::string& call) {
+        if (onCall) {
+            onCall(call);
+        }
+    }
+
     Log* _log = nullptr;
     std::string _name;
 };

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,57 @@ TEST_F(ListViewTest, IndicesOutsideTheListAreRefused) {
     EXPECT_EQ(list->getIndex(first), -1);
     list->removeAllItems();
     EXPECT_TRUE(list->getItems().empty());
+}
+
+// A widget the inner container refuses (the list itself, a layout above it,
+// one another node holds, an item already listed) is no item: it was listed
+// unheld, and laid out, touched and freed through the list.
+TEST_F(ListViewTest, AWidgetTheListRefusesIsNoItem) {
+    struct Setter {
+        const char* who;
+        std::function<void(ListView*, Widget*)> add;
+    };
+    const Setter setters[] = {
+        {"ListView::addChild", [](ListView* list, Widget* w) { list->pushBackCustomItem(w); }},
+        {"ListView::insertCustomItem", [](ListView* list, Widget* w) { list->insertCustomItem(w, 0); }},
+        {"ListView::insertCustomItem", [](ListView* list, Widget* w) { list->insertCustomItem(w, 1); }},
+        {"ListView::addChild", [](ListView* list, Widget* w) { list->addChild(w, 0, 5); }},
+    };
+    const char* cases[] = {"the list itself", "a layout above the list", "a widget another node holds",
+                           "an item already listed"};
+    for (const Setter& setter : setters) {
+        for (const char* name : cases) {
+            SCOPED_TRACE(std::string(setter.who) + ", " + name);
+            Layout* outer = Layout::create();
+            scene->addChild(outer);
+            ListView* list = ListView::create();
+            list->setContentSize(Size(200, 100));
+            outer->addChild(list);
+            Widget* listed = item(10, 10);
+            list->pushBackCustomItem(listed);
+            Node* other = Node::create();
+            Widget* held = item(10, 10);
+            other->addChild(held);
+            Widget* given = name == cases[0] ? static_cast<Widget*>(list)
+                            : name == cases[1] ? static_cast<Widget*>(outer)
+                            : name == cases[2] ? held
+                                               : listed;
+            {
+                LogCapture logs;
+                setter.add(list, given);
+                EXPECT_TRUE(logs.contains(std::string(setter.who) + ":"));
+            }
+            ASSERT_EQ(list->getItems().size(), 1);
+            EXPECT_EQ(list->getItem(0), listed);
+            EXPECT_EQ(list->getIndex(given), given == listed ? 0 : -1);
+            EXPECT_EQ(held->getParent(), other);
+            EXPECT_EQ(outer->getParent(), scene);
+            frame();
+            list->removeAllItems();
+            outer->removeFromParent();
+            frame();
+        }
+    }
 }
 
 TEST_F(ListViewTest, DefaultItemsAreClonesOfTheModel) {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,50 @@ TEST_F(PageViewTest, PagesAreAddedOnceAndRemovedSafely) {
     EXPECT_FALSE(view->isAutoScrolling());
     EXPECT_TRUE(logs.contains("-----------scrolltopage:0"));
     frame();
+}
+
+// A layout the tree refuses (the page view itself, a layout above it, one
+// another node holds) is no page: it was listed unheld and laid out.
+TEST_F(PageViewTest, ALayoutTheViewRefusesIsNoPage) {
+    struct Setter {
+        const char* who;
+        std::function<void(PageView*, Layout*)> add;
+    };
+    const Setter setters[] = {
+        {"PageView::addPage", [](PageView* view, Layout* page) { view->addPage(page); }},
+        {"PageView::insertPage", [](PageView* view, Layout* page) { view->insertPage(page, 0); }},
+    };
+    const char* cases[] = {"the page view itself", "a layout above the view", "a layout another node holds"};
+    for (const Setter& setter : setters) {
+        for (const char* name : cases) {
+            SCOPED_TRACE(std::string(setter.who) + ", " + name);
+            pages.clear();
+            PageView* view = makePages(1, 100);
+            Layout* outer = Layout::create();
+            view->retain();
+            view->removeFromParent();
+            outer->addChild(view);
+            view->release();
+            scene->addChild(outer);
+            Node* other = Node::create();
+            Layout* held = Layout::create();
+            other->addChild(held);
+            Layout* given = name == cases[0] ? static_cast<Layout*>(view) : name == cases[1] ? outer : held;
+            {
+                LogCapture logs;
+                setter.add(view, given);
+                EXPECT_TRUE(logs.contains(std::string(setter.who) + ":"));
+            }
+            ASSERT_EQ(view->getPages().size(), 1);
+            EXPECT_EQ(view->getPages().at(0), pages[0]);
+            EXPECT_EQ(held->getParent(), other);
+            EXPECT_EQ(outer->getParent(), scene);
+            held->removeFromParent();
+            settle();
+            outer->removeFromParent();
+            frame();
+        }
+    }
 }
 
 TEST_F(PageViewTest, AChildKeepsItsHighlightForFivePointsSideways) {

@@ -19,16 +19,29 @@ bool acceptableMoment(float moment) { return moment > 0.0f; }  // infinity allow
 
 bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-// The library's velocity update, keeping the gathered force and torque (the
-// library clears them after every step, while bodies here keep a force until
-// it is reset) and applying the velocity limits.
+bool finite(cpVect v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// The library's velocity update (cpBodyUpdateVelocity, operation for
+// operation), keeping the gathered force and torque (the library clears them
+// after every step, while bodies here keep a force until it is reset) and
+// applying the velocity limits. The library's own update ends the process on
+// a velocity that is no longer finite; here such a body is stopped instead,
+// and its world takes it out of the simulation after the step.
 void velocityUpdate(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
-    const cpVect force = body->f;
-    const cpFloat torque = body->t;
-    cpBodyUpdateVelocity(body, gravity, damping, dt);
-    body->f = force;
-    body->t = torque;
+    if (cpBodyGetType(body) == CP_BODY_TYPE_KINEMATIC) {
+        return;
+    }
     auto* info = static_cast<PhysicsBodyInfo*>(cpBodyGetUserData(body));
+    const cpVect v = cpvadd(cpvmult(body->v, damping), cpvmult(cpvadd(gravity, cpvmult(body->f, body->m_inv)), dt));
+    const cpFloat w = body->w * damping + body->t * body->i_inv * dt;
+    if (!finite(v) || !std::isfinite(w)) {
+        if (info) {
+            info->settle();
+        }
+        return;
+    }
+    body->v = v;
+    body->w = w;
     if (!info) {
         return;
     }
@@ -75,6 +88,62 @@ PhysicsBodyInfo::~PhysicsBodyInfo() {
             cpSpaceRemoveBody(space, _body);
         }
         cpBodyFree(_body);
+    }
+}
+
+bool PhysicsBodyInfo::isSane() const {
+    const cpBody* b = _body;
+    return finite(b->p) && finite(b->v) && finite(b->f) && finite(b->v_bias) && std::isfinite(b->a) &&
+           std::isfinite(b->w) && std::isfinite(b->t) && std::isfinite(b->w_bias);
+}
+
+namespace {
+
+// Nodes, scripts and the engine's vectors hold single-precision values: a
+// body past this is out of their reach (an infinite node position), however
+// finite the library's doubles still are.
+constexpr cpFloat kReach = 1e30;
+
+bool inReach(cpFloat value) { return std::fabs(value) <= kReach; }
+bool inReach(cpVect v) { return inReach(v.x) && inReach(v.y); }
+
+} // namespace
+
+bool PhysicsBodyInfo::canStep(double dt) const {
+    if (_lost || !isSane()) {
+        return false;
+    }
+    // Where the step's first move (cpBodyUpdatePosition) takes it.
+    const cpBody* b = _body;
+    const cpVect v = cpvadd(b->v, b->v_bias);
+    const cpFloat w = b->w + b->w_bias;
+    return inReach(b->p) && inReach(v) && inReach(b->a) && inReach(w) && inReach(cpvadd(b->p, cpvmult(v, dt))) &&
+           inReach(b->a + w * dt);
+}
+
+void PhysicsBodyInfo::settle() {
+    // Written straight into the body: the library's setters end the process
+    // on the very state being cleared. Position and angle are only ever set
+    // finite (the step moves them from a checked state).
+    cpBody* b = _body;
+    _lost = true;
+    b->v = cpvzero;
+    b->v_bias = cpvzero;
+    b->f = cpvzero;
+    b->w = 0.0;
+    b->w_bias = 0.0;
+    b->t = 0.0;
+    if (!finite(b->p)) {
+        b->p = cpvzero;
+    }
+    if (!std::isfinite(b->a)) {
+        b->a = 0.0;
+    }
+}
+
+void PhysicsBodyInfo::keepSane() {
+    if (!isSane()) {
+        settle();
     }
 }
 
@@ -125,6 +194,7 @@ void PhysicsBodyInfo::applyType() {
         return;
     }
     if (cpBodyGetType(_body) != wanted) {
+        keepSane();
         // Shapes sit in the space's static or moving index by their body's
         // type: take them out around the change so that they land in the right one.
         ShapeList list;
@@ -144,6 +214,7 @@ void PhysicsBodyInfo::applyType() {
         }
     }
     if (wanted == CP_BODY_TYPE_DYNAMIC) {
+        keepSane();
         cpBodySetMass(_body, _mass);
         cpBodySetMoment(_body, _moment);
     }
@@ -159,6 +230,7 @@ void PhysicsBodyInfo::setPosition(const Vec2& position) {
     if (!finite(position)) {
         return;
     }
+    keepSane();
     cpBodySetPosition(_body, PhysicsHelper::point2cpv(position));
     reindexIfStatic();
 }
@@ -169,6 +241,7 @@ void PhysicsBodyInfo::setAngle(double radians) {
     if (!std::isfinite(radians)) {
         return;
     }
+    keepSane();
     cpBodySetAngle(_body, radians);
     reindexIfStatic();
 }
@@ -195,12 +268,14 @@ void PhysicsBodyInfo::reindexIfStatic() {
 Vec2 PhysicsBodyInfo::getVelocity() const { return PhysicsHelper::cpv2point(cpBodyGetVelocity(_body)); }
 void PhysicsBodyInfo::setVelocity(const Vec2& velocity) {
     if (finite(velocity)) {
+        keepSane();
         cpBodySetVelocity(_body, PhysicsHelper::point2cpv(velocity));
     }
 }
 float PhysicsBodyInfo::getAngularVelocity() const { return static_cast<float>(cpBodyGetAngularVelocity(_body)); }
 void PhysicsBodyInfo::setAngularVelocity(float velocity) {
     if (std::isfinite(velocity)) {
+        keepSane();
         cpBodySetAngularVelocity(_body, velocity);
     }
 }
@@ -210,6 +285,7 @@ void PhysicsBodyInfo::setTorque(float torque) {
     if (!std::isfinite(torque)) {
         return;
     }
+    keepSane();
     cpBodyActivate(_body);
     cpBodySetTorque(_body, torque);
 }
@@ -218,21 +294,30 @@ void PhysicsBodyInfo::applyForce(const Vec2& force, const Vec2& offset) {
     if (!finite(force) || !finite(offset)) {
         return;
     }
+    keepSane();
     const cpVect f = PhysicsHelper::point2cpv(force);
     const cpVect r = PhysicsHelper::point2cpv(offset);
-    cpBodySetForce(_body, cpvadd(cpBodyGetForce(_body), f));
-    cpBodySetTorque(_body, cpBodyGetTorque(_body) + cpvcross(r, f));
+    const cpVect total = cpvadd(cpBodyGetForce(_body), f);
+    const cpFloat torque = cpBodyGetTorque(_body) + cpvcross(r, f);
+    // Finite forces can still add up past what a double holds.
+    if (!finite(total) || !std::isfinite(torque)) {
+        return;
+    }
+    cpBodySetForce(_body, total);
+    cpBodySetTorque(_body, torque);
 }
 
 void PhysicsBodyInfo::applyImpulse(const Vec2& impulse, const Vec2& offset) {
     if (!finite(impulse) || !finite(offset)) {
         return;
     }
+    keepSane();
     const cpVect at = cpvadd(cpBodyLocalToWorld(_body, cpBodyGetCenterOfGravity(_body)), PhysicsHelper::point2cpv(offset));
     cpBodyApplyImpulseAtWorldPoint(_body, PhysicsHelper::point2cpv(impulse), at);
 }
 
 void PhysicsBodyInfo::resetForces() {
+    keepSane();
     cpBodySetForce(_body, cpvzero);
     cpBodySetTorque(_body, 0.0);
 }
@@ -241,8 +326,13 @@ void PhysicsBodyInfo::scaleVelocities(float linear, float angular) {
     if (!std::isfinite(linear) || !std::isfinite(angular)) {
         return;
     }
-    cpBodySetVelocity(_body, cpvmult(cpBodyGetVelocity(_body), linear));
-    cpBodySetAngularVelocity(_body, cpBodyGetAngularVelocity(_body) * angular);
+    keepSane();
+    const cpVect v = cpvmult(cpBodyGetVelocity(_body), linear);
+    const cpFloat w = cpBodyGetAngularVelocity(_body) * angular;
+    if (finite(v) && std::isfinite(w)) {
+        cpBodySetVelocity(_body, v);
+        cpBodySetAngularVelocity(_body, w);
+    }
 }
 
 void PhysicsBodyInfo::setVelocityLimit(float limit) {
@@ -293,25 +383,32 @@ bool PhysicsBodyInfo::sleep() {
     }
     // The library's resting groups follow joints: a body resting apart from
     // an awake body it is jointed to is an inconsistency it aborts on at the
-    // next step. The body rests with every moving body its joints reach.
-    std::vector<cpBody*> group{_body};
-    for (size_t i = 0; i < group.size(); ++i) {
+    // next step. The body rests with every moving body its joints reach in
+    // its space; a partner out of the space (disabled, or removed) is out of
+    // the simulation, joint included (its world holds the joint out until
+    // it returns), and stays out of the group.
+    struct Gather {
+        cpSpace* space;
+        std::vector<cpBody*> bodies;
+    } gather{space, {_body}};
+    for (size_t i = 0; i < gather.bodies.size(); ++i) {
         cpBodyEachConstraint(
-            group[i],
+            gather.bodies[i],
             [](cpBody* body, cpConstraint* constraint, void* data) {
-                auto* bodies = static_cast<std::vector<cpBody*>*>(data);
+                auto* g = static_cast<Gather*>(data);
                 cpBody* other = cpConstraintGetBodyA(constraint) == body ? cpConstraintGetBodyB(constraint)
                                                                          : cpConstraintGetBodyA(constraint);
-                if (cpBodyGetType(other) == CP_BODY_TYPE_DYNAMIC && !cpBodyIsSleeping(other) &&
-                    std::find(bodies->begin(), bodies->end(), other) == bodies->end()) {
-                    bodies->push_back(other);
+                if (cpConstraintGetSpace(constraint) == g->space && cpBodyGetSpace(other) == g->space &&
+                    cpBodyGetType(other) == CP_BODY_TYPE_DYNAMIC && !cpBodyIsSleeping(other) &&
+                    std::find(g->bodies.begin(), g->bodies.end(), other) == g->bodies.end()) {
+                    g->bodies.push_back(other);
                 }
             },
-            &group);
+            &gather);
     }
     cpBodySleep(_body);
-    for (size_t i = 1; i < group.size(); ++i) {
-        cpBodySleepWithGroup(group[i], _body);
+    for (size_t i = 1; i < gather.bodies.size(); ++i) {
+        cpBodySleepWithGroup(gather.bodies[i], _body);
     }
     return true;
 }

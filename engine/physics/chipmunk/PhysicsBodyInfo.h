@@ -67,11 +67,27 @@ public:
 
     bool isInSpace() const;
 
+    // Whether the library accepts the body's state as it is: every position,
+    // velocity, force and angle value finite (it ends the process on any
+    // other); and whether the body can take a step of `dt`: position, angle
+    // and their speeds within what the engine's single-precision values
+    // hold, before and after the step's move.
+    bool isSane() const;
+    bool canStep(double dt) const;
+    // Stops the body, clearing every value the library would refuse, and
+    // marks it lost: the simulation could not hold it, and its world takes
+    // it out before its next step.
+    void settle();
+    bool isLost() const { return _lost; }
+    void clearLost() { _lost = false; }
+
 private:
     PhysicsBodyInfo() = default;
     void applyType();
     void reindexIfStatic();
     cpSpace* spaceOfShapes() const;
+    // Settles the body before a library call that checks its whole state.
+    void keepSane();
 
     cpBody* _body = nullptr;
     bool _static = false;
@@ -79,6 +95,7 @@ private:
     float _moment = 200.0f;
     float _velocityLimit;
     float _angularVelocityLimit;
+    bool _lost = false;
     char _typeKey = 0;     // post-step keys: one pending type change,
     char _reindexKey = 0;  // one pending reindex
 };

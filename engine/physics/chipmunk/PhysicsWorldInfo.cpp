@@ -373,12 +373,36 @@ void PhysicsWorldInfo::setGravity(const Vec2& gravity) {
 void PhysicsWorldInfo::addBody(PhysicsBodyInfo& body) {
     if (!cpSpaceContainsBody(_space, body.getBody()) && !cpBodyGetSpace(body.getBody())) {
         cpSpaceAddBody(_space, body.getBody());
+        body.clearLost();  // stopped when it was taken out: it starts afresh
+        // A body that rests jointed to this one (fixed or away until now)
+        // would be an inconsistency the library aborts on at the next step:
+        // it wakes, as waking any body of a resting group wakes the group.
+        cpBodyEachConstraint(
+            body.getBody(),
+            [](cpBody* self, cpConstraint* c, void*) {
+                cpBodyActivate(cpConstraintGetBodyA(c) == self ? cpConstraintGetBodyB(c) : cpConstraintGetBodyA(c));
+            },
+            nullptr);
     }
 }
 
 void PhysicsWorldInfo::removeBody(PhysicsBodyInfo& body) {
-    if (cpSpaceContainsBody(_space, body.getBody())) {
-        cpSpaceRemoveBody(_space, body.getBody());
+    if (!cpSpaceContainsBody(_space, body.getBody())) {
+        return;
+    }
+    std::vector<cpConstraint*> constraints;
+    cpBodyEachConstraint(
+        body.getBody(), [](cpBody*, cpConstraint* c, void* data) { collect(c, data); }, &constraints);
+    cpSpaceRemoveBody(_space, body.getBody());
+    // Its joints leave the simulation with it, at once rather than at the
+    // next step: until then a partner put to rest would gather it, and taking
+    // the joint out later would wake that partner again. They wait without a
+    // word (a disabled body is an ordinary state) and return with the body.
+    for (cpConstraint* c : constraints) {
+        if (cpConstraintGetSpace(c) == _space && holdReason(c, 0.0) == Hold::APART) {
+            cpSpaceRemoveConstraint(_space, c);
+            _held.push_back({c, true});
+        }
     }
 }
 
@@ -464,9 +488,83 @@ bool PhysicsWorldInfo::isLocked() const { return cpSpaceIsLocked(_space); }
 
 void PhysicsWorldInfo::step(float delta) {
     // No step back in time, nor an endless one; none from inside a callback.
-    if (delta > 0.0f && std::isfinite(delta) && !isLocked()) {
-        holdUnsolvable(delta);
-        cpSpaceStep(_space, delta);
+    if (!(delta > 0.0f && std::isfinite(delta)) || isLocked()) {
+        return;
+    }
+    if (!letGoOfOtherSpaces()) {
+        log("PhysicsWorld: a step is skipped: a joint of another world that is stepping now reaches a body of this "
+            "world");
+        return;
+    }
+    takeOutLost(delta);
+    holdUnsolvable(delta);
+    cpSpaceStep(_space, delta);
+    // What the solver left, before anything reads or sets it.
+    takeOutLost(0.0);
+}
+
+bool PhysicsWorldInfo::letGoOfOtherSpaces() {
+    // The library walks the joints of its moving bodies to group them for
+    // resting, into whatever space a joint is in: a body of this space
+    // jointed in another one (a static body there turned dynamic here) would
+    // get grouping pointers that the other space finds dangling at its next
+    // step. That joint waits out of its own space, held by its world, until
+    // that world can simulate both of its moving bodies.
+    std::vector<cpBody*> bodies;
+    cpSpaceEachBody(_space, collect<cpBody>, &bodies);
+    std::vector<cpConstraint*> foreign;
+    for (cpBody* body : bodies) {
+        cpBodyEachConstraint(
+            body,
+            [](cpBody*, cpConstraint* c, void* data) {
+                auto* list = static_cast<std::vector<cpConstraint*>*>(data);
+                if (std::find(list->begin(), list->end(), c) == list->end()) {
+                    list->push_back(c);
+                }
+            },
+            &foreign);
+    }
+    for (cpConstraint* c : foreign) {
+        cpSpace* other = cpConstraintGetSpace(c);
+        if (!other || other == _space) {
+            continue;
+        }
+        if (cpSpaceIsLocked(other)) {
+            return false;
+        }
+        auto* owner = static_cast<PhysicsWorldInfo*>(cpSpaceGetUserData(other));
+        owner->holdOut(c);
+    }
+    return true;
+}
+
+void PhysicsWorldInfo::holdOut(cpConstraint* c) {
+    const Hold reason = holdReason(c, 0.0);
+    if (reason == Hold::NONE || !cpSpaceContainsConstraint(_space, c)) {
+        return;
+    }
+    cpSpaceRemoveConstraint(_space, c);
+    _held.push_back({c, true});
+    tell(c, reason);
+}
+
+void PhysicsWorldInfo::takeOutLost(double dt) {
+    std::vector<cpBody*> bodies;
+    cpSpaceEachBody(_space, collect<cpBody>, &bodies);
+    for (cpBody* body : bodies) {
+        auto* info = static_cast<PhysicsBodyInfo*>(cpBodyGetUserData(body));
+        if (!info || info->canStep(dt) || !cpSpaceContainsBody(_space, body)) {
+            continue;
+        }
+        info->settle();
+        log("PhysicsWorld: a body leaves the simulation: its position or motion is no longer finite, or past what "
+            "the engine holds (it is stopped and disabled)");
+        if (_lost) {
+            _lost(*info);
+        }
+        // Out of the space whatever the owner did: the library must not step it.
+        removeBody(*info);
+        info->clearLost();
     }
 }
 

@@ -51,6 +51,11 @@ public:
     void queryPoint(const Vec2& point, const ShapeFunc& func);
     PhysicsShape* nearestAt(const Vec2& point);
 
+    // Called for a body whose state the library can no longer simulate (not
+    // finite, or a step would make it so), stopped and about to be taken out
+    // of the space; its world disables it.
+    void setLostBodyFunc(std::function<void(PhysicsBodyInfo&)> fn) { _lost = std::move(fn); }
+
     // Whether the constraint waits out of the space (see holdReason).
     bool isHeld(const cpConstraint* constraint) const;
 
@@ -73,6 +78,14 @@ private:
     // the library could not solve in it (it ends the process on them), and
     // puts back those it can solve again.
     void holdUnsolvable(double dt);
+    // Takes out of the space the bodies that cannot take a step of `dt`
+    // (0: as they are now), with a log line.
+    void takeOutLost(double dt);
+    // Has the other worlds hold out their joints that reach this space's
+    // bodies; false when one of them is stepping and cannot.
+    bool letGoOfOtherSpaces();
+    // Holds the constraint out of this space when it cannot stay in it.
+    void holdOut(cpConstraint* constraint);
 
     cpSpace* _space = nullptr;
     // Constraints of joints in this world kept out of the space for now;
@@ -85,6 +98,7 @@ private:
     // Constraints disarmed for the present step, with what they had.
     struct Disarmed;
     std::vector<Disarmed> _disarmed;
+    std::function<void(PhysicsBodyInfo&)> _lost;
 };
 
 } // namespace kiln

@@ -56,6 +56,52 @@ T.raises(function() first:getChildrenCount() end, "invalid 'self' in function 'l
 T.raises(function() third:registerScriptHandler() end, T.countManual("cc.Node:registerScriptHandler", 0, 1),
     "registerScriptHandler count")
 
+-- A switch while a fade runs: a "back" during a pushed fade, a replace during
+-- a fade, a replace from the faded-in scene's own "enterTransitionFinish".
+-- The scene asked for last runs, and its updates tick.
+T.cases("switch during a transition", {
+    { name = "pop", run = function(base)
+        director:pushScene(cc.TransitionFade:create(0.5, cc.Scene:create()))
+        kiln_test.step(0.1)
+        kiln_test.step(0.1)
+        director:popScene()
+        return base
+    end },
+    { name = "replace", run = function()
+        director:replaceScene(cc.TransitionFade:create(0.5, cc.Scene:create()))
+        kiln_test.step(0.1)
+        kiln_test.step(0.1)
+        local target = cc.Scene:create()
+        director:replaceScene(target)
+        return target
+    end },
+    { name = "splash", retained = true, run = function()
+        local target = cc.Scene:create()
+        target:retain()
+        local splash = cc.Scene:create()
+        splash:registerScriptHandler(function(event)
+            if event == "enterTransitionFinish" then director:replaceScene(target) end
+        end)
+        director:replaceScene(cc.TransitionFade:create(0.2, splash))
+        return target
+    end },
+}, function(row)
+    local base = cc.Scene:create()
+    director:replaceScene(base)
+    kiln_test.step(0.1)
+    local target = row.run(base)
+    for _ = 1, 10 do kiln_test.step(0.1) end
+    T.eq(director:getRunningScene(), target, row.name .. ": the scene asked for last runs")
+    T.eq(target:isRunning(), true, row.name .. ": entered")
+    local ticks = 0
+    target:scheduleUpdateWithPriorityLua(function() ticks = ticks + 1 end, 0)
+    kiln_test.step(0.1)
+    kiln_test.step(0.1)
+    T.eq(ticks, 2, row.name .. ": its updates tick")
+    target:unscheduleUpdate()
+    if row.retained then target:release() end
+end)
+
 -- Director rows.
 T.cases("director values", {
     { name = "getWinSize", got = director:getWinSize().width, want = 960 },

@@ -9,7 +9,6 @@
 #include "editor-support/dragonbones/renderer/DBCCArmature.h"
 #include "renderer/Texture2D.h"
 #include "scene/Node.h"
-#include "scene/NodeUtils.h"
 #include "scene/Sprite.h"
 
 namespace dragonBones {
@@ -47,11 +46,9 @@ bool DBCCSlot::acceptsDisplay(void* display, DisplayType displayType) const {
                                                      ? static_cast<Armature*>(display)->getDisplay()
                                                      : display);
     const auto* armatureNode = static_cast<const kiln::Node*>(_armature->getDisplay());
-    if (node && armatureNode && kiln::utils::wouldCloseLoop(armatureNode, node)) {
-        kiln::log("DBCCSlot \"%s\": the display holds the slot's own armature; refused", name.c_str());
-        return false;
-    }
-    return true;
+    // Drawn below the armature's node, as its child.
+    const std::string who = "DBCCSlot \"" + name + "\" display";
+    return !node || !armatureNode || armatureNode->canLinkBelow(node, who.c_str(), false);
 }
 
 void DBCCSlot::setDisplayImage(kiln::Node* display, bool disposeExisting) {
@@ -76,8 +73,8 @@ void DBCCSlot::addDisplayToContainer(void* container, int zIndex) {
     }
     // The tree may have changed since the display was accepted (the slot
     // moved, the armature's node was put under the display).
-    if (kiln::utils::wouldCloseLoop(parent, _nodeDisplay)) {
-        kiln::log("DBCCSlot \"%s\": the display holds the slot's own armature; not added", name.c_str());
+    const std::string who = "DBCCSlot \"" + name + "\" display";
+    if (!parent->canLinkBelow(_nodeDisplay, who.c_str(), false)) {
         return;
     }
     removeDisplayFromContainer();

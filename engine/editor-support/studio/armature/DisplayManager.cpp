@@ -85,8 +85,21 @@ void DisplayManager::addDisplay(DisplayData* displayData, int index) {
     }
 }
 
+bool DisplayManager::acceptsDisplay(const kiln::Node* display) const {
+    const std::string who = "Bone \"" + (_bone ? _bone->getName() : std::string()) + "\" display";
+    Armature* armature = _bone ? _bone->getArmature() : nullptr;
+    for (int depth = 0; armature && depth <= Armature::kMaxNestingDepth; ++depth) {
+        if (!armature->canLinkBelow(display, who.c_str(), false)) {
+            return false;
+        }
+        Bone* shownBy = armature->getParentBone();
+        armature = shownBy ? shownBy->getArmature() : nullptr;
+    }
+    return true;
+}
+
 void DisplayManager::addDisplay(kiln::Node* display, int index) {
-    if (!display) {
+    if (!display || !acceptsDisplay(display)) {
         return;
     }
     DecorativeDisplay* decoDisplay = entryForAdding(index);

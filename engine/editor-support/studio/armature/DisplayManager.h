@@ -80,6 +80,9 @@ protected:
     bool _forceChangeDisplay = false;
     bool _visible = true;
     Bone* _bone = nullptr;
+    // Whether the bone may show `display`: it is drawn below the bone's
+    // armature, and below every armature that shows that one.
+    bool acceptsDisplay(const kiln::Node* display) const;
     // A damaged file can name a missing display every frame: logged once.
     bool _loggedBadIndex = false;
 };

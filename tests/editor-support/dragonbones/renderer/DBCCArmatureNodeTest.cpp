@@ -392,7 +392,7 @@ TEST_F(DBCCArmatureNodeTest, DisplayLoopCasesChild) {
     moved->removeFromParent();
     kiln::test::LogCapture moveLog;
     display->addChild(moved);
-    EXPECT_TRUE(moveLog.contains("Node::addChild: the child is the node itself or one of its ancestors; refused"));
+    EXPECT_TRUE(moveLog.contains("Node::addChild: a node cannot be linked below itself or one of its descendants; refused"));
     EXPECT_EQ(moved->getParent(), nullptr);
     EXPECT_EQ(display->getChildrenCount(), displayChildren);
     EXPECT_EQ(display->getParent()->getParent(), moved);

@@ -14,6 +14,7 @@
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 #include "editor-support/studio/support/ArmatureScene.h"
+#include "support/LogCapture.h"
 
 namespace kiln {
 namespace {
@@ -189,6 +190,50 @@ TEST_F(DisplayManagerTest, AddedDisplaysTakeOverTheShownIndex) {
     // A plain node is placed by the bone's transform.
     Mat4 expected = arm->getNodeToArmatureTransform();
     EXPECT_EQ(plain->getNodeToParentTransform().m[12], expected.m[12]);
+}
+
+// A bone's display is drawn below its armature, and below every armature
+// that shows that one: none of them, nor a node above them, can be a display.
+// Kept, the next draw recursed without end; so the refusal is checked before
+// any frame is drawn.
+TEST_F(DisplayManagerTest, NoBoneShowsItsOwnArmatureOrANodeAboveIt) {
+    arm->changeDisplayWithIndex(1, false);
+    auto* weapon = dynamic_cast<Armature*>(arm->getDisplayRenderNode());
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_FALSE(weapon->getBoneDic().empty());
+    Bone* inner = weapon->getBoneDic().begin()->second;
+    struct Case {
+        const char* name;
+        Bone* bone;
+        kiln::Node* display;
+    };
+    const Case cases[] = {
+        {"the bone's own armature", arm, armature},
+        {"the scene holding the armature", arm, scene},
+        {"the armature showing the bone's armature", inner, armature},
+        {"the scene above that one", inner, scene},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayManager* manager = c.bone->getDisplayManager();
+        const ssize_t count = manager->getDecorativeDisplayList().size();
+        const int shown = manager->getCurrentDisplayIndex();
+        {
+            test::LogCapture log;
+            c.bone->addDisplay(c.display, 0);
+            c.bone->addDisplay(c.display, static_cast<int>(count) + 1);
+            EXPECT_EQ(log.count("Bone \"" + c.bone->getName() + "\" display:"), 2);
+        }
+        ASSERT_EQ(manager->getDecorativeDisplayList().size(), count);
+        for (DecorativeDisplay* entry : manager->getDecorativeDisplayList()) {
+            ASSERT_NE(entry->getDisplay(), c.display);
+        }
+        ASSERT_NE(c.bone->getDisplayRenderNode(), c.display);
+        EXPECT_EQ(manager->getCurrentDisplayIndex(), shown);
+    }
+    step();
+    EXPECT_EQ(weapon->getParentBone(), arm);
+    EXPECT_EQ(armature->getParent(), scene);
 }
 
 TEST_F(DisplayManagerTest, VisibilityAppliesOnlyWhileSomethingIsShown) {

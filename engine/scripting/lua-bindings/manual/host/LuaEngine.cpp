@@ -137,6 +137,11 @@ void LuaEngine::removeScriptObjectByObject(Ref* object) {
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
 }
 
+void LuaEngine::objectDying(Ref* object) {
+    // Handles go dead now; handlers and the rest go with the object (~Ref).
+    _stack->removeScriptObjectByObject(object);
+}
+
 void LuaEngine::removeScriptHandler(int handler) { _stack->removeScriptHandler(handler); }
 
 int LuaEngine::reallocateScriptHandler(int handler) {

@@ -78,6 +78,7 @@ public:
 
     int getScriptType() override { return kScriptTypeLua; }
     void removeScriptObjectByObject(Ref* object) override;
+    void objectDying(Ref* object) override;
     void removeScriptHandler(int handler) override;
     int reallocateScriptHandler(int handler) override;
     int executeString(const char* codes) override;

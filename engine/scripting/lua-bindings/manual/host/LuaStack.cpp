@@ -121,6 +121,21 @@ int resultAsInt(lua_State* L, int index) {
     return 0;
 }
 
+// Whether any function, script or native, is running in the stack's state:
+// then a free waits like one inside a script call. It covers the script code
+// that no call of the engine's starts: finalizers, which the collector runs
+// whenever engine code allocates in the state (pushing a handler's arguments,
+// looking a handler up, building GLNode's draw table).
+int scriptRunning(void* host) {
+    lua_State* L = static_cast<LuaStack*>(host)->getLuaState();
+    lua_Debug frame;
+    int levels = 0;
+    while (L && lua_getstack(L, levels, &frame)) {
+        ++levels;
+    }
+    return levels;
+}
+
 // As the stand-alone state's: an error outside any protected call.
 int panic(lua_State* L) {
     const char* message = lua_tostring(L, -1);
@@ -142,6 +157,11 @@ LuaStack::~LuaStack() {
         if (LuaBridge::s_luaState == _state) {
             LuaBridge::s_luaState = nullptr;
         }
+        // What the finalizers lua_close runs free goes at once: no engine
+        // method is walking the state as it closes.
+        if (ScriptCallScope::runningProbeHost() == this) {
+            ScriptCallScope::setRunningProbe(nullptr, nullptr);
+        }
         lua_close(_state);
         _state = nullptr;
     }
@@ -155,6 +175,7 @@ bool LuaStack::init() {
         return false;
     }
     lua_atpanic(_state, &panic);
+    ScriptCallScope::setRunningProbe(&scriptRunning, this);
     luaL_openlibs(_state);
     LuaChunkFormat::install(_state);
     toluafix_open(_state);

@@ -48,6 +48,12 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         return -1;
     }
     auto* ref = static_cast<kiln::Ref*>(ptr);
+    if (ref->isDying()) {
+        // Its destructor is running (and may be what called the script): a
+        // handle would let a handler link it somewhere after it is gone.
+        lua_pushnil(L);
+        return -1;
+    }
     int top = lua_gettop(L);
     const kiln::bind::StateCache& cache = kiln::bind::stateCache(L);
     // The class of the object's most derived registered class, remembered

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SpecialNodeFixture.h"
+#include "core/ccArray.h"
+#include "renderer/Texture2D.h"
+#include "scene/ClippingNode.h"
+#include "scene/NodeGrid.h"
+#include "scene/ParallaxNode.h"
+#include "scene/PointObject.h"
+#include "scene/ProtectedNode.h"
+#include "scene/Sprite.h"
+#include "scene/SpriteBatchNode.h"
+#include "support/ChildTestRun.h"
+#include "support/LogCapture.h"
+
+namespace kiln {
+namespace {
+
+Texture2D* whiteTexture() {
+    std::vector<uint8_t> pixels(4 * 4 * 4, 255);
+    auto* texture = new Texture2D();
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 4, 4,
+                          Size(4, 4));
+    texture->autorelease();
+    return texture;
+}
+
+template <class T>
+int countOf(const std::vector<T*>& list, const Node* node) {
+    return static_cast<int>(std::count(list.begin(), list.end(), node));
+}
+
+int countOf(const Vector<Node*>& list, const Node* node) {
+    return static_cast<int>(std::count(list.begin(), list.end(), node));
+}
+
+// One way of linking a node below a holder.
+struct Link {
+    const char* who;  // what its log lines start with
+    bool asChild;     // the node becomes a child: one held elsewhere is refused too
+    // Makes the holder and places it below `below`.
+    std::function<Node*(Node* below, Texture2D* texture)> place;
+    std::function<void(Node* holder, Node* node)> link;
+    // How many times the holder keeps the node (lists it, points at it, or
+    // has its batch draw it).
+    std::function<int(Node* holder, Node* node)> kept;
+};
+
+// The node given to the link.
+enum class Given { Itself, Ancestor, HeldElsewhere, Twice };
+
+class NodeLinkTest : public test::SpecialNodeFixture {};
+
+// Every link below a node refuses the node itself and its ancestors, and a
+// link that makes a child refuses a node held elsewhere, once linked too. The
+// holder keeps nothing it refused (a walk down a kept loop never ends; a
+// refused child kept unheld is used after its parent frees it), and a line
+// names the link. Run in a child process (the next test): a loop kept by the
+// link would make the enter or the visit below recurse without end.
+TEST_F(NodeLinkTest, LinkCasesChild) {
+    if (!std::getenv("KILN_NODE_LINK_CHILD")) {
+        GTEST_SKIP() << "run by NodeLinkTest.NoLinkPutsANodeBelowItselfOrKeepsWhatTheTreeRefused";
+    }
+    const Link links[] = {
+        {"Node::addChild", true,
+         [](Node* below, Texture2D*) {
+             Node* holder = Node::create();
+             below->addChild(holder);
+             return holder;
+         },
+         [](Node* holder, Node* node) { holder->addChild(node); },
+         [](Node* holder, Node* node) { return countOf(holder->getChildren(), node); }},
+        {"ProtectedNode::addProtectedChild", true,
+         [](Node* below, Texture2D*) {
+             Node* holder = ProtectedNode::create();
+             below->addChild(holder);
+             return holder;
+         },
+         [](Node* holder, Node* node) { static_cast<ProtectedNode*>(holder)->addProtectedChild(node); },
+         [](Node* holder, Node* node) {
+             return countOf(static_cast<ProtectedNode*>(holder)->getProtectedChildren(), node);
+         }},
+        {"ClippingNode::setStencil", false,
+         [](Node* below, Texture2D* texture) {
+             ClippingNode* clip = ClippingNode::create();
+             clip->addChild(Sprite::createWithTexture(texture));
+             below->addChild(clip);
+             return clip;
+         },
+         [](Node* holder, Node* node) { static_cast<ClippingNode*>(holder)->setStencil(node); },
+         [](Node* holder, Node* node) { return static_cast<ClippingNode*>(holder)->getStencil() == node ? 1 : 0; }},
+        {"NodeGrid::setTarget", false,
+         [](Node* below, Texture2D*) {
+             NodeGrid* grid = NodeGrid::create();
+             below->addChild(grid);
+             return grid;
+         },
+         [](Node* holder, Node* node) { static_cast<NodeGrid*>(holder)->setTarget(node); },
+         [](Node* holder, Node* node) { return static_cast<NodeGrid*>(holder)->getTarget() == node ? 1 : 0; }},
+        {"SpriteBatchNode::addChild", true,
+         [](Node* below, Texture2D* texture) {
+             SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+             below->addChild(batch);
+             return batch;
+         },
+         [](Node* holder, Node* node) { holder->addChild(node); },
+         [](Node* holder, Node* node) {
+             return countOf(static_cast<SpriteBatchNode*>(holder)->getDescendants(), node);
+         }},
+        {"SpriteBatchNode::addSpriteWithoutQuad", true,
+         [](Node* below, Texture2D* texture) {
+             SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+             below->addChild(batch);
+             return batch;
+         },
+         [](Node* holder, Node* node) {
+             // Only sprites are given; the batch itself is given as no sprite.
+             static_cast<SpriteBatchNode*>(holder)->addSpriteWithoutQuad(dynamic_cast<Sprite*>(node), 0, 0);
+         },
+         [](Node* holder, Node* node) {
+             return countOf(static_cast<SpriteBatchNode*>(holder)->getDescendants(), node);
+         }},
+        {"Sprite::addChild", true,  // a sprite drawn by a batch
+         [](Node* below, Texture2D* texture) {
+             SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+             below->addChild(batch);
+             Sprite* sprite = Sprite::createWithTexture(texture);
+             batch->addChild(sprite);
+             return sprite;
+         },
+         [](Node* holder, Node* node) { holder->addChild(node); },
+         [](Node* holder, Node* node) {
+             // The holder has a slot of its own.
+             return node == holder ? countOf(holder->getChildren(), node)
+                                   : countOf(static_cast<Sprite*>(holder)->getBatchNode()->getDescendants(), node);
+         }},
+        {"ParallaxNode::addChild", true,
+         [](Node* below, Texture2D*) {
+             ParallaxNode* parallax = ParallaxNode::create();
+             below->addChild(parallax);
+             return parallax;
+         },
+         [](Node* holder, Node* node) {
+             static_cast<ParallaxNode*>(holder)->addChild(node, 0, Vec2(0.5f, 0.5f), Vec2::ZERO);
+         },
+         [](Node* holder, Node* node) {
+             const ccArray* points = static_cast<ParallaxNode*>(holder)->getParallaxArray();
+             int count = 0;
+             for (ssize_t i = 0; i < points->num; ++i) {
+                 count += static_cast<PointObject*>(points->arr[i])->getChild() == node ? 1 : 0;
+             }
+             return count;
+         }},
+    };
+    struct Case {
+        const char* name;
+        Given given;
+    };
+    const Case cases[] = {
+        {"the holder itself", Given::Itself},
+        {"the sprite two levels above the holder", Given::Ancestor},
+        {"a sprite another node holds", Given::HeldElsewhere},
+        {"a free sprite, linked twice", Given::Twice},
+    };
+    Texture2D* texture = whiteTexture();
+    texture->retain();  // past the frames' pool
+    for (const Link& l : links) {
+        for (const Case& c : cases) {
+            // Linked before the tree enters the scene (the ancestor is then
+            // a root) and while it runs.
+            for (bool running : {false, true}) {
+                SCOPED_TRACE(std::string(l.who) + ", " + c.name + (running ? ", running" : ", before entering"));
+                Sprite* root = Sprite::createWithTexture(texture);
+                Node* mid = Node::create();
+                root->addChild(mid);
+                Node* holder = l.place(mid, texture);
+                Node* other = Node::create();
+                Sprite* held = Sprite::createWithTexture(texture);
+                other->addChild(held);
+                Sprite* free = Sprite::createWithTexture(texture);
+                for (Node* n : {static_cast<Node*>(root), other, static_cast<Node*>(free)}) {
+                    n->retain();
+                }
+                if (running) {
+                    scene->addChild(root);
+                    scene->addChild(other);
+                }
+                Node* node = c.given == Given::Itself     ? holder
+                             : c.given == Given::Ancestor ? static_cast<Node*>(root)
+                             : c.given == Given::HeldElsewhere ? static_cast<Node*>(held)
+                                                               : static_cast<Node*>(free);
+                Node* const holderParent = holder->getParent();
+                const bool refused = c.given == Given::Itself || c.given == Given::Ancestor ||
+                                     (c.given == Given::HeldElsewhere && l.asChild);
+                {
+                    test::LogCapture log;
+                    l.link(holder, node);
+                    if (c.given == Given::Twice) {
+                        l.link(holder, node);
+                    }
+                    EXPECT_EQ(l.kept(holder, node), refused ? 0 : 1);
+                    const bool named = log.contains(std::string(l.who) + ":");
+                    EXPECT_EQ(named, refused || (c.given == Given::Twice && l.asChild))
+                        << "a refusal, and only a refusal, names the link";
+                }
+                // The tree around is as it was.
+                EXPECT_EQ(holder->getParent(), holderParent);
+                EXPECT_EQ(root->getParent(), running ? static_cast<Node*>(scene) : nullptr);
+                EXPECT_EQ(held->getParent(), other);
+                // Enter, draw and leave with whatever the holder kept.
+                if (!running) {
+                    scene->addChild(root);
+                }
+                frame();
+                root->removeFromParent();
+                other->removeFromParent();
+                frame();
+                for (Node* n : {static_cast<Node*>(root), other, static_cast<Node*>(free)}) {
+                    n->release();
+                }
+            }
+        }
+    }
+    texture->release();
+}
+
+TEST(NodeLinkRunTest, NoLinkPutsANodeBelowItselfOrKeepsWhatTheTreeRefused) {
+    // The cases take well under a second; a loop kept by a link recurses or freezes.
+    test::ChildTestEnd end = test::runTestInChild("NodeLinkTest.LinkCasesChild", "KILN_NODE_LINK_CHILD", 60);
+    EXPECT_NE(end, test::ChildTestEnd::TimedOut) << "a walk down a link did not end";
+    EXPECT_NE(end, test::ChildTestEnd::Failed) << "see the child's output above";
+}
+
+} // namespace
+} // namespace kiln
