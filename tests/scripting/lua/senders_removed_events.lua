@@ -1042,8 +1042,10 @@ local function runCase(row, way)
     T.eq(lifeFaults(siblingLife), "", label .. ": the sibling's events (" .. table.concat(siblingLife, " ") .. ")")
 end
 
+-- While debugging: SENDERS_ONLY=text runs the rows whose name holds the text.
+local only = os.getenv("SENDERS_ONLY")
 for _, row in ipairs(rows) do
-    for _, way in ipairs(WAYS) do
+    for _, way in ipairs(only and not row.name:find(only, 1, true) and {} or WAYS) do
         if not (row.skip and row.skip[way.name]) then
             local ok, err = pcall(runCase, row, way)
             if not ok then
