@@ -285,15 +285,6 @@ local function nodeEventRow(name, event, fire, expected, detached, replaced)
     }
 end
 
--- The row, run in every way but those named.
-local function skipWays(row, ...)
-    row.skip = {}
-    for _, name in ipairs({ ... }) do
-        row.skip[name] = true
-    end
-    return row
-end
-
 -- Removes the holder's parent (a node of the scene made for the exit rows).
 local function removeOuter(case)
     case.outer:removeFromParent()
@@ -539,14 +530,12 @@ local rows = {
         LIFE),
     nodeEventRow("node cleanup while the script removes it", "cleanup",
         function(case) case.sender:removeFromParent() end, LIFE),
-    -- (Replacing the scene here interrupts the transition, whose outgoing
-    -- scene then never hears "cleanup": that way waits for the scene stack.)
-    skipWays(nodeEventRow("node exit transition of a scene transition", "exitTransitionStart", function(case)
+    nodeEventRow("node exit transition of a scene transition", "exitTransitionStart", function(case)
         director:replaceScene(cc.TransitionFade:create(0.1, cc.Scene:create()))
         stepUntil(function() return case.calls > 0 end, 10)
         -- The transition ends.
         steps(10)
-    end, LIFE), "replaces the scene"),
+    end, LIFE),
     nodeEventRow("node exit after a scene transition", "exit", function(case)
         director:replaceScene(cc.TransitionFade:create(0.1, cc.Scene:create()))
         stepUntil(function() return case.calls > 0 end, 30)
@@ -1046,11 +1035,9 @@ end
 local only = os.getenv("SENDERS_ONLY")
 for _, row in ipairs(rows) do
     for _, way in ipairs(only and not row.name:find(only, 1, true) and {} or WAYS) do
-        if not (row.skip and row.skip[way.name]) then
-            local ok, err = pcall(runCase, row, way)
-            if not ok then
-                T.fail(row.name .. " / " .. way.name .. ": " .. tostring(err))
-            end
+        local ok, err = pcall(runCase, row, way)
+        if not ok then
+            T.fail(row.name .. " / " .. way.name .. ": " .. tostring(err))
         end
     end
 end
