@@ -8,30 +8,8 @@ local AE = ccexp.AudioEngine
 local Profile = ccexp.AudioProfile
 local PLAYING = 1
 
-local function writeWav(name, seconds)
-    local rate = 8000
-    local function le(n, bytes)
-        local out = {}
-        for i = 1, bytes do
-            out[i] = string.char(n % 256)
-            n = math.floor(n / 256)
-        end
-        return table.concat(out)
-    end
-    local samples = {}
-    for i = 0, math.floor(seconds * rate) - 1 do
-        samples[#samples + 1] = le(math.floor(i / 20) % 2 == 0 and 8000 or 65536 - 8000, 2)
-    end
-    local data = table.concat(samples)
-    local f = assert(io.open(dir .. name, "wb"))
-    f:write("RIFF", le(36 + #data, 4), "WAVE", "fmt ", le(16, 4), le(1, 2), le(1, 2), le(rate, 4),
-        le(rate * 2, 4), le(2, 2), le(16, 2), "data", le(#data, 4), data)
-    f:close()
-    return dir .. name
-end
-
-local blip = writeWav("blip.wav", 0.05)
-local tone = writeWav("tone.wav", 2.0)
+local blip = T.writeWav("blip.wav", 0.05)
+local tone = T.writeWav("tone.wav", 2.0)
 
 -- Frames until done() holds; OpenAL plays in real time even on its null output.
 local function waitFor(done, seconds)

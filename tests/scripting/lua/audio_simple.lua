@@ -7,33 +7,9 @@ local files = cc.FileUtils:getInstance()
 local savedPaths = files:getSearchPaths()
 files:setSearchPaths({ dir })
 
--- A 16-bit mono RIFF WAVE of `seconds` of square wave.
-local function writeWav(name, seconds, rate)
-    rate = rate or 8000
-    local frames = math.floor(seconds * rate)
-    local function le(n, bytes)
-        local out = {}
-        for i = 1, bytes do
-            out[i] = string.char(n % 256)
-            n = math.floor(n / 256)
-        end
-        return table.concat(out)
-    end
-    local samples = {}
-    for i = 0, frames - 1 do
-        samples[#samples + 1] = le(math.floor(i / 20) % 2 == 0 and 8000 or 65536 - 8000, 2)
-    end
-    local data = table.concat(samples)
-    local f = assert(io.open(dir .. name, "wb"))
-    f:write("RIFF", le(36 + #data, 4), "WAVE", "fmt ", le(16, 4), le(1, 2), le(1, 2), le(rate, 4),
-        le(rate * 2, 4), le(2, 2), le(16, 2), "data", le(#data, 4), data)
-    f:close()
-    return dir .. name
-end
-
-writeWav("hit.wav", 0.3)
-writeWav("music.wav", 1.0)
-writeWav("12", 0.1)
+T.writeWav("hit.wav", 0.3)
+T.writeWav("music.wav", 1.0)
+T.writeWav("12", 0.1)
 
 local refused = tonumber("FEEDBAB", 16)
 local audio = cc.SimpleAudioEngine:getInstance()

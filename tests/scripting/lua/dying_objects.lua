@@ -10,17 +10,6 @@
 local FRAME = 1 / 60
 local director = cc.Director:getInstance()
 
-local function freshScene()
-    local scene = cc.Scene:create()
-    if director:getRunningScene() then
-        director:replaceScene(scene)
-    else
-        director:runWithScene(scene)
-    end
-    kiln_test.step(FRAME)
-    return scene
-end
-
 -- Each container: made around `part`, and where it is put in the scene
 -- (the toggle needs a menu; the multiplex is a child of its own).
 local CONTAINERS = {
@@ -63,7 +52,7 @@ local TAKES = {
 for kindName, kind in pairs(CONTAINERS) do
     for takeName, take in pairs(TAKES) do
         local what = kindName .. ", the handler " .. takeName
-        local scene = freshScene()
+        local scene = T.runningScene()
         local part = kind.part()
         local kept = kind.make(part)
         -- Held here only, so that who else holds it can be read afterwards.

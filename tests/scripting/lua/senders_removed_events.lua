@@ -1213,25 +1213,8 @@ end)
 -- unloads their file or every file, or ends the audio engine, with a second
 -- sound of the same file ending in the same update. The function runs once,
 -- the other sound's ends with it unheard, and the engine plays on afterwards.
-local function writeBlip(name)
-    local rate, data = 8000, {}
-    local function le(n, bytes)
-        local out = {}
-        for i = 1, bytes do
-            out[i] = string.char(n % 256)
-            n = math.floor(n / 256)
-        end
-        return table.concat(out)
-    end
-    for i = 0, rate / 20 - 1 do
-        data[#data + 1] = le(math.floor(i / 20) % 2 == 0 and 8000 or 65536 - 8000, 2)
-    end
-    local samples = table.concat(data)
-    return T.writeTempFile(name, "RIFF" .. le(36 + #samples, 4) .. "WAVEfmt " .. le(16, 4) .. le(1, 2) .. le(1, 2)
-        .. le(rate, 4) .. le(rate * 2, 4) .. le(2, 2) .. le(16, 2) .. "data" .. le(#samples, 4) .. samples)
-end
 local AE = ccexp.AudioEngine
-local blip = writeBlip("senders_blip.wav")
+local blip = T.writeWav("senders_blip.wav", 0.05)
 -- OpenAL plays in real time, even on its null output.
 local function waitForSound(done)
     return kiln_test.wait_until(done, 5)

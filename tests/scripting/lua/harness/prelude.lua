@@ -136,3 +136,24 @@ function T.writeTempFile(name, text)
     handle:close()
     return path
 end
+
+-- A 16-bit mono RIFF WAVE of `seconds` of square wave (8000 frames a second
+-- unless `rate` says otherwise) in the test's folder; returns its path.
+function T.writeWav(name, seconds, rate)
+    rate = rate or 8000
+    local function le(n, bytes)
+        local out = {}
+        for i = 1, bytes do
+            out[i] = string.char(n % 256)
+            n = math.floor(n / 256)
+        end
+        return table.concat(out)
+    end
+    local samples = {}
+    for i = 0, math.floor(seconds * rate) - 1 do
+        samples[#samples + 1] = le(math.floor(i / 20) % 2 == 0 and 8000 or 65536 - 8000, 2)
+    end
+    local data = table.concat(samples)
+    return T.writeTempFile(name, "RIFF" .. le(36 + #data, 4) .. "WAVEfmt " .. le(16, 4) .. le(1, 2) .. le(1, 2)
+        .. le(rate, 4) .. le(rate * 2, 4) .. le(2, 2) .. le(16, 2) .. "data" .. le(#data, 4) .. data)
+end
