@@ -8,7 +8,6 @@
 -- has no new child and the action manager took no action for it.
 
 local FRAME = 1 / 60
-local director = cc.Director:getInstance()
 
 -- Each container: made around `part`, and where it is put in the scene
 -- (the toggle needs a menu; the multiplex is a child of its own).
