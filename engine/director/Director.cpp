@@ -72,10 +72,6 @@ Director::Hooks& Director::hooks() {
     return s_hooks;
 }
 
-bool Director::isTransitionScene(const Scene* scene) {
-    return scene && hooks().isTransitionScene && hooks().isTransitionScene(scene);
-}
-
 Director* Director::getInstance() {
     if (!s_SharedDirector) {
         s_SharedDirector = new (std::nothrow) DisplayLinkDirector();
@@ -648,7 +644,7 @@ void Director::drawScene() {
 
     GL::clear();
 
-    if (_nextScene) {
+    if (_switchPending) {
         setNextScene();
     }
 
@@ -766,15 +762,7 @@ void Director::purgeDirector() {
         _eventDispatcher->setEnabled(false);
     }
 
-    // No switch is pending any more: a transition ending here is interrupted,
-    // not handing over, and lets both of its scenes exit.
-    _nextScene = nullptr;
-    if (_runningScene) {
-        _runningScene->onExit();
-        _runningScene->cleanup();
-        _runningScene->release();
-    }
-    _runningScene = nullptr;
+    letGoOfScenesAtPurge();
 
     for (Scene* scene : _scenesStack) {
         scene->release();

@@ -110,6 +110,8 @@ public:
 
     // Scene stack.
     Scene* getRunningScene() const override { return _runningScene; }
+    // The scene a pending switch brings in (the stack's top), or, while the
+    // switch runs, the one it is bringing in; null when none is pending.
     Scene* getNextScene() const { return _nextScene; }
     void runWithScene(Scene* scene);
     void pushScene(Scene* scene);
@@ -118,10 +120,15 @@ public:
     void popToRootScene();
     void popToSceneStackLevel(int level);
     void end();
-    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    // Whether the pending switch cleans up the running scene: it has left
+    // the stack.
+    bool isSendCleanupToScene() const;
     size_t getSceneStackSize() const { return _scenesStack.size(); }
     // Whether the stack holds the scene (the next scene is always its top).
     bool isSceneInStack(const Scene* scene) const;
+    // Whether a scene that left the stack still waits for the switch that
+    // lets it go (with its exit and cleanup).
+    bool isSceneLeaving(const Scene* scene) const;
     bool isPurgeRequested() const { return _purgeDirectorInNextLoop; }
 
     Node* getNotificationNode() const { return _notificationNode; }
@@ -139,7 +146,9 @@ public:
     // Main loop and timing.
     void drawScene();
     void calculateDeltaTime();
+    // The switch to the stack's top, made once a frame while one is pending.
     void setNextScene();
+    bool isSwitchPending() const { return _switchPending; }
     float getDeltaTime() const { return _deltaTime; }
     unsigned int getTotalFrames() const override { return _totalFrames; }
     double getAnimationInterval() const override { return _animationInterval; }
@@ -194,11 +203,7 @@ public:
         void (*destroyStats)(Director*) = nullptr;
         Console* (*createConsole)(Director*) = nullptr;
         void (*destroyConsole)(Console*) = nullptr;
-        // Run-time test for scene transitions (they manage the enter and exit
-        // notifications of the scenes they switch themselves).
-        bool (*isTransitionScene)(const Scene*) = nullptr;
     };
-    static bool isTransitionScene(const Scene* scene);
     static Hooks& hooks();
 
     // Statistics state that the statistics display reads and writes (the labels
@@ -213,6 +218,13 @@ public:
 
 protected:
     Director();
+
+    // The scene stack's bookkeeping (DirectorSceneStack.cpp).
+    void requestSwitch();
+    void leaveStack(Scene* scene);
+    void standInForCoveredTransitions();
+    void letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown);
+    void letGoOfScenesAtPurge();
 
     bool _purgeDirectorInNextLoop = false;
     std::vector<Mat4> _modelViewMatrixStack;
@@ -235,8 +247,13 @@ protected:
     unsigned int _totalFrames = 0;
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
-    bool _sendCleanupToScene = false;
+    // A stack call since the last switch: the next frame switches to the top.
+    bool _switchPending = false;
     std::vector<Scene*> _scenesStack;  // retained
+    // Scenes that left the stack and still wait for their exit and cleanup
+    // (retained): until the next switch, or while a running transition
+    // shows them.
+    std::vector<Scene*> _leavingScenes;
     struct FrameTime {
         int64_t seconds = 0;
         int64_t microseconds = 0;

@@ -2,55 +2,129 @@
 
 #include <algorithm>
 
+#include "core/Log.h"
+#include "director/TransitionScene.h"
 #include "scene/Scene.h"
 
-// The scene stack of the director: the stack retains its scenes; the top is
-// the scene that is, or is about to be, running. Switches happen at the next
-// frame (setNextScene), after the scheduler update and before drawing.
+// The scene stack of the director. The stack retains its scenes and is the
+// truth: the calls below only change it and ask for a switch. The switch, at
+// the next frame (after the scheduler update, before drawing), compares the
+// scene that runs with the stack's top and brings the scenes' lives in line:
+// - the running scene, if it is still the one asked for, hears nothing;
+// - a scene that stays on the stack but stops running hears exit only;
+// - every scene that left the stack hears exit (if it was entered) and
+//   cleanup, once, and is let go; nothing is heard after its cleanup;
+// - the top hears enter once, through its transition if it has one.
+// A transition on the stack stands for the scene it brings in: one that a
+// later call covers gives its place to that scene; one that leaves takes
+// that scene along. A running transition shows its out and in scenes, which
+// wait for its end before they are let go.
 
 namespace kiln {
 
+namespace {
+
+TransitionScene* asTransition(Scene* scene) { return dynamic_cast<TransitionScene*>(scene); }
+
+bool holds(const std::vector<Scene*>& scenes, const Scene* scene) {
+    return std::find(scenes.begin(), scenes.end(), scene) != scenes.end();
+}
+
+// The scene and, for a transition, every scene it shows.
+void addShown(Scene* scene, std::vector<Scene*>& shown) {
+    if (!scene || holds(shown, scene)) {
+        return;
+    }
+    shown.push_back(scene);
+    if (TransitionScene* transition = asTransition(scene)) {
+        addShown(transition->getOutScene(), shown);
+        addShown(transition->getInScene(), shown);
+    }
+}
+
+// Holds a scene (or nothing) for a scope: the scene's handlers may drop every
+// other reference to it.
+class Hold {
+public:
+    explicit Hold(Scene* scene) : _scene(scene) {
+        if (_scene) {
+            _scene->retain();
+        }
+    }
+    ~Hold() {
+        if (_scene) {
+            _scene->release();
+        }
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    Scene* _scene;
+};
+
+// A bound on switches made in one frame: a handler that asks for a new scene
+// from every enter would otherwise switch for ever.
+constexpr int kSwitchesPerFrame = 8;
+
+}  // namespace
+
+void Director::requestSwitch() {
+    _switchPending = !_scenesStack.empty();
+    _nextScene = _switchPending ? _scenesStack.back() : nullptr;
+}
+
+void Director::leaveStack(Scene* scene) {
+    // Takes over the stack's reference.
+    if (holds(_leavingScenes, scene)) {
+        scene->release();
+    } else {
+        _leavingScenes.push_back(scene);
+    }
+}
+
 void Director::runWithScene(Scene* scene) {
-    _sendCleanupToScene = false;
+    if (!scene) {
+        log("Director: runWithScene needs a scene");
+        return;
+    }
     scene->retain();
     _scenesStack.push_back(scene);
-    _nextScene = scene;
+    requestSwitch();
     startAnimation();
 }
 
 void Director::pushScene(Scene* scene) {
-    _sendCleanupToScene = false;
+    if (!scene) {
+        log("Director: pushScene needs a scene");
+        return;
+    }
     scene->retain();
     _scenesStack.push_back(scene);
-    _nextScene = scene;
+    requestSwitch();
 }
 
 void Director::replaceScene(Scene* scene) {
-    if (!_runningScene) {
+    if (!scene) {
+        log("Director: replaceScene needs a scene");
+        return;
+    }
+    if (!_runningScene && !_switchPending) {
         runWithScene(scene);
         return;
     }
-    if (scene == _nextScene) {
+    if (!_scenesStack.empty() && _scenesStack.back() == scene) {
         return;
     }
-    if (_nextScene) {
-        if (_nextScene->isRunning()) {
-            _nextScene->onExit();
-        }
-        _nextScene->cleanup();
-        _nextScene = nullptr;
-    }
-
-    _sendCleanupToScene = true;
     scene->retain();
     if (_scenesStack.empty()) {
         _scenesStack.push_back(scene);
     } else {
         Scene* old = _scenesStack.back();
         _scenesStack.back() = scene;
-        old->release();
+        leaveStack(old);
     }
-    _nextScene = scene;
+    requestSwitch();
 }
 
 void Director::popScene() {
@@ -59,16 +133,12 @@ void Director::popScene() {
     }
     Scene* top = _scenesStack.back();
     _scenesStack.pop_back();
-    top->release();
+    leaveStack(top);
+    requestSwitch();
     if (_scenesStack.empty()) {
-        // The next scene is always the top of the stack: with none left, a
-        // pending switch (a push or a pop earlier in this frame) would enter
-        // a scene nothing holds any more.
-        _nextScene = nullptr;
+        // Nothing to switch to: the purge lets the running scene and every
+        // scene that left go.
         end();
-    } else {
-        _sendCleanupToScene = true;
-        _nextScene = _scenesStack.back();
     }
 }
 
@@ -84,72 +154,172 @@ void Director::popToSceneStackLevel(int level) {
     if (level < 0 || static_cast<size_t>(level) >= _scenesStack.size()) {
         return;
     }
-
-    // The scenes above the level leave the stack before any of them hears a
-    // call, so that a handler's own stack change (a pop from "cleanup") acts
-    // on the stack this leaves rather than on the scenes still being removed.
-    std::vector<Scene*> removed(_scenesStack.begin() + level, _scenesStack.end());
-    _scenesStack.resize(static_cast<size_t>(level));
-    _nextScene = _scenesStack.back();
-    for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
-        Scene* current = *it;
-        // The running scene, wherever a push in this frame left it, hears its
-        // exit and cleanup from the switch, once.
-        if (current == _runningScene) {
-            continue;
-        }
-        if (current->isRunning()) {
-            current->onExit();
-        }
-        current->cleanup();
+    // Top first, the order in which they leave.
+    while (_scenesStack.size() > static_cast<size_t>(level)) {
+        Scene* top = _scenesStack.back();
+        _scenesStack.pop_back();
+        leaveStack(top);
     }
-    for (Scene* current : removed) {
-        current->release();
-    }
-    // Set after the calls: the running scene has left the stack even when a
-    // handler pushed a scene on the way.
-    _sendCleanupToScene = true;
+    requestSwitch();
 }
 
 bool Director::isSceneInStack(const Scene* scene) const {
-    return scene && std::find(_scenesStack.begin(), _scenesStack.end(), scene) != _scenesStack.end();
+    return scene && holds(_scenesStack, scene);
+}
+
+bool Director::isSendCleanupToScene() const {
+    return _switchPending && _runningScene && !isSceneInStack(_runningScene);
+}
+
+bool Director::isSceneLeaving(const Scene* scene) const {
+    return scene && holds(_leavingScenes, scene);
 }
 
 void Director::end() {
     _purgeDirectorInNextLoop = true;
 }
 
-void Director::setNextScene() {
-    bool newIsTransition = isTransitionScene(_nextScene);
-
-    if (!newIsTransition) {
-        if (_runningScene) {
-            _runningScene->onExitTransitionDidStart();
-            _runningScene->onExit();
+void Director::standInForCoveredTransitions() {
+    // Only the top may run as a transition: one below it never runs again,
+    // and the scene it brings in takes its place.
+    for (size_t i = 0; i + 1 < _scenesStack.size(); ++i) {
+        while (TransitionScene* transition = asTransition(_scenesStack[i])) {
+            Scene* in = transition->getInScene();
+            if (!in) {
+                break;
+            }
+            in->retain();
+            _scenesStack[i] = in;
+            leaveStack(transition);
         }
-        if (_sendCleanupToScene && _runningScene) {
-            _runningScene->cleanup();
-        }
-    }
-
-    if (_runningScene) {
-        _runningScene->release();
-    }
-    // The next scene as it is now: a handler of the calls above may have asked
-    // for another one, which is then the scene that runs.
-    _runningScene = _nextScene;
-    if (_runningScene) {
-        _runningScene->retain();
-    }
-    _nextScene = nullptr;
-
-    // A transition's hand-over gives the director its in scene already entered
-    // (by the transition); every other switch, a transition's interrupted one
-    // included, brings a scene that is not running and enters it here.
-    if (_runningScene && !_runningScene->isRunning()) {
-        _runningScene->onEnter();
-        _runningScene->onEnterTransitionDidFinish();
     }
 }
 
-} // namespace kiln
+void Director::letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown) {
+    // Every scene in `work` is retained by it. Handlers run on the way and may
+    // change the stack: what they make leave waits for the next switch.
+    // Kept to the end, so that no other scene takes a freed one's address.
+    std::vector<Scene*> done;
+    for (size_t i = 0; i < work.size(); ++i) {
+        Scene* scene = work[i];
+        if (holds(done, scene) || isSceneInStack(scene)) {
+            // Let go once, or back on the stack (pushed again): not leaving.
+            scene->release();
+            continue;
+        }
+        if (holds(shown, scene)) {
+            if (holds(_leavingScenes, scene)) {
+                scene->release();
+            } else {
+                _leavingScenes.push_back(scene);
+            }
+            continue;
+        }
+        done.push_back(scene);
+        // A transition takes the scenes it shows along.
+        if (TransitionScene* transition = asTransition(scene)) {
+            for (Scene* part : {transition->getOutScene(), transition->getInScene()}) {
+                if (part) {
+                    part->retain();
+                    work.push_back(part);
+                }
+            }
+        }
+        if (scene->isRunning()) {
+            scene->onExitTransitionDidStart();
+            scene->onExit();
+        }
+        scene->cleanup();
+    }
+    for (Scene* scene : done) {
+        scene->release();
+    }
+}
+
+void Director::letGoOfScenesAtPurge() {
+    _switchPending = false;
+    // No switch is pending: a transition ending here is interrupted, not
+    // handing over, and lets both of its scenes exit.
+    _nextScene = nullptr;
+    std::vector<Scene*> work;
+    work.swap(_leavingScenes);
+    if (Scene* running = _runningScene) {
+        _runningScene = nullptr;
+        Hold keep(running);
+        running->release();
+        auto it = std::find(work.begin(), work.end(), running);
+        if (it != work.end()) {
+            work.erase(it);
+            running->release();
+        }
+        if (running->isRunning()) {
+            running->onExit();
+        }
+        running->cleanup();
+        if (TransitionScene* transition = asTransition(running)) {
+            for (Scene* part : {transition->getOutScene(), transition->getInScene()}) {
+                if (part && part != running) {
+                    part->retain();
+                    work.push_back(part);
+                }
+            }
+        }
+    }
+    letGo(std::move(work), {});
+}
+
+void Director::setNextScene() {
+    for (int round = 0; round < kSwitchesPerFrame && _switchPending; ++round) {
+        _switchPending = false;
+        standInForCoveredTransitions();
+        if (_scenesStack.empty()) {
+            _nextScene = nullptr;
+            return;
+        }
+        Scene* target = _scenesStack.back();
+        Scene* old = _runningScene;
+        // Both stay alive through the handlers the switch calls.
+        Hold keepTarget(target);
+        Hold keepOld(old);
+        _nextScene = target;
+
+        std::vector<Scene*> shown;
+        addShown(target, shown);
+
+        // The running scene stops running unless it is still the one asked
+        // for or the transition asked for shows it.
+        if (old && old != target && !holds(shown, old) && old->isRunning()) {
+            old->onExitTransitionDidStart();
+            old->onExit();
+        }
+
+        // The old running scene first, then the others in the order they left.
+        std::vector<Scene*> work;
+        work.swap(_leavingScenes);
+        auto oldLeft = std::find(work.begin(), work.end(), old);
+        if (old && oldLeft != work.end()) {
+            work.erase(oldLeft);
+            work.insert(work.begin(), old);
+        }
+        letGo(std::move(work), shown);
+
+        if (_runningScene != target) {
+            target->retain();
+            if (_runningScene) {
+                _runningScene->release();
+            }
+            _runningScene = target;
+        }
+        _nextScene = _switchPending && !_scenesStack.empty() ? _scenesStack.back() : nullptr;
+
+        // A transition's hand-over brings its in scene already entered. A
+        // target that a handler on the way took off the top is not entered:
+        // the next round switches from it.
+        if (!_scenesStack.empty() && _scenesStack.back() == target && !target->isRunning()) {
+            target->onEnter();
+            target->onEnterTransitionDidFinish();
+        }
+    }
+}
+
+}  // namespace kiln

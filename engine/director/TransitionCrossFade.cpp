@@ -67,9 +67,9 @@ void TransitionCrossFade::onEnter() {
     inTexture->getSprite()->setOpacity(255);
     outTexture->getSprite()->setOpacity(255);
 
-    outTexture->getSprite()->runAction(Sequence::create(FadeTo::create(_duration, 0),
-                                                        CallFunc::create([this]() { hideOutShowIn(); }),
-                                                        CallFunc::create([this]() { finish(); }), nullptr));
+    runOwnAction(outTexture->getSprite(), Sequence::create(FadeTo::create(_duration, 0),
+                                                           CallFunc::create([this]() { hideOutShowIn(); }),
+                                                           CallFunc::create([this]() { finish(); }), nullptr));
     addChild(layer, 2, kSceneFadeTag);
 }
 

@@ -46,7 +46,7 @@ void TransitionFade::onEnter() {
     float half = _duration / 2;
     auto* fade = Sequence::create(FadeIn::create(half), CallFunc::create([this]() { hideOutShowIn(); }),
                                   FadeOut::create(half), CallFunc::create([this]() { finish(); }), nullptr);
-    layer->runAction(fade);
+    runOwnAction(layer, fade);
 }
 
 void TransitionFade::onExit() {

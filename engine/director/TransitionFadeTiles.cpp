@@ -34,7 +34,7 @@ void TransitionFadeTR::onEnter() {
     _outSceneProxy->onEnter();
 
     ActionInterval* fade = easeActionWithAction(actionWithSize(tileTransitionGridSize()));
-    _outSceneProxy->runAction(
+    runOwnAction(_outSceneProxy,
         Sequence::create(fade, CallFunc::create([this]() { finish(); }), StopGrid::create(), nullptr));
 }
 

@@ -34,8 +34,8 @@ void TransitionJumpZoom::onEnter() {
     auto* jumpZoomOut = Sequence::create(ScaleTo::create(quarter, 0.5f), jump, nullptr);
     // Each scene runs its own copy of the jump: one action serves one target.
     auto* jumpZoomIn = Sequence::create(jump->clone(), ScaleTo::create(quarter, 1.0f), nullptr);
-    _outScene->runAction(jumpZoomOut);
-    _inScene->runAction(Sequence::create(DelayTime::create(_duration / 2), jumpZoomIn, CallFunc::create([this]() { finish(); }), nullptr));
+    runOwnAction(_outScene, jumpZoomOut);
+    runOwnAction(_inScene, Sequence::create(DelayTime::create(_duration / 2), jumpZoomIn, CallFunc::create([this]() { finish(); }), nullptr));
 }
 
 }  // namespace kiln

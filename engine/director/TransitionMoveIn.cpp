@@ -21,7 +21,7 @@ void TransitionMoveInL::onEnter() {
     }
     initScenes();
     ActionInterval* move = action();
-    _inScene->runAction(Sequence::create(easeActionWithAction(move), CallFunc::create([this]() { finish(); }), nullptr));
+    runOwnAction(_inScene, Sequence::create(easeActionWithAction(move), CallFunc::create([this]() { finish(); }), nullptr));
 }
 
 ActionInterval* TransitionMoveInL::action() { return MoveTo::create(_duration, Vec2(0.0f, 0.0f)); }

@@ -60,10 +60,10 @@ void TransitionPageTurn::onEnter() {
     ActionInterval* turn = actionWithSize(gridSize);
     CallFunc* done = CallFunc::create([this]() { finish(); });
     if (!_back) {
-        _outSceneProxy->runAction(Sequence::create(turn, done, StopGrid::create(), nullptr));
+        runOwnAction(_outSceneProxy, Sequence::create(turn, done, StopGrid::create(), nullptr));
     } else {
         _inSceneProxy->setVisible(false);
-        _inSceneProxy->runAction(Sequence::create(Show::create(), turn, done, StopGrid::create(), nullptr));
+        runOwnAction(_inSceneProxy, Sequence::create(Show::create(), turn, done, StopGrid::create(), nullptr));
     }
 }
 

@@ -88,8 +88,8 @@ void TransitionProgress::onEnter() {
         finish();
         return;
     }
-    node->runAction(Sequence::create(ProgressFromTo::create(_duration, _from, _to),
-                                     CallFunc::create([this]() { finish(); }), nullptr));
+    runOwnAction(node, Sequence::create(ProgressFromTo::create(_duration, _from, _to),
+                                        CallFunc::create([this]() { finish(); }), nullptr));
     addChild(node, 2, kSceneRadialTag);
 }
 

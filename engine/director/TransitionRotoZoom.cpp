@@ -32,8 +32,8 @@ void TransitionRotoZoom::onEnter() {
     auto* rotoZoom = Sequence::create(
         Spawn::create(ScaleBy::create(half, 0.001f), RotateBy::create(half, 720.0f), nullptr),
         DelayTime::create(half), nullptr);
-    _outScene->runAction(rotoZoom);
-    _inScene->runAction(Sequence::create(rotoZoom->reverse(), CallFunc::create([this]() { finish(); }), nullptr));
+    runOwnAction(_outScene, rotoZoom);
+    runOwnAction(_inScene, Sequence::create(rotoZoom->reverse(), CallFunc::create([this]() { finish(); }), nullptr));
 }
 
 }  // namespace kiln

@@ -6,14 +6,13 @@
 #include "core/Log.h"
 #include "core/Scheduler.h"
 #include "core/math/Mat4.h"
+#include "scene/Action.h"
 #include "director/Director.h"
 #include "scene/EventDispatcher.h"
 
 namespace kiln {
 
 namespace {
-
-bool isTransition(const Scene* scene) { return dynamic_cast<const TransitionScene*>(scene) != nullptr; }
 
 void resetScene(Scene* scene, bool visible) {
     scene->setVisible(visible);
@@ -25,13 +24,10 @@ void resetScene(Scene* scene, bool visible) {
 
 }  // namespace
 
-TransitionScene::TransitionScene() {
-    // The director asks this to leave the enter and exit calls of the scenes
-    // a transition switches to the transition itself.
-    Director::hooks().isTransitionScene = &isTransition;
-}
+TransitionScene::TransitionScene() = default;
 
 TransitionScene::~TransitionScene() {
+    stopOwnActions();
     KILN_SAFE_RELEASE(_inScene);
     KILN_SAFE_RELEASE(_outScene);
 }
@@ -51,7 +47,13 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
         log("TransitionScene: no scene to transition to");
         return false;
     }
-    if (scene == director->getRunningScene()) {
+    Scene* out = director->getRunningScene();
+    // Over a running transition, the scene shown is the one it brings in:
+    // that transition stops where this one starts.
+    if (auto* running = dynamic_cast<TransitionScene*>(out); running && running->getInScene()) {
+        out = running->getInScene();
+    }
+    if (scene == director->getRunningScene() || scene == out) {
         log("TransitionScene: the incoming scene is already running");
         return false;
     }
@@ -61,7 +63,7 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
     KILN_SAFE_RELEASE(_inScene);
     _inScene = scene;
 
-    Scene* out = director->getRunningScene();
+    _outSceneIsOwn = !out;
     if (!out) {
         out = Scene::create();
         if (!out) {
@@ -113,7 +115,6 @@ void TransitionScene::setNewScene(float) {
     if (director->getRunningScene() != this || director->getNextScene()) {
         return;
     }
-    _isSendCleanupToScene = director->isSendCleanupToScene();
     director->replaceScene(_inScene);
 }
 
@@ -125,15 +126,58 @@ void TransitionScene::hideOutShowIn() {
     _outScene->setVisible(false);
 }
 
+void TransitionScene::runOwnAction(Node* target, Action* action) {
+    if (!target || !action) {
+        return;
+    }
+    target->retain();
+    action->retain();
+    _ownActions.push_back({target, action});
+    target->runAction(action);
+}
+
+void TransitionScene::stopOwnActions() {
+    // Taken first: a stop may run handlers that end up here again.
+    std::vector<OwnAction> actions;
+    actions.swap(_ownActions);
+    for (const OwnAction& own : actions) {
+        if (own.action->getTarget() == own.target) {
+            own.target->stopAction(own.action);
+        }
+        own.action->release();
+        own.target->release();
+    }
+}
+
 void TransitionScene::onEnter() {
     Scene::onEnter();
     if (_eventDispatcher) {
         _eventDispatcher->setEnabled(false);
     }
+    if (_outScene && !_outScene->isRunning()) {
+        // A scene that no longer runs (this transition was made earlier, or
+        // there was no running scene): its actions would wait for ever, so it
+        // runs for the transition if the director still holds it, and gives
+        // way to an empty scene if not.
+        Director* director = Director::peekInstance();
+        const bool held =
+            director && (director->isSceneInStack(_outScene) || director->isSceneLeaving(_outScene));
+        if (!held && !_outSceneIsOwn) {
+            Scene* empty = Scene::create();
+            if (empty) {
+                empty->retain();
+                _outScene->release();
+                _outScene = empty;
+                _outSceneIsOwn = true;
+                sceneOrder();
+            }
+        }
+        _outScene->onEnter();
+    }
     if (_outScene) {
         _outScene->onExitTransitionDidStart();
     }
-    if (_inScene) {
+    if (_inScene && !_inScene->isRunning()) {
         _inScene->onEnter();
     }
 }
@@ -143,49 +187,43 @@ void TransitionScene::onExit() {
     // with that scene); any other switch interrupts the transition, and both
     // of its scenes leave with it.
     Director* director = Director::peekInstance();
-    const bool handOver = director && director->getNextScene() == _inScene;
+    const bool handOver = director && _inScene && director->getNextScene() == _inScene;
+    // A scene that the transition switched to next shows keeps running in it.
+    auto shownNext = [this, director](const Scene* scene) {
+        auto* next = dynamic_cast<TransitionScene*>(director ? director->getNextScene() : nullptr);
+        return next && next != this && (next->_outScene == scene || next->_inScene == scene);
+    };
     Scene::onExit();
     if (_eventDispatcher) {
         _eventDispatcher->setEnabled(true);
     }
-    _handedOver = handOver;
-    _outSceneLeft = false;
-    _inSceneLeft = false;
-    // Not a scene that a call on the way has already taken out.
-    if (_outScene && _outScene->isRunning()) {
+    if (!handOver) {
+        // Nothing it started finishes later on a scene that runs again, and
+        // such a scene comes back as it was before the transition.
+        stopOwnActions();
+        unschedule(KILN_SCHEDULE_SELECTOR(TransitionScene::setNewScene));
+        for (Scene* scene : {_inScene, _outScene}) {
+            if (scene) {
+                resetScene(scene, true);
+            }
+        }
+    }
+    if (_outScene && _outScene->isRunning() && !shownNext(_outScene)) {
         _outScene->onExit();
-        _outSceneLeft = true;
     }
     if (!_inScene) {
         return;
     }
     if (handOver) {
         _inScene->onEnterTransitionDidFinish();
-    } else if (_inScene->isRunning()) {
+    } else if (_inScene->isRunning() && !shownNext(_inScene)) {
         _inScene->onExit();
-        _inSceneLeft = true;
     }
 }
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
-    // A scene the director still holds resumes later and keeps what it set up.
-    Director* director = Director::peekInstance();
-    auto cleanUp = [director](Scene* scene, bool wanted) {
-        if (scene && wanted && !(director && director->isSceneInStack(scene))) {
-            scene->cleanup();
-        }
-    };
-    cleanUp(_outScene, _handedOver ? _isSendCleanupToScene : _outSceneLeft);
-    // The in scene leaves with an interrupted transition only; otherwise it is
-    // the director's running scene now.
-    cleanUp(_inScene, _inSceneLeft);
-    // Once: a transition that was another's out scene is cleaned up again
-    // with that one.
-    _handedOver = false;
-    _isSendCleanupToScene = false;
-    _outSceneLeft = false;
-    _inSceneLeft = false;
+    stopOwnActions();
 }
 
 }  // namespace kiln

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "scene/Scene.h"
 
 namespace kiln {
@@ -7,8 +9,9 @@ namespace kiln {
 // A scene that shows the outgoing and the incoming scene together while
 // actions move them, then hands the director over to the incoming scene.
 // The event dispatcher is off from its enter to its exit. Another switch made
-// while it runs (a pop, a replace, another transition) interrupts it: both
-// scenes exit with it, and it no longer hands over.
+// while it runs (a push, a pop, a replace, another transition) interrupts it:
+// it stops the actions it runs, both scenes exit with it, and it no longer
+// hands over. The director lets its scenes go (cleanup) once they leave.
 class TransitionScene : public Scene {
 public:
     // The two values a flip's orientation takes; each flip says what they mean.
@@ -23,7 +26,8 @@ public:
     // the running scene itself).
     static TransitionScene* create(float t, Scene* scene);
 
-    // Takes the director's running scene (or a new empty one) as the out scene.
+    // Takes the director's running scene (or a new empty one) as the out
+    // scene; over a running transition, the scene that one brings in.
     bool initWithDuration(float t, Scene* scene);
 
     // Resets both scenes and hands over on the next scheduler tick.
@@ -49,16 +53,25 @@ protected:
     // Chooses which scene is drawn over the other; the in scene by default.
     virtual void sceneOrder();
 
+    // Runs an action of the transition's own on `target` (a scene it shows or
+    // a node of its own). Such actions stop when the transition exits or is
+    // cleaned up, so none of them calls back into a transition that is gone.
+    void runOwnAction(Node* target, Action* action);
+    void stopOwnActions();
+
     Scene* _inScene = nullptr;
     Scene* _outScene = nullptr;
     float _duration = 0.0f;
     bool _isInSceneOnTop = true;
-    bool _isSendCleanupToScene = false;
-    // How the last exit went: a hand-over, or an interruption whose cleanup
-    // cleans up the scenes that exit took out (unless the director holds them).
-    bool _handedOver = false;
-    bool _outSceneLeft = false;
-    bool _inSceneLeft = false;
+    // The out scene is an empty one made here (no scene was running).
+    bool _outSceneIsOwn = false;
+
+private:
+    struct OwnAction {
+        Node* target;    // retained
+        Action* action;  // retained
+    };
+    std::vector<OwnAction> _ownActions;
 };
 
 }  // namespace kiln

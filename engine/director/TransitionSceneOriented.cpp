@@ -58,8 +58,8 @@ void TransitionSceneOriented::runFlip(Orientation forward, float inAngleX, float
                                     CallFunc::create([this]() { finish(); }), nullptr);
     }
     auto* outAction = Sequence::create(outTurn, Hide::create(), DelayTime::create(half), nullptr);
-    _inScene->runAction(inAction);
-    _outScene->runAction(outAction);
+    runOwnAction(_inScene, inAction);
+    runOwnAction(_outScene, outAction);
 }
 
 }  // namespace kiln

@@ -28,8 +28,8 @@ void TransitionShrinkGrow::onEnter() {
 
     ActionInterval* scaleOut = ScaleTo::create(_duration, 0.01f);
     ActionInterval* scaleIn = ScaleTo::create(_duration, 1.0f);
-    _inScene->runAction(easeActionWithAction(scaleIn));
-    _outScene->runAction(Sequence::create(easeActionWithAction(scaleOut), CallFunc::create([this]() { finish(); }), nullptr));
+    runOwnAction(_inScene, easeActionWithAction(scaleIn));
+    runOwnAction(_outScene, Sequence::create(easeActionWithAction(scaleOut), CallFunc::create([this]() { finish(); }), nullptr));
 }
 
 ActionInterval* TransitionShrinkGrow::easeActionWithAction(ActionInterval* action) {

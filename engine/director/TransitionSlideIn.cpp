@@ -31,8 +31,8 @@ void TransitionSlideInL::onEnter() {
     ActionInterval* out = action();
     ActionInterval* inAction = easeActionWithAction(in);
     auto* outAction = Sequence::create(easeActionWithAction(out), CallFunc::create([this]() { finish(); }), nullptr);
-    _inScene->runAction(inAction);
-    _outScene->runAction(outAction);
+    runOwnAction(_inScene, inAction);
+    runOwnAction(_outScene, outAction);
 }
 
 void TransitionSlideInL::sceneOrder() { _isInSceneOnTop = false; }

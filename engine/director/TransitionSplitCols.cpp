@@ -41,8 +41,8 @@ void TransitionSplitCols::onEnter() {
     ActionInterval* split = action();
     ActionInterval* closing = split ? split->reverse() : nullptr;
     auto* halves = Sequence::create(split, CallFunc::create([this]() { switchTargetToInscene(); }), closing, nullptr);
-    _gridProxy->runAction(Sequence::create(easeActionWithAction(halves), CallFunc::create([this]() { finish(); }),
-                                           StopGrid::create(), nullptr));
+    runOwnAction(_gridProxy, Sequence::create(easeActionWithAction(halves),
+                                              CallFunc::create([this]() { finish(); }), StopGrid::create(), nullptr));
 }
 
 void TransitionSplitCols::onExit() {

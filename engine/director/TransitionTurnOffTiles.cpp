@@ -43,7 +43,7 @@ void TransitionTurnOffTiles::onEnter() {
     _outSceneProxy->onEnter();
 
     ActionInterval* turnOff = easeActionWithAction(TurnOffTiles::create(_duration, tileTransitionGridSize()));
-    _outSceneProxy->runAction(
+    runOwnAction(_outSceneProxy,
         Sequence::create(turnOff, CallFunc::create([this]() { finish(); }), StopGrid::create(), nullptr));
 }
 

@@ -14,6 +14,7 @@
 #include "core/Value.h"
 #include "director/Console.h"
 #include "director/Director.h"
+#include "director/TransitionScene.h"
 #include "renderer/Renderer.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Scene.h"
@@ -28,19 +29,6 @@ namespace {
 using Log = std::vector<std::string>;
 
 using test::RecordingScene;
-
-// Stands in for the transition scenes the director recognises by type: it
-// enters the scene it switches to itself, as they do.
-class FakeTransition : public RecordingScene {
-public:
-    void onEnter() override {
-        RecordingScene::onEnter();
-        if (in) {
-            in->onEnter();
-        }
-    }
-    Scene* in = nullptr;
-};
 
 class DirectorTest : public ::testing::Test {
 protected:
@@ -62,7 +50,7 @@ TEST_F(DirectorTest, RunWithSceneSwitchesInAtTheNextFrame) {
     EXPECT_TRUE(a->isRunning());
 }
 
-TEST_F(DirectorTest, PushThenPopInOneFrameReentersTheRunningScene) {
+TEST_F(DirectorTest, PushThenPopInOneFrameLeavesTheRunningSceneAlone) {
     RecordingScene* a = RecordingScene::create(&log, "A");
     director->runWithScene(a);
     env.step();
@@ -72,14 +60,17 @@ TEST_F(DirectorTest, PushThenPopInOneFrameReentersTheRunningScene) {
     director->pushScene(b);
     EXPECT_EQ(b->getReferenceCount(), 2u);
     director->popScene();
-    EXPECT_EQ(b->getReferenceCount(), 1u) << "the pop releases B (the pool holds the rest)";
+    EXPECT_TRUE(director->isSceneLeaving(b)) << "B waits for the switch to be let go";
     EXPECT_EQ(director->getNextScene(), a);
-    EXPECT_TRUE(director->isSendCleanupToScene());
+    EXPECT_FALSE(director->isSendCleanupToScene()) << "A is still on the stack";
 
+    b->retain();
     env.step();
-    EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "A:onExit", "A:cleanup", "A:onEnter",
-                        "A:onEnterTransitionDidFinish"}));
+    EXPECT_EQ(log, (Log{"B:cleanup"})) << "A, still the scene asked for, hears nothing";
     EXPECT_EQ(director->getRunningScene(), a);
+    EXPECT_TRUE(a->isRunning());
+    EXPECT_EQ(b->getReferenceCount(), 1u) << "the director let go of B";
+    b->release();
 }
 
 TEST_F(DirectorTest, ReplaceTwiceInOneFrameKeepsOnlyTheSecond) {
@@ -93,13 +84,13 @@ TEST_F(DirectorTest, ReplaceTwiceInOneFrameKeepsOnlyTheSecond) {
     director->replaceScene(b);
     director->replaceScene(b);  // already the next scene: nothing happens
     director->replaceScene(c);
-    EXPECT_EQ(log, (Log{"B:cleanup"}));
+    EXPECT_TRUE(log.empty()) << "the scenes that left hear their calls at the switch";
     EXPECT_EQ(director->getSceneStackSize(), 1u);
 
     env.step();
     EXPECT_EQ(director->getRunningScene(), c);
-    EXPECT_EQ(log, (Log{"B:cleanup", "A:onExitTransitionDidStart", "A:onExit", "A:cleanup",
-                        "C:onEnter", "C:onEnterTransitionDidFinish"}));
+    EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "A:onExit", "A:cleanup", "B:cleanup", "C:onEnter",
+                        "C:onEnterTransitionDidFinish"}));
 }
 
 TEST_F(DirectorTest, PushedSceneCoversWithoutCleanupAndPopReturns) {
@@ -150,16 +141,17 @@ TEST_F(DirectorTest, PopToSceneStackLevel) {
         d->popToSceneStackLevel(c.level);
         EXPECT_EQ(d->getSceneStackSize(), c.stackAfter);
         EXPECT_EQ(d->isPurgeRequested(), c.purgeRequested);
+        // Every scene that left hears its calls at the switch, the running
+        // one first; B, covered (not running), is only cleaned up.
+        EXPECT_TRUE(local.empty());
+        localEnv.step();
         if (c.level == 2) {
-            // The running top is popped without calls; it exits at the next frame.
-            EXPECT_TRUE(local.empty());
-            localEnv.step();
             EXPECT_EQ(local, (Log{"C:onExitTransitionDidStart", "C:onExit", "C:cleanup",
                                   "B:onEnter", "B:onEnterTransitionDidFinish"}));
         }
         if (c.level == 1) {
-            // B is covered (not running): it is only cleaned up.
-            EXPECT_EQ(local, (Log{"B:cleanup"}));
+            EXPECT_EQ(local, (Log{"C:onExitTransitionDidStart", "C:onExit", "C:cleanup", "B:cleanup",
+                                  "A:onEnter", "A:onEnterTransitionDidFinish"}));
         }
     }
 }
@@ -181,22 +173,22 @@ TEST(DirectorPopToRootTest, CasesChild) {
         bool ends;           // a handler's pop took the root: the director ended
     };
     const Case cases[] = {
-        // L runs: the switch exits and cleans it up; the pop cleans up only X,
-        // which was never entered.
+        // L runs: the switch exits and cleans it up, then cleans up X, which
+        // was never entered.
         {"pushed", false, false, 1,
-         {"X:cleanup", "L:onExitTransitionDidStart", "L:onExit", "L:cleanup", "R:onEnter",
+         {"L:onExitTransitionDidStart", "L:onExit", "L:cleanup", "X:cleanup", "R:onEnter",
           "R:onEnterTransitionDidFinish"},
          false},
-        // L's cleanup comes with the switch, when R is alone on the stack.
+        // L's cleanup pops R, the last scene: R, never entered again, is
+        // cleaned up at the purge.
         {"pushed, L's cleanup pops", false, true, 1,
-         {"X:cleanup", "L:onExitTransitionDidStart", "L:onExit", "L:cleanup"}, true},
+         {"L:onExitTransitionDidStart", "L:onExit", "L:cleanup", "X:cleanup", "R:cleanup"}, true},
         {"covered", true, false, 1,
-         {"L:cleanup", "X:onExitTransitionDidStart", "X:onExit", "X:cleanup", "R:onEnter",
+         {"X:onExitTransitionDidStart", "X:onExit", "X:cleanup", "L:cleanup", "R:onEnter",
           "R:onEnterTransitionDidFinish"},
          false},
-        // The pop from L's cleanup finds R alone on the stack; X, still the
-        // running scene, exits at the purge.
-        {"covered, L's cleanup pops", true, true, 0, {"L:cleanup", "X:onExit", "X:cleanup"}, true},
+        {"covered, L's cleanup pops", true, true, 1,
+         {"X:onExitTransitionDidStart", "X:onExit", "X:cleanup", "L:cleanup", "R:cleanup"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,19 +280,19 @@ TEST(DirectorScenePopTest, PoppingPastTheRootInOneFrameEndsWithoutEnteringAScene
              d->popScene();
              d->popScene();
          },
-         false, {"A:onExit", "A:cleanup"}},
+         false, {"A:onExit", "A:cleanup", "C:cleanup"}},
         {"pop to root, pop", true,
          [](Director* d, Scene*) {
              d->popToRootScene();
              d->popScene();
          },
-         false, {"B:onExit", "B:cleanup"}},
+         false, {"B:onExit", "B:cleanup", "A:cleanup"}},
         {"pop, pop over a covered scene", true,
          [](Director* d, Scene*) {
              d->popScene();
              d->popScene();
          },
-         false, {"B:onExit", "B:cleanup"}},
+         false, {"B:onExit", "B:cleanup", "A:cleanup"}},
         {"pop, pop with one scene", false,
          [](Director* d, Scene*) {
              d->popScene();
@@ -312,15 +304,15 @@ TEST(DirectorScenePopTest, PoppingPastTheRootInOneFrameEndsWithoutEnteringAScene
              d->replaceScene(c);
              d->popScene();
          },
-         false, {"A:onExit", "A:cleanup"}},
+         false, {"A:onExit", "A:cleanup", "C:cleanup"}},
         // A scene pushed after the end is still entered for the frame and
-        // exits at the purge.
+        // exits at the purge; A, popped, is let go at the switch.
         {"pop, push", false,
          [](Director* d, Scene* c) {
              d->popScene();
              d->pushScene(c);
          },
-         true, {"A:onExitTransitionDidStart", "A:onExit", "C:onEnter", "C:onEnterTransitionDidFinish",
+         true, {"A:onExitTransitionDidStart", "A:onExit", "A:cleanup", "C:onEnter", "C:onEnterTransitionDidFinish",
           "C:onExit", "C:cleanup"}},
     };
     for (const Case& c : cases) {
@@ -371,30 +363,25 @@ TEST(DirectorScenePopTest, PoppingPastTheRootInOneFrameEndsWithoutEnteringAScene
 }
 
 TEST_F(DirectorTest, TransitionScenesManageTheirOwnNotifications) {
-    Director::hooks().isTransitionScene = [](const Scene* scene) {
-        return dynamic_cast<const FakeTransition*>(scene) != nullptr;
-    };
     RecordingScene* a = RecordingScene::create(&log, "A");
     director->runWithScene(a);
     env.step();
     log.clear();
 
     RecordingScene* b = RecordingScene::create(&log, "B");
-    b->retain();
-    FakeTransition* t = RecordingScene::make<FakeTransition>(&log, "T");
-    t->in = b;
+    TransitionScene* t = TransitionScene::create(1.0f, b);
+    ASSERT_NE(t, nullptr);
     director->replaceScene(t);
     env.step();
-    EXPECT_EQ(log, (Log{"T:onEnter", "B:onEnter", "T:onEnterTransitionDidFinish"}))
-        << "switching to a transition calls nothing on A";
+    EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "B:onEnter"}))
+        << "the transition enters B, and A runs on inside it";
 
     log.clear();
     director->replaceScene(b);
     env.step();
     EXPECT_EQ(director->getRunningScene(), b);
-    EXPECT_EQ(log, (Log{"T:onExitTransitionDidStart", "T:onExit", "T:cleanup"}))
+    EXPECT_EQ(log, (Log{"A:onExit", "B:onEnterTransitionDidFinish", "A:cleanup"}))
         << "B, entered by the transition, is not entered again by the director";
-    b->release();
 }
 
 TEST_F(DirectorTest, FrameDispatchesItsEventsInOrderAndPauseStopsUpdates) {

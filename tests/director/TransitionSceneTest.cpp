@@ -144,20 +144,22 @@ TEST_F(TransitionSceneTest, ASwitchDuringATransitionRunsTheSceneAskedForLast) {
         {"replace during a fade", Start::Replace, false, [](Director* d, Scene* c) { d->replaceScene(c); }, 2,
          {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onExit", "A:cleanup", "B:cleanup", "C:onEnter",
           "C:onEnterTransitionDidFinish"}},
+        // The first hand-over ends with A let go; the replace is the next switch.
         {"replace from the in scene's enterTransitionFinish", Start::Replace, true,
          [](Director* d, Scene* c) { d->replaceScene(c); }, 2,
-         {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onEnterTransitionDidFinish", "B:onExit",
-          "B:cleanup", "A:cleanup", "C:onEnter", "C:onEnterTransitionDidFinish"}},
-        // The first fade keeps playing inside the second, as its out scene, and
-        // leaves with it.
+         {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onEnterTransitionDidFinish", "A:cleanup",
+          "B:onExitTransitionDidStart", "B:onExit", "B:cleanup", "C:onEnter", "C:onEnterTransitionDidFinish"}},
+        // The second fade starts from B, the scene the first brings in: the
+        // first stops and A leaves at once; B runs on inside the second fade
+        // and leaves at its end.
         {"a second fade during the first", Start::Replace, false,
          [](Director* d, Scene* c) { d->replaceScene(TransitionFade::create(0.5f, c)); }, 2,
-         {"A:onExitTransitionDidStart", "B:onEnter", "C:onEnter", "A:onExit", "B:onExit",
-          "C:onEnterTransitionDidFinish", "A:cleanup", "B:cleanup"}},
+         {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "A:cleanup", "B:onExitTransitionDidStart",
+          "C:onEnter", "B:onExit", "C:onEnterTransitionDidFinish", "B:cleanup"}},
         {"a second fade from the in scene's enterTransitionFinish", Start::Replace, true,
          [](Director* d, Scene* c) { d->replaceScene(TransitionFade::create(0.5f, c)); }, 2,
-         {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onEnterTransitionDidFinish", "B:onExit",
-          "B:cleanup", "A:cleanup", "C:onEnter", "C:onEnterTransitionDidFinish"}},
+         {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onEnterTransitionDidFinish", "A:cleanup",
+          "B:onExitTransitionDidStart", "C:onEnter", "B:onExit", "C:onEnterTransitionDidFinish", "B:cleanup"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
