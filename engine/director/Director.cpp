@@ -194,6 +194,10 @@ Director::~Director() {
         scene->release();
     }
     _scenesStack.clear();
+    for (Scene* scene : _leavingScenes) {
+        scene->release();
+    }
+    _leavingScenes.clear();
     // Frees that scripts made in this frame (or in the exit handlers above).
     ScriptCallScope::drain();
 }
@@ -768,6 +772,11 @@ void Director::purgeDirector() {
         scene->release();
     }
     _scenesStack.clear();
+    // What a handler on the way made leave is let go without its calls.
+    for (Scene* scene : _leavingScenes) {
+        scene->release();
+    }
+    _leavingScenes.clear();
     // Nodes hold the action manager and it holds the nodes of running actions:
     // scenes still in a transition or covered in the stack would keep each
     // other and the manager alive after this director is gone.

@@ -102,6 +102,70 @@ T.cases("switch during a transition", {
     if row.retained then target:release() end
 end)
 
+-- Two calls in one frame (a double press of "back", a pause screen's
+-- "Settings"): the scene that stays on top hears nothing and keeps ticking;
+-- a scene that left hears exit (if it ran) and cleanup, once.
+local function watched(into)
+    local scene = cc.Scene:create()
+    scene:registerScriptHandler(function(event) into[#into + 1] = event end)
+    return scene
+end
+T.cases("two calls in one frame", {
+    { name = "push, pop", stays = true, run = function(_, left)
+        director:pushScene(watched(left))
+        director:popScene()
+    end, left = "cleanup" },
+    { name = "push through a fade, pop", stays = true, run = function(_, left)
+        director:pushScene(cc.TransitionFade:create(0.3, watched(left)))
+        director:popScene()
+    end, left = "cleanup" },
+    { name = "pop, push", run = function(_, left)
+        director:pushScene(watched(left))
+        kiln_test.step(0.1)
+        director:popScene()
+        director:pushScene(cc.Scene:create())
+    end, left = "enter,enterTransitionFinish,exitTransitionStart,exit,cleanup" },
+    { name = "pop to root, push", run = function(_, left)
+        director:pushScene(watched(left))
+        kiln_test.step(0.1)
+        director:popToRootScene()
+        director:pushScene(cc.Scene:create())
+    end, left = "enter,enterTransitionFinish,exitTransitionStart,exit,cleanup" },
+    { name = "a plain push over a fade, then a pop", run = function(_, left)
+        director:replaceScene(cc.TransitionFade:create(0.5, cc.Scene:create()))
+        kiln_test.step(0.1)
+        director:pushScene(watched(left))
+        kiln_test.step(0.1)
+        director:popScene()
+    end, left = "enter,enterTransitionFinish,exitTransitionStart,exit,cleanup" },
+    { name = "a fade pushed over a fade, then a pop", run = function(_, left)
+        director:pushScene(cc.TransitionFade:create(0.5, cc.Scene:create()))
+        kiln_test.step(0.1)
+        director:pushScene(cc.TransitionFade:create(0.5, watched(left)))
+        kiln_test.step(0.1)
+        director:popScene()
+    end, left = "enter,exit,cleanup" },
+}, function(row)
+    local base = cc.Scene:create()
+    local heard, left = {}, {}
+    base:registerScriptHandler(function(event) heard[#heard + 1] = event end)
+    director:replaceScene(base)
+    kiln_test.step(0.1)
+    local ticks = 0
+    base:scheduleUpdateWithPriorityLua(function() ticks = ticks + 1 end, 0)
+    heard = {}
+    row.run(base, left)
+    for _ = 1, 10 do kiln_test.step(0.1) end
+    T.eq(table.concat(left, ","), row.left, row.name .. ": the scene that left")
+    if row.stays then
+        T.eq(table.concat(heard, ","), "", row.name .. ": the scene on top hears nothing")
+        T.eq(ticks, 10, row.name .. ": and ticks every frame")
+    end
+    T.eq(director:getRunningScene():isRunning(), true, row.name .. ": the top runs")
+    director:popToRootScene()
+    kiln_test.step(0.1)
+end)
+
 -- Director rows.
 T.cases("director values", {
     { name = "getWinSize", got = director:getWinSize().width, want = 960 },
