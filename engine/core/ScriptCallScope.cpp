@@ -17,6 +17,23 @@ std::vector<Ref*>& deferred() {
     static std::vector<Ref*> objects;
     return objects;
 }
+
+struct AfterDrainEntry {
+    void* owner;
+    ScriptCallScope::AfterDrainWork work;
+    int order;
+};
+// Asked for and not yet run; and the entries the current drain is running
+// (an owner dying meanwhile is cleared there too).
+std::vector<AfterDrainEntry>& afterDrain() {
+    static std::vector<AfterDrainEntry> entries;
+    return entries;
+}
+std::vector<AfterDrainEntry>& afterDrainRunning() {
+    static std::vector<AfterDrainEntry> entries;
+    return entries;
+}
+
 } // namespace
 
 ScriptCallScope::ScriptCallScope() { ++tScriptCallDepth; }
@@ -48,10 +65,8 @@ void ScriptCallScope::forget(Ref* object) {
     object->_freeDeferred = false;
 }
 
-std::size_t ScriptCallScope::drain() {
-    if (active()) {
-        return 0;
-    }
+// Deletes the waiting objects that are still unreferenced.
+std::size_t ScriptCallScope::freeDeferred() {
     std::size_t freed = 0;
     auto& objects = deferred();
     // By index: a destructor may call a script that frees more, and those join
@@ -71,6 +86,58 @@ std::size_t ScriptCallScope::drain() {
     objects.clear();
     return freed;
 }
+
+std::size_t ScriptCallScope::drain() {
+    if (active()) {
+        return 0;
+    }
+    std::size_t freed = freeDeferred();
+    auto& running = afterDrainRunning();
+    // A drain that the work itself reaches leaves the entries to the outer one.
+    if (afterDrain().empty() || !running.empty()) {
+        return freed;
+    }
+    // Taken out before it runs: nothing run here can repeat itself into a
+    // loop, and work asked for from now on waits for the next drain.
+    running.swap(afterDrain());
+    std::stable_sort(running.begin(), running.end(),
+                     [](const AfterDrainEntry& a, const AfterDrainEntry& b) { return a.order < b.order; });
+    // By index: an entry's work may end another owner, which clears its entry.
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        const AfterDrainEntry entry = running[i];
+        if (entry.owner) {
+            entry.work(entry.owner);
+        }
+    }
+    running.clear();
+    // What the work let go that a script called from a destructor freed.
+    return freed + freeDeferred();
+}
+
+void ScriptCallScope::runAfterDrain(void* owner, AfterDrainWork work, int order) {
+    auto& entries = afterDrain();
+    for (const AfterDrainEntry& entry : entries) {
+        if (entry.owner == owner && entry.work == work) {
+            return;
+        }
+    }
+    entries.push_back({owner, work, order});
+}
+
+void ScriptCallScope::cancelAfterDrain(void* owner) {
+    auto& entries = afterDrain();
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [owner](const AfterDrainEntry& entry) { return entry.owner == owner; }),
+                  entries.end());
+    // Cleared in place, not erased: the drain may be walking this list.
+    for (AfterDrainEntry& entry : afterDrainRunning()) {
+        if (entry.owner == owner) {
+            entry.owner = nullptr;
+        }
+    }
+}
+
+std::size_t ScriptCallScope::afterDrainCount() { return afterDrain().size(); }
 
 std::size_t ScriptCallScope::pending() {
     const auto& objects = deferred();

@@ -48,6 +48,26 @@ public:
     static std::size_t drain();
     // How many objects are waiting.
     static std::size_t pending();
+
+    // Work that runs once, right after the next drain has freed what waited,
+    // outside any script call. A cache purged inside a script call keeps
+    // what the waiting objects still hold; it asks here to look at those
+    // entries again once they are gone (see TextureCache::removeUnusedTextures).
+    // Asking again for the same owner and work keeps one entry. Entries run by
+    // `order`, lower first: caches whose entries hold others' resources (sprite
+    // frames hold textures) before the caches of those resources. Work asked
+    // for while the entries run (by a script a destructor calls) waits for the
+    // drain after.
+    using AfterDrainWork = void (*)(void* owner);
+    static void runAfterDrain(void* owner, AfterDrainWork work, int order);
+    // Drops the owner's entries (its destructor calls this).
+    static void cancelAfterDrain(void* owner);
+    // How many entries wait for the next drain.
+    static std::size_t afterDrainCount();
+
+private:
+    // Deletes the waiting objects that are still unreferenced.
+    static std::size_t freeDeferred();
 };
 
 } // namespace kiln

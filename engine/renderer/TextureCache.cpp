@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/Scheduler.h"
+#include "core/ScriptCallScope.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "renderer/RenderServices.h"
@@ -12,10 +13,17 @@
 
 namespace kiln {
 
+namespace {
+// After the caches whose entries hold textures (sprite frames: 0), so that
+// what they let go after the drain is seen here.
+constexpr int kAfterDrainOrder = 1;
+} // namespace
+
 TextureCache::TextureCache()
     : _loadingThread(nullptr), _needQuit(false), _asyncRefCount(0), _scheduler(nullptr) {}
 
 TextureCache::~TextureCache() {
+    ScriptCallScope::cancelAfterDrain(this);
     // A cache dropped without waitForQuit still stops its loader first.
     waitForQuit();
     if (_scheduler) {
@@ -324,15 +332,40 @@ void TextureCache::removeAllTextures() {
 }
 
 void TextureCache::removeUnusedTextures() {
+    // Inside a script call the nodes and frames it let go wait for the
+    // frame's end and still hold their textures: what they keep is looked at
+    // again once the drain has freed them, so that one purge is enough. Only
+    // those textures: what is cached after this purge is left alone.
+    const bool objectsWait = ScriptCallScope::active() && ScriptCallScope::pending() > 0;
     std::lock_guard<std::mutex> lock(_texturesMutex);
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second->getReferenceCount() == 1) {
             it->second->release();
             it = _textures.erase(it);
         } else {
+            if (objectsWait) {
+                _keptForDrain[it->first] = it->second->_ID;
+            }
             ++it;
         }
     }
+    if (objectsWait && !_keptForDrain.empty()) {
+        ScriptCallScope::runAfterDrain(this, &TextureCache::removeKeptUnusedTextures, kAfterDrainOrder);
+    }
+}
+
+void TextureCache::removeKeptUnusedTextures(void* cache) {
+    auto* self = static_cast<TextureCache*>(cache);
+    std::lock_guard<std::mutex> lock(self->_texturesMutex);
+    for (const auto& kept : self->_keptForDrain) {
+        auto it = self->_textures.find(kept.first);
+        if (it != self->_textures.end() && it->second->_ID == kept.second &&
+            it->second->getReferenceCount() == 1) {
+            it->second->release();
+            self->_textures.erase(it);
+        }
+    }
+    self->_keptForDrain.clear();
 }
 
 void TextureCache::removeTexture(Texture2D* texture) {

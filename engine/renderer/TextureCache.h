@@ -80,6 +80,9 @@ private:
 
     void loadImage();
     void clearDecodedQueue();
+    // The purge repeated after the frame-end drain: removes the kept textures
+    // that nothing but the cache holds now.
+    static void removeKeptUnusedTextures(void* cache);
 
     std::thread* _loadingThread;
     // Both queues live as long as the cache: entries decoded before the
@@ -94,6 +97,9 @@ private:
     int _asyncRefCount;
     std::unordered_map<std::string, Texture2D*> _textures;
     mutable std::mutex _texturesMutex;
+    // Key and object id of each texture a purge inside a script call kept
+    // (the id tells a texture cached again under the key since apart).
+    std::unordered_map<std::string, unsigned int> _keptForDrain;
     // The scheduler running the per-frame callback, retained while requests
     // are pending.
     Scheduler* _scheduler;

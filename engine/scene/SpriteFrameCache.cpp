@@ -7,6 +7,7 @@
 
 #include "core/BraceForms.h"
 #include "core/Log.h"
+#include "core/ScriptCallScope.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -18,6 +19,8 @@ namespace kiln {
 namespace {
 
 SpriteFrameCache* s_sharedSpriteFrameCache = nullptr;
+// Before the texture cache's (1): the frames let go then release their textures.
+constexpr int kAfterDrainOrder = 0;
 
 const Value& valueFor(const ValueMap& map, const std::string& key) {
     auto it = map.find(key);
@@ -86,6 +89,7 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
 void SpriteFrameCache::destroyInstance() { KILN_SAFE_RELEASE_NULL(s_sharedSpriteFrameCache); }
 
 SpriteFrameCache::~SpriteFrameCache() {
+    ScriptCallScope::cancelAfterDrain(this);
     delete _loadedFileNames;
     _spriteFramesAliases.clear();
     _spriteFrames.clear();
@@ -274,15 +278,40 @@ void SpriteFrameCache::removeSpriteFrames() {
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {
+    // Inside a script call the sprites it let go wait for the frame's end and
+    // still hold their frames: those are looked at again once the drain has
+    // freed them (see TextureCache::removeUnusedTextures).
+    const bool objectsWait = ScriptCallScope::active() && ScriptCallScope::pending() > 0;
     std::vector<std::string> unused;
     for (const auto& entry : _spriteFrames) {
         if (entry.second->getReferenceCount() == 1) {
             unused.push_back(entry.first);
+        } else if (objectsWait) {
+            _keptForDrain[entry.first] = entry.second->_ID;
         }
     }
     _spriteFrames.erase(unused);
     if (!unused.empty()) {
         _loadedFileNames->clear();
+    }
+    if (objectsWait && !_keptForDrain.empty()) {
+        ScriptCallScope::runAfterDrain(this, &SpriteFrameCache::removeKeptUnusedSpriteFrames, kAfterDrainOrder);
+    }
+}
+
+void SpriteFrameCache::removeKeptUnusedSpriteFrames(void* cache) {
+    auto* self = static_cast<SpriteFrameCache*>(cache);
+    std::vector<std::string> unused;
+    for (const auto& kept : self->_keptForDrain) {
+        SpriteFrame* frame = self->_spriteFrames.at(kept.first);
+        if (frame && frame->_ID == kept.second && frame->getReferenceCount() == 1) {
+            unused.push_back(kept.first);
+        }
+    }
+    self->_keptForDrain.clear();
+    self->_spriteFrames.erase(unused);
+    if (!unused.empty()) {
+        self->_loadedFileNames->clear();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/Map.h"
@@ -57,9 +58,16 @@ protected:
     SpriteFrame* frameFromEntry(const std::string& name, const ValueMap& entry, int format,
                                 Texture2D* texture);
 
+    // The purge repeated after the frame-end drain: removes the kept frames
+    // that nothing but the cache holds now.
+    static void removeKeptUnusedSpriteFrames(void* cache);
+
     Map<std::string, SpriteFrame*> _spriteFrames;
     ValueMap _spriteFramesAliases;
     std::unordered_set<std::string>* _loadedFileNames = nullptr;
+    // Name and object id of each frame a removeUnusedSpriteFrames inside a
+    // script call kept (the id tells a frame stored again under the name apart).
+    std::unordered_map<std::string, unsigned int> _keptForDrain;
 };
 
 } // namespace kiln

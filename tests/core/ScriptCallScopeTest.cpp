@@ -100,5 +100,65 @@ TEST(ScriptCallScopeTest, ADestructorThatFreesMoreDuringTheDrainFreesItInTheSame
     EXPECT_EQ(destroyed, (Names{"owner", "held"}));
 }
 
+// Work asked to run after the drain: a cache purged inside a script call
+// looking again at what the waiting objects held.
+struct Purger {
+    Names* log;
+    std::string name;
+    bool askAgain = false;
+    static void run(void* self) {
+        auto* purger = static_cast<Purger*>(self);
+        purger->log->push_back(purger->name);
+        if (purger->askAgain) {
+            // A script that a destructor calls asks again from inside the run.
+            ScriptCallScope scope;
+            ScriptCallScope::runAfterDrain(self, &Purger::run, 0);
+        }
+    }
+};
+
+TEST(ScriptCallScopeTest, WorkAfterTheDrainRunsOnceInOrderWhenTheWaitingObjectsAreGone) {
+    Names log;
+    Purger textures{&log, "textures"};
+    Purger frames{&log, "frames"};
+    Purger gone{&log, "ended cache"};
+    auto* sprite = new TrackedRef(&log, "sprite");
+    {
+        ScriptCallScope scope;
+        sprite->release();
+        // Asked in any order and more than once: one run each, holders first.
+        ScriptCallScope::runAfterDrain(&textures, &Purger::run, 1);
+        ScriptCallScope::runAfterDrain(&gone, &Purger::run, 0);
+        ScriptCallScope::runAfterDrain(&frames, &Purger::run, 0);
+        ScriptCallScope::runAfterDrain(&textures, &Purger::run, 1);
+        // Nothing runs while a script call does.
+        EXPECT_EQ(ScriptCallScope::drain(), 0u);
+    }
+    ScriptCallScope::cancelAfterDrain(&gone);  // its owner ended before the frame's end
+    EXPECT_EQ(ScriptCallScope::afterDrainCount(), 2u);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(ScriptCallScope::drain(), 1u);
+    EXPECT_EQ(log, (Names{"sprite", "frames", "textures"}));
+    // Once: the next frames' drains run nothing.
+    EXPECT_EQ(ScriptCallScope::afterDrainCount(), 0u);
+    ScriptCallScope::drain();
+    EXPECT_EQ(log.size(), 3u);
+
+    // Asked again while it runs: waits for the next drain, no loop.
+    log.clear();
+    frames.askAgain = true;
+    {
+        ScriptCallScope scope;
+        ScriptCallScope::runAfterDrain(&frames, &Purger::run, 0);
+    }
+    ScriptCallScope::drain();
+    EXPECT_EQ(log, (Names{"frames"}));
+    EXPECT_EQ(ScriptCallScope::afterDrainCount(), 1u);
+    frames.askAgain = false;
+    ScriptCallScope::drain();
+    EXPECT_EQ(log, (Names{"frames", "frames"}));
+    EXPECT_EQ(ScriptCallScope::afterDrainCount(), 0u);
+}
+
 } // namespace
 } // namespace kiln

@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
+#include "core/ScriptCallScope.h"
 #include "director/Director.h"
+#include "director/SpriteCacheHooks.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene/AnimationFrame.h"
+#include "scene/Layer.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
 #include "scene/SpriteFrame.h"
 #include "scene/SpriteFrameCache.h"
+#include "support/DirectorHooksGuard.h"
 #include "support/SpriteFixtures.h"
 
 namespace kiln {
@@ -273,6 +282,143 @@ TEST_F(SpriteFrameCacheTest, BadListsAddNothingAndSayWhy) {
         EXPECT_EQ(cache->getSpriteFrameCount(), 0);
         EXPECT_TRUE(logs.contains("also-absent.png"));
     }
+}
+
+// A level unloaded in one script call: its layer and its sprite frames go,
+// then a purge. The removed sprites (and frames) wait for the frame's end, so
+// at the purge they still hold the level's sheet; one purge must still be
+// enough: by the next frame the sheet is gone, unless something really uses
+// it still.
+class LevelUnloadTest : public SpriteFrameCacheTest {
+protected:
+    void SetUp() override {
+        SpriteFrameCacheTest::SetUp();
+        SpriteCacheHooks::install();
+        ASSERT_TRUE(test::writePng(folder.file("level.png"), 32, 32));
+        list = writeList("level.plist", metadata(0, "level.png") +
+                                            frames(frame0("l0.png", 0, 0, 8, 8) + frame0("l1.png", 8, 0, 8, 8)));
+        scene = Scene::create();
+        director->runWithScene(scene);
+        sceneEnv.env().step();
+    }
+
+    // The level: its frames and a layer of sprites on them, in the scene.
+    Layer* loadLevel() {
+        cache->addSpriteFramesWithFile(list);
+        Layer* level = Layer::create();
+        level->addChild(Sprite::createWithSpriteFrameName("l0.png"));
+        level->addChild(Sprite::createWithSpriteFrameName("l1.png"));
+        scene->addChild(level);
+        return level;
+    }
+
+    bool sheetCached() const { return textures->getTextureForKey(folder.file("level.png")) != nullptr; }
+
+    test::DirectorHooksGuard hooks;
+    TextureCache* textures = director->getTextureCache();
+    std::string list;
+    Scene* scene = nullptr;
+};
+
+TEST_F(LevelUnloadTest, APurgeInsideAScriptCallTakesWhatTheCallLetGoByTheNextFrame) {
+    struct Way {
+        const char* label;
+        std::function<void()> unload;  // after the level's layer is removed
+    };
+    const Way ways[] = {
+        {"frames removed by their list", [&] {
+             cache->removeSpriteFramesFromFile(list);
+             textures->removeUnusedTextures();
+         }},
+        {"unused frames removed", [&] {
+             cache->removeUnusedSpriteFrames();
+             textures->removeUnusedTextures();
+         }},
+        {"cached data purged", [&] { director->purgeCachedData(); }},
+    };
+    struct User {
+        const char* label;
+        // Returns how to let the sheet go at the row's end (null: nothing uses it).
+        std::function<std::function<void()>()> beforeCall, inCall;
+        bool sheetStays;
+    };
+    const User users[] = {
+        {"only objects waiting for the frame's end", nullptr, nullptr, false},
+        {"a sprite still in the scene", [&]() -> std::function<void()> {
+             Sprite* sprite = Sprite::createWithSpriteFrameName("l0.png");
+             scene->addChild(sprite);
+             return [sprite] { sprite->removeFromParent(); };
+         }, nullptr, true},
+        {"a sprite the call made and holds", nullptr, [&]() -> std::function<void()> {
+             Sprite* sprite = Sprite::createWithSpriteFrameName("l1.png");
+             sprite->retain();
+             return [sprite] { sprite->release(); };
+         }, true},
+    };
+    for (const Way& way : ways) {
+        for (const User& user : users) {
+            SCOPED_TRACE(std::string(way.label) + ", " + user.label);
+            Layer* level = loadLevel();
+            std::function<void()> letGo = user.beforeCall ? user.beforeCall() : nullptr;
+            sceneEnv.env().step();
+            ASSERT_TRUE(sheetCached());
+            {
+                ScriptCallScope call;
+                level->removeFromParent();
+                if (user.inCall) {
+                    letGo = user.inCall();
+                }
+                way.unload();
+            }
+            sceneEnv.env().step();
+            EXPECT_EQ(sheetCached(), user.sheetStays);
+            if (!user.sheetStays) {
+                EXPECT_EQ(cache->getSpriteFrameByName("l0.png"), nullptr);
+                EXPECT_EQ(cache->getSpriteFrameByName("l1.png"), nullptr);
+            }
+            // Done once: nothing is left to repeat in the frames after.
+            EXPECT_EQ(ScriptCallScope::afterDrainCount(), 0u);
+
+            if (letGo) {
+                letGo();
+            }
+            cache->removeSpriteFrames();
+            textures->removeUnusedTextures();
+            ASSERT_FALSE(sheetCached());
+        }
+    }
+}
+
+// The purge looked at again after the drain takes only what that purge kept:
+// what the same call loads after it, or what an asynchronous load completes
+// later in the frame, is the next level's and stays.
+TEST_F(LevelUnloadTest, WhatIsLoadedAfterTheInCallPurgeStays) {
+    ASSERT_TRUE(test::writePng(folder.file("next.png"), 16, 16));
+    ASSERT_TRUE(test::writePng(folder.file("later.png"), 16, 16));
+    const std::string nextList = writeList("next.plist", metadata(0, "next.png") + frames(frame0("n0.png", 0, 0, 8, 8)));
+    Layer* level = loadLevel();
+    Texture2D* completed = nullptr;
+    textures->addImageAsync(folder.file("later.png"), [&](Texture2D* texture) { completed = texture; });
+    // The per-frame completion starts ticking the frame after it is scheduled.
+    sceneEnv.env().step();
+    ASSERT_EQ(completed, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (textures->getDecodedCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(textures->getDecodedCount(), 1u);
+    {
+        ScriptCallScope call;
+        level->removeFromParent();
+        director->purgeCachedData();
+        cache->addSpriteFramesWithFile(nextList);
+    }
+    sceneEnv.env().step();
+    ASSERT_NE(completed, nullptr);
+    EXPECT_FALSE(sheetCached());
+    EXPECT_NE(cache->getSpriteFrameByName("n0.png"), nullptr);
+    EXPECT_NE(textures->getTextureForKey(folder.file("next.png")), nullptr);
+    EXPECT_EQ(textures->getTextureForKey(folder.file("later.png")), completed);
 }
 
 } // namespace
