@@ -1,6 +1,7 @@
 // Core arithmetic and per-frame machinery: matrix products and inverses,
-// affine transforms, the scheduler's update and custom event dispatch, and
-// the making and freeing of nodes and sprites.
+// affine transforms, the scheduler's update and custom event dispatch, the
+// stepping of composite actions, and the making and freeing of nodes and
+// sprites.
 //   EGL_PLATFORM=surfaceless ./core_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "actions/CallFunc.h"
+#include "actions/DelayTime.h"
+#include "actions/EaseSine.h"
+#include "actions/MoveBy.h"
+#include "actions/Repeat.h"
+#include "actions/RepeatForever.h"
+#include "actions/RotateBy.h"
+#include "actions/ScaleBy.h"
+#include "actions/Sequence.h"
+#include "actions/Spawn.h"
+#include "actions/Speed.h"
 #include "core/AffineTransform.h"
 #include "core/AutoreleasePool.h"
 #include "core/EventListenerCustom.h"
@@ -21,6 +33,7 @@
 #include "director/RenderView.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene/ActionManager.h"
 #include "scene/EventDispatcher.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
@@ -242,6 +255,57 @@ void BM_SpriteCreateRelease(benchmark::State& state) {
     texture->release();
 }
 BENCHMARK(BM_SpriteCreateRelease)->Arg(100)->Arg(10000);
+
+// One action-manager update over N nodes, each running a composite that
+// never ends. Kind 0: a chain of eight moves and a call, repeated forever (a
+// sequence steps through its nested pairs). Kind 1: a spawn of a repeated
+// sequence with a delay and a call, an eased rotation and a sequence of two
+// scales, repeated forever under a speed.
+void BM_CompositeActionStep(benchmark::State& state) {
+    if (!headlessDirector()) {
+        state.SkipWithError("no headless GL surface");
+        return;
+    }
+    const int64_t kind = state.range(0);
+    const int n = static_cast<int>(state.range(1));
+    auto* manager = new ActionManager();
+    std::vector<Node*> nodes;
+    int calls = 0;
+    FiniteTimeAction* const end = nullptr;
+    for (int i = 0; i < n; ++i) {
+        Node* node = Node::create();
+        node->retain();
+        nodes.push_back(node);
+        auto call = [&calls] { return CallFunc::create([&calls] { ++calls; }); };
+        Action* action;
+        if (kind == 0) {
+            Vector<FiniteTimeAction*> parts;
+            for (int m = 0; m < 8; ++m) {
+                parts.pushBack(MoveBy::create(0.25f, Vec2(1, 0)));
+            }
+            parts.pushBack(call());
+            action = RepeatForever::create(Sequence::create(parts));
+        } else {
+            FiniteTimeAction* repeated = Repeat::create(
+                Sequence::create(MoveBy::create(0.1f, Vec2(1, 0)), DelayTime::create(0.05f), call(), end), 4);
+            FiniteTimeAction* eased = EaseSineInOut::create(RotateBy::create(0.6f, 90.0f));
+            FiniteTimeAction* scaled = Sequence::create(ScaleBy::create(0.3f, 1.1f), ScaleBy::create(0.3f, 1.0f / 1.1f), end);
+            action = Speed::create(RepeatForever::create(Spawn::create(repeated, eased, scaled, end)), 1.5f);
+        }
+        manager->addAction(action, node, false);
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    for (auto _ : state) {
+        manager->update(1.0f / 60.0f);
+    }
+    benchmark::DoNotOptimize(calls);
+    state.SetItemsProcessed(state.iterations() * n);
+    manager->release();
+    for (Node* node : nodes) {
+        node->release();
+    }
+}
+BENCHMARK(BM_CompositeActionStep)->ArgNames({"kind", "nodes"})->Args({0, 1000})->Args({1, 1000});
 
 }  // namespace
 

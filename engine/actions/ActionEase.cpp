@@ -34,4 +34,6 @@ void ActionEase::stop() {
 
 void ActionEase::update(float t) { _inner->update(t); }
 
+void ActionEase::appendParts(std::vector<Action*>& parts) const { parts.push_back(_inner); }
+
 }  // namespace kiln

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "actions/ActionInterval.h"
 #include "core/CreateAutoreleased.h"
@@ -26,6 +27,8 @@ public:
 protected:
     ActionEase() = default;
     ~ActionEase() override;
+
+    void appendParts(std::vector<Action*>& parts) const override;
 
     ActionInterval* _inner = nullptr;
 };

@@ -128,6 +128,7 @@ void Animate::update(float t) {
     if (!sprite) {
         return;
     }
+    const unsigned int run = _runSerial;
     // A snapshot that holds every frame, so listeners changing the animation
     // do not disturb the walk; frames beyond the split times are not shown.
     Vector<AnimationFrame*> frames = _animation->getFrames();
@@ -152,9 +153,13 @@ void Animate::update(float t) {
                 dispatcher->dispatchEvent(_frameDisplayedEvent);
             }
         }
+        if (runLeft(run)) {
+            // A listener stopped this action, or started it anew.
+            break;
+        }
         _nextFrame = static_cast<int>(i) + 1;
         if (_target != sprite) {
-            // A listener stopped or restarted this action.
+            // A listener called its stop.
             break;
         }
     }

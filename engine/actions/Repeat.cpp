@@ -62,7 +62,12 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
+void Repeat::appendParts(std::vector<Action*>& parts) const { parts.push_back(_innerAction); }
+
+// The inner action may stop this repeat (or start it anew): after each call
+// into it the run is checked, and a run that has left ends the step there.
 void Repeat::update(float t) {
+    const unsigned int run = _runSerial;
     float share = _innerAction->getDuration() / _duration;
     if (!(_nextDt <= t)) {
         _innerAction->update(std::fmod(static_cast<float>(_effectiveTimes) * t, 1.0f));
@@ -71,12 +76,21 @@ void Repeat::update(float t) {
     if (_nextDt < t) {
         while (_total < _effectiveTimes) {
             _innerAction->update(1.0f);
+            if (runLeft(run)) {
+                return;
+            }
             _total++;
             _innerAction->stop();
+            if (runLeft(run)) {
+                return;
+            }
             // An instant action that acts in its start must not act once more
             // after its last repetition.
             if (!_actionInstant || _total < _effectiveTimes) {
                 _innerAction->startWithTarget(_target);
+                if (runLeft(run)) {
+                    return;
+                }
             }
             _nextDt = share * static_cast<float>(_total + 1);
             if (!(_nextDt < t)) {
@@ -92,6 +106,9 @@ void Repeat::update(float t) {
     }
     if (_total == _effectiveTimes) {
         _innerAction->update(1.0f);
+        if (runLeft(run)) {
+            return;
+        }
         _innerAction->stop();
     } else {
         _innerAction->update(t - (_nextDt - share));

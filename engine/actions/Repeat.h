@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "actions/ActionInterval.h"
 
 namespace kiln {
@@ -27,6 +29,8 @@ public:
 protected:
     Repeat() = default;
     ~Repeat() override;
+
+    void appendParts(std::vector<Action*>& parts) const override;
 
     unsigned int _times = 0;
     unsigned int _effectiveTimes = 0;

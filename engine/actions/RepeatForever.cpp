@@ -45,8 +45,16 @@ void RepeatForever::startWithTarget(Node* target) {
     _innerAction->startWithTarget(target);
 }
 
+void RepeatForever::appendParts(std::vector<Action*>& parts) const { parts.push_back(_innerAction); }
+
+// The inner action may stop this action (or start it anew): a run that has
+// left after a call into it ends the step there, without a restart.
 void RepeatForever::step(float dt) {
+    const unsigned int run = _runSerial;
     _innerAction->step(dt);
+    if (runLeft(run)) {
+        return;
+    }
     if (_innerAction->isDone()) {
         float duration = _innerAction->getDuration();
         float diff = _innerAction->getElapsed() - duration;
@@ -54,8 +62,14 @@ void RepeatForever::step(float dt) {
             diff = std::fmod(diff, duration);
         }
         _innerAction->startWithTarget(_target);
+        if (runLeft(run)) {
+            return;
+        }
         // The first tick reports 0; the overshoot then goes into the new run.
         _innerAction->step(0.0f);
+        if (runLeft(run)) {
+            return;
+        }
         _innerAction->step(diff);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "actions/ActionInterval.h"
 
 namespace kiln {
@@ -26,6 +28,8 @@ public:
 protected:
     RepeatForever() = default;
     ~RepeatForever() override;
+
+    void appendParts(std::vector<Action*>& parts) const override;
 
     ActionInterval* _innerAction = nullptr;
 };

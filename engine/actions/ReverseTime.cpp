@@ -53,4 +53,6 @@ void ReverseTime::stop() {
 
 void ReverseTime::update(float t) { _other->update(1.0f - t); }
 
+void ReverseTime::appendParts(std::vector<Action*>& parts) const { parts.push_back(_other); }
+
 }  // namespace kiln

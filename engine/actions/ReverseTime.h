@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "actions/ActionInterval.h"
 
 namespace kiln {
@@ -23,6 +25,8 @@ public:
 protected:
     ReverseTime() = default;
     ~ReverseTime() override;
+
+    void appendParts(std::vector<Action*>& parts) const override;
 
     FiniteTimeAction* _other = nullptr;
 };

@@ -93,7 +93,15 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
+void Sequence::appendParts(std::vector<Action*>& parts) const {
+    parts.push_back(_actions[0]);
+    parts.push_back(_actions[1]);
+}
+
+// A part may stop this sequence (or start it anew): after each call into a
+// part the run is checked, and a run that has left ends the step there.
 void Sequence::update(float t) {
+    const unsigned int run = _runSerial;
     int found;
     float local;
     if (t < _split) {
@@ -102,7 +110,13 @@ void Sequence::update(float t) {
         if (_last == 1) {
             // Running backwards: undo the second part first.
             _actions[1]->update(0.0f);
+            if (runLeft(run)) {
+                return;
+            }
             _actions[1]->stop();
+            if (runLeft(run)) {
+                return;
+            }
         }
     } else {
         found = 1;
@@ -110,11 +124,26 @@ void Sequence::update(float t) {
         if (_last == -1) {
             // The first part was skipped over: play it through at once.
             _actions[0]->startWithTarget(_target);
+            if (runLeft(run)) {
+                return;
+            }
             _actions[0]->update(1.0f);
+            if (runLeft(run)) {
+                return;
+            }
             _actions[0]->stop();
+            if (runLeft(run)) {
+                return;
+            }
         } else if (_last == 0) {
             _actions[0]->update(1.0f);
+            if (runLeft(run)) {
+                return;
+            }
             _actions[0]->stop();
+            if (runLeft(run)) {
+                return;
+            }
         }
     }
     // Keeps an instant part from acting twice.
@@ -123,8 +152,14 @@ void Sequence::update(float t) {
     }
     if (found != _last) {
         _actions[found]->startWithTarget(_target);
+        if (runLeft(run)) {
+            return;
+        }
     }
     _actions[found]->update(local);
+    if (runLeft(run)) {
+        return;
+    }
     _last = found;
 }
 

@@ -82,8 +82,18 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
+void Spawn::appendParts(std::vector<Action*>& parts) const {
+    parts.push_back(_one);
+    parts.push_back(_two);
+}
+
 void Spawn::update(float t) {
+    const unsigned int run = _runSerial;
     _one->update(t);
+    // The first part may have stopped this spawn.
+    if (runLeft(run)) {
+        return;
+    }
     _two->update(t);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <vector>
 
 #include "actions/ActionInterval.h"
 #include "core/Vector.h"
@@ -33,6 +34,8 @@ public:
 protected:
     Spawn() = default;
     ~Spawn() override;
+
+    void appendParts(std::vector<Action*>& parts) const override;
 
     FiniteTimeAction* _one = nullptr;
     FiniteTimeAction* _two = nullptr;

@@ -59,6 +59,12 @@ void Speed::stop() {
     Action::stop();
 }
 
+void Speed::appendParts(std::vector<Action*>& parts) const {
+    if (_innerAction) {
+        parts.push_back(_innerAction);
+    }
+}
+
 void Speed::step(float dt) {
     if (_innerAction) {
         _innerAction->step(dt * _speed);

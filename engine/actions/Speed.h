@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "scene/Action.h"
 
 namespace kiln {
@@ -31,6 +33,8 @@ public:
 protected:
     Speed() = default;
     ~Speed() override;
+
+    void appendParts(std::vector<Action*>& parts) const override;
 
     float _speed = 0.0f;
     ActionInterval* _innerAction = nullptr;

@@ -58,4 +58,6 @@ void TargetedAction::stop() { _action->stop(); }
 
 void TargetedAction::update(float t) { _action->update(t); }
 
+void TargetedAction::appendParts(std::vector<Action*>& parts) const { parts.push_back(_action); }
+
 }  // namespace kiln

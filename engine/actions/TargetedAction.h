@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "actions/ActionInterval.h"
 
 namespace kiln {
@@ -27,6 +29,8 @@ public:
 protected:
     TargetedAction() = default;
     ~TargetedAction() override;
+
+    void appendParts(std::vector<Action*>& parts) const override;
 
     FiniteTimeAction* _action = nullptr;
     Node* _forcedTarget = nullptr;

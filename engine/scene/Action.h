@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/Ref.h"
 
@@ -43,15 +44,32 @@ public:
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
 
+    // Ends the current run from outside, as the action manager does when it
+    // drops an action that has not finished. The action and every part inside
+    // it take note, so that a container driving a part at that moment (a
+    // call function that stops its own node's actions) goes no further.
+    void interruptRun();
+    // Changes whenever a run starts or is interrupted.
+    unsigned int getRunSerial() const { return _runSerial; }
+
 protected:
     Action() = default;
     ~Action() override = default;
+
+    // The actions this one drives, appended to `parts`; containers override it.
+    virtual void appendParts(std::vector<Action*>& /*parts*/) const {}
+    // Whether the run that had `serial` has ended or was replaced by another
+    // one: a container asks this after each call into a part and, if so,
+    // neither steps nor starts anything more and leaves its state alone (a
+    // new run may already have reset it).
+    bool runLeft(unsigned int serial) const { return _runSerial != serial; }
 
     // The node that started the action; stays set after `stop`. Not retained.
     Node* _originalTarget = nullptr;
     // The node the action changes; null once stopped. Not retained.
     Node* _target = nullptr;
     int _tag = INVALID_TAG;
+    unsigned int _runSerial = 0;
 };
 
 }  // namespace kiln

@@ -23,6 +23,9 @@ void ActionManager::releaseAll(Element* element) {
     std::vector<Action*> actions;
     actions.swap(element->actions);
     element->actions.reserve(4);
+    for (Action* action : actions) {
+        action->interruptRun();
+    }
     for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
         (*it)->release();
     }
@@ -107,8 +110,11 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     }
 }
 
-void ActionManager::removeActionAtIndex(size_t index, Element* element) {
+void ActionManager::removeActionAtIndex(size_t index, Element* element, bool finished) {
     Action* action = element->actions[index];
+    if (!finished) {
+        action->interruptRun();
+    }
     if (action == element->currentAction && !element->currentActionSalvaged) {
         // It is running: keep it alive until its step ends.
         action->retain();
@@ -129,7 +135,9 @@ void ActionManager::removeActionAtIndex(size_t index, Element* element) {
     }
 }
 
-void ActionManager::removeAction(Action* action) {
+void ActionManager::removeAction(Action* action) { removeListed(action, false); }
+
+void ActionManager::removeListed(Action* action, bool finished) {
     if (!action) {
         return;
     }
@@ -139,7 +147,7 @@ void ActionManager::removeAction(Action* action) {
     }
     for (size_t i = 0; i < element->actions.size(); ++i) {
         if (element->actions[i] == action) {
-            removeActionAtIndex(i, element);
+            removeActionAtIndex(i, element, finished);
             return;
         }
     }
@@ -153,7 +161,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     for (size_t i = 0; i < element->actions.size(); ++i) {
         Action* action = element->actions[i];
         if (action->getTag() == tag && action->getOriginalTarget() == target) {
-            removeActionAtIndex(i, element);
+            removeActionAtIndex(i, element, false);
             return;
         }
     }
@@ -168,7 +176,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
         Action* action = element->actions[i];
         if (action->getTag() == tag && action->getOriginalTarget() == target) {
             bool last = element->actions.size() == 1;
-            removeActionAtIndex(i, element);
+            removeActionAtIndex(i, element, false);
             if (last) {
                 // The element may be gone now.
                 return;
@@ -254,7 +262,7 @@ void ActionManager::update(float dt) {
                     Action* done = element->currentAction;
                     // Cleared first so that the removal does not salvage it.
                     element->currentAction = nullptr;
-                    removeAction(done);
+                    removeListed(done, true);
                 }
                 element->currentAction = nullptr;
             }

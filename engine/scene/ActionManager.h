@@ -17,7 +17,9 @@ class Node;
 // until its last action ends or is removed. Actions may add and remove
 // actions of any node from inside their step: a removed running action is
 // kept alive until its step returns, and a node emptied during its own walk
-// is dropped only after that walk.
+// is dropped only after that walk. An action removed before it finished has
+// its run interrupted (Action::interruptRun), so that a container in the
+// middle of a step steps none of its parts further.
 class ActionManager : public Ref {
 public:
     ActionManager() = default;
@@ -47,7 +49,10 @@ private:
     struct Element;
 
     Element* find(const Node* target) const;
-    void removeActionAtIndex(size_t index, Element* element);
+    // `finished`: the action ended by itself (the manager has just stopped
+    // it); any other removal interrupts its run.
+    void removeListed(Action* action, bool finished);
+    void removeActionAtIndex(size_t index, Element* element, bool finished);
     void deleteHashElement(Element* element);
     void releaseAll(Element* element);
 

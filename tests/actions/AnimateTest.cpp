@@ -132,6 +132,35 @@ TEST_F(AnimateTest, FramesWithUserInfoAnnounceThemselvesEachLoop) {
     dispatcher->removeEventListener(listener);
 }
 
+// A listener that stops the animation, or starts it anew on another sprite,
+// ends the walk over the frames of that update: the later frames are not
+// shown on the first sprite, and the new run is left as it started.
+TEST_F(AnimateTest, AListenerThatStopsTheAnimationEndsItsFrameWalk) {
+    for (bool again : {false, true}) {
+        SCOPED_TRACE(again ? "started anew elsewhere" : "stopped");
+        FrameLogSprite* sprite = FrameLogSprite::create();
+        FrameLogSprite* elsewhere = FrameLogSprite::create();
+        Animate* animate = Animate::create(animation({1, 1, 1, 1}, 0.1f, 1, {1}));
+        EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+        ASSERT_NE(dispatcher, nullptr);
+        EventListenerCustom* listener =
+            dispatcher->addCustomEventListener("CCAnimationFrameDisplayedNotification", [&](EventCustom*) {
+                manager->removeAllActionsFromTarget(sprite);
+                if (again) {
+                    manager->addAction(animate, elsewhere, false);
+                }
+            });
+        manager->addAction(animate, sprite, false);
+        manager->update(0.01f);
+        manager->update(1.0f);
+        dispatcher->removeEventListener(listener);
+        EXPECT_EQ(sprite->shown, (std::vector<int>{0, 1}));
+        // The new run starts from its first frame (stepped in the same walk).
+        EXPECT_EQ(elsewhere->shown, again ? std::vector<int>{0} : std::vector<int>{});
+        manager->removeAllActions();
+    }
+}
+
 TEST_F(AnimateTest, ReverseAndCloneCopyTheAnimation) {
     Animation* source = animation({1, 2, 3}, 0.1f, 2);
     source->setRestoreOriginalFrame(true);

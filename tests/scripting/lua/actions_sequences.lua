@@ -141,6 +141,35 @@ T.cases("timer errors", {
         "invalid 'self' in function 'tolua_kiln_Scheduler_scheduleScriptFunc'" },
 }, function(row) T.raises(row[1], row[2]) end)
 
+-- A call-function action that stops its own sequence, by stopping its node's
+-- actions or that sequence: what follows it in the sequence does nothing,
+-- neither a later call nor a later move (not even for the rest of that step).
+T.cases("a sequence stopped by its own call", { { "stop" }, { "action" } }, function(row)
+    local way = row[1]
+    local function stopper(holder)
+        return cc.CallFunc:create(function(node)
+            if way == "stop" then node:stopAllActions() else node:stopAction(holder[1]) end
+        end)
+    end
+    local ran = false
+    local caller, callerSequence = cc.Node:create(), {}
+    scene:addChild(caller)
+    callerSequence[1] = cc.Sequence:create(cc.DelayTime:create(0.1), stopper(callerSequence),
+        cc.CallFunc:create(function() ran = true end))
+    caller:runAction(callerSequence[1])
+    local walker, walkerSequence = cc.Node:create(), {}
+    scene:addChild(walker)
+    walkerSequence[1] = cc.Sequence:create(cc.MoveBy:create(0.5, { x = 100, y = 0 }), stopper(walkerSequence),
+        cc.MoveBy:create(0.5, { x = 100, y = 0 }))
+    walker:runAction(walkerSequence[1])
+    for _ = 1, 70 do kiln_test.step(0.016666) end
+    T.eq(ran, false, way .. ": the call after the stop did not run")
+    T.near(walker:getPositionX(), 100, way .. ": the move after the stop did not move", 1e-3)
+    T.eq(walker:getNumberOfRunningActions(), 0, way .. ": the sequence is gone")
+    caller:removeFromParent()
+    walker:removeFromParent()
+end)
+
 -- Drain the autorelease pool while the script engine still lives, so the
 -- call-function actions made here go with it.
 kiln_test.step()

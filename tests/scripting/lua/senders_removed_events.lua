@@ -495,8 +495,11 @@ local rows = {
         return cc.Sequence:create(cc.CallFunc:create(function() case.hit() end), cc.MoveBy:create(0.1, { x = 50, y = 0 }))
     end),
     {
-        -- The sequence finishes the step it is in: the second call comes once,
-        -- with its node still there.
+        -- Taking the node out cleans it up, which stops its sequence at once:
+        -- the second call does not come, not even in that step. A replaced
+        -- scene is cleaned up only at the next frame's switch: the sequence
+        -- finishes the step it is in, and the second call comes once, with
+        -- its node still there.
         name = "call, then another call",
         make = plainNode,
         fire = function(case)
@@ -509,6 +512,10 @@ local rows = {
         end,
         more = function() steps(3) end,
         check = function(case, label)
+            if not case.way.scene then
+                T.eq(#case.second, 0, label .. ": the stopped sequence made no second call")
+                return
+            end
             T.eq(#case.second, 1, label .. ": the second call came once")
             T.eq(case.second[1], true, label .. ": with the removed node alive")
         end,
@@ -932,7 +939,7 @@ local function runCase(row, way)
     local outer = cc.Node:create()
     scene:addChild(outer)
     local holder = cc.Node:create()
-    local case = { calls = 0, scene = scene, outer = outer, holder = holder, also = {} }
+    local case = { calls = 0, scene = scene, outer = outer, holder = holder, also = {}, way = way }
     function case.hit()
         -- Only from fire on: the frame that made the sender has its
         -- autorelease pool holding it too.
