@@ -27,8 +27,7 @@ ClippingNode::ClippingNode() = default;
 ClippingNode::~ClippingNode() {
     if (_stencil) {
         _stencil->stopAllActions();
-        _stencil->release();
-        _stencil = nullptr;
+        dropHeld(_stencil);
     }
 }
 
@@ -59,12 +58,7 @@ bool ClippingNode::hasContent() const { return !_children.empty(); }
 void ClippingNode::setStencil(Node* stencil) {
     // The stencil is walked below this node (entered, exited, visited) but
     // is no child: it may have a parent of its own.
-    if (stencil && !canLinkBelow(stencil, "ClippingNode::setStencil", false)) {
-        return;
-    }
-    KILN_SAFE_RETAIN(stencil);
-    KILN_SAFE_RELEASE(_stencil);
-    _stencil = stencil;
+    holdBelow(_stencil, stencil, "ClippingNode::setStencil");
 }
 
 // ---------------------------------------------------------------------------

@@ -69,6 +69,11 @@ const std::function<void()>& Node::noCallback() {
     return none;
 }
 
+const std::vector<Node*>& Node::noHolders() {
+    static const std::vector<Node*> none;
+    return none;
+}
+
 Node::Node()
     : _usingNormalizedPosition(false),
       _normalizedPositionDirty(false),
@@ -416,6 +421,30 @@ bool Node::canLinkBelow(const Node* node, const char* who, bool asChild) const {
     if (utils::wouldCloseLoop(this, node)) {
         log("%s: a node cannot be linked below itself or one of its descendants; refused", who);
         return false;
+    }
+    return true;
+}
+
+bool Node::replaceHeld(Node* old, Node* node, const char* who) {
+    if (node == old) {
+        return true;
+    }
+    if (node && !canLinkBelow(node, who, false)) {
+        return false;
+    }
+    if (node) {
+        node->retain();
+        node->rarely().holders.push_back(this);
+    }
+    if (old) {
+        // One entry for this link: the node may be held twice by this node
+        // or by others.
+        std::vector<Node*>& holders = old->rarely().holders;
+        auto entry = std::find(holders.begin(), holders.end(), this);
+        if (entry != holders.end()) {
+            holders.erase(entry);
+        }
+        old->release();
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include "core/AffineTransform.h"
 #include "core/Geometry.h"
@@ -152,8 +153,16 @@ public:
     // this node or one of its ancestors, for every walk down the link would
     // come back here and never end; a link that makes it a child (`asChild`)
     // also wants it without a parent, since two holders would each exit and
-    // release it. Logs why not, naming the link `who`.
+    // release it. Logs why not, naming the link `who`. The ancestors are
+    // reached through parents and holders alike (getHolders), so a loop
+    // through a stencil or a grid target is refused whichever link closes it.
     bool canLinkBelow(const Node* node, const char* who, bool asChild = true) const;
+
+    // The nodes that walk this one below themselves without being its parent
+    // (a clipping node whose stencil it is, a grid whose target it is), one
+    // entry for each such link. Kept by holdBelow; a holder is above this
+    // node as a parent is.
+    const std::vector<Node*>& getHolders() const { return _rarely ? _rarely->holders : noHolders(); }
 
     // A setter that keeps a node as one of its parts (an image, a title
     // label, a list item) adds it with `add` and keeps it only when this call
@@ -377,6 +386,24 @@ protected:
     // one under way. For the lists of parts kept beside the children.
     static void markDetaching(Node* child, bool detaching) { child->_detaching = detaching; }
     static bool isDetaching(const Node* child) { return child->_detaching; }
+    // Keeps `node` in `slot`, a link this node walks itself beside its
+    // children (a stencil, a grid target, a sprite it draws): refuses (false,
+    // logged as `who`) a node canLinkBelow refuses, else retains `node` and
+    // records this node among its holders, and forgets and releases what
+    // `slot` held. Null empties the slot; a holder's destructor calls dropHeld.
+    template <class T>
+    bool holdBelow(T*& slot, T* node, const char* who) {
+        if (!replaceHeld(slot, node, who)) {
+            return false;
+        }
+        slot = node;
+        return true;
+    }
+    template <class T>
+    void dropHeld(T*& slot) {
+        replaceHeld(slot, nullptr, nullptr);
+        slot = nullptr;
+    }
     // The exit events of a child leaving a running tree (or one entering it,
     // which a handler took out again), each once.
     void exitChild(Node* child);
@@ -512,13 +539,18 @@ protected:
         std::function<void()> onExit;
         std::function<void()> onEnterTransitionDidFinish;
         std::function<void()> onExitTransitionDidStart;
+        // See getHolders.
+        std::vector<Node*> holders;
     };
     mutable std::unique_ptr<Rarely> _rarely;
     Rarely& rarely() const;
     static const std::function<void()>& noCallback();
+    static const std::vector<Node*>& noHolders();
 
 private:
     bool tookChild(const Node* child, const char* who) const;
+    // holdBelow's work, apart from storing into the slot.
+    bool replaceHeld(Node* old, Node* node, const char* who);
 
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;

@@ -16,7 +16,7 @@ NodeGrid* NodeGrid::create() {
 
 NodeGrid::~NodeGrid() {
     KILN_SAFE_RELEASE(_nodeGrid);
-    KILN_SAFE_RELEASE(_gridTarget);
+    dropHeld(_gridTarget);
 }
 
 void NodeGrid::setGrid(GridBase* grid) {
@@ -27,12 +27,7 @@ void NodeGrid::setGrid(GridBase* grid) {
 
 void NodeGrid::setTarget(Node* target) {
     // Visited below this node, though no child: it may have a parent of its own.
-    if (target && !canLinkBelow(target, "NodeGrid::setTarget", false)) {
-        return;
-    }
-    KILN_SAFE_RETAIN(target);
-    KILN_SAFE_RELEASE(_gridTarget);
-    _gridTarget = target;
+    holdBelow(_gridTarget, target, "NodeGrid::setTarget");
 }
 
 void NodeGrid::onGridBeginDraw() {

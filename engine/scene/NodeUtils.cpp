@@ -1,5 +1,7 @@
 #include "scene/NodeUtils.h"
 
+#include <unordered_set>
+
 #include "core/AffineTransform.h"
 #include "scene/Node.h"
 
@@ -50,12 +52,30 @@ Rect getCascadeBoundingBox(Node* node) {
 }
 
 bool wouldCloseLoop(const Node* parent, const Node* child) {
-    for (const Node* at = parent; at; at = at->getParent()) {
-        if (at == child) {
-            return true;
+    // Up the parent chain; a node on it that is held (a stencil, a grid
+    // target) has more nodes above it: their chains are walked after, each
+    // node once, for two holders may share what is above them.
+    std::vector<const Node*> pending;
+    std::unordered_set<const Node*> seen;
+    bool firstChain = true;
+    for (const Node* start = parent;; firstChain = false) {
+        for (const Node* at = start; at; at = at->getParent()) {
+            if (at == child) {
+                return true;
+            }
+            if (!firstChain && !seen.insert(at).second) {
+                break;
+            }
+            for (const Node* holder : at->getHolders()) {
+                pending.push_back(holder);
+            }
         }
+        if (pending.empty()) {
+            return false;
+        }
+        start = pending.back();
+        pending.pop_back();
     }
-    return false;
 }
 
 } // namespace utils

@@ -21,7 +21,8 @@ Rect getCascadeBoundingBox(Node* node);
 // it as a child would close a loop in the tree, and every walk up it would
 // never end. Every way of giving a node a parent asks first (addChild,
 // setParent, protected children, a DragonBones slot's display); the walk goes
-// up from `parent` only.
+// up from `parent` only, through parents and holders (Node::getHolders), so a
+// loop through a stencil or a grid target counts too.
 bool wouldCloseLoop(const Node* parent, const Node* child);
 
 } // namespace utils

@@ -44,7 +44,7 @@ RenderTexture* RenderTexture::create(int w, int h) {
 }
 
 RenderTexture::~RenderTexture() {
-    KILN_SAFE_RELEASE(_sprite);
+    dropHeld(_sprite);
     KILN_SAFE_RELEASE(_textureCopy);
     if (_FBO != 0) {
         glDeleteFramebuffers(1, &_FBO);
@@ -159,9 +159,8 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
 }
 
 void RenderTexture::setSprite(Sprite* sprite) {
-    KILN_SAFE_RETAIN(sprite);
-    KILN_SAFE_RELEASE(_sprite);
-    _sprite = sprite;
+    // Visited below this node, whether or not it is also a child.
+    holdBelow(_sprite, sprite, "RenderTexture::setSprite");
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport) {

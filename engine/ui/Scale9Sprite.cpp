@@ -41,10 +41,7 @@ Scale9Sprite::Scale9Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 Scale9Sprite::~Scale9Sprite() {
     cleanupSlicedSprites();
-    if (_scale9Image) {
-        _scale9Image->release();
-        _scale9Image = nullptr;
-    }
+    dropHeld(_scale9Image);
 }
 
 std::string Scale9Sprite::getDescription() const { return "Scale9Sprite"; }
@@ -176,20 +173,16 @@ bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotat
 
 bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& textureRect, bool rotated, const Vec2& offset,
                                     const Size& originalSize, const Rect& capInsets) {
+    // Drawn below this node when slicing is off, though no child.
+    if (sprite && sprite != _scale9Image && !canLinkBelow(sprite, "Scale9Sprite::updateWithSprite", false)) {
+        return false;
+    }
     const GLubyte opacity = getOpacity();
     const Color3B color = getColor();
 
     cleanupSlicedSprites();
 
-    if (sprite != _scale9Image) {
-        if (sprite) {
-            sprite->retain();
-        }
-        if (_scale9Image) {
-            _scale9Image->release();
-        }
-        _scale9Image = sprite;
-    }
+    holdBelow(_scale9Image, sprite, "Scale9Sprite::updateWithSprite");
     if (!_scale9Image || !_scale9Image->getSpriteFrame()) {
         return false;
     }

@@ -116,7 +116,48 @@ director:getScheduler():scheduleScriptFunc(function()
 end, 0, false)
 ]==])
 
-foreach(name pop_past_root pop_to_root_then_pop node_below_its_child custom_kinds_past_the_last links_refused)
+# Loops through a stencil or a grid target closed by a later link: the
+# closing link is refused, so the frames after draw and the run ends.
+set(loops_closed_later [==[
+local director = cc.Director:getInstance()
+local scene = cc.Scene:create()
+director:runWithScene(scene)
+local kept = {}
+local frame = 0
+director:getScheduler():scheduleScriptFunc(function()
+  frame = frame + 1
+  if frame == 2 then
+    for _, kind in ipairs({"stencil", "grid"}) do
+      local root, held = cc.Node:create(), cc.Node:create()
+      if kind == "stencil" then
+        local clip = cc.ClippingNode:create(); clip:addChild(cc.Node:create())
+        root:addChild(clip); clip:setStencil(held)
+      else
+        local grid = cc.NodeGrid:create(); root:addChild(grid); grid:setTarget(held)
+      end
+      held:addChild(root)
+      scene:addChild(held)
+      if root:getParent() ~= nil then kept[#kept + 1] = kind .. "-parent" end
+    end
+    local a, b = cc.ClippingNode:create(), cc.ClippingNode:create()
+    a:addChild(cc.Node:create()); b:addChild(cc.Node:create())
+    a:setStencil(b); b:setStencil(a); scene:addChild(a)
+    if b:getStencil() ~= nil then kept[#kept + 1] = "stencil-pair" end
+    local clip = cc.ClippingNode:create(); scene:addChild(clip)
+    clip:addChild(cc.Sprite:create())
+    local s = cc.Node:create(); clip:setStencil(s)
+    s:addChild(scene)
+    if scene:getParent() ~= nil then kept[#kept + 1] = "stencil-scene" end
+    collectgarbage()
+  elseif frame == 4 then
+    assert(#kept == 0, "loops kept: " .. table.concat(kept, ", "))
+    release_print("misuse: no loop was closed")
+  end
+end, 0, false)
+]==])
+
+foreach(name pop_past_root pop_to_root_then_pop node_below_its_child custom_kinds_past_the_last links_refused
+             loops_closed_later)
   file(MAKE_DIRECTORY "${OUT}/${name}/src")
   file(WRITE "${OUT}/${name}/src/main.lua" "${${name}}")
   execute_process(

@@ -14,6 +14,7 @@
 #include "scene/ParallaxNode.h"
 #include "scene/PointObject.h"
 #include "scene/ProtectedNode.h"
+#include "scene/RenderTexture.h"
 #include "scene/Sprite.h"
 #include "scene/SpriteBatchNode.h"
 #include "support/ChildTestRun.h"
@@ -235,6 +236,203 @@ TEST(NodeLinkRunTest, NoLinkPutsANodeBelowItselfOrKeepsWhatTheTreeRefused) {
     test::ChildTestEnd end = test::runTestInChild("NodeLinkTest.LinkCasesChild", "KILN_NODE_LINK_CHILD", 60);
     EXPECT_NE(end, test::ChildTestEnd::TimedOut) << "a walk down a link did not end";
     EXPECT_NE(end, test::ChildTestEnd::Failed) << "see the child's output above";
+}
+
+// A loop through a link a node walks itself (a stencil, a grid target, a
+// render texture's sprite), closed by a later link: each row builds the
+// shape, makes the closing link before or after the tree entered the running
+// scene, and says whether that link was kept and which node to put in the
+// scene. Kept, the next enter, visit or exit recursed without end.
+struct LoopShape {
+    const char* name;
+    const char* who;  // the closing link's log lines start with it
+    struct Built {
+        bool kept;
+        Node* top;  // in the running scene once built
+    };
+    std::function<Built(Scene* scene, bool entered, Texture2D* texture)> build;
+};
+
+ClippingNode* clippingWithContent(Texture2D* texture) {
+    ClippingNode* clip = ClippingNode::create();
+    clip->addChild(Sprite::createWithTexture(texture));
+    return clip;
+}
+
+// root holds `holder`, which holds `held` through `hold`; the closing link
+// puts root below `held`.
+LoopShape::Built heldAboveItsHolder(Scene* scene, bool entered, Texture2D* texture, Node* holder,
+                                    const std::function<void(Sprite* held)>& hold) {
+    Node* root = Node::create();
+    root->addChild(holder);
+    Sprite* held = Sprite::createWithTexture(texture);
+    hold(held);
+    if (entered) {
+        scene->addChild(held);
+    }
+    held->addChild(root);
+    const bool kept = root->getParent() == held;
+    if (!entered) {
+        scene->addChild(held);
+    }
+    return {kept, held};
+}
+
+class NodeHeldLoopTest : public test::SpecialNodeFixture {};
+
+TEST_F(NodeHeldLoopTest, LoopCasesChild) {
+    if (!std::getenv("KILN_NODE_LOOP_CHILD")) {
+        GTEST_SKIP() << "run by NodeLinkRunTest.NoLinkClosesALoopThroughAStencilOrGridTarget";
+    }
+    const LoopShape shapes[] = {
+        {"a stencil's child is the clipping node's parent", "Node::addChild",
+         [](Scene* scene, bool entered, Texture2D* texture) {
+             ClippingNode* clip = clippingWithContent(texture);
+             return heldAboveItsHolder(scene, entered, texture, clip, [clip](Sprite* held) { clip->setStencil(held); });
+         }},
+        {"a grid target's child is the grid's parent", "Node::addChild",
+         [](Scene* scene, bool entered, Texture2D* texture) {
+             NodeGrid* grid = NodeGrid::create();
+             return heldAboveItsHolder(scene, entered, texture, grid, [grid](Sprite* held) { grid->setTarget(held); });
+         }},
+        {"a render texture's sprite's child is its parent", "Node::addChild",
+         [](Scene* scene, bool entered, Texture2D* texture) {
+             RenderTexture* rt = RenderTexture::create(8, 8);
+             return heldAboveItsHolder(scene, entered, texture, rt, [rt](Sprite* held) { rt->setSprite(held); });
+         }},
+        {"two clipping nodes, each the other's stencil", "ClippingNode::setStencil",
+         [](Scene* scene, bool entered, Texture2D* texture) {
+             ClippingNode* a = clippingWithContent(texture);
+             ClippingNode* b = clippingWithContent(texture);
+             a->setStencil(b);
+             if (entered) {
+                 scene->addChild(a);
+             }
+             b->setStencil(a);
+             const bool kept = b->getStencil() == a;
+             if (!entered) {
+                 scene->addChild(a);
+             }
+             return LoopShape::Built{kept, a};
+         }},
+        {"a grid targeting the grid whose target it is", "NodeGrid::setTarget",
+         [](Scene* scene, bool entered, Texture2D*) {
+             NodeGrid* a = NodeGrid::create();
+             NodeGrid* b = NodeGrid::create();
+             Node* mid = Node::create();
+             a->setTarget(mid);
+             mid->addChild(b);
+             if (entered) {
+                 scene->addChild(a);
+             }
+             b->setTarget(a);
+             const bool kept = b->getTarget() == a;
+             if (!entered) {
+                 scene->addChild(a);
+             }
+             return LoopShape::Built{kept, a};
+         }},
+        {"a render texture given a sprite above it", "RenderTexture::setSprite",
+         [](Scene* scene, bool entered, Texture2D* texture) {
+             Sprite* root = Sprite::createWithTexture(texture);
+             RenderTexture* rt = RenderTexture::create(8, 8);
+             root->addChild(rt);
+             if (entered) {
+                 scene->addChild(root);
+             }
+             rt->setSprite(root);
+             const bool kept = rt->getSprite() == root;
+             if (!entered) {
+                 scene->addChild(root);
+             }
+             return LoopShape::Built{kept, root};
+         }},
+        // The scene (a root) below a stencil of a clipping node in it; before
+        // entering, a scene not yet shown stands for it.
+        {"a scene below the stencil of a clipping node in it", "Node::addChild",
+         [](Scene* scene, bool entered, Texture2D* texture) {
+             Scene* target = entered ? scene : Scene::create();
+             ClippingNode* clip = clippingWithContent(texture);
+             target->addChild(clip);
+             Node* stencil = Node::create();
+             clip->setStencil(stencil);
+             stencil->addChild(target);
+             const bool kept = target->getParent() == stencil;
+             if (!entered) {
+                 scene->addChild(target);
+             }
+             return LoopShape::Built{kept, entered ? static_cast<Node*>(clip) : target};
+         }},
+    };
+    Texture2D* texture = whiteTexture();
+    texture->retain();  // past the frames' pool
+    for (const LoopShape& shape : shapes) {
+        for (bool entered : {false, true}) {
+            SCOPED_TRACE(std::string(shape.name) + (entered ? ", closed once running" : ", closed before entering"));
+            test::LogCapture log;
+            const LoopShape::Built built = shape.build(scene, entered, texture);
+            EXPECT_FALSE(built.kept);
+            EXPECT_TRUE(log.contains(std::string(shape.who) + ": a node cannot be linked below itself"));
+            // Refused at once, the tree draws and leaves as any other.
+            ASSERT_FALSE(built.kept) << "not drawn: the walk would not end";
+            built.top->retain();
+            frame();
+            built.top->removeFromParent();
+            frame();
+            built.top->release();
+        }
+    }
+    texture->release();
+}
+
+TEST(NodeLinkRunTest, NoLinkClosesALoopThroughAStencilOrGridTarget) {
+    test::ChildTestEnd end = test::runTestInChild("NodeHeldLoopTest.LoopCasesChild", "KILN_NODE_LOOP_CHILD", 60);
+    EXPECT_NE(end, test::ChildTestEnd::TimedOut) << "a walk down a link did not end";
+    EXPECT_NE(end, test::ChildTestEnd::Failed) << "see the child's output above";
+}
+
+// A holder is recorded on the node it walks for as long as it holds it: not
+// after the node is replaced or unset, nor once the holder is freed (asan
+// sees a holder entry read after its node was freed).
+TEST_F(NodeHeldLoopTest, HoldersAreRecordedOnlyWhileTheyHold) {
+    Node* stencil = Node::create();
+    Node* other = Node::create();
+    stencil->retain();
+    other->retain();
+    ClippingNode* clip = ClippingNode::create();
+    ClippingNode* second = ClippingNode::create(stencil);
+    NodeGrid* grid = NodeGrid::create();
+    for (Node* n : {static_cast<Node*>(clip), static_cast<Node*>(second), static_cast<Node*>(grid)}) {
+        n->retain();
+    }
+    clip->setStencil(stencil);
+    grid->setTarget(stencil);
+    EXPECT_EQ(stencil->getHolders(), (std::vector<Node*>{second, clip, grid}));
+    clip->setStencil(stencil);  // the same again: still once
+    EXPECT_EQ(countOf(stencil->getHolders(), clip), 1);
+
+    clip->setStencil(other);
+    EXPECT_EQ(stencil->getHolders(), (std::vector<Node*>{second, grid}));
+    EXPECT_EQ(other->getHolders(), (std::vector<Node*>{clip}));
+    // Above its target while it holds it, and no more once it lets it go.
+    stencil->addChild(grid);
+    EXPECT_EQ(grid->getParent(), nullptr);
+    grid->setTarget(nullptr);
+    EXPECT_EQ(stencil->getHolders(), (std::vector<Node*>{second}));
+    stencil->addChild(grid);
+    EXPECT_EQ(grid->getParent(), stencil);
+    stencil->removeChild(grid);
+
+    // Freed (the frame empties the pool of made nodes): the entry goes with it.
+    second->release();
+    frame();
+    EXPECT_TRUE(stencil->getHolders().empty());
+    clip->release();
+    grid->release();
+    frame();
+    EXPECT_TRUE(other->getHolders().empty());
+    stencil->release();
+    other->release();
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/ChildTestRun.h"
+#include "support/LogCapture.h"
 #include "support/UiTestSupport.h"
 #include "renderer/TextureCache.h"
 #include "scene/Camera.h"
@@ -244,6 +247,52 @@ TEST_F(Scale9SpriteTest, TurningNineSlicingOffShowsTheImageAtItsOwnSize) {
     sprite->setScale9Enabled(true);
     EXPECT_EQ(sprite->getContentSize(), Size(30, 30));
     EXPECT_EQ(sprite->getSlices().size(), 9);
+}
+
+// With slicing off the source sprite is drawn below the nine-slice sprite:
+// a sprite above it is refused as the source, and a link made later that puts
+// the nine-slice sprite's root below its source is refused too. Run in a
+// child process (the next test): a loop kept recursed without end.
+TEST_F(Scale9SpriteTest, LoopCasesChild) {
+    if (!std::getenv("KILN_SCALE9_LOOP_CHILD")) {
+        GTEST_SKIP() << "run by Scale9SpriteRunTest.NoLoopClosesThroughTheSourceSprite";
+    }
+    for (bool entered : {false, true}) {
+        SCOPED_TRACE(entered ? "closed once running" : "closed before entering");
+        Node* root = Node::create();
+        Scale9Sprite* nine = Scale9Sprite::create(imageFile, Rect::ZERO, Rect(10, 10, 10, 10));
+        root->addChild(nine);
+        nine->setScale9Enabled(false);
+        Sprite* source = Sprite::create(imageFile);
+        Sprite* above = Sprite::create(imageFile);
+        above->addChild(root);
+        LogCapture log;
+        EXPECT_FALSE(nine->updateWithSprite(above, Rect(0, 0, 30, 30), false, Rect(10, 10, 10, 10)));
+        EXPECT_TRUE(log.contains("Scale9Sprite::updateWithSprite: a node cannot be linked below itself"));
+        above->removeAllChildren();
+        ASSERT_TRUE(nine->updateWithSprite(source, Rect(0, 0, 30, 30), false, Rect(10, 10, 10, 10)));
+        if (entered) {
+            scene->addChild(source);
+        }
+        source->addChild(root);
+        EXPECT_NE(root->getParent(), source);
+        EXPECT_TRUE(log.contains("Node::addChild: a node cannot be linked below itself"));
+        ASSERT_NE(root->getParent(), source) << "not drawn: the walk would not end";
+        scene->addChild(root);
+        if (!entered) {
+            scene->addChild(source);
+        }
+        frame();
+        root->removeFromParent();
+        source->removeFromParent();
+        frame();
+    }
+}
+
+TEST(Scale9SpriteRunTest, NoLoopClosesThroughTheSourceSprite) {
+    ChildTestEnd end = runTestInChild("Scale9SpriteTest.LoopCasesChild", "KILN_SCALE9_LOOP_CHILD", 60);
+    EXPECT_NE(end, ChildTestEnd::TimedOut) << "a walk down the source sprite did not end";
+    EXPECT_NE(end, ChildTestEnd::Failed) << "see the child's output above";
 }
 
 TEST_F(Scale9SpriteTest, BadSourcesGiveNullOrAnEmptySprite) {

@@ -46,6 +46,9 @@ Bone::~Bone() {
     }
     KILN_SAFE_RELEASE_NULL(_tweenData);
     KILN_SAFE_RELEASE_NULL(_tween);
+    if (_displayManager) {
+        _displayManager->forgetBone();
+    }
     KILN_SAFE_RELEASE_NULL(_displayManager);
     KILN_SAFE_RELEASE_NULL(_worldInfo);
     KILN_SAFE_RELEASE_NULL(_boneData);

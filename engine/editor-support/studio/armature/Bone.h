@@ -74,6 +74,11 @@ public:
     virtual void setChildArmature(Armature* childArmature);
     virtual Armature* getChildArmature() const;
     virtual DisplayManager* getDisplayManager() const { return _displayManager; }
+    // The display the manager shows is drawn below the armature through this
+    // bone: the bone holds it (kiln::Node::holdBelow), so that a loop closed
+    // through it later is refused like one through a child.
+    bool holdDisplay(kiln::Node*& slot, kiln::Node* display, const char* who) { return holdBelow(slot, display, who); }
+    void dropDisplay(kiln::Node*& slot) { dropHeld(slot); }
 
     virtual void setIgnoreMovementBoneData(bool ignore) { _ignoreMovementBoneData = ignore; }
     virtual bool isIgnoreMovementBoneData() const { return _ignoreMovementBoneData; }

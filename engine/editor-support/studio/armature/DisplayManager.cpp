@@ -28,6 +28,33 @@ DisplayManager::~DisplayManager() {
     _decoDisplayList.clear();
     if (_displayRenderNode) {
         _displayRenderNode->removeFromParentAndCleanup(true);
+        releaseShown();
+    }
+}
+
+void DisplayManager::forgetBone() {
+    if (_displayRenderNode && _bone) {
+        _displayRenderNode->retain();
+        kiln::Node* shown = _displayRenderNode;
+        _bone->dropDisplay(shown);
+    }
+    _bone = nullptr;
+}
+
+bool DisplayManager::holdShown(kiln::Node* display) {
+    if (!_bone) {
+        KILN_SAFE_RETAIN(display);
+        _displayRenderNode = display;
+        return true;
+    }
+    const std::string who = "Bone \"" + _bone->getName() + "\" display";
+    return _bone->holdDisplay(_displayRenderNode, display, who.c_str());
+}
+
+void DisplayManager::releaseShown() {
+    if (_bone) {
+        _bone->dropDisplay(_displayRenderNode);
+    } else {
         KILN_SAFE_RELEASE_NULL(_displayRenderNode);
     }
 }
@@ -185,6 +212,15 @@ void DisplayManager::changeDisplayWithName(const std::string& name, bool force) 
 }
 
 void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* decoDisplay) {
+    // The tree may have changed since the display was added (the armature
+    // put below it): one that would close a loop is not shown.
+    kiln::Node* shown = decoDisplay ? decoDisplay->getDisplay() : nullptr;
+    if (shown && _bone && shown != _displayRenderNode) {
+        const std::string who = "Bone \"" + _bone->getName() + "\" display";
+        if (!_bone->canLinkBelow(shown, who.c_str(), false)) {
+            decoDisplay = nullptr;
+        }
+    }
     if (_currentDecoDisplay && _currentDecoDisplay->getColliderDetector()) {
         _currentDecoDisplay->getColliderDetector()->setActive(false);
     }
@@ -199,9 +235,9 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* decoDisplay)
             _bone->setChildArmature(nullptr);
         }
         _displayRenderNode->removeFromParentAndCleanup(true);
-        _displayRenderNode->release();
+        releaseShown();
     }
-    _displayRenderNode = displayRenderNode;
+    holdShown(displayRenderNode);
 
     if (_displayRenderNode) {
         if (auto* armature = dynamic_cast<Armature*>(_displayRenderNode)) {
@@ -216,7 +252,6 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* decoDisplay)
             _displayRenderNode->setColor(_bone->getDisplayedColor());
             _displayRenderNode->setOpacity(_bone->getDisplayedOpacity());
         }
-        _displayRenderNode->retain();
         _displayRenderNode->setVisible(_visible);
         DisplayData* data = _currentDecoDisplay->getDisplayData();
         _displayType = data ? data->displayType : CS_DISPLAY_MAX;

@@ -50,6 +50,9 @@ public:
     int getCurrentDisplayIndex() const { return _displayIndex; }
 
     virtual void setCurrentDecorativeDisplay(DecorativeDisplay* decoDisplay);
+    // The bone is going: the shown display stays retained, no longer held
+    // through it.
+    void forgetBone();
     virtual DecorativeDisplay* getCurrentDecorativeDisplay() const { return _currentDecoDisplay; }
     virtual DecorativeDisplay* getDecorativeDisplayByIndex(int index) const;
 
@@ -71,6 +74,10 @@ public:
 protected:
     DecorativeDisplay* entryForAdding(int index);
     void logBadIndex(const char* operation, int index);
+    // Keeps `display` (may be null) as the shown node, held through the bone
+    // when there is one; lets the shown node go.
+    bool holdShown(kiln::Node* display);
+    void releaseShown();
 
     kiln::Vector<DecorativeDisplay*> _decoDisplayList;
     kiln::Node* _displayRenderNode = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "editor-support/studio/armature/Armature.h"
@@ -14,6 +15,7 @@
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 #include "editor-support/studio/support/ArmatureScene.h"
+#include "support/ChildTestRun.h"
 #include "support/LogCapture.h"
 
 namespace kiln {
@@ -234,6 +236,65 @@ TEST_F(DisplayManagerTest, NoBoneShowsItsOwnArmatureOrANodeAboveIt) {
     step();
     EXPECT_EQ(weapon->getParentBone(), arm);
     EXPECT_EQ(armature->getParent(), scene);
+}
+
+// A display is drawn below its bone's armature: a link made later that puts
+// the armature below the display is refused, as is showing a display the
+// armature was put below meanwhile. Run in a child process (the next test):
+// a loop kept recursed without end at the next draw.
+TEST_F(DisplayManagerTest, LoopCasesChild) {
+    if (!std::getenv("KILN_STUDIO_LOOP_CHILD")) {
+        GTEST_SKIP() << "run by DisplayManagerTest.NoLoopClosesThroughAShownDisplayLater";
+    }
+    armature->retain();
+    armature->removeFromParent();
+    for (bool shownFirst : {true, false}) {
+        for (bool entered : {false, true}) {
+            SCOPED_TRACE(std::string(shownFirst ? "shown, then the loop closed" : "the loop closed, then shown") +
+                         (entered ? ", once running" : ", before entering"));
+            kiln::Node* display = kiln::Node::create();
+            display->retain();
+            const int index = static_cast<int>(displays->getDecorativeDisplayList().size());
+            arm->addDisplay(display, index);
+            if (shownFirst) {
+                arm->changeDisplayWithIndex(index, false);
+                ASSERT_EQ(arm->getDisplayRenderNode(), display);
+            }
+            if (entered) {
+                scene->addChild(display);
+            }
+            test::LogCapture log;
+            display->addChild(armature);
+            if (!shownFirst) {
+                arm->changeDisplayWithIndex(index, false);
+                EXPECT_NE(arm->getDisplayRenderNode(), display);
+                EXPECT_TRUE(log.contains("Bone \"arm\" display: a node cannot be linked below itself"));
+            } else {
+                EXPECT_NE(armature->getParent(), display);
+                EXPECT_TRUE(log.contains("Node::addChild: a node cannot be linked below itself"));
+            }
+            if (!entered) {
+                scene->addChild(display);
+            }
+            ASSERT_FALSE(armature->getParent() == display && arm->getDisplayRenderNode() == display)
+                << "not drawn: the walk would not end";
+            step();
+            display->removeFromParent();
+            armature->removeFromParent();
+            arm->changeDisplayWithIndex(0, false);
+            arm->removeDisplay(index);
+            step();
+            EXPECT_TRUE(display->getHolders().empty());
+            display->release();
+        }
+    }
+    armature->release();
+}
+
+TEST(DisplayManagerRunTest, NoLoopClosesThroughAShownDisplayLater) {
+    test::ChildTestEnd end = test::runTestInChild("DisplayManagerTest.LoopCasesChild", "KILN_STUDIO_LOOP_CHILD", 60);
+    EXPECT_NE(end, test::ChildTestEnd::TimedOut) << "a walk down a display did not end";
+    EXPECT_NE(end, test::ChildTestEnd::Failed) << "see the child's output above";
 }
 
 TEST_F(DisplayManagerTest, VisibilityAppliesOnlyWhileSomethingIsShown) {
