@@ -28,8 +28,8 @@ TransitionScene::TransitionScene() = default;
 
 TransitionScene::~TransitionScene() {
     stopOwnActions();
-    KILN_SAFE_RELEASE(_inScene);
-    KILN_SAFE_RELEASE(_outScene);
+    dropHeld(_inScene);
+    dropHeld(_outScene);
 }
 
 TransitionScene* TransitionScene::create(float t, Scene* scene) {
@@ -59,9 +59,11 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
     }
     _duration = t;
 
-    scene->retain();
-    KILN_SAFE_RELEASE(_inScene);
-    _inScene = scene;
+    // Held as a parent holds a child: the loop check of every link sees the
+    // transition above both of its scenes.
+    if (!holdBelow(_inScene, scene, "TransitionScene")) {
+        return false;
+    }
 
     _outSceneIsOwn = !out;
     if (!out) {
@@ -70,9 +72,9 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
             return false;
         }
     }
-    out->retain();
-    KILN_SAFE_RELEASE(_outScene);
-    _outScene = out;
+    if (!holdBelow(_outScene, out, "TransitionScene")) {
+        return false;
+    }
 
     sceneOrder();
     return true;
@@ -165,9 +167,7 @@ void TransitionScene::onEnter() {
         if (!held && !_outSceneIsOwn) {
             Scene* empty = Scene::create();
             if (empty) {
-                empty->retain();
-                _outScene->release();
-                _outScene = empty;
+                holdBelow(_outScene, empty, "TransitionScene");
                 _outSceneIsOwn = true;
                 sceneOrder();
             }

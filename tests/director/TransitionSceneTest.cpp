@@ -263,6 +263,38 @@ TEST_F(TransitionSceneTest, RefusesAMissingOrAlreadyRunningScene) {
 
 // The z that the out scene's camera gives a point one step along the orbit's
 // x-y direction from its anchor: its sign is the sign of the turn.
+// A transition draws and walks both of its scenes: neither of them, nor a node
+// inside them, may take the transition below itself, before it runs or while.
+TEST_F(TransitionSceneTest, NoSceneOfATransitionTakesItBelowItself) {
+    for (bool running : {false, true}) {
+        SCOPED_TRACE(running ? "running" : "before it runs");
+        RecordingScene* a = runFreshScene();
+        RecordingScene* b = RecordingScene::create(&log, "B");
+        Node* inner = Node::create();
+        b->addChild(inner);
+        Node* outer = Node::create();
+        a->addChild(outer);
+        TransitionScene* fade = TransitionFade::create(1.0f, b);
+        ASSERT_NE(fade, nullptr);
+        if (running) {
+            director->replaceScene(fade);
+            env.step(kDt);
+            ASSERT_EQ(director->getRunningScene(), fade);
+        }
+        for (Node* below : {static_cast<Node*>(a), static_cast<Node*>(b), inner, outer}) {
+            below->addChild(fade);
+            EXPECT_EQ(fade->getParent(), nullptr);
+        }
+        env.step(kDt);
+        for (int frame = 0; frame < 20; ++frame) {
+            env.step(kDt);
+        }
+        director->replaceScene(Scene::create());
+        env.step(kDt);
+        log.clear();
+    }
+}
+
 TEST_F(TransitionSceneTest, FlipOrientationsChooseTheDirectionOfTheTurn) {
     struct Case {
         const char* name;
