@@ -44,7 +44,7 @@ bool actionList(lua_State* L, int argc, kiln::Vector<FiniteTimeAction*>* actions
         return err.kind != BindError::Rethrow;
     }
     for (int i = 2; i <= argc + 1; ++i) {
-        if (auto* action = kiln::luaconv::toNative<FiniteTimeAction>(tolua_tousertype(L, i, nullptr))) {
+        if (auto* action = kiln::bind::objectArgument<FiniteTimeAction>(L, i)) {
             actions->pushBack(action);
         }
     }

@@ -400,9 +400,13 @@ int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
     // Over the report below too: the traceback function is the script's own.
     ScriptCallScope scope;
     int error;
+    // A gone-argument note that no binding raised (a reader used outside
+    // one) is not this call's.
+    kiln::bind::forgetGoneArgument();
     ++_callDepth;
     error = lua_pcall(_state, numArgs, numResults, traceback);
     --_callDepth;
+    kiln::bind::forgetGoneArgument();
     std::string assertion;
     if (kiln::bind::takeAssert(&assertion)) {
         // An engine assert no binding frame raised (the script went on and

@@ -156,7 +156,7 @@ void protocolsAt(lua_State* L, std::vector<std::string>* protocols) {
         }
         return;
     }
-    auto* array = static_cast<kiln::LegacyArray*>(tolua_tousertype(L, 3, nullptr));
+    auto* array = kiln::bind::objectArgument<kiln::LegacyArray>(L, 3);
     for (ssize_t i = 0; array && i < array->count(); ++i) {
         auto* text = dynamic_cast<kiln::LegacyString*>(array->getObjectAtIndex(i));
         if (!text) {
@@ -167,6 +167,7 @@ void protocolsAt(lua_State* L, std::vector<std::string>* protocols) {
 }
 
 int lua_createByProtocolArray(lua_State* L) {
+    const kiln::bind::CallMark mark = kiln::bind::beginCall();
     BindError err;
     LuaWebSocket* ws = nullptr;
     {
@@ -178,10 +179,17 @@ int lua_createByProtocolArray(lua_State* L) {
         } else {
             std::vector<std::string> protocols;
             protocolsAt(L, &protocols);
-            ws = connect(tolua_tostring(L, 2, ""), &protocols);
+            if (!kiln::bind::goneArgumentNotedHere()) {
+                ws = connect(tolua_tostring(L, 2, ""), &protocols);
+            }
         }
     }
-    return err.kind == BindError::None ? kiln::bind::pushOwned(L, ws, kWebSocketType) : kiln::bind::raise(L, err);
+    if (err.kind == BindError::None && !kiln::bind::goneArgumentNotedHere()) {
+        kiln::bind::endCall(mark);
+        return kiln::bind::pushOwned(L, ws, kWebSocketType);
+    }
+    // A gone array of protocols is raised as such.
+    return kiln::bind::raise(L, err, "createByProtocolArray", &mark);
 }
 
 // The socket at position 1, when the type tests of `count` more arguments
