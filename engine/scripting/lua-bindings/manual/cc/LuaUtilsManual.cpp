@@ -30,9 +30,11 @@ int captureScreen(lua_State* L) {
                 return;
             }
             auto* stack = kiln::LuaEngine::getInstance()->getLuaStack();
-            stack->pushBoolean(succeeded);
-            stack->pushString(outputFile.c_str());
-            stack->executeFunctionByHandler(handler, 2);
+            stack->enter([&] {
+                stack->pushBoolean(succeeded);
+                stack->pushString(outputFile.c_str());
+                return stack->executeFunctionByHandler(handler, 2);
+            });
             kiln::LuaEngine::getInstance()->removeScriptHandler(handler);
         },
         fileName);

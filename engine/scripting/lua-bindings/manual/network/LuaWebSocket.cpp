@@ -71,16 +71,18 @@ void LuaWebSocket::onMessage(network::WebSocket* ws, const network::WebSocket::D
         return;
     }
     lua_State* L = stack->getLuaState();
-    if (data.isBinary) {
-        lua_createtable(L, static_cast<int>(data.len), 0);
-        for (ssize_t i = 0; i < data.len; ++i) {
-            lua_pushinteger(L, static_cast<unsigned char>(data.bytes[i]));
-            lua_rawseti(L, -2, static_cast<int>(i + 1));
+    stack->enter([&] {
+        if (data.isBinary) {
+            lua_createtable(L, static_cast<int>(data.len), 0);
+            for (ssize_t i = 0; i < data.len; ++i) {
+                lua_pushinteger(L, static_cast<unsigned char>(data.bytes[i]));
+                lua_rawseti(L, -2, static_cast<int>(i + 1));
+            }
+        } else {
+            lua_pushlstring(L, data.bytes ? data.bytes : "", static_cast<size_t>(data.len));
         }
-    } else {
-        lua_pushlstring(L, data.bytes ? data.bytes : "", static_cast<size_t>(data.len));
-    }
-    stack->executeFunctionByHandler(handler, 1);
+        return stack->executeFunctionByHandler(handler, 1);
+    });
     stack->clean();
 }
 
