@@ -8,15 +8,22 @@
 //                script runs on one thread, and a shared machine's other
 //                work does not count (the comparison scripts use os.clock,
 //                the same clock)
-// bench.drain()  empties the autorelease pool, as the end of a frame does
-// bench.nodes(n) n nodes made, autoreleased and freed in batches of 10,000
-//                from C++, never seen by scripts: the object itself
+// bench.drain()  ends a frame as the director does: the script yields, and
+//                the host, outside any script call, empties the autorelease
+//                pool and frees what script calls left for the frame's end
+//                (ScriptCallScope::drain), then resumes the script
+// bench.nodes(n) n nodes made and autoreleased from C++, never seen by
+//                scripts (the script drains them): the object itself
 // bench.pushed(n) the same, but each node is also handed to Lua the way a
 //                binding returns it (and popped), so its death removes it from
 //                the script host's registry as a created node's does: the
 //                difference from bench.nodes is the registry work of one
 //                object's life on the path `cc.Node:create()` takes
-#include <algorithm>
+//
+// The script runs as a coroutine, each stretch between two drains inside a
+// script call (ScriptCallScope), as a game's handlers run in a frame: frees
+// there wait for the frame's end, which a drain called from inside the
+// script would never reach.
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -27,6 +34,7 @@ extern "C" {
 }
 
 #include "core/AutoreleasePool.h"
+#include "core/ScriptCallScope.h"
 #include "core/ScriptEngineManager.h"
 #include "director/Director.h"
 #include "director/GLViewImpl.h"
@@ -44,25 +52,23 @@ int now(lua_State* L) {
     return 1;
 }
 
-int drain(lua_State*) {
+// The end of a frame, outside any script call.
+void endFrame() {
     kiln::PoolManager::getInstance()->getCurrentPool()->clear();
-    return 0;
+    kiln::ScriptCallScope::drain();
 }
+
+int drain(lua_State* L) { return lua_yield(L, 0); }
 
 template <bool Push>
 int makeNodes(lua_State* L) {
     const long n = static_cast<long>(luaL_checknumber(L, 1));
-    for (long done = 0; done < n;) {
-        const long batch = std::min<long>(10000, n - done);
-        for (long i = 0; i < batch; ++i) {
-            kiln::Node* node = kiln::Node::create();
-            if (Push) {
-                object_to_luaval<kiln::Node>(L, "cc.Node", node);
-                lua_pop(L, 1);
-            }
+    for (long i = 0; i < n; ++i) {
+        kiln::Node* node = kiln::Node::create();
+        if (Push) {
+            object_to_luaval<kiln::Node>(L, "cc.Node", node);
+            lua_pop(L, 1);
         }
-        drain(L);
-        done += batch;
     }
     return 0;
 }
@@ -95,15 +101,23 @@ int main(int argc, char** argv) {
     lua_pushstring(L, argv[1]);
     lua_rawseti(L, -2, 0);
     lua_setglobal(L, "arg");
-    int status = luaL_loadfile(L, argv[1]);
-    if (status == 0) {
-        status = lua_pcall(L, 0, 0, 0);
+    // The script's coroutine stays on the main stack, which keeps it alive.
+    lua_State* script = lua_newthread(L);
+    int status = luaL_loadfile(script, argv[1]);
+    while (status == 0 || status == LUA_YIELD) {
+        {
+            kiln::ScriptCallScope call;
+            status = lua_resume(script, 0);
+        }
+        endFrame();
+        if (status != LUA_YIELD) {
+            break;
+        }
     }
     if (status != 0) {
-        std::fprintf(stderr, "script_calls_bench: %s\n", lua_tostring(L, -1));
-        lua_pop(L, 1);
+        std::fprintf(stderr, "script_calls_bench: %s\n", lua_tostring(script, -1));
     }
-    drain(L);
+    lua_pop(L, 1);
     director->end();
     director->mainLoop();
     return status == 0 ? 0 : 1;

@@ -1,7 +1,8 @@
 -- The engine's side of the script-call benchmark, run by the bench host
--- (script_calls_bench). Objects made by `create` are autoreleased: the pool is
--- drained every BATCH calls, as frames would, and the drain is timed with the
--- calls (the comparison engine's collector runs inside its loops too).
+-- (script_calls_bench). Objects made by `create` are autoreleased: every BATCH
+-- calls the script drains them, ending a frame as the director does (the host
+-- frees them outside any script call), and the drain is timed with the calls
+-- (the comparison engine's collector runs inside its loops too).
 package.path = arg[0]:gsub("[^/]*$", "") .. "?.lua;" .. package.path
 local common = require("common")
 local now = bench.now
@@ -101,9 +102,11 @@ do
             spent["split:create"] = spent["split:create"] + now() - start
             start = now()
             bench.pushed(batch)
+            drain()
             spent["split:pushed"] = spent["split:pushed"] + now() - start
             start = now()
             bench.nodes(batch)
+            drain()
             spent["split:nodes"] = spent["split:nodes"] + now() - start
             done = done + batch
         end
@@ -125,6 +128,23 @@ case("sprite:setPosition", function(n)
         sprite:setPosition(i, 2)
     end
 end)
+
+-- Not goals of their own: calls that take an object argument, for the price
+-- of the binding frame's argument check (a live object, the same each time).
+case("sprite:setTexture(texture)", function(n)
+    for _ = 1, n do
+        sprite:setTexture(texture)
+    end
+end)
+local child = cc.Node:create()
+child:retain()
+case("addChild+removeChild", function(n)
+    for _ = 1, n do
+        node:addChild(child)
+        node:removeChild(child, false)
+    end
+end)
+child:release()
 
 node:release()
 sprite:release()

@@ -124,6 +124,39 @@ TEST_F(LuaBindingFrameTest, RecordedErrorsAreRaisedAfterTheLocalsAreGone) {
     }
 }
 
+TEST_F(LuaBindingFrameTest, AGoneObjectArgumentIsRaisedByItsOwnCallOnly) {
+    // A handle whose object is gone: a box of a registered type holding null.
+    tolua_open(L);
+    tolua_usertype(L, "cc.Thing");
+    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = nullptr;
+    luaL_getmetatable(L, "cc.Thing");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "gone");
+    define("take", [](lua_State* s) {
+        return bind::run(s, "take", [&](bind::BindError&) {
+            Tracked alive;
+            bind::storedArgument(s, 1);
+            return 0;
+        });
+    });
+    define("plain", [](lua_State* s) { return bind::run(s, "plain", [&](bind::BindError&) { return 0; }); });
+
+    EXPECT_EQ(call("take(gone)"), "invalid argument #1 (cc.Thing) in function 'take': the object is gone");
+    EXPECT_EQ(s_destroyed, 1) << "the local was destroyed before the error left";
+    EXPECT_EQ(call("take(nil)"), "ok") << "nil is no gone object";
+    EXPECT_EQ(call("plain()"), "ok") << "nothing is left pending by a raised note";
+
+    // A reader used outside any binding (engine code reading a result) notes
+    // the gone object; no later binding raises that note.
+    lua_getglobal(L, "gone");
+    bind::storedArgument(L, -1);
+    lua_pop(L, 1);
+    EXPECT_TRUE(bind::goneArgumentNoted());
+    EXPECT_EQ(call("plain()"), "ok");
+    EXPECT_FALSE(bind::errorPending()) << "the stale note was dropped";
+    EXPECT_EQ(call("take(gone)"), "invalid argument #1 (cc.Thing) in function 'take': the object is gone");
+}
+
 TEST_F(LuaBindingFrameTest, AGuardedPushThatFailsRaisesOnceTheValueIsGone) {
     define("pushes", [](lua_State* s) {
         return bind::run(s, "pushes", [&](bind::BindError& err) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ extern "C" {
 #include "scripting/lua-bindings/manual/host/LuaScriptReferences.h"
 #include "scripting/lua-bindings/manual/host/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/host/tolua_fix.h"
+#include "support/ChildTestRun.h"
 #include "support/DirectorTestEnv.h"
+#include "support/LogCapture.h"
 #include "support/LuaTestState.h"
 
 namespace kiln {
@@ -398,6 +401,51 @@ TEST_F(LuaEngineTest, BadScriptsReportAndLeaveTheStateUsable) {
     EXPECT_EQ(0, lua_gettop(L));
     EXPECT_EQ(3, engine->executeString("return 1 + 2"));
     test::runLua(L, "assert(#errors == 1 and errors[1]:find('runtime failure'))");
+}
+
+// Script finalizers that raise, run by the collector wherever it steps: here
+// while the engine itself works in the state (an event's values pushed, a
+// string compiled, a global looked up), outside any script call. Every such
+// entry runs protected: the error is logged as a script error and the
+// program goes on. Without that, Lua ends the process ("PANIC"), so the cases
+// run in a child process.
+TEST_F(LuaEngineTest, FinalizerErrorsDuringEngineEntriesChild) {
+    if (!std::getenv("KILN_FINALIZER_ERRORS_CHILD")) {
+        GTEST_SKIP() << "run by LuaFinalizerErrorsTest in a child process";
+    }
+    test::LogCapture log;
+    const int quiet = handler("quiet");
+    // A lookup that raises, every time: a global table whose misses raise.
+    test::runLua(L, "setmetatable(_G, { __index = function(_, key) error('no global ' .. key) end })");
+    EXPECT_EQ(0, engine->executeGlobalFunction("missing"));
+    EXPECT_TRUE(log.contains("no global missing")) << "the lookup's error is logged";
+    test::runLua(L, "setmetatable(_G, nil)");
+
+    // The collector steps on (nearly) every allocation.
+    test::runLua(L, "collectgarbage('setpause', 0) collectgarbage('setstepmul', 200)");
+    int serial = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        // Earlier ones may run (and raise) inside this call too: as any
+        // script call's error, that is logged.
+        engine->executeString("for i = 1, 50 do "
+                              "  local p = newproxy(true) getmetatable(p).__gc = function() error('a finalizer raised') end "
+                              "end "
+                              "calls = {}");
+        for (int i = 0; i < 10; ++i) {
+            const std::string name = "event " + std::to_string(++serial);
+            engine->executeEvent(quiet, name.c_str());
+            engine->executeString(("local n = '" + name + "'").c_str());
+        }
+    }
+    EXPECT_EQ(0, lua_gettop(L));
+    EXPECT_TRUE(log.contains("a finalizer raised")) << "no finalizer's error was logged";
+    EXPECT_EQ(3, engine->executeString("return 1 + 2")) << "the state is usable after them";
+}
+
+TEST(LuaFinalizerErrorsTest, ErrorsInsideEngineEntriesAreLoggedAndTheProgramGoesOn) {
+    test::ChildTestEnd end = test::runTestInChild("LuaEngineTest.FinalizerErrorsDuringEngineEntriesChild",
+                                                  "KILN_FINALIZER_ERRORS_CHILD", 120);
+    EXPECT_EQ(end, test::ChildTestEnd::Passed) << "see the child's output above";
 }
 
 } // namespace

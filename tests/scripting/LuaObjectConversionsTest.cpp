@@ -14,6 +14,7 @@ extern "C" {
 #include "core/Vector.h"
 #include "scene/Node.h"
 #include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
 #include "scripting/lua-bindings/manual/host/LuaTypeRegistry.h"
 #include "support/LuaTestState.h"
@@ -99,13 +100,21 @@ TEST_F(LuaObjectConversionsTest, ObjectsPushUnderTheirMostDerivedRegisteredType)
         lua_pop(L, 2);
     }
 
-    // A dead object's userdata holds null: reading it gives null, not a dangling pointer.
+    // A dead object's userdata holds null: reading it is refused (never a
+    // dangling pointer), and noted for the binding frame to raise as gone.
     object_to_luaval<Node>(L, "cc.Node", sprite);
     lua_setglobal(L, "held");
     sprite->release();
     unbound->release();
     lua_getglobal(L, "held");
     Node* read = reinterpret_cast<Node*>(0x1);
+    EXPECT_FALSE(luaval_to_object<Node>(L, -1, "cc.Node", &read));
+    EXPECT_EQ(reinterpret_cast<Node*>(0x1), read) << "nothing is written for a gone object";
+    EXPECT_TRUE(bind::goneArgumentNoted());
+    bind::forgetGoneArgument();
+    lua_pop(L, 1);
+    // nil still reads as null, after the log line it always had.
+    lua_pushnil(L);
     test::LogCapture log;
     EXPECT_TRUE(luaval_to_object<Node>(L, -1, "cc.Node", &read));
     EXPECT_EQ(nullptr, read);

@@ -489,19 +489,21 @@ void HTTPRequest::callListener(const char* name, bool withProgress) {
         return;
     }
     lua_State* L = stack->getLuaState();
-    stack->clean();
-    lua_newtable(L);
-    lua_pushstring(L, name);
-    lua_setfield(L, -2, "name");
-    if (withProgress) {
-        lua_pushinteger(L, static_cast<int32_t>(static_cast<int64_t>(_dltotal.load())));
-        lua_setfield(L, -2, "total");
-        lua_pushinteger(L, static_cast<int32_t>(static_cast<int64_t>(_dlnow.load())));
-        lua_setfield(L, -2, "dltotal");
-    }
-    object_to_luaval<HTTPRequest>(L, "HTTPRequest", this);
-    lua_setfield(L, -2, "request");
-    stack->executeFunctionByHandler(_listener, 1);
+    stack->enter([&] {
+        stack->clean();
+        lua_newtable(L);
+        lua_pushstring(L, name);
+        lua_setfield(L, -2, "name");
+        if (withProgress) {
+            lua_pushinteger(L, static_cast<int32_t>(static_cast<int64_t>(_dltotal.load())));
+            lua_setfield(L, -2, "total");
+            lua_pushinteger(L, static_cast<int32_t>(static_cast<int64_t>(_dlnow.load())));
+            lua_setfield(L, -2, "dltotal");
+        }
+        object_to_luaval<HTTPRequest>(L, "HTTPRequest", this);
+        lua_setfield(L, -2, "request");
+        return stack->executeFunctionByHandler(_listener, 1);
+    });
 }
 
 void HTTPRequest::update(float) {

@@ -206,13 +206,15 @@ bool NativeHost::clickButton(int buttonIndex) {
         LuaEngine* engine = LuaEngine::peekInstance();
         if (LuaStack* stack = engine ? engine->getLuaStack() : nullptr) {
             lua_State* L = stack->getLuaState();
-            stack->clean();
-            lua_newtable(L);
-            lua_pushstring(L, "clicked");
-            lua_setfield(L, -2, "action");
-            lua_pushinteger(L, buttonIndex + 1);
-            lua_setfield(L, -2, "buttonIndex");
-            stack->executeFunctionByHandler(_luaListener, 1);
+            stack->enter([&] {
+                stack->clean();
+                lua_newtable(L);
+                lua_pushstring(L, "clicked");
+                lua_setfield(L, -2, "action");
+                lua_pushinteger(L, buttonIndex + 1);
+                lua_setfield(L, -2, "buttonIndex");
+                return stack->executeFunctionByHandler(_luaListener, 1);
+            });
         }
     }
     // A listener serves one alert only.

@@ -198,11 +198,13 @@ void Store::report(StorePaymentTransaction* transaction) {
         return;
     }
     lua_State* L = stack->getLuaState();
-    stack->clean();
-    lua_newtable(L);
-    pushTransaction(L, transaction);
-    lua_setfield(L, -2, "transaction");
-    stack->executeFunctionByHandler(_listener, 1);
+    stack->enter([&] {
+        stack->clean();
+        lua_newtable(L);
+        pushTransaction(L, transaction);
+        lua_setfield(L, -2, "transaction");
+        return stack->executeFunctionByHandler(_listener, 1);
+    });
 }
 
 void Store::transactionCompleted(StorePaymentTransaction* transaction) {

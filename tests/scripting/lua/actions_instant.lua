@@ -81,7 +81,8 @@ T.eq(calls[1] and calls[1][2], extra, "a clone of a used action still hands the 
 
 calls = {}
 local withNumber = cc.CallFunc:create(record, 5)
-withNumber:startWithTarget(target)
+-- A live target: the first one went at the frame's end.
+withNumber:startWithTarget(cc.Node:create())
 withNumber:execute()
 T.eq(calls[1].n, 1, "a non-table extra is dropped")
 

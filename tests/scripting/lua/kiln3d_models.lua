@@ -249,6 +249,10 @@ T.raises(function() doomedSkeleton:getBoneCount() end,
 T.eq(tolua.type(doomedBone), "cc.Bone3D", "a bone kept by a node outlives its skeleton")
 keeper:release()
 kiln_test.step()
-T.eq(sprite:getSkeleton():getBoneIndex(doomedBone), -1, "a destroyed bone reaches the engine as no bone")
-T.eq(tolua.type(cc.AttachNode:create(doomedBone)), "cc.AttachNode", "and attaches to nothing")
+T.raises(function() sprite:getSkeleton():getBoneIndex(doomedBone) end,
+    "invalid argument #2 (cc.Bone3D) in function 'lua_kiln_3d_Skeleton3D_getBoneIndex': the object is gone",
+    "a destroyed bone is an argument that is gone")
+T.raises(function() cc.AttachNode:create(doomedBone) end,
+    "invalid argument #2 (cc.Bone3D) in function 'lua_kiln_3d_AttachNode_create': the object is gone",
+    "and attaches to nothing")
 sprite:release()

@@ -69,8 +69,9 @@ T.cases("refused", {
     T.raises(row[1], T.invalid(row[2]), row[2])
 end)
 
--- A destroyed scene is refused the same way.
+-- A destroyed scene is refused, as an object that is gone.
 local gone = cc.Scene:create()
 kiln_test.step()
-T.raises(function() director:pushScene(gone) end, T.invalid("lua_kiln_Director_pushScene"), "destroyed scene")
+T.raises(function() director:pushScene(gone) end,
+    "invalid argument #2 (cc.Scene) in function 'lua_kiln_Director_pushScene': the object is gone", "destroyed scene")
 T.eq(director:getRunningScene(), scene, "still running")

@@ -111,18 +111,21 @@ for _, j in ipairs(joints) do
 end
 T.truthy(kinds["cc.PhysicsJointSpring"] and kinds["cc.PhysicsJointRotaryLimit"], "typed by kind")
 
--- Bodies a joint cannot hold: none, the same twice, a dead one.
+-- Bodies a joint cannot hold: none, the same twice; a dead one raises as
+-- an argument whose object is gone.
 local dead = cc.PhysicsBody:create()
 kiln_test.step(dt)
 T.cases("refused bodies", {
     { "nil A", function() return cc.PhysicsJointPin:construct(nil, b, pt(0, 0)) end },
     { "nil B", function() return cc.PhysicsJointDistance:construct(a, nil, pt(0, 0), pt(0, 0)) end },
     { "same body", function() return cc.PhysicsJointGear:construct(a, a, 0, 1) end },
-    { "dead body", function() return cc.PhysicsJointMotor:construct(a, dead, 1) end },
     { "nil pair", function() return cc.PhysicsJointRotaryLimit:construct(nil, nil) end },
 }, function(row)
     T.eq(row[2](), nil, row[1])
 end)
+T.raises(function() return cc.PhysicsJointMotor:construct(a, dead, 1) end,
+    "invalid argument #3 (cc.PhysicsBody) in function 'lua_kiln_physics_PhysicsJointMotor_construct': the object is gone",
+    "dead body")
 
 -- Out of the world and back, detached or destroyed.
 local pin = cc.PhysicsJointPin:construct(a, b, pt(25, 100))

@@ -296,6 +296,9 @@ T.cases("hit tests", {
 end)
 
 local scene4, world4 = physicsScene()
+-- Objects alive for the rows below (those of the scenes above are gone).
+local live1, live2 = cc.PhysicsBody:createCircle(1), cc.PhysicsBody:createCircle(1)
+local liveShape = live1:getFirstShape()
 T.cases("world and listener errors", {
     { function() world4:setGravity(3) end, T.invalid("lua_kiln_physics_PhysicsWorld_setGravity") },
     { function() world4:setGravity() end, T.countInstance("cc.PhysicsWorld:setGravity", 0, 1) },
@@ -314,9 +317,9 @@ T.cases("world and listener errors", {
         T.countStatic("cc.EventListenerPhysicsContactWithGroup:create", 0, 1) },
     { function() cc.EventListenerPhysicsContactWithBodies:create(b1) end,
         T.countStatic("cc.EventListenerPhysicsContactWithBodies:create", 1, 2) },
-    { function() cc.EventListenerPhysicsContactWithBodies:create(b1, b2):hitTest(s1) end,
+    { function() cc.EventListenerPhysicsContactWithBodies:create(live1, live2):hitTest(liveShape) end,
         T.countInstance("cc.EventListenerPhysicsContactWithBodies:hitTest", 1, 2) },
-    { function() cc.EventListenerPhysicsContactWithShapes:create(s1, s2):hitTest(s1, 4) end,
+    { function() cc.EventListenerPhysicsContactWithShapes:create(liveShape, liveShape):hitTest(liveShape, 4) end,
         T.invalid("lua_kiln_physics_EventListenerPhysicsContactWithShapes_hitTest") },
     { function() cc.EventListenerPhysicsContact:create():registerScriptHandler(function() end) end,
         T.countManual("'registerScriptHandler'", 1, 2) },

@@ -30,7 +30,8 @@ T* valueAt(lua_State* L, int index, const char* type) {
     if (lua_isnil(L, index) || !tolua_isusertype(L, index, type, 0, &err)) {
         return nullptr;
     }
-    return static_cast<T*>(tolua_tousertype(L, index, nullptr));
+    // Position 1 is `self`, whose own error says what went wrong.
+    return static_cast<T*>(index == 1 ? tolua_tousertype(L, index, nullptr) : bind::storedArgument(L, index, type));
 }
 
 // Runs body(self, argc, err) on the value at position 1 and raises what it

@@ -44,7 +44,7 @@ bool actionList(lua_State* L, int argc, kiln::Vector<FiniteTimeAction*>* actions
         return err.kind != BindError::Rethrow;
     }
     for (int i = 2; i <= argc + 1; ++i) {
-        if (auto* action = kiln::luaconv::toNative<FiniteTimeAction>(tolua_tousertype(L, i, nullptr))) {
+        if (auto* action = kiln::bind::objectArgument<FiniteTimeAction>(L, i)) {
             actions->pushBack(action);
         }
     }
@@ -105,18 +105,20 @@ void forwardCallFunc(const std::shared_ptr<CallFuncExtra>& extra, void* action, 
     if (!L) {
         return;
     }
-    object_to_luaval<kiln::Node>(L, "cc.Node", target);
-    int args = 1;
-    // A reference pinned in another (closed) state means nothing here.
-    if (extra->ref != LUA_NOREF && extra->state == L) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, extra->ref);
-        if (lua_istable(L, -1)) {
-            args = 2;
-        } else {
-            lua_pop(L, 1);
+    stack->enter([&] {
+        object_to_luaval<kiln::Node>(L, "cc.Node", target);
+        int args = 1;
+        // A reference pinned in another (closed) state means nothing here.
+        if (extra->ref != LUA_NOREF && extra->state == L) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, extra->ref);
+            if (lua_istable(L, -1)) {
+                args = 2;
+            } else {
+                lua_pop(L, 1);
+            }
         }
-    }
-    stack->executeFunctionByHandler(handler, args);
+        return stack->executeFunctionByHandler(handler, args);
+    });
     stack->clean();
 }
 

@@ -80,9 +80,11 @@ int consoleSend(lua_State* L) {
 // Runs a script command's function on the main thread.
 void callConsoleCommand(int handler, int fd, const std::string& args) {
     kiln::LuaStack* stack = kiln::LuaEngine::getInstance()->getLuaStack();
-    stack->pushInt(fd);
-    stack->pushString(args.c_str(), static_cast<int>(args.size()));
-    stack->executeFunctionByHandler(handler, 2);
+    stack->enter([&] {
+        stack->pushInt(fd);
+        stack->pushString(args.c_str(), static_cast<int>(args.size()));
+        return stack->executeFunctionByHandler(handler, 2);
+    });
     stack->clean();
 }
 
@@ -136,14 +138,16 @@ int textureCacheAddImageAsync(lua_State* L) {
                                             const int handler = toluafix_ref_function(L, 3, 0);
                                             cache->addImageAsync(path, [handler](kiln::Texture2D* texture) {
                                                 kiln::LuaStack* stack = kiln::LuaEngine::getInstance()->getLuaStack();
-                                                if (texture) {
-                                                    stack->pushObject(texture, "cc.Texture2D");
-                                                } else {
-                                                    stack->pushNil();
-                                                }
-                                                stack->executeFunctionByHandler(handler, 1);
+                                                stack->enter([&] {
+                                                    if (texture) {
+                                                        stack->pushObject(texture, "cc.Texture2D");
+                                                    } else {
+                                                        stack->pushNil();
+                                                    }
+                                                    return stack->executeFunctionByHandler(handler, 1);
+                                                });
                                                 stack->clean();
-                                                toluafix_remove_function_by_refid(stack->getLuaState(), handler);
+                                                stack->removeScriptHandler(handler);
                                             });
                                             return 0;
                                         });

@@ -246,11 +246,14 @@ bool LuaEventNode::executeScriptTouchHandler(int eventType, Touch* touch, int ph
         return false;
     }
     LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
-    if (!beginTouchEvent(stack, _node, eventName(eventType, false), ONE_BY_ONE, phase)) {
-        return false;
-    }
-    setLocation(stack->getLuaState(), touch);
-    return finishTouchEvent(stack);
+    // One entry into the script state, the event table's pushes included.
+    return stack->enter([&] {
+        if (!beginTouchEvent(stack, _node, eventName(eventType, false), ONE_BY_ONE, phase)) {
+            return 0;
+        }
+        setLocation(stack->getLuaState(), touch);
+        return finishTouchEvent(stack) ? 1 : 0;
+    }) == 1;
 }
 
 bool LuaEventNode::executeScriptTouchHandler(int eventType, const std::vector<Touch*>& touches, int phase) {
@@ -258,23 +261,25 @@ bool LuaEventNode::executeScriptTouchHandler(int eventType, const std::vector<To
         return false;
     }
     LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
-    if (!beginTouchEvent(stack, _node, eventName(eventType, true), ALL_AT_ONCE, phase)) {
-        return false;
-    }
-    lua_State* L = stack->getLuaState();
-    lua_pushstring(L, "points");
-    lua_newtable(L);
-    for (Touch* touch : touches) {
-        char id[16];
-        std::snprintf(id, sizeof(id), "%d", touch->getID());
-        lua_pushstring(L, id);
+    return stack->enter([&] {
+        if (!beginTouchEvent(stack, _node, eventName(eventType, true), ALL_AT_ONCE, phase)) {
+            return 0;
+        }
+        lua_State* L = stack->getLuaState();
+        lua_pushstring(L, "points");
         lua_newtable(L);
-        setString(L, "id", id);
-        setLocation(L, touch);
+        for (Touch* touch : touches) {
+            char id[16];
+            std::snprintf(id, sizeof(id), "%d", touch->getID());
+            lua_pushstring(L, id);
+            lua_newtable(L);
+            setString(L, "id", id);
+            setLocation(L, touch);
+            lua_rawset(L, -3);
+        }
         lua_rawset(L, -3);
-    }
-    lua_rawset(L, -3);
-    return finishTouchEvent(stack);
+        return finishTouchEvent(stack) ? 1 : 0;
+    }) == 1;
 }
 
 } // namespace kiln

@@ -29,7 +29,7 @@ using kiln::bind::withSelf;
 // The engine object of a class at a stack position; null for anything else.
 template <class T>
 T* objectAt(lua_State* L, int index) {
-    return kiln::luaconv::toNative<T>(tolua_tousertype(L, index, nullptr));
+    return kiln::bind::objectArgument<T>(L, index);
 }
 
 int registerScriptTapHandler(lua_State* L) {

@@ -160,8 +160,10 @@ int enumerateChildren(lua_State* L) {
             if (!handler) {
                 return false;
             }
-            stack->pushObject(child, "cc.Node");
-            return stack->executeFunctionByHandler(handler, 1) != 0;
+            return stack->enter([&] {
+                stack->pushObject(child, "cc.Node");
+                return stack->executeFunctionByHandler(handler, 1);
+            }) != 0;
         });
         if (handler) {
             kiln::LuaEngine::getInstance()->removeScriptHandler(handler);

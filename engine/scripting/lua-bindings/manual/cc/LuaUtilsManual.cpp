@@ -30,9 +30,11 @@ int captureScreen(lua_State* L) {
                 return;
             }
             auto* stack = kiln::LuaEngine::getInstance()->getLuaStack();
-            stack->pushBoolean(succeeded);
-            stack->pushString(outputFile.c_str());
-            stack->executeFunctionByHandler(handler, 2);
+            stack->enter([&] {
+                stack->pushBoolean(succeeded);
+                stack->pushString(outputFile.c_str());
+                return stack->executeFunctionByHandler(handler, 2);
+            });
             kiln::LuaEngine::getInstance()->removeScriptHandler(handler);
         },
         fileName);
@@ -43,11 +45,8 @@ int captureScreen(lua_State* L) {
 int findChildren(lua_State* L) {
     return kiln::bind::run(L, "findChildren", [&](kiln::bind::BindError& err) -> int {
         kiln::Node* node = nullptr;
-        if (lua_isuserdata(L, 2)) {
-            tolua_Error record;
-            if (tolua_isusertype(L, 2, "cc.Node", 0, &record)) {
-                node = kiln::luaconv::toNative<kiln::Node>(tolua_tousertype(L, 2, nullptr));
-            }
+        if (lua_isuserdata(L, 2) && !kiln::bind::arg(L, 2, &node, "cc.Node")) {
+            node = nullptr;  // another class, or a node that is gone (raised as such)
         }
         if (!node) {
             // Not a live node: nothing to search.

@@ -39,7 +39,7 @@ constexpr const char* kPlainCount = "%s has wrong number of arguments: %d, was e
 
 template <class T>
 T* objectAt(lua_State* L, int index) {
-    return lua_isuserdata(L, index) ? luaconv::toNative<T>(tolua_tousertype(L, index, nullptr)) : nullptr;
+    return lua_isuserdata(L, index) ? bind::objectArgument<T>(L, index) : nullptr;
 }
 
 // A loaded root under its own script class ("cc.Node" when it has none).

@@ -150,9 +150,11 @@ void runFinishHandler(lua_State* owner, double serial, int handler, int audioID,
     if (!stack || stack->getLuaState() != owner || stateSerial(owner) != serial) {
         return;
     }
-    stack->pushInt(audioID);
-    stack->pushString(filePath.c_str(), static_cast<int>(filePath.size()));
-    stack->executeFunctionByHandler(handler, 2);
+    stack->enter([&] {
+        stack->pushInt(audioID);
+        stack->pushString(filePath.c_str(), static_cast<int>(filePath.size()));
+        return stack->executeFunctionByHandler(handler, 2);
+    });
     stack->clean();
     engine->removeScriptHandler(handler);
 }

@@ -34,9 +34,11 @@ int addEventListener(lua_State* L) {
                     return;
                 }
                 LuaStack* stack = engine->getLuaStack();
-                stack->pushObject(sender, "cc.Ref");
-                stack->pushInt(static_cast<int>(event));
-                stack->executeFunctionByHandler(handler, 2);
+                stack->enter([&] {
+                    stack->pushObject(sender, "cc.Ref");
+                    stack->pushInt(static_cast<int>(event));
+                    return stack->executeFunctionByHandler(handler, 2);
+                });
                 stack->clean();
             });
             return 0;

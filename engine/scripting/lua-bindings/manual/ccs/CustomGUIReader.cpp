@@ -100,10 +100,12 @@ void CustomGUIReader::setCustomProps(const std::string& classType, kiln::Ref* wi
     kiln::LuaStack* stack = engine->getLuaStack();
     lua_State* L = stack->getLuaState();
     const int top = lua_gettop(L);
-    lua_pushlstring(L, classType.data(), classType.size());
-    object_to_luaval<kiln::Ref>(L, "cc.Ref", widget);
-    lua_pushlstring(L, buffer.GetString(), buffer.GetSize());
-    stack->executeFunction(_setPropsFunc, 3, 0, nullptr);
+    stack->enter([&] {
+        lua_pushlstring(L, classType.data(), classType.size());
+        object_to_luaval<kiln::Ref>(L, "cc.Ref", widget);
+        lua_pushlstring(L, buffer.GetString(), buffer.GetSize());
+        return stack->executeFunction(_setPropsFunc, 3, 0, nullptr);
+    });
     lua_settop(L, top);
 }
 

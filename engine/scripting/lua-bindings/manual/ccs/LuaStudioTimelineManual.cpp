@@ -67,8 +67,10 @@ int timelineSetFrameEventCallFunc(lua_State* L) {
                 if (handler == 0 || !stack || !frame) {
                     return;
                 }
-                object_to_luaval<Frame>(stack->getLuaState(), "ccs.Frame", frame);
-                stack->executeFunctionByHandler(handler, 1);
+                stack->enter([&] {
+                    object_to_luaval<Frame>(stack->getLuaState(), "ccs.Frame", frame);
+                    return stack->executeFunctionByHandler(handler, 1);
+                });
             });
             return 0;
         });

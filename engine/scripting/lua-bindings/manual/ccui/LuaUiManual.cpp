@@ -41,11 +41,13 @@ void callWidgetHandler(int handler, Ref* sender, const int* eventType) {
     if (!stack || !stack->getLuaState()) {
         return;
     }
-    stack->pushObject(sender, "cc.Ref");
-    if (eventType) {
-        stack->pushInt(*eventType);
-    }
-    stack->executeFunctionByHandler(handler, eventType ? 2 : 1);
+    stack->enter([&] {
+        stack->pushObject(sender, "cc.Ref");
+        if (eventType) {
+            stack->pushInt(*eventType);
+        }
+        return stack->executeFunctionByHandler(handler, eventType ? 2 : 1);
+    });
     stack->clean();
 }
 
@@ -269,9 +271,11 @@ void bindFocusCallback(EventListenerFocus* listener, int handler) {
         if (!L) {
             return;
         }
-        bind::pushObject<ui::Widget>(L, "ccui.Widget", lost);
-        bind::pushObject<ui::Widget>(L, "ccui.Widget", got);
-        stack->executeFunctionByHandler(handler, 2);
+        stack->enter([&] {
+            bind::pushObject<ui::Widget>(L, "ccui.Widget", lost);
+            bind::pushObject<ui::Widget>(L, "ccui.Widget", got);
+            return stack->executeFunctionByHandler(handler, 2);
+        });
     };
 }
 

@@ -58,8 +58,10 @@ void DBCCLuaUtils::callHandler(int handler, EventData* eventData, DBCCArmatureNo
     if (!stack || handler == 0) {
         return;
     }
-    pushEventData(stack->getLuaState(), eventData, armatureNode);
-    stack->executeFunctionByHandler(handler, 1);
+    stack->enter([&] {
+        pushEventData(stack->getLuaState(), eventData, armatureNode);
+        return stack->executeFunctionByHandler(handler, 1);
+    });
 }
 
 } // namespace dragonBones

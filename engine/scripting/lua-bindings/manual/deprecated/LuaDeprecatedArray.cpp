@@ -22,14 +22,14 @@ Ref* refArg(lua_State* L, int index) {
     if (!isType(L, index, "cc.Ref")) {
         return nullptr;
     }
-    return luaconv::toNative<Ref>(tolua_tousertype(L, index, nullptr));
+    return bind::objectArgument<Ref>(L, index, "cc.Ref");
 }
 
 LegacyArray* arrayArg(lua_State* L, int index) {
     if (!isType(L, index, kArray)) {
         return nullptr;
     }
-    return luaconv::toNative<LegacyArray>(tolua_tousertype(L, index, nullptr));
+    return bind::objectArgument<LegacyArray>(L, index, kArray);
 }
 
 // An index within [0, limit); false for anything else (NaN, negative, too large).

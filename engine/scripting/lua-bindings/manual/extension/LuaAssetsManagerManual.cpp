@@ -39,10 +39,12 @@ void callHandler(void* object, Kind kind, const int* argument) {
     if (!stack) {
         return;
     }
-    if (argument) {
-        stack->pushInt(*argument);
-    }
-    stack->executeFunctionByHandler(handler, argument ? 1 : 0);
+    stack->enter([&] {
+        if (argument) {
+            stack->pushInt(*argument);
+        }
+        return stack->executeFunctionByHandler(handler, argument ? 1 : 0);
+    });
     stack->clean();
 }
 
@@ -163,8 +165,10 @@ int createListener(lua_State* L) {
             if (!stack) {
                 return;
             }
-            stack->pushObject(event, "cc.EventAssetsManagerEx");
-            stack->executeFunctionByHandler(handler, 1);
+            stack->enter([&] {
+                stack->pushObject(event, "cc.EventAssetsManagerEx");
+                return stack->executeFunctionByHandler(handler, 1);
+            });
             stack->clean();
         });
         if (!listener) {

@@ -363,7 +363,7 @@ int tableViewCreate(lua_State* L) {
         if (lua_istable(L, 2) && !bind::arg(L, 2, &size)) {
             size = Size::ZERO;
         }
-        Node* container = argc == 2 ? luaconv::toNative<Node>(tolua_tousertype(L, 3, nullptr)) : nullptr;
+        Node* container = argc == 2 ? bind::objectArgument<Node>(L, 3, "cc.Node") : nullptr;
         LUA_TableViewDataSource* source = LUA_TableViewDataSource::make();
         if (!source) {
             return 0;

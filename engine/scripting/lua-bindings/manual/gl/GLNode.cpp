@@ -26,13 +26,16 @@ void GLNode::onDraw(const Mat4& transform, uint32_t flags) {
     }
     LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
     lua_State* L = stack->getLuaState();
-    lua_newtable(L);
-    for (int i = 0; i < 16; ++i) {
-        stack->pushFloat(transform.m[i]);
-        lua_rawseti(L, -2, i + 1);
-    }
-    stack->pushInt(static_cast<int>(flags));
-    stack->executeFunctionByHandler(handler, 2);
+    // One entry: the table's allocation may run a finalizer that raises.
+    stack->enter([&] {
+        lua_newtable(L);
+        for (int i = 0; i < 16; ++i) {
+            stack->pushFloat(transform.m[i]);
+            lua_rawseti(L, -2, i + 1);
+        }
+        stack->pushInt(static_cast<int>(flags));
+        return stack->executeFunctionByHandler(handler, 2);
+    });
     stack->clean();
 }
 

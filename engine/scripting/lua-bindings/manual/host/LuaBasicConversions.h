@@ -188,8 +188,14 @@ void object_to_luaval(lua_State* L, const char* type, T* ret) {
     }
 }
 
+namespace kiln::bind {
+// The binding frame's note of an object argument that is gone (LuaBindingFrame.h).
+bool goneArgument(int position, const char* type);
+} // namespace kiln::bind
+
 // Reads an object argument. Answers true with null for nil (after a log line),
-// false for anything that is not a `type` userdata.
+// false for anything that is not a `type` userdata and for a handle whose
+// object is gone (noted for the binding frame to raise).
 template <class T>
 bool luaval_to_object(lua_State* L, int index, const char* type, T** ret) {
     if (!L || !ret) {
@@ -202,7 +208,11 @@ bool luaval_to_object(lua_State* L, int index, const char* type, T** ret) {
     if (!luaval_is_usertype(L, abs, type, 0)) {
         return false;
     }
-    *ret = kiln::luaconv::toNative<T>(tolua_tousertype(L, abs, nullptr));
+    void* stored = tolua_tousertype(L, abs, nullptr);
+    if (!stored && lua_type(L, abs) == LUA_TUSERDATA) {
+        return kiln::bind::goneArgument(abs, type);
+    }
+    *ret = kiln::luaconv::toNative<T>(stored);
     if (*ret == nullptr) {
         kiln::luaconv::logInvalidObject();
     }
@@ -260,7 +270,11 @@ bool luavals_variadic_to_ccvector(lua_State* L, int argc, kiln::Vector<T>* ret) 
         if (!tolua_isusertype(L, position, "cc.Ref", 0, &err)) {
             return false;
         }
-        if (auto* object = kiln::luaconv::toNative<Element>(tolua_tousertype(L, position, nullptr))) {
+        void* stored = tolua_tousertype(L, position, nullptr);
+        if (!stored) {
+            return kiln::bind::goneArgument(position, "cc.Ref");
+        }
+        if (auto* object = kiln::luaconv::toNative<Element>(stored)) {
             ret->pushBack(object);
         }
     }

@@ -18,6 +18,9 @@
 
 namespace kiln::bind {
 
+unsigned g_bindingCall = 0;
+unsigned g_bindingCalls = 0;
+
 int BindError::printed(const char* fmt, ...) {
     static char buffer[256];
     va_list args;
@@ -33,6 +36,32 @@ namespace {
 // The engine's kept assert (main thread only, like every binding).
 bool s_assertPending = false;
 std::string s_assertMessage;
+// The first gone object argument of the running binding (position 0: none)
+// and the number of the call that read it.
+int s_gonePosition = 0;
+const char* s_goneType = nullptr;
+unsigned s_goneCall = 0;
+// Either of the two waits: the one flag every binding's exit reads.
+bool s_errorPending = false;
+
+void updatePending() { s_errorPending = s_assertPending || s_gonePosition != 0; }
+
+// The name Lua gives the running function (a global's or a field's name).
+const char* runningFunctionName(lua_State* L) {
+    lua_Debug frame;
+    if (lua_getstack(L, 0, &frame) && lua_getinfo(L, "n", &frame) && frame.name) {
+        return frame.name;
+    }
+    return "?";
+}
+
+int raiseGone(lua_State* L, const char* function) {
+    char message[256];
+    std::snprintf(message, sizeof(message), "invalid argument #%d (%s) in function '%s': the object is gone",
+                  s_gonePosition, s_goneType ? s_goneType : "object", function ? function : runningFunctionName(L));
+    forgetGoneArgument();
+    return luaL_error(L, "%s", message);
+}
 
 // The registry slot a guarded push leaves its value in.
 char kGuardedSlot;
@@ -83,7 +112,12 @@ bool readGuarded(lua_State* L, BindError& err, int index, GuardedRead& job) {
     lua_pushlightuserdata(L, &kGuardedSlot);
     lua_pushvalue(L, index);
     lua_rawset(L, LUA_REGISTRYINDEX);
+    const bool goneBefore = s_gonePosition != 0;
     int status = lua_cpcall(L, runGuardedRead, &job);
+    if (!goneBefore && s_gonePosition != 0) {
+        // The reader saw the value at its own position in the protected call.
+        s_gonePosition = index;
+    }
     if (status != 0) {
         // The error object stays on top until it is raised.
         err.rethrow();
@@ -110,14 +144,71 @@ bool pushGuarded(lua_State* L, BindError& err, const GuardedPush& job) {
 void deferAssert(const char* message) {
     s_assertMessage = message ? message : "";
     s_assertPending = true;
+    updatePending();
 }
 
 bool assertPending() { return s_assertPending; }
+
+bool goneArgumentNoted() { return s_gonePosition != 0; }
+
+bool goneArgumentNotedHere() { return s_gonePosition != 0 && s_goneCall == g_bindingCall; }
+
+bool errorPending() { return s_errorPending; }
+
+bool goneArgument(int position, const char* type) {
+    if (s_gonePosition == 0 || s_goneCall != g_bindingCall) {
+        s_gonePosition = position > 0 ? position : 1;
+        s_goneType = type;
+        s_goneCall = g_bindingCall;
+        updatePending();
+    }
+    return false;
+}
+
+void forgetGoneArgument() {
+    s_gonePosition = 0;
+    s_goneType = nullptr;
+    updatePending();
+}
+
+int settlePending(lua_State* L, const char* function, const CallMark& mark, int results) {
+    if (s_assertPending) {
+        return raiseAssert(L);
+    }
+    if (s_gonePosition != 0 && s_goneCall == mark.call) {
+        return raiseGone(L, function);
+    }
+    forgetGoneArgument();
+    return results;
+}
+
+const char* goneHandleType(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || *static_cast<void**>(lua_touserdata(L, index)) != nullptr ||
+        !lua_getmetatable(L, index)) {
+        return nullptr;
+    }
+    // tolua++ keeps every registered type's name under its metatable.
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const char* type = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+    lua_pop(L, 1);
+    return type;
+}
+
+void* storedArgument(lua_State* L, int index, const char* type) {
+    void* stored = tolua_tousertype(L, index, nullptr);
+    if (!stored) {
+        if (const char* own = goneHandleType(L, index)) {
+            goneArgument(index, type ? type : own);
+        }
+    }
+    return stored;
+}
 
 int raiseAssert(lua_State* L) {
     lua_pushlstring(L, s_assertMessage.data(), s_assertMessage.size());
     s_assertPending = false;
     s_assertMessage.clear();
+    updatePending();
     return lua_error(L);
 }
 
@@ -126,6 +217,7 @@ bool takeAssert(std::string* out) {
         return false;
     }
     s_assertPending = false;
+    updatePending();
     if (out) {
         *out = s_assertMessage;
     }
@@ -171,14 +263,24 @@ void stackMismatch(lua_State* L, const char* function, int before, int results) 
     std::abort();
 }
 
-int raise(lua_State* L, const BindError& err) {
+int raise(lua_State* L, const BindError& err, const char* function, const CallMark* mark) {
     char message[256];
-    if (s_assertPending) {
-        // The engine's assert wins: it is what went wrong first.
+    if (mark) {
+        endCall(*mark);
+    }
+    if (s_gonePosition != 0 && (!mark || s_goneCall != mark->call)) {
+        forgetGoneArgument();  // another call's note
+    }
+    if (s_errorPending) {
+        // The engine's assert wins: it is what went wrong first. A gone
+        // argument comes next: it is why the conversion failed.
         if (err.kind == BindError::Rethrow) {
             lua_pop(L, 1);
         }
-        return raiseAssert(L);
+        if (!function && (err.kind == BindError::Invalid || err.kind == BindError::BadSelf)) {
+            function = err.text;
+        }
+        return s_assertPending ? raiseAssert(L) : raiseGone(L, function);
     }
     switch (err.kind) {
     case BindError::Format:

@@ -114,14 +114,74 @@ struct BindError {
     char detail[96] = {};
 };
 
-// Raises the recorded error; does not return.
-int raise(lua_State* L, const BindError& err);
+// Binding calls are numbered as they begin (StackMark, framed): a gone
+// argument's note carries the number of the call that read it, and only that
+// call raises it. A reader used outside a binding (by engine code reading a
+// script's results, or by a test) leaves a note no call owns, which the next
+// binding to see it drops.
+struct CallMark {
+    unsigned call;
+    unsigned outer;
+};
+extern unsigned g_bindingCall;   // the number of the binding running now
+extern unsigned g_bindingCalls;  // numbers given so far
+inline CallMark beginCall() {
+    const CallMark mark{++g_bindingCalls, g_bindingCall};
+    g_bindingCall = mark.call;
+    return mark;
+}
+inline void endCall(const CallMark& mark) { g_bindingCall = mark.outer; }
+
+// Raises the recorded error; does not return. An object argument that the
+// call `mark` found gone (goneArgument) is raised instead, the engine's kept
+// assert before both. `function` names the binding in that message (null:
+// Lua's name of the running function). Without a mark, a gone argument's
+// note is dropped and `err` raised.
+int raise(lua_State* L, const BindError& err, const char* function = nullptr, const CallMark* mark = nullptr);
+
+// Object arguments whose object is gone: the handle a script passes was cut
+// when its object was freed. The readers refuse such a value and note it
+// here (the first per binding call); the frame the binding ends in raises
+// "invalid argument #N (type) in function 'f': the object is gone". A note
+// never raises at once: the binding's C++ locals are alive when it is made.
+// Answers false, what a reader answers for the value.
+bool goneArgument(int position, const char* type);
+// Whether an error may wait for the frame to raise it: a gone argument or
+// the engine's kept assert (one flag: the frame's exit checks it on every
+// call).
+bool errorPending();
+// At the exit of the call `mark` with `results` results, an error waits:
+// raises the kept assert, or the call's own gone argument; a note of another
+// call is dropped and `results` answered.
+int settlePending(lua_State* L, const char* function, const CallMark& mark, int results);
+// Drops a gone-argument note that no frame raised (a reader called outside
+// a binding); the script host calls it around every script call.
+void forgetGoneArgument();
+
+// The Lua type name of the value at `index` when it is a bound object's
+// handle whose object is gone (a userdata of a registered type holding a
+// null pointer); null for anything else.
+const char* goneHandleType(lua_State* L, int index);
+
+// Object arguments of hand-written bindings: the pointer the handle at
+// `index` holds as tolua++ reads it, a gone object noted as above (under
+// `type`, or its own type when null).
+void* storedArgument(lua_State* L, int index, const char* type = nullptr);
+
+template <class T>
+T* objectArgument(lua_State* L, int index, const char* type = nullptr) {
+    return kiln::luaconv::toNative<T>(storedArgument(L, index, type));
+}
 
 // The engine's asserts inside a script call: the message is kept and raised
 // by the binding frame the call returns to (never from the engine's C++
 // frames, which a Lua error would jump past).
 void deferAssert(const char* message);
 bool assertPending();
+// Whether a gone object argument waits to be raised (see goneArgument).
+bool goneArgumentNoted();
+// The same for the gone arguments the binding running now read.
+bool goneArgumentNotedHere();
 // Raises the kept assert; does not return.
 int raiseAssert(lua_State* L);
 // A kept assert that no binding frame raised (the call returned to the host
@@ -131,13 +191,18 @@ bool takeAssert(std::string* out);
 // Entry and exit of every binding. Debug builds check the stack height a
 // binding leaves (a stack leak or a missing result is a defect; see
 // stackHeightFits); release builds only raise a kept assert.
+// The binding's name and call number are kept in every build: a gone
+// argument's message names the binding, and only its own call raises it.
 struct StackMark {
 #ifndef NDEBUG
     int top;
     const char* function;
-    StackMark(lua_State* L, const char* name) : top(lua_gettop(L)), function(name) {}
+    CallMark call;
+    StackMark(lua_State* L, const char* name) : top(lua_gettop(L)), function(name), call(beginCall()) {}
 #else
-    StackMark(lua_State*, const char*) {}
+    const char* function;
+    CallMark call;
+    StackMark(lua_State*, const char* name) : function(name), call(beginCall()) {}
 #endif
 };
 
@@ -156,15 +221,14 @@ inline int done(lua_State* L, const StackMark& mark, int results) {
     if (!stackHeightFits(L, mark.top, results)) {
         stackMismatch(L, mark.function, mark.top, results);
     }
-#else
-    (void)mark;
 #endif
-    return assertPending() ? raiseAssert(L) : results;
+    endCall(mark.call);
+    return errorPending() ? settlePending(L, mark.function, mark.call, results) : results;
 }
 
 // Ends a binding: raises the recorded error, or checks and answers `n`.
 inline int finish(lua_State* L, const StackMark& mark, const BindError& err, int n) {
-    return n >= 0 ? done(L, mark, n) : raise(L, err);
+    return n >= 0 ? done(L, mark, n) : raise(L, err, mark.function, &mark.call);
 }
 
 // Registration of a binding: pushes `fn` (in debug builds wrapped so that
@@ -189,9 +253,14 @@ int run(lua_State* L, const char* function, Body body) {
 // keep the engine's pending assertion to whoever checks next.
 template <class Body>
 int framed(lua_State* L, Body body) {
+    const CallMark mark = beginCall();
     BindError err;
     const int n = body(err);
-    return n >= 0 ? n : raise(L, err);
+    if (n >= 0 && !goneArgumentNotedHere()) {
+        endCall(mark);
+        return n;
+    }
+    return raise(L, err, nullptr, &mark);
 }
 
 // A static addition's frame: body(argc, err), argc counting the arguments
@@ -370,12 +439,11 @@ template <class T>
 bool arg(lua_State* L, int index, T** out, const ClassKey& key) {
     if (ObjectBox* box = objectBox(L, index)) {
         if (box->info && box->info->isA(key.id)) {
-            T* object = kiln::luaconv::toNative<T>(box->object);
-            if (object || !box->object) {
+            if (!box->object) {
+                return goneArgument(index, key.name);
+            }
+            if (T* object = kiln::luaconv::toNative<T>(box->object)) {
                 *out = object;
-                if (!object) {
-                    kiln::luaconv::logInvalidObject();
-                }
                 return true;
             }
         }
@@ -383,8 +451,8 @@ bool arg(lua_State* L, int index, T** out, const ClassKey& key) {
     return luaval_to_object<T>(L, index, key.name, out);
 }
 
-// An object argument the member cannot take null for: nil and a destroyed
-// object are refused like a value of the wrong type.
+// An object argument the member cannot take null for: nil is refused like a
+// value of the wrong type (a destroyed object is refused and noted gone).
 template <class T>
 bool argLive(lua_State* L, int index, T** out, const char* type) {
     return luaval_to_object<T>(L, index, type, out) && *out != nullptr;

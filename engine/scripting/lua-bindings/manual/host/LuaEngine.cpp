@@ -165,6 +165,10 @@ bool LuaEngine::handleAssert(const char* msg) {
 }
 
 bool LuaEngine::parseConfig(ConfigType type, const std::string& str) {
+    return _stack->enter([&] { return parseConfigHere(type, str) ? 1 : 0; }) != 0;
+}
+
+bool LuaEngine::parseConfigHere(ConfigType type, const std::string& str) {
     lua_State* L = _stack->getLuaState();
     lua_getglobal(L, "__onParseConfig");
     if (!lua_isfunction(L, -1)) {
@@ -185,31 +189,43 @@ int LuaEngine::executeNotificationEvent(LegacyNotificationCenter* center, const 
     if (!handler) {
         return 0;
     }
-    _stack->pushString(name);
-    return callAndClean(_stack, handler, 1);
+    return cleanedAfter(_stack, _stack->enter([&] {
+        _stack->pushString(name);
+        return callAndClean(_stack, handler, 1);
+    }));
 }
 
 int LuaEngine::executeSchedule(int handler, float dt, Node*) {
     if (!handler) {
         return 0;
     }
-    _stack->pushFloat(dt);
-    return callAndClean(_stack, handler, 1);
+    return cleanedAfter(_stack, _stack->enter([&] {
+        _stack->pushFloat(dt);
+        return callAndClean(_stack, handler, 1);
+    }));
 }
 
 int LuaEngine::executeEvent(int handler, const char* eventName, Ref* eventSource,
                             const char* eventSourceClassName) {
-    _stack->pushString(eventName);
-    if (eventSource) {
-        _stack->pushObject(eventSource, eventSourceClassName ? eventSourceClassName : "cc.Ref");
-    }
-    return callAndClean(_stack, handler, eventSource ? 2 : 1);
+    return cleanedAfter(_stack, _stack->enter([&] {
+        _stack->pushString(eventName);
+        if (eventSource) {
+            _stack->pushObject(eventSource, eventSourceClassName ? eventSourceClassName : "cc.Ref");
+        }
+        return callAndClean(_stack, handler, eventSource ? 2 : 1);
+    }));
 }
 
+// Every event runs as one entry into the script state: the pushes of its
+// values included (see LuaStack::enter).
 int LuaEngine::sendEvent(ScriptEvent* evt) {
     if (!evt) {
         return 0;
     }
+    return _stack->enter([&] { return sendEventHere(evt); });
+}
+
+int LuaEngine::sendEventHere(ScriptEvent* evt) {
     switch (evt->type) {
     case kNodeEvent: return handleNodeEvent(evt->data);
     case kMenuClickedEvent: return handleMenuClickedEvent(evt->data);
@@ -390,6 +406,10 @@ int LuaEngine::handleControlEvent(void* data) {
 }
 
 int LuaEngine::handleEvent(HandlerType type, void* data) {
+    return _stack->enter([&] { return handleEventHere(type, data); });
+}
+
+int LuaEngine::handleEventHere(HandlerType type, void* data) {
     int kind = static_cast<int>(type);
     if (kind == 21 || kind == 22 || (kind >= 23 && kind <= 26)) {
         return handleTableViewEvent(type, data);
@@ -421,6 +441,11 @@ int LuaEngine::handleEvent(HandlerType type, void* data) {
 
 int LuaEngine::handleEvent(HandlerType type, void* data, int numResults,
                            const std::function<void(lua_State*, int)>& func) {
+    return _stack->enter([&] { return handleEventHere(type, data, numResults, func); });
+}
+
+int LuaEngine::handleEventHere(HandlerType type, void* data, int numResults,
+                               const std::function<void(lua_State*, int)>& func) {
     int kind = static_cast<int>(type);
     if (kind < 27 || kind > 29) {
         return 0;

@@ -110,6 +110,13 @@ private:
     LuaEngine() = default;
     bool init();
 
+    // The work of the calls of the same names, inside their entry.
+    bool parseConfigHere(ConfigType type, const std::string& str);
+    int sendEventHere(ScriptEvent* evt);
+    int handleEventHere(ScriptHandlerMgr::HandlerType type, void* data);
+    int handleEventHere(ScriptHandlerMgr::HandlerType type, void* data, int numResults,
+                        const std::function<void(lua_State*, int)>& func);
+
     int handleNodeEvent(void* data);
     int handleMenuClickedEvent(void* data);
     int handleCallFuncActionEvent(void* data);

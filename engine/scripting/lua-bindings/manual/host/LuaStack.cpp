@@ -136,6 +136,49 @@ int scriptRunning(void* host) {
     return levels;
 }
 
+// Message handler of an entry (see LuaStack::enter): the script's
+// "__G__TRACKBACK__" takes the error when it is there (looked up raw: the
+// error may be the global table's own lookup failing); otherwise the
+// message is answered for the log.
+int entryMessageHandler(lua_State* L) {
+    lua_settop(L, 1);
+    lua_pushstring(L, "__G__TRACKBACK__");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 1);
+        lua_pcall(L, 1, 0, 0);
+        lua_pushlightuserdata(L, &kHandledByScript);
+        return 1;
+    }
+    lua_pop(L, 1);
+    if (!lua_isstring(L, 1)) {
+        lua_pushstring(L, lua_isnoneornil(L, 1) ? "nil" : luaL_typename(L, 1));
+    }
+    return 1;
+}
+
+// What an entry's protected call carries into the state.
+struct EntryJob {
+    int (*run)(void*);
+    void* body;
+    int result;
+};
+
+} // namespace
+
+// The C function every entry runs in (see LuaStack::enter): its first
+// argument is the job, the rest are the values the entry took along.
+struct LuaStackEntry {
+    static int run(lua_State* L) {
+        auto* job = static_cast<EntryJob*>(lua_touserdata(L, 1));
+        lua_remove(L, 1);
+        job->result = job->run(job->body);
+        return 0;
+    }
+};
+
+namespace {
+
 // As the stand-alone state's: an error outside any protected call.
 int panic(lua_State* L) {
     const char* message = lua_tostring(L, -1);
@@ -144,6 +187,44 @@ int panic(lua_State* L) {
 }
 
 } // namespace
+
+int LuaStack::enterProtected(int (*run)(void*), void* body, int numArgs) {
+    lua_State* L = _state;
+    EntryJob job{run, body, 0};
+    // Nothing here allocates (registry slots and a light userdata), so the
+    // collector cannot step before the protected call begins.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _entryHandlerRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _entryFunctionRef);
+    lua_pushlightuserdata(L, &job);
+    if (numArgs > 0) {
+        lua_insert(L, -(numArgs + 3));
+        lua_insert(L, -(numArgs + 3));
+        lua_insert(L, -(numArgs + 3));
+    }
+    const int handler = lua_gettop(L) - numArgs - 2;
+    int status;
+    {
+        // Frees wait here as in a script call: the collector may run a
+        // finalizer at any point of the entry, also where no function of the
+        // state is running (as the protected call ends), which the running
+        // probe does not see.
+        ScriptCallScope scope;
+        _entryOpen = true;
+        status = lua_pcall(L, numArgs + 1, 0, handler);
+        _entryOpen = false;
+    }
+    if (status != 0) {
+        // A finalizer's error, or one in a lookup the entry made: reported as
+        // a script call's error is. The script's own handler took it already
+        // when it answered the marker.
+        if (lua_touserdata(L, -1) != &kHandledByScript) {
+            log("[LUA ERROR] %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "error without a message");
+        }
+        lua_pop(L, 1);
+    }
+    lua_remove(L, handler);
+    return status == 0 ? job.result : 0;
+}
 
 LuaStack* LuaStack::create() {
     return createAutoreleased(new (std::nothrow) LuaStack(),
@@ -176,6 +257,10 @@ bool LuaStack::init() {
     }
     lua_atpanic(_state, &panic);
     ScriptCallScope::setRunningProbe(&scriptRunning, this);
+    lua_pushcfunction(_state, &LuaStackEntry::run);
+    _entryFunctionRef = luaL_ref(_state, LUA_REGISTRYINDEX);
+    lua_pushcfunction(_state, entryMessageHandler);
+    _entryHandlerRef = luaL_ref(_state, LUA_REGISTRYINDEX);
     luaL_openlibs(_state);
     LuaChunkFormat::install(_state);
     toluafix_open(_state);
@@ -207,6 +292,13 @@ bool LuaStack::init() {
 }
 
 void LuaStack::addSearchPath(const char* path) {
+    enter([&] {
+        addSearchPathHere(path);
+        return 0;
+    });
+}
+
+void LuaStack::addSearchPathHere(const char* path) {
     lua_getglobal(_state, "package");
     lua_getfield(_state, -1, "path");
     const char* current = lua_tostring(_state, -1);
@@ -219,6 +311,13 @@ void LuaStack::addLuaLoader(lua_CFunction func) {
     if (!func) {
         return;
     }
+    enter([&] {
+        addLuaLoaderHere(func);
+        return 0;
+    });
+}
+
+void LuaStack::addLuaLoaderHere(lua_CFunction func) {
     lua_getglobal(_state, "package");
     lua_getfield(_state, -1, "loaders");
     int n = static_cast<int>(lua_objlen(_state, -1));
@@ -235,6 +334,15 @@ int LuaStack::reload(const char* moduleFileName) {
     if (!moduleFileName || !*moduleFileName) {
         return 1;
     }
+    const std::string require = std::string("require '") + moduleFileName + "'";
+    enter([&] {
+        reloadHere(moduleFileName);
+        return 0;
+    });
+    return executeString(require.c_str());
+}
+
+void LuaStack::reloadHere(const char* moduleFileName) {
     int top = lua_gettop(_state);
     lua_getglobal(_state, "package");
     lua_getfield(_state, -1, "loaded");
@@ -244,37 +352,54 @@ int LuaStack::reload(const char* moduleFileName) {
         lua_setfield(_state, -3, moduleFileName);
     }
     lua_settop(_state, top);
-    std::string require = std::string("require '") + moduleFileName + "'";
-    return executeString(require.c_str());
 }
 
 void LuaStack::removeScriptObjectByObject(Ref* object) {
-    toluafix_remove_ccobject_by_refid(_state, object->_luaID);
+    const int refid = object->_luaID;
+    enter([&] { return toluafix_remove_ccobject_by_refid(_state, refid); });
 }
 
-void LuaStack::removeScriptHandler(int handler) { toluafix_remove_function_by_refid(_state, handler); }
+void LuaStack::removeScriptHandler(int handler) {
+    enter([&] {
+        toluafix_remove_function_by_refid(_state, handler);
+        return 0;
+    });
+}
 
 int LuaStack::reallocateScriptHandler(int handler) {
-    if (!pushFunctionByHandler(handler)) {
-        return -1;
-    }
-    return toluafix_ref_function(_state, lua_gettop(_state), 0);
+    const int answer = enter([&] {
+        if (!pushFunctionByHandler(handler)) {
+            return -1;
+        }
+        return toluafix_ref_function(_state, lua_gettop(_state), 0);
+    });
+    // An entry that failed answers 0, which is no handler either.
+    return answer == 0 ? -1 : answer;
 }
 
 int LuaStack::executeString(const char* codes) {
+    return enter([&] { return executeStringHere(codes); });
+}
+
+int LuaStack::executeStringHere(const char* codes) {
     bind::guardClassTables(_state);
     if (luaL_loadstring(_state, codes) != 0) {
         // A compile error must not pass silently: it is logged, then dropped as before.
         log("[LUA ERROR] %s", lua_tostring(_state, -1) ? lua_tostring(_state, -1) : "compile error");
     }
-    return executeFunction(0);
+    return executeFunctionHere(0);
 }
 
 int LuaStack::executeScriptFile(const char* filename) {
-    bind::guardClassTables(_state);
+    // Read before the entry: an error inside it jumps past the body's frames.
     FileUtils* utils = FileUtils::getInstance();
-    std::string fullPath = utils->fullPathForFilename(filename);
-    Data data = utils->getDataFromFile(fullPath);
+    const std::string fullPath = utils->fullPathForFilename(filename);
+    const Data data = utils->getDataFromFile(fullPath);
+    return enter([&] { return executeScriptFileHere(fullPath, data); });
+}
+
+int LuaStack::executeScriptFileHere(const std::string& fullPath, const Data& data) {
+    bind::guardClassTables(_state);
     if (data.isNull()) {
         return 0;
     }
@@ -284,14 +409,18 @@ int LuaStack::executeScriptFile(const char* filename) {
         log("[LUA ERROR] %s", lua_tostring(_state, -1) ? lua_tostring(_state, -1) : "cannot load script");
         return 0;
     }
-    return executeFunction(0);
+    return executeFunctionHere(0);
 }
 
 bool LuaStack::executeEntryScript(const char* filename) {
-    bind::guardClassTables(_state);
     FileUtils* utils = FileUtils::getInstance();
     const std::string fullPath = utils->fullPathForFilename(filename ? filename : "");
-    Data data = utils->getDataFromFile(fullPath);
+    const Data data = utils->getDataFromFile(fullPath);
+    return enter([&] { return executeEntryScriptHere(fullPath, data) ? 1 : 0; }) == 1;
+}
+
+bool LuaStack::executeEntryScriptHere(const std::string& fullPath, const Data& data) {
+    bind::guardClassTables(_state);
     if (data.isNull()) {
         return true;
     }
@@ -316,12 +445,16 @@ bool LuaStack::executeEntryScript(const char* filename) {
 }
 
 int LuaStack::executeGlobalFunction(const char* functionName) {
+    return enter([&] { return executeGlobalFunctionHere(functionName); });
+}
+
+int LuaStack::executeGlobalFunctionHere(const char* functionName) {
     lua_getglobal(_state, functionName);
     if (!lua_isfunction(_state, -1)) {
         lua_pop(_state, 1);
         return 0;
     }
-    return executeFunction(0);
+    return executeFunctionHere(0);
 }
 
 void LuaStack::clean() { lua_settop(_state, 0); }
@@ -397,13 +530,27 @@ int LuaStack::insertTraceback(int numArgs) {
 }
 
 int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
-    // Over the report below too: the traceback function is the script's own.
-    ScriptCallScope scope;
     int error;
-    ++_callDepth;
-    error = lua_pcall(_state, numArgs, numResults, traceback);
-    --_callDepth;
-    std::string assertion;
+    {
+        ScriptCallScope scope;
+        // The script's own calls into the engine open entries of their own:
+        // an error there must not jump back over the engine's frames.
+        const bool entry = _entryOpen;
+        _entryOpen = false;
+        // A gone-argument note that no binding raised (a reader used outside
+        // one) is not this call's.
+        kiln::bind::forgetGoneArgument();
+        ++_callDepth;
+        error = lua_pcall(_state, numArgs, numResults, traceback);
+        --_callDepth;
+        kiln::bind::forgetGoneArgument();
+        _entryOpen = entry;
+    }
+    // Static: the report below allocates in the state, and an error there
+    // (a finalizer's) would jump past a local's destructor. The traceback
+    // function it calls is script code, which the host's running probe
+    // covers like the call above.
+    static std::string assertion;
     if (kiln::bind::takeAssert(&assertion)) {
         // An engine assert no binding frame raised (the script went on and
         // returned): the call failed all the same, reported like an error.
@@ -425,6 +572,10 @@ int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
 }
 
 int LuaStack::executeFunction(int numArgs) {
+    return enter([&] { return executeFunctionHere(numArgs); }, numArgs + 1);
+}
+
+int LuaStack::executeFunctionHere(int numArgs) {
     int functionIndex = -(numArgs + 1);
     if (!lua_isfunction(_state, functionIndex)) {
         lua_pop(_state, numArgs + 1);
@@ -442,12 +593,19 @@ int LuaStack::executeFunction(int numArgs) {
 }
 
 int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
+    const int ret = enter([&] { return executeFunctionByHandlerHere(handler, numArgs); }, numArgs);
+    // As before: the stack the call was made on is left empty.
+    lua_settop(_state, 0);
+    return ret;
+}
+
+int LuaStack::executeFunctionByHandlerHere(int handler, int numArgs) {
     int ret = 0;
     if (pushFunctionByHandler(handler)) {
         if (numArgs > 0) {
             lua_insert(_state, -(numArgs + 1));
         }
-        ret = executeFunction(numArgs);
+        ret = executeFunctionHere(numArgs);
     }
     lua_settop(_state, 0);
     return ret;
@@ -455,6 +613,12 @@ int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
 
 int LuaStack::executeFunction(int handler, int numArgs, int numResults,
                               const std::function<void(lua_State*, int)>& func) {
+    // An entry that failed answers 0, as a failed call does.
+    return enter([&] { return executeFunctionHere(handler, numArgs, numResults, func); }, numArgs);
+}
+
+int LuaStack::executeFunctionHere(int handler, int numArgs, int numResults,
+                                  const std::function<void(lua_State*, int)>& func) {
     if (!pushFunctionByHandler(handler)) {
         return 1;
     }
@@ -481,6 +645,11 @@ int LuaStack::executeFunction(int handler, int numArgs, int numResults,
 }
 
 int LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResults, LegacyArray& resultArray) {
+    return enter([&] { return executeFunctionReturnArrayHere(handler, numArgs, numResults, resultArray); },
+                 numArgs);
+}
+
+int LuaStack::executeFunctionReturnArrayHere(int handler, int numArgs, int numResults, LegacyArray& resultArray) {
     int top = lua_gettop(_state);
     if (!pushFunctionByHandler(handler)) {
         lua_settop(_state, top);

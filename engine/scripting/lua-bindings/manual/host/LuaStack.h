@@ -3,8 +3,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -13,6 +15,7 @@ extern "C" {
 
 namespace kiln {
 
+class Data;
 class LegacyArray;
 class LuaAllocator;
 
@@ -75,8 +78,56 @@ public:
     bool isDecipherEnabled() const { return _decipherEnabled; }
     int getCallDepth() const { return _callDepth; }
 
+    // Runs body() (which answers an int) as one entry of engine code into the
+    // state: everything it does there (the pushes of a call's arguments, a
+    // handler's lookup, the call itself) runs inside one protected call.
+    // Anything that allocates in the state lets the collector step, and a
+    // step may run a script finalizer that raises: outside a protected call
+    // that error would end the program. Here it ends the entry instead: it
+    // is reported as a script error is (through "__G__TRACKBACK__", else the
+    // log) and 0 is answered. The top `numArgs` values go into the entry
+    // with it (values pushed before it are out of its reach otherwise).
+    // Inside a body, entries run directly in the one already open; a script
+    // call closes it for its duration (code it calls opens its own).
+    // The body must not keep C++ objects with destructors alive across
+    // calls into the state: an error jumps past its frames.
+    template <class Body>
+    int enter(Body&& body, int numArgs = 0) {
+        if (_entryOpen) {
+            return body();
+        }
+        return enterProtected(&runEntryBody<std::remove_reference_t<Body>>, &body, numArgs);
+    }
+    // Whether an entry's body is running now (and no script call inside it).
+    bool entryOpen() const { return _entryOpen; }
+
 protected:
     LuaStack() = default;
+
+    template <class Body>
+    static int runEntryBody(void* body) {
+        return (*static_cast<Body*>(body))();
+    }
+    int enterProtected(int (*run)(void*), void* body, int numArgs);
+    // The public calls' work, inside their entry.
+    void addSearchPathHere(const char* path);
+    void addLuaLoaderHere(lua_CFunction func);
+    void reloadHere(const char* moduleFileName);
+    int executeStringHere(const char* codes);
+    int executeScriptFileHere(const std::string& fullPath, const Data& data);
+    bool executeEntryScriptHere(const std::string& fullPath, const Data& data);
+    int executeGlobalFunctionHere(const char* functionName);
+    int executeFunctionHere(int numArgs);
+    int executeFunctionByHandlerHere(int handler, int numArgs);
+    int executeFunctionHere(int handler, int numArgs, int numResults,
+                            const std::function<void(lua_State*, int)>& func);
+    int executeFunctionReturnArrayHere(int handler, int numArgs, int numResults, LegacyArray& resultArray);
+    // Registry references of the C function entries run in and of their
+    // message handler: pushing them allocates nothing.
+    int _entryFunctionRef = LUA_NOREF;
+    int _entryHandlerRef = LUA_NOREF;
+    bool _entryOpen = false;
+    friend struct LuaStackEntry;
 
     // Inserts "__G__TRACKBACK__" below the function at -(numArgs+1) when it is a
     // function; answers the handler's index or 0.

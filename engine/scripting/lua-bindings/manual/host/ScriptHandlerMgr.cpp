@@ -222,7 +222,10 @@ int registerScriptHandler(lua_State* L) {
         if (!ScriptHandlerMgr::anyKindFromScript(tolua_tonumber(L, 4, 0), &kind)) {
             return err.argument(4, "handler kind out of range");
         }
-        void* object = tolua_tousertype(L, 2, nullptr);
+        void* object = kiln::bind::storedArgument(L, 2, "cc.Ref");
+        if (kiln::bind::goneArgumentNotedHere()) {
+            return 0;  // the frame raises it
+        }
         int handler = toluafix_ref_function(L, 3, 0);
         self->addObjectHandler(object, handler, kind);
         return 0;
@@ -246,7 +249,10 @@ int unregisterScriptHandler(lua_State* L) {
         if (!ScriptHandlerMgr::anyKindFromScript(tolua_tonumber(L, 3, 0), &kind)) {
             return err.argument(3, "handler kind out of range");
         }
-        void* object = tolua_tousertype(L, 2, nullptr);
+        void* object = kiln::bind::storedArgument(L, 2, "cc.Ref");
+        if (kiln::bind::goneArgumentNotedHere()) {
+            return 0;
+        }
         self->removeObjectHandler(object, kind);
         return 0;
     });
@@ -264,7 +270,11 @@ int removeObjectAllHandlers(lua_State* L) {
             return err.message("invalid 'scriptHanlderMgr' in function "
                                "'tolua_Kiln_ScriptHandlerMgr_removeObjectAllHandlers00'\n");
         }
-        self->removeObjectAllHandlers(tolua_tousertype(L, 2, nullptr));
+        void* object = kiln::bind::storedArgument(L, 2, "cc.Ref");
+        if (kiln::bind::goneArgumentNotedHere()) {
+            return 0;
+        }
+        self->removeObjectAllHandlers(object);
         return 0;
     });
 }

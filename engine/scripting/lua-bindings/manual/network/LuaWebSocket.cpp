@@ -71,16 +71,18 @@ void LuaWebSocket::onMessage(network::WebSocket* ws, const network::WebSocket::D
         return;
     }
     lua_State* L = stack->getLuaState();
-    if (data.isBinary) {
-        lua_createtable(L, static_cast<int>(data.len), 0);
-        for (ssize_t i = 0; i < data.len; ++i) {
-            lua_pushinteger(L, static_cast<unsigned char>(data.bytes[i]));
-            lua_rawseti(L, -2, static_cast<int>(i + 1));
+    stack->enter([&] {
+        if (data.isBinary) {
+            lua_createtable(L, static_cast<int>(data.len), 0);
+            for (ssize_t i = 0; i < data.len; ++i) {
+                lua_pushinteger(L, static_cast<unsigned char>(data.bytes[i]));
+                lua_rawseti(L, -2, static_cast<int>(i + 1));
+            }
+        } else {
+            lua_pushlstring(L, data.bytes ? data.bytes : "", static_cast<size_t>(data.len));
         }
-    } else {
-        lua_pushlstring(L, data.bytes ? data.bytes : "", static_cast<size_t>(data.len));
-    }
-    stack->executeFunctionByHandler(handler, 1);
+        return stack->executeFunctionByHandler(handler, 1);
+    });
     stack->clean();
 }
 
@@ -156,7 +158,7 @@ void protocolsAt(lua_State* L, std::vector<std::string>* protocols) {
         }
         return;
     }
-    auto* array = static_cast<kiln::LegacyArray*>(tolua_tousertype(L, 3, nullptr));
+    auto* array = kiln::bind::objectArgument<kiln::LegacyArray>(L, 3);
     for (ssize_t i = 0; array && i < array->count(); ++i) {
         auto* text = dynamic_cast<kiln::LegacyString*>(array->getObjectAtIndex(i));
         if (!text) {
@@ -167,6 +169,7 @@ void protocolsAt(lua_State* L, std::vector<std::string>* protocols) {
 }
 
 int lua_createByProtocolArray(lua_State* L) {
+    const kiln::bind::CallMark mark = kiln::bind::beginCall();
     BindError err;
     LuaWebSocket* ws = nullptr;
     {
@@ -178,10 +181,17 @@ int lua_createByProtocolArray(lua_State* L) {
         } else {
             std::vector<std::string> protocols;
             protocolsAt(L, &protocols);
-            ws = connect(tolua_tostring(L, 2, ""), &protocols);
+            if (!kiln::bind::goneArgumentNotedHere()) {
+                ws = connect(tolua_tostring(L, 2, ""), &protocols);
+            }
         }
     }
-    return err.kind == BindError::None ? kiln::bind::pushOwned(L, ws, kWebSocketType) : kiln::bind::raise(L, err);
+    if (err.kind == BindError::None && !kiln::bind::goneArgumentNotedHere()) {
+        kiln::bind::endCall(mark);
+        return kiln::bind::pushOwned(L, ws, kWebSocketType);
+    }
+    // A gone array of protocols is raised as such.
+    return kiln::bind::raise(L, err, "createByProtocolArray", &mark);
 }
 
 // The socket at position 1, when the type tests of `count` more arguments

@@ -203,8 +203,10 @@ void executeSpineEvent(spine::SkeletonAnimation* node, int handler, int kind, in
         eventData["stringValue"] = LuaValue::stringValue(event->stringValue ? event->stringValue : "");
         table["eventData"] = LuaValue::dictValue(eventData);
     }
-    stack->pushLuaValueDict(table);
-    stack->executeFunctionByHandler(handler, 1);
+    stack->enter([&] {
+        stack->pushLuaValueDict(table);
+        return stack->executeFunctionByHandler(handler, 1);
+    });
 }
 
 } // namespace kiln

@@ -1,0 +1,78 @@
+-- Handles of objects that are gone, passed as arguments. A handle outlives
+-- its object (a texture removed from its cache, a node or an action the
+-- frame's end freed); calling a method on it raises "invalid 'self'", and
+-- passing it as an argument raises too: an error that names the argument and
+-- says the object is gone, from generated and hand-written bindings alike.
+-- A live object and nil (where the call takes nil) pass as before.
+
+local scene = T.runningScene()
+local path = kiln_test.tmp_dir .. "/gone_arguments.png"
+T.writeRedImage(path, 8, 8)
+local RECT = { x = 0, y = 0, width = 4, height = 4 }
+
+-- The handles, each of an object that is gone by the time the rows run.
+local textures = cc.Director:getInstance():getTextureCache()
+local texture = textures:addImage(path)
+T.eq(tolua.type(texture), "cc.Texture2D", "the texture loads")
+-- Nothing else holds it: it goes at once.
+textures:removeTexture(texture)
+local node = cc.Node:create()
+local action = cc.MoveBy:create(1, { x = 1, y = 1 })
+local live = textures:addImage(path)
+local frame = cc.SpriteFrame:createWithTexture(live, RECT)
+-- The autoreleased ones go at the frame's end.
+kiln_test.step()
+
+local function gone(position, type, fn)
+    return string.format("invalid argument #%d (%s) in function '%s': the object is gone", position, type, fn)
+end
+
+local sprite = cc.Sprite:create()
+sprite:retain()
+scene:addChild(sprite)
+
+T.cases("gone object arguments", {
+    { name = "texture to Sprite:createWithTexture",
+      call = function() return cc.Sprite:createWithTexture(texture) end,
+      message = gone(2, "cc.Texture2D", "lua_kiln_Sprite_createWithTexture") },
+    { name = "texture to sprite:setTexture",
+      call = function() sprite:setTexture(texture) end,
+      message = gone(2, "cc.Texture2D", "lua_kiln_Sprite_setTexture") },
+    { name = "texture to SpriteFrame:createWithTexture",
+      call = function() return cc.SpriteFrame:createWithTexture(texture, RECT) end,
+      message = gone(2, "cc.Texture2D", "lua_kiln_SpriteFrame_createWithTexture") },
+    { name = "a freed node to addChild",
+      call = function() scene:addChild(node) end,
+      message = gone(2, "cc.Node", "lua_kiln_Node_addChild") },
+    { name = "a freed node to addChild with a z order",
+      call = function() scene:addChild(node, 3) end,
+      message = gone(2, "cc.Node", "lua_kiln_Node_addChild") },
+    { name = "an action to runAction",
+      call = function() sprite:runAction(action) end,
+      message = gone(2, "cc.Action", "lua_kiln_Node_runAction") },
+    { name = "a frame to setSpriteFrame",
+      call = function() sprite:setSpriteFrame(frame) end,
+      message = gone(2, "cc.SpriteFrame", "lua_kiln_Sprite_setSpriteFrame") },
+    -- Hand-written bindings read their object arguments through the same frame.
+    { name = "an action to Sequence:create (hand-written)",
+      call = function() return cc.Sequence:create(cc.DelayTime:create(1), action) end,
+      message = gone(3, "cc.MoveBy", "create") },
+    { name = "a freed node to the handler registry (hand-written)",
+      call = function() ScriptHandlerMgr:getInstance():registerScriptHandler(node, function() end, -1) end,
+      message = gone(2, "cc.Ref", "registerScriptHandler") },
+}, function(row)
+    T.raises(row.call, row.message, row.name)
+end)
+
+-- What still passes: a live object, and nil where the call takes it.
+T.eq(tolua.type(cc.Sprite:createWithTexture(live)), "cc.Sprite", "a live texture makes a sprite")
+sprite:setTexture(live)
+T.eq(sprite:getTexture(), live, "a live texture is set")
+T.eq(T.errorOf(function() scene:addChild(cc.Node:create()) end), nil, "a live node is added")
+T.eq(T.errorOf(function() sprite:setTexture(nil) end), nil, "nil is still a texture setTexture takes")
+-- A gone argument's error leaves nothing pending: the next call runs clean.
+T.eq(T.errorOf(function() sprite:setPosition(1, 2) end), nil, "the next call after a gone argument")
+
+sprite:removeFromParent()
+sprite:release()
+kiln_test.step()
