@@ -20,6 +20,7 @@
 #include "actions/Sequence.h"
 #include "actions/Spawn.h"
 #include "actions/Speed.h"
+#include "HeadlessDirector.h"
 #include "core/AffineTransform.h"
 #include "core/AutoreleasePool.h"
 #include "core/EventListenerCustom.h"
@@ -205,19 +206,7 @@ void BM_TouchDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_TouchDispatch)->Arg(1000);
 
-// Nodes take their services from a director, as in a game; made once, on
-// first use, for the node benchmarks only.
-bool headlessDirector() {
-    static std::unique_ptr<RenderView> view;
-    if (!view) {
-        view = RenderView::createHeadless(RenderView::Config());
-        if (!view) {
-            return false;
-        }
-        Director::getInstance()->setOpenGLView(GLViewImpl::createWithEAGLView(view.get()));
-    }
-    return true;
-}
+using bench::headlessDirector;
 
 // A batch of objects made and autoreleased, then the pool drained, as a frame
 // of a script that makes them would; time per object.

@@ -5,27 +5,16 @@
 
 #include <memory>
 
+#include "HeadlessDirector.h"
 #include "core/AutoreleasePool.h"
 #include "director/Director.h"
-#include "director/GLViewImpl.h"
-#include "director/RenderView.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 
 namespace kiln {
 namespace {
 
-Director* headlessDirector() {
-    static std::unique_ptr<RenderView> view;
-    if (!view) {
-        view = RenderView::createHeadless(RenderView::Config());
-        if (!view) {
-            return nullptr;
-        }
-        Director::getInstance()->setOpenGLView(GLViewImpl::createWithEAGLView(view.get()));
-    }
-    return Director::getInstance();
-}
+using bench::headlessDirector;
 
 // A scene as a menu or a level screen has it: a few layers of nodes.
 Scene* makeScene(int nodes) {

@@ -259,6 +259,19 @@ ClippingNode* clippingWithContent(Texture2D* texture) {
     return clip;
 }
 
+// Puts `top` in the scene before the closing link when `entered`, after it
+// otherwise; `close` makes the link and says whether it was kept.
+LoopShape::Built closedAround(Scene* scene, bool entered, Node* top, const std::function<bool()>& close) {
+    if (entered) {
+        scene->addChild(top);
+    }
+    const bool kept = close();
+    if (!entered) {
+        scene->addChild(top);
+    }
+    return {kept, top};
+}
+
 // root holds `holder`, which holds `held` through `hold`; the closing link
 // puts root below `held`.
 LoopShape::Built heldAboveItsHolder(Scene* scene, bool entered, Texture2D* texture, Node* holder,
@@ -267,15 +280,10 @@ LoopShape::Built heldAboveItsHolder(Scene* scene, bool entered, Texture2D* textu
     root->addChild(holder);
     Sprite* held = Sprite::createWithTexture(texture);
     hold(held);
-    if (entered) {
-        scene->addChild(held);
-    }
-    held->addChild(root);
-    const bool kept = root->getParent() == held;
-    if (!entered) {
-        scene->addChild(held);
-    }
-    return {kept, held};
+    return closedAround(scene, entered, held, [root, held] {
+        held->addChild(root);
+        return root->getParent() == held;
+    });
 }
 
 class NodeHeldLoopTest : public test::SpecialNodeFixture {};
@@ -305,15 +313,10 @@ TEST_F(NodeHeldLoopTest, LoopCasesChild) {
              ClippingNode* a = clippingWithContent(texture);
              ClippingNode* b = clippingWithContent(texture);
              a->setStencil(b);
-             if (entered) {
-                 scene->addChild(a);
-             }
-             b->setStencil(a);
-             const bool kept = b->getStencil() == a;
-             if (!entered) {
-                 scene->addChild(a);
-             }
-             return LoopShape::Built{kept, a};
+             return closedAround(scene, entered, a, [a, b] {
+                 b->setStencil(a);
+                 return b->getStencil() == a;
+             });
          }},
         {"a grid targeting the grid whose target it is", "NodeGrid::setTarget",
          [](Scene* scene, bool entered, Texture2D*) {
@@ -322,30 +325,20 @@ TEST_F(NodeHeldLoopTest, LoopCasesChild) {
              Node* mid = Node::create();
              a->setTarget(mid);
              mid->addChild(b);
-             if (entered) {
-                 scene->addChild(a);
-             }
-             b->setTarget(a);
-             const bool kept = b->getTarget() == a;
-             if (!entered) {
-                 scene->addChild(a);
-             }
-             return LoopShape::Built{kept, a};
+             return closedAround(scene, entered, a, [a, b] {
+                 b->setTarget(a);
+                 return b->getTarget() == a;
+             });
          }},
         {"a render texture given a sprite above it", "RenderTexture::setSprite",
          [](Scene* scene, bool entered, Texture2D* texture) {
              Sprite* root = Sprite::createWithTexture(texture);
              RenderTexture* rt = RenderTexture::create(8, 8);
              root->addChild(rt);
-             if (entered) {
-                 scene->addChild(root);
-             }
-             rt->setSprite(root);
-             const bool kept = rt->getSprite() == root;
-             if (!entered) {
-                 scene->addChild(root);
-             }
-             return LoopShape::Built{kept, root};
+             return closedAround(scene, entered, root, [root, rt] {
+                 rt->setSprite(root);
+                 return rt->getSprite() == root;
+             });
          }},
         // The scene (a root) below a stencil of a clipping node in it; before
         // entering, a scene not yet shown stands for it.

@@ -110,6 +110,15 @@ local function watched(into)
     scene:registerScriptHandler(function(event) into[#into + 1] = event end)
     return scene
 end
+-- A pause screen's "Settings": the pause scene leaves as the next comes in.
+local function popThenPush(name, pop)
+    return { name = name, run = function(_, left)
+        director:pushScene(watched(left))
+        kiln_test.step(0.1)
+        pop()
+        director:pushScene(cc.Scene:create())
+    end, left = "enter,enterTransitionFinish,exitTransitionStart,exit,cleanup" }
+end
 T.cases("two calls in one frame", {
     { name = "push, pop", stays = true, run = function(_, left)
         director:pushScene(watched(left))
@@ -119,18 +128,8 @@ T.cases("two calls in one frame", {
         director:pushScene(cc.TransitionFade:create(0.3, watched(left)))
         director:popScene()
     end, left = "cleanup" },
-    { name = "pop, push", run = function(_, left)
-        director:pushScene(watched(left))
-        kiln_test.step(0.1)
-        director:popScene()
-        director:pushScene(cc.Scene:create())
-    end, left = "enter,enterTransitionFinish,exitTransitionStart,exit,cleanup" },
-    { name = "pop to root, push", run = function(_, left)
-        director:pushScene(watched(left))
-        kiln_test.step(0.1)
-        director:popToRootScene()
-        director:pushScene(cc.Scene:create())
-    end, left = "enter,enterTransitionFinish,exitTransitionStart,exit,cleanup" },
+    popThenPush("pop, push", function() director:popScene() end),
+    popThenPush("pop to root, push", function() director:popToRootScene() end),
     { name = "a plain push over a fade, then a pop", run = function(_, left)
         director:replaceScene(cc.TransitionFade:create(0.5, cc.Scene:create()))
         kiln_test.step(0.1)

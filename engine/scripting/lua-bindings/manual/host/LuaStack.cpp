@@ -40,6 +40,20 @@ int lua_print(lua_State*) { return 0; }
 // The error object that says the script's own "__G__TRACKBACK__" took an error.
 char kHandledByScript;
 
+// With the error at 1 and what "__G__TRACKBACK__" names on top: hands the
+// error to it when it is a function and answers true, the marker on top;
+// answers false with the top popped otherwise.
+bool handToScriptTraceback(lua_State* L) {
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushvalue(L, 1);
+    lua_pcall(L, 1, 0, 0);
+    lua_pushlightuserdata(L, &kHandledByScript);
+    return true;
+}
+
 // Message handler of the entry script. The script usually defines its
 // "__G__TRACKBACK__" while it runs, so the handler is looked up when the
 // error comes: it takes the message when it is there; otherwise the answer
@@ -47,13 +61,9 @@ char kHandledByScript;
 int entryScriptMessageHandler(lua_State* L) {
     lua_settop(L, 1);
     lua_getglobal(L, "__G__TRACKBACK__");
-    if (lua_isfunction(L, -1)) {
-        lua_pushvalue(L, 1);
-        lua_pcall(L, 1, 0, 0);
-        lua_pushlightuserdata(L, &kHandledByScript);
+    if (handToScriptTraceback(L)) {
         return 1;
     }
-    lua_pop(L, 1);
     const char* message = lua_tostring(L, 1);
     if (!message) {
         message = lua_isnoneornil(L, 1) ? "nil" : luaL_typename(L, 1);
@@ -144,13 +154,9 @@ int entryMessageHandler(lua_State* L) {
     lua_settop(L, 1);
     lua_pushstring(L, "__G__TRACKBACK__");
     lua_rawget(L, LUA_GLOBALSINDEX);
-    if (lua_isfunction(L, -1)) {
-        lua_pushvalue(L, 1);
-        lua_pcall(L, 1, 0, 0);
-        lua_pushlightuserdata(L, &kHandledByScript);
+    if (handToScriptTraceback(L)) {
         return 1;
     }
-    lua_pop(L, 1);
     if (!lua_isstring(L, 1)) {
         lua_pushstring(L, lua_isnoneornil(L, 1) ? "nil" : luaL_typename(L, 1));
     }
