@@ -1,5 +1,7 @@
 #include "editor-support/studio/armature/Bone.h"
 
+#include <algorithm>
+
 #include <new>
 
 #include "core/AffineTransform.h"
@@ -46,13 +48,23 @@ Bone::~Bone() {
     }
     KILN_SAFE_RELEASE_NULL(_tweenData);
     KILN_SAFE_RELEASE_NULL(_tween);
-    if (_displayManager) {
-        _displayManager->forgetBone();
+    // Taken first: forgetting the bone takes a manager off the list.
+    std::vector<DisplayManager*> managers;
+    managers.swap(_managers);
+    for (DisplayManager* manager : managers) {
+        manager->forgetBone();
     }
     KILN_SAFE_RELEASE_NULL(_displayManager);
     KILN_SAFE_RELEASE_NULL(_worldInfo);
     KILN_SAFE_RELEASE_NULL(_boneData);
     KILN_SAFE_RELEASE_NULL(_childArmature);
+}
+
+void Bone::removeManager(DisplayManager* manager) {
+    auto it = std::find(_managers.begin(), _managers.end(), manager);
+    if (it != _managers.end()) {
+        _managers.erase(it);
+    }
 }
 
 bool Bone::init() { return init(""); }

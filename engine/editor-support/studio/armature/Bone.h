@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <string>
 
 #include "core/Types.h"
@@ -79,6 +81,10 @@ public:
     // through it later is refused like one through a child.
     bool holdDisplay(kiln::Node*& slot, kiln::Node* display, const char* who) { return holdBelow(slot, display, who); }
     void dropDisplay(kiln::Node*& slot) { dropHeld(slot); }
+    // Every display manager made for this bone (its own, and any a script
+    // made with DisplayManager::create) is told when the bone goes.
+    void addManager(DisplayManager* manager) { _managers.push_back(manager); }
+    void removeManager(DisplayManager* manager);
 
     virtual void setIgnoreMovementBoneData(bool ignore) { _ignoreMovementBoneData = ignore; }
     virtual bool isIgnoreMovementBoneData() const { return _ignoreMovementBoneData; }
@@ -100,6 +106,7 @@ protected:
     Armature* _armature = nullptr;
     Armature* _childArmature = nullptr;
     DisplayManager* _displayManager = nullptr;
+    std::vector<DisplayManager*> _managers;  // not retained
     bool _ignoreMovementBoneData = false;
     kiln::BlendFunc _blendFunc = kiln::BlendFunc::ALPHA_PREMULTIPLIED;
     bool _blendDirty = false;

@@ -30,14 +30,21 @@ DisplayManager::~DisplayManager() {
         _displayRenderNode->removeFromParentAndCleanup(true);
         releaseShown();
     }
+    if (_bone) {
+        _bone->removeManager(this);
+    }
 }
 
 void DisplayManager::forgetBone() {
-    if (_displayRenderNode && _bone) {
+    if (!_bone) {
+        return;
+    }
+    if (_displayRenderNode) {
         _displayRenderNode->retain();
         kiln::Node* shown = _displayRenderNode;
         _bone->dropDisplay(shown);
     }
+    _bone->removeManager(this);
     _bone = nullptr;
 }
 
@@ -60,7 +67,13 @@ void DisplayManager::releaseShown() {
 }
 
 bool DisplayManager::init(Bone* bone) {
+    if (_bone) {
+        forgetBone();
+    }
     _bone = bone;
+    if (_bone) {
+        _bone->addManager(this);
+    }
     initDisplayList(bone ? bone->getBoneData() : nullptr);
     return true;
 }

@@ -194,6 +194,27 @@ TEST_F(DisplayManagerTest, AddedDisplaysTakeOverTheShownIndex) {
     EXPECT_EQ(plain->getNodeToParentTransform().m[12], expected.m[12]);
 }
 
+// A manager a script makes for a bone holds its shown display through that
+// bone: when the bone goes first, the display no longer lists it as a holder
+// and the manager's own end does not reach the bone.
+TEST_F(DisplayManagerTest, AManagerMadeForABoneForgetsTheBoneWhenItGoes) {
+    Bone* bone = Bone::create("hand");
+    bone->retain();
+    DisplayManager* manager = DisplayManager::create(bone);
+    manager->retain();
+    Node* plain = Node::create();
+    plain->retain();
+    manager->addDisplay(plain, 0);
+    manager->changeDisplayWithIndex(0, true);
+    ASSERT_EQ(manager->getDisplayRenderNode(), plain);
+    EXPECT_EQ(plain->getHolders(), std::vector<Node*>{bone});
+    bone->release();
+    step();  // the frame's pool lets the bone go
+    EXPECT_TRUE(plain->getHolders().empty());
+    manager->release();
+    plain->release();
+}
+
 // A bone's display is drawn below its armature, and below every armature
 // that shows that one: none of them, nor a node above them, can be a display.
 // Kept, the next draw recursed without end; so the refusal is checked before
