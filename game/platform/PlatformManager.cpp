@@ -136,15 +136,20 @@ std::string PlatformManager::toJson(const PlatformValue& dictionary) {
 void PlatformManager::callbackToLua(int functionId, const PlatformValue& dictionary, bool release) {
     std::string json = toJson(dictionary);
     lua_State* L = LuaBridge::s_luaState;
-    if (L) {
-        int top = lua_gettop(L);
-        if (LuaBridge::pushLuaFunctionById(functionId) != 0) {
-            LuaStack* stack = LuaBridge::getStack();
-            stack->pushString(json.c_str(), static_cast<int>(json.size()));
-            stack->executeFunction(1);
-        }
-        // Drops the id table the push leaves below the function.
-        lua_settop(L, top);
+    LuaStack* stack = L ? LuaBridge::getStack() : nullptr;
+    if (stack && stack->getLuaState() == L) {
+        // One entry from the lookup to the call: the lookup and the string
+        // push allocate, and a finalizer the collector runs there may raise.
+        stack->enter([&] {
+            int top = lua_gettop(L);
+            if (LuaBridge::pushLuaFunctionById(functionId) != 0) {
+                stack->pushString(json.c_str(), static_cast<int>(json.size()));
+                stack->executeFunction(1);
+            }
+            // Drops the id table the push leaves below the function.
+            lua_settop(L, top);
+            return 0;
+        });
     }
     if (release) {
         destroyLuaFunction(functionId);

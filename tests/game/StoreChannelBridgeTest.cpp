@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ extern "C" {
 #include "core/ScriptEngineManager.h"
 #include "platform/ClassMethodRegistry.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "support/ChildTestRun.h"
+#include "support/LogCapture.h"
 #include "support/LuaTestState.h"
 #include "tarn/common/GameSettings.h"
 #include "tarn/platform/PlatformManager.h"
@@ -289,6 +292,58 @@ TEST_F(StoreChannelBridgeTest, OpenedUrlsAndMissingCallbacks) {
     EXPECT_EQ(PlatformManager::getSDKPlatform(), nullptr);
     EXPECT_EQ(sdk->delegate(), nullptr);
     EXPECT_FALSE(PlatformManager::handleOpenURL("tarn://late"));
+}
+
+// Finalizers raise only while the SDK answers: not in the script calls that
+// make them, so that they are still due when the answer comes.
+bool s_armed = false;
+int armed(lua_State* L) {
+    lua_pushboolean(L, s_armed ? 1 : 0);
+    return 1;
+}
+
+// The SDK answers from its own events, outside any script call: the lookup
+// of the script's callback, the text's push and the callback's release
+// allocate in the state, and the collector may run a script finalizer that
+// raises there. It is logged as a script error; the game goes on (without
+// protection Lua ends the process, so the case runs in a child).
+TEST_F(StoreChannelBridgeTest, FinalizerErrorsDuringSdkAnswersChild) {
+    if (!std::getenv("KILN_SDK_FINALIZER_ERRORS_CHILD")) {
+        GTEST_SKIP() << "run by StoreChannelFinalizerErrorsTest in a child process";
+    }
+    StoreChannelSdk* sdk = StoreChannelSdk::share();
+    test::LogCapture log;
+    lua_register(L, "armed", armed);
+    test::runLua(L, "answers = 0 collectgarbage('setpause', 0) collectgarbage('setstepmul', 200)");
+    const char* const raising = "for i = 1, 50 do "
+                                "  local p = newproxy(true) getmetatable(p).__gc = function() if armed() then error('a finalizer raised') end end "
+                                "end";
+    for (int round = 0; round < 100; ++round) {
+        // An init callback is released after its one use, from the SDK's event.
+        // Script calls: a finalizer's error inside one is that call's error.
+        engine->executeString("call('platformInit', {callback = function() answers = answers + 1 end})");
+        engine->executeString("call('platformLogin', {callback = function() answers = answers + 1 end})");
+        for (int i = 0; i < 5; ++i) {
+            engine->executeString(raising);
+            s_armed = true;
+            sdk->fireReady();
+            s_armed = false;
+            engine->executeString(raising);
+            s_armed = true;
+            sdk->fireLoginSuccess("token");
+            s_armed = false;
+        }
+        PlatformManager::destroy();
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_TRUE(log.contains("a finalizer raised")) << "no finalizer's error was logged";
+    EXPECT_EQ(engine->executeString("return answers > 0 and 1 or 0"), 1) << "the callbacks ran";
+}
+
+TEST(StoreChannelFinalizerErrorsTest, ErrorsDuringSdkAnswersAreLoggedAndTheGameGoesOn) {
+    test::ChildTestEnd end = test::runTestInChild("StoreChannelBridgeTest.FinalizerErrorsDuringSdkAnswersChild",
+                                                  "KILN_SDK_FINALIZER_ERRORS_CHILD", 120);
+    EXPECT_EQ(end, test::ChildTestEnd::Passed) << "see the child's output above";
 }
 
 TEST(StoreChannelJsonTest, TextsAreJsonObjects) {

@@ -220,10 +220,7 @@ void Store::transactionRestored(StorePaymentTransaction* transaction) {
 }
 
 void Store::requestProductsCompleted(Vector<StoreProduct*>& products, std::vector<std::string>& invalidProductsId) {
-    LuaStack* stack = luaStack();
-    if (stack && _callback != 0) {
-        lua_State* L = stack->getLuaState();
-        stack->clean();
+    runCallback([&](lua_State* L) {
         lua_newtable(L);
         lua_newtable(L);
         int index = 1;
@@ -245,34 +242,33 @@ void Store::requestProductsCompleted(Vector<StoreProduct*>& products, std::vecto
             }
             lua_setfield(L, -2, "invalidProductsId");
         }
-        runCallback();
-        return;
-    }
-    runCallback();
+    });
 }
 
 void Store::requestProductsFailed(int errorCode, const char* errorString) {
-    LuaStack* stack = luaStack();
-    if (stack && _callback != 0) {
-        lua_State* L = stack->getLuaState();
-        stack->clean();
+    runCallback([&](lua_State* L) {
         lua_newtable(L);
         setNumber(L, "errorCode", errorCode);
         lua_pushstring(L, errorString ? errorString : "");
         lua_setfield(L, -2, "errorString");
-    }
-    runCallback();
+    });
 }
 
-// Runs the product callback with the table on the stack (if any), then
-// forgets it: one callback per load.
-void Store::runCallback() {
+// Runs the product callback with the table pushTable makes, then forgets it:
+// one callback per load. The table is made inside the call's entry: its
+// pushes may let the collector run a finalizer that raises.
+void Store::runCallback(const std::function<void(lua_State*)>& pushTable) {
     int callback = _callback;
     _callback = 0;
     _isLoadingProducts = false;
     LuaStack* stack = luaStack();
     if (stack && callback != 0) {
-        stack->executeFunctionByHandler(callback, 1);
+        lua_State* L = stack->getLuaState();
+        stack->enter([&] {
+            stack->clean();
+            pushTable(L);
+            return stack->executeFunctionByHandler(callback, 1);
+        });
     }
     removeHandler(callback);
 }

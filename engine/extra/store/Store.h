@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -49,7 +50,7 @@ public:
 private:
     Store() = default;
     void report(StorePaymentTransaction* transaction);
-    void runCallback();
+    void runCallback(const std::function<void(lua_State*)>& pushTable);
 
     int _listener = 0;
     int _callback = 0;

@@ -28,6 +28,14 @@ void ensureTable(lua_State* L, const char* name) {
         lua_rawset(L, LUA_REGISTRYINDEX);
     }
 }
+
+// The stack of the engine's state when `L` is that state: its entries keep
+// a raising finalizer from ending the program.
+LuaStack* stackOf(lua_State* L) {
+    LuaEngine* engine = LuaEngine::peekInstance();
+    LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
+    return stack && stack->getLuaState() == L ? stack : nullptr;
+}
 } // namespace
 
 lua_State* LuaBridge::s_luaState = nullptr;
@@ -102,6 +110,22 @@ int LuaBridge::releaseLuaFunctionById(int functionId) {
     if (!L) {
         return 0;
     }
+    // Platform code releases from its own events: one entry (its registry
+    // name pushes let the collector step). An entry that fails leaves the
+    // count as it was and answers 0.
+    LuaStack* stack = stackOf(L);
+    if (!stack) {
+        return releaseHere(L, functionId);
+    }
+    int remaining = 0;
+    stack->enter([&] {
+        remaining = releaseHere(L, functionId);
+        return 0;
+    });
+    return remaining;
+}
+
+int LuaBridge::releaseHere(lua_State* L, int functionId) {
     int top = lua_gettop(L);
     pushRegistryField(L, kFunctionIds);
     pushRegistryField(L, kRetainCounts);

@@ -596,6 +596,34 @@ StateCacheBox& cacheBox(lua_State* L) {
 
 StateCache& stateCache(lua_State* L) { return cacheBox(L).cache; }
 
+const StateCache* readyStateCache(lua_State* L) {
+    const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
+    StateCacheBox* box = registry == t_lastRegistry ? t_lastCache : nullptr;
+    if (!box) {
+        rawGetKey(L, LUA_REGISTRYINDEX, &kStateCacheKey);
+        box = static_cast<StateCacheBox*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+    }
+    if (!box || box->cache.ptrMappingRef == LUA_NOREF || box->cache.typeMappingRef == LUA_NOREF ||
+        box->cache.valueRootRef == LUA_NOREF) {
+        return nullptr;
+    }
+    return &box->cache;
+}
+
+bool pushOwnBoxTable(lua_State* L, int index) {
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    if (!lua_istable(L, index)) {
+        return false;
+    }
+    rawGetKey(L, index, &kUboxKey);
+    if (lua_istable(L, -1)) {
+        return true;
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
 void pushInternedKey(lua_State* L, const char* key) {
     StateCache& cache = cacheBox(L).cache;
     const auto address = reinterpret_cast<std::uintptr_t>(key);

@@ -95,6 +95,9 @@ struct StateCache {
     int keyRefs[kKeySlots];
 };
 StateCache& stateCache(lua_State* L);
+// The state's cache when it is made and holds all three table references,
+// else null; unlike stateCache it never allocates in the state.
+const StateCache* readyStateCache(lua_State* L);
 
 // Pushes the string `key`, which must be a literal (its address names it):
 // after the first push per state it comes from the registry's array part,
@@ -110,6 +113,10 @@ void rememberClass(lua_State* L, const std::type_info& type, const ClassInfo* in
 // of the class table at `index`, the shared one when it has none of its own
 // or `index` holds no table.
 void pushBoxTable(lua_State* L, int index);
+// Pushes the box table the class table at `index` keeps under its key and
+// answers true; answers false, pushing nothing, when it keeps none (the
+// fallbacks by name are left to pushBoxTable). Allocates nothing.
+bool pushOwnBoxTable(lua_State* L, int index);
 
 // After something else set the metatable of the userdata at `index`: its
 // class record and twin metatable follow (see keepPeerMetatable).

@@ -362,6 +362,12 @@ void LuaStack::reloadHere(const char* moduleFileName) {
 
 void LuaStack::removeScriptObjectByObject(Ref* object) {
     const int refid = object->_luaID;
+    // Every removed object comes here: without a protected call when the
+    // removal cannot step the collector (then no finalizer can run, nor
+    // raise), in an entry when it would need to.
+    if (toluafix_remove_ccobject_without_collector(_state, refid) != TOLUAFIX_REMOVE_NEEDS_ENTRY) {
+        return;
+    }
     enter([&] { return toluafix_remove_ccobject_by_refid(_state, refid); });
 }
 

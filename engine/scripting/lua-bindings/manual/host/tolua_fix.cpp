@@ -211,6 +211,98 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
     return 0;
 }
 
+int toluafix_remove_ccobject_without_collector(lua_State* L, int refid) {
+    // Only API calls that never step the collector: raw gets of existing
+    // tables, integer / light userdata / nil pushes, and raw sets of nil over
+    // keys present (no new key, so no table growth); no string is made and
+    // no metamethod runs. Whatever would need more answers
+    // TOLUAFIX_REMOVE_NEEDS_ENTRY before anything changed.
+    if (refid == 0) {
+        return -1;
+    }
+    const kiln::bind::StateCache* cache = kiln::bind::readyStateCache(L);
+    // Eight slots at most: growing the stack allocates but steps nothing.
+    if (!cache || !lua_checkstack(L, 8)) {
+        return TOLUAFIX_REMOVE_NEEDS_ENTRY;
+    }
+    const int top = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cache->ptrMappingRef);
+    const int ptrMapping = top + 1;
+    lua_pushinteger(L, refid);
+    lua_rawget(L, ptrMapping);
+    void* ptr = lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    if (ptr == nullptr) {
+        lua_settop(L, top);
+        return -2;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cache->typeMappingRef);
+    const int typeMapping = top + 2;
+    lua_pushinteger(L, refid);
+    lua_rawget(L, typeMapping);
+    const int typeIndex = top + 3;
+    if (lua_isnil(L, typeIndex)) {
+        lua_pushinteger(L, refid);
+        lua_pushnil(L);
+        lua_rawset(L, ptrMapping);
+        std::printf("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n", refid, ptr);
+        lua_settop(L, top);
+        return -1;
+    }
+    // The class table's own box table; the ones found by name are left to
+    // the entry.
+    lua_pushvalue(L, typeIndex);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!kiln::bind::pushOwnBoxTable(L, -1)) {
+        lua_settop(L, top);
+        return TOLUAFIX_REMOVE_NEEDS_ENTRY;
+    }
+    const int uboxIndex = top + 5;
+    lua_pushinteger(L, refid);
+    lua_pushnil(L);
+    lua_rawset(L, ptrMapping);
+    lua_pushinteger(L, refid);
+    lua_pushnil(L);
+    lua_rawset(L, typeMapping);
+
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cache->valueRootRef);
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, -2);
+    const bool rooted = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (rooted) {
+        lua_pushlightuserdata(L, ptr);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, uboxIndex);
+    if (lua_isnil(L, -1)) {
+        lua_settop(L, top);
+        return -3;
+    }
+    if (!lua_isuserdata(L, -1)) {
+        // A type name that is no string is not converted (that would make one).
+        std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", refid, ptr,
+                    lua_type(L, typeIndex) == LUA_TSTRING ? lua_tostring(L, typeIndex) : "?");
+        lua_settop(L, top);
+        return -1;
+    }
+    // Drop the peer table (the registry: no allocation) and null the pointer.
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+    *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, uboxIndex);
+
+    lua_settop(L, top);
+    return 0;
+}
+
 int toluafix_ref_function(lua_State* L, int lo, int) {
     if (!lua_isfunction(L, lo)) {
         return 0;

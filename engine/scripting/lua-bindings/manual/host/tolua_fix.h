@@ -24,6 +24,11 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
 // Cuts the script side of an object: its userdata then holds null.
 // Answers 0, -1 (id 0 or no type), -2 (unknown id), -3 (no userdata).
 int toluafix_remove_ccobject_by_refid(lua_State* L, int refid);
+// The same removal when it can be made without stepping the collector (so
+// without a protected call around it: no finalizer can run); answers
+// TOLUAFIX_REMOVE_NEEDS_ENTRY, having changed nothing, when it cannot.
+constexpr int TOLUAFIX_REMOVE_NEEDS_ENTRY = -100;
+int toluafix_remove_ccobject_without_collector(lua_State* L, int refid);
 
 // A new handler id for the function at `lo`, or 0 when it is not a function.
 int toluafix_ref_function(lua_State* L, int lo, int def);
