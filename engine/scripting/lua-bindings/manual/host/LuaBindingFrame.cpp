@@ -493,10 +493,17 @@ void drawNode(lua_State*, Node* node, Renderer* renderer, const Mat4& transform,
     }
 }
 
-void forgetPlainObject(lua_State* L, void* object, const char* type) {
-    if (!L || !object) {
-        return;
-    }
+namespace {
+
+struct PlainObject {
+    void* object;
+    const char* type;
+};
+
+int forgetPlainObjectHere(lua_State* L) {
+    const auto* plain = static_cast<const PlainObject*>(lua_touserdata(L, 1));
+    void* object = plain->object;
+    const char* type = plain->type;
     int top = lua_gettop(L);
     luaL_getmetatable(L, type);
     if (lua_istable(L, -1)) {
@@ -520,6 +527,23 @@ void forgetPlainObject(lua_State* L, void* object, const char* type) {
         }
     }
     lua_settop(L, top);
+    return 0;
+}
+
+}  // namespace
+
+void forgetPlainObject(lua_State* L, void* object, const char* type) {
+    if (!L || !object) {
+        return;
+    }
+    // Reached from engine teardown, outside any script call: its pushes may
+    // let the collector run a finalizer that raises, which must not end the
+    // program.
+    PlainObject plain{object, type};
+    if (lua_cpcall(L, &forgetPlainObjectHere, &plain) != 0) {
+        log("[LUA ERROR] %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "error without a message");
+        lua_pop(L, 1);
+    }
 }
 
 void destroyFileUtils(lua_State* L) {
