@@ -135,6 +135,34 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
     return 0;
 }
 
+// The last step of both removals: the object's userdata in the ubox table at
+// `uboxIndex` loses its peer table and its pointer, and leaves the table. Its
+// calls allocate nothing, so the collector cannot step here.
+static int dropBoxedObject(lua_State* L, void* ptr, int refid, int typeIndex, int uboxIndex, int top) {
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, uboxIndex);
+    if (lua_isnil(L, -1)) {
+        lua_settop(L, top);
+        return -3;
+    }
+    if (!lua_isuserdata(L, -1)) {
+        // A type name that is no string is not converted (that would make one).
+        std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", refid, ptr,
+                    lua_type(L, typeIndex) == LUA_TSTRING ? lua_tostring(L, typeIndex) : "?");
+        lua_settop(L, top);
+        return -1;
+    }
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+    *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, uboxIndex);
+    lua_settop(L, top);
+    return 0;
+}
+
 int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
     if (refid == 0) {
         return -1;
@@ -186,29 +214,7 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
         lua_settop(L, top);
         return -3;
     }
-    lua_pushlightuserdata(L, ptr);
-    lua_rawget(L, uboxIndex);
-    if (lua_isnil(L, -1)) {
-        lua_settop(L, top);
-        return -3;
-    }
-    if (!lua_isuserdata(L, -1)) {
-        std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n",
-                    refid, ptr, lua_tostring(L, typeIndex));
-        lua_settop(L, top);
-        return -1;
-    }
-    // Drop the peer table and null the pointer the userdata holds.
-    lua_pushvalue(L, LUA_REGISTRYINDEX);
-    lua_setfenv(L, -2);
-    *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
-    lua_pop(L, 1);
-    lua_pushlightuserdata(L, ptr);
-    lua_pushnil(L);
-    lua_rawset(L, uboxIndex);
-
-    lua_settop(L, top);
-    return 0;
+    return dropBoxedObject(L, ptr, refid, typeIndex, uboxIndex, top);
 }
 
 int toluafix_remove_ccobject_without_collector(lua_State* L, int refid) {
@@ -277,30 +283,7 @@ int toluafix_remove_ccobject_without_collector(lua_State* L, int refid) {
     }
     lua_pop(L, 1);
 
-    lua_pushlightuserdata(L, ptr);
-    lua_rawget(L, uboxIndex);
-    if (lua_isnil(L, -1)) {
-        lua_settop(L, top);
-        return -3;
-    }
-    if (!lua_isuserdata(L, -1)) {
-        // A type name that is no string is not converted (that would make one).
-        std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", refid, ptr,
-                    lua_type(L, typeIndex) == LUA_TSTRING ? lua_tostring(L, typeIndex) : "?");
-        lua_settop(L, top);
-        return -1;
-    }
-    // Drop the peer table (the registry: no allocation) and null the pointer.
-    lua_pushvalue(L, LUA_REGISTRYINDEX);
-    lua_setfenv(L, -2);
-    *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
-    lua_pop(L, 1);
-    lua_pushlightuserdata(L, ptr);
-    lua_pushnil(L);
-    lua_rawset(L, uboxIndex);
-
-    lua_settop(L, top);
-    return 0;
+    return dropBoxedObject(L, ptr, refid, typeIndex, uboxIndex, top);
 }
 
 int toluafix_ref_function(lua_State* L, int lo, int) {
