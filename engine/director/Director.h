@@ -148,7 +148,6 @@ public:
     void calculateDeltaTime();
     // The switch to the stack's top, made once a frame while one is pending.
     void setNextScene();
-    bool isSwitchPending() const { return _switchPending; }
     float getDeltaTime() const { return _deltaTime; }
     unsigned int getTotalFrames() const override { return _totalFrames; }
     double getAnimationInterval() const override { return _animationInterval; }

@@ -208,11 +208,8 @@ void Director::letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown)
             continue;
         }
         if (holds(shown, scene)) {
-            if (holds(_leavingScenes, scene)) {
-                scene->release();
-            } else {
-                _leavingScenes.push_back(scene);
-            }
+            // Still shown: it waits for the transition's end.
+            leaveStack(scene);
             continue;
         }
         done.push_back(scene);

@@ -49,8 +49,6 @@ public:
     // it take note, so that a container driving a part at that moment (a
     // call function that stops its own node's actions) goes no further.
     void interruptRun();
-    // Changes whenever a run starts or is interrupted.
-    unsigned int getRunSerial() const { return _runSerial; }
 
 protected:
     Action() = default;
@@ -69,6 +67,7 @@ protected:
     // The node the action changes; null once stopped. Not retained.
     Node* _target = nullptr;
     int _tag = INVALID_TAG;
+    // Changes whenever a run starts or is interrupted (runLeft).
     unsigned int _runSerial = 0;
 };
 
