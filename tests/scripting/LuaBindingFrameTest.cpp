@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -35,6 +36,7 @@ class LuaBindingFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         s_destroyed = 0;
+        bind::forgetKept();
         L = luaL_newstate();
         luaL_openlibs(L);
         toluafix_open(L);
@@ -204,12 +206,12 @@ TEST_F(LuaBindingFrameTest, AnEngineAssertIsRaisedByTheFrameTheCallReturnsTo) {
     // The engine asserts deep inside a member call; the Lua error leaves from
     // the binding frame, after the frame's objects are gone, and the script
     // stops at that call.
-    bind::deferAssert("ASSERT FAILED ON LUA EXECUTE: x > 0");
+    bind::deferAssert(L, "ASSERT FAILED ON LUA EXECUTE: x > 0");
     bind::takeAssert(nullptr);
     define("member", [](lua_State* s) {
         return bind::run(s, "member", [&](bind::BindError&) {
             Tracked alive;
-            bind::deferAssert("ASSERT FAILED ON LUA EXECUTE: x > 0");
+            bind::deferAssert(s, "ASSERT FAILED ON LUA EXECUTE: x > 0");
             lua_pushnumber(s, 1);
             return 1;
         });
@@ -220,6 +222,122 @@ TEST_F(LuaBindingFrameTest, AnEngineAssertIsRaisedByTheFrameTheCallReturnsTo) {
     EXPECT_TRUE(lua_isnil(L, -1));
     lua_pop(L, 1);
     EXPECT_FALSE(bind::assertPending());
+}
+
+// What the collector runs in the middle of a binding (a finalizer calling
+// other bindings) keeps its errors to itself: the outer call still raises its
+// own kept error, and each nested call answers as it would alone.
+TEST_F(LuaBindingFrameTest, ABindingTheCollectorRunsInsideAnotherKeepsItsErrorsApart) {
+    tolua_open(L);
+    tolua_usertype(L, "cc.Thing");
+    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = nullptr;
+    luaL_getmetatable(L, "cc.Thing");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "gone");
+    define("take", [](lua_State* s) {
+        return bind::run(s, "take", [&](bind::BindError&) {
+            bind::storedArgument(s, 1);
+            return 0;
+        });
+    });
+    define("plain", [](lua_State* s) { return bind::run(s, "plain", [&](bind::BindError&) { return 0; }); });
+    define("asserts", [](lua_State* s) {
+        return bind::run(s, "asserts", [&](bind::BindError&) {
+            bind::deferAssert(s, "the inner assert");
+            return 0;
+        });
+    });
+    // outer(kind, gone): keeps its own error, then lets the collector run the
+    // finalizers waiting (each calls the bindings above), then returns.
+    define("outer", [](lua_State* s) {
+        return bind::run(s, "outer", [&](bind::BindError&) {
+            Tracked alive;
+            if (std::string(lua_tostring(s, 1)) == "gone") {
+                bind::storedArgument(s, 2);
+            } else {
+                bind::deferAssert(s, "the outer assert");
+            }
+            lua_gc(s, LUA_GCCOLLECT, 0);
+            return 0;
+        });
+    });
+    ASSERT_EQ(call(R"(
+        function finalized(work)
+            local p = newproxy(true)
+            getmetatable(p).__gc = work
+        end
+        function innerCalls()
+            heard = {}
+            finalized(function()
+                heard[#heard + 1] = select(2, pcall(take, gone)) or "ok"
+                heard[#heard + 1] = select(2, pcall(plain)) or "ok"
+                heard[#heard + 1] = select(2, pcall(asserts)) or "ok"
+                heard[#heard + 1] = select(2, pcall(take, gone)) or "ok"
+            end)
+        end)"),
+              "ok");
+    const std::string takeGone = "invalid argument #1 (cc.Thing) in function 'take': the object is gone";
+    const std::string heardAlone = takeGone + "|ok|the inner assert|" + takeGone;
+    struct Row {
+        const char* kind;
+        std::string outerRaises;
+    };
+    const Row rows[] = {
+        {"gone", "invalid argument #2 (cc.Thing) in function 'outer': the object is gone"},
+        {"assert", "the outer assert"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        EXPECT_EQ(call(std::string("innerCalls(); outer('") + row.kind + "', gone)"), row.outerRaises);
+        EXPECT_EQ(call("assert(#heard == 4, 'the finalizer ran'); heard = table.concat(heard, '|')"), "ok");
+        lua_getglobal(L, "heard");
+        EXPECT_EQ(std::string(lua_tostring(L, -1) ? lua_tostring(L, -1) : "?"), heardAlone);
+        lua_pop(L, 1);
+        EXPECT_FALSE(bind::errorPending()) << "nothing is left for a later call";
+        EXPECT_EQ(call("plain()"), "ok");
+    }
+}
+
+// A guarded push or read hands its value back whatever the collector runs in
+// the middle: finalizers making guarded pushes of their own, many times over.
+TEST_F(LuaBindingFrameTest, GuardedValuesSurviveFinalizersThatMakeGuardedCalls) {
+    define("named", [](lua_State* s) {
+        return bind::run(s, "named", [&](bind::BindError& err) {
+            std::string name = std::string("name:") + std::to_string(lua_tointeger(s, 1));
+            return bind::result<true>(s, err, std::move(name));
+        });
+    });
+    define("sum", [](lua_State* s) {
+        return bind::run(s, "sum", [&](bind::BindError& err) {
+            std::vector<int> values;
+            bind::argGuarded(s, err, 1, [&](lua_State* inner, int at) { return bind::arg(inner, at, &values); });
+            if (err.kind == bind::BindError::Rethrow) {
+                return -1;
+            }
+            int total = 0;
+            for (int v : values) {
+                total += v;
+            }
+            return bind::result<true>(s, err, std::to_string(total));
+        });
+    });
+    EXPECT_EQ(call(R"(
+        collectgarbage("setpause", 100)
+        collectgarbage("setstepmul", 400)
+        local wrong = 0
+        for i = 1, 20000 do
+            local p = newproxy(true)
+            getmetatable(p).__gc = function()
+                if named(7) ~= "name:7" then wrong = wrong + 1 end
+                if sum({ 1, 2 }) ~= "3" then wrong = wrong + 1 end
+            end
+            if named(i) ~= "name:" .. i then wrong = wrong + 1 end
+            if sum({ i, 1, { i } }) ~= tostring(i + 1) then wrong = wrong + 1 end
+        end
+        collectgarbage()
+        assert(wrong == 0, "wrong answers: " .. wrong)
+    )"),
+              "ok");
 }
 
 TEST(LuaStackAssertTest, AnAssertNoFrameRaisedFailsTheScriptCall) {

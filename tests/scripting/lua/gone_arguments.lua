@@ -27,6 +27,11 @@ local function gone(position, type, fn)
     return string.format("invalid argument #%d (%s) in function '%s': the object is gone", position, type, fn)
 end
 
+local function goneElement(position, element, type, fn)
+    return string.format("invalid argument #%d (element %d, %s) in function '%s': the object is gone", position,
+        element, type, fn)
+end
+
 local sprite = cc.Sprite:create()
 sprite:retain()
 scene:addChild(sprite)
@@ -57,6 +62,16 @@ T.cases("gone object arguments", {
     { name = "an action to Sequence:create (hand-written)",
       call = function() return cc.Sequence:create(cc.DelayTime:create(1), action) end,
       message = gone(3, "cc.MoveBy", "create") },
+    -- An object in a list argument is refused as one on its own is, by its place in the list.
+    { name = "an action in a table to Sequence:create",
+      call = function() return cc.Sequence:create({ cc.DelayTime:create(1), action }) end,
+      message = goneElement(2, 2, "cc.MoveBy", "create") },
+    { name = "an action in a table to Spawn:create",
+      call = function() return cc.Spawn:create({ action, cc.DelayTime:create(1) }) end,
+      message = goneElement(2, 1, "cc.MoveBy", "create") },
+    { name = "a frame in a table to Animation:createWithSpriteFrames (generated)",
+      call = function() return cc.Animation:createWithSpriteFrames({ cc.SpriteFrame:createWithTexture(live, RECT), frame }, 0.1) end,
+      message = goneElement(2, 2, "cc.SpriteFrame", "lua_kiln_Animation_createWithSpriteFrames") },
     { name = "a freed node to the handler registry (hand-written)",
       call = function() ScriptHandlerMgr:getInstance():registerScriptHandler(node, function() end, -1) end,
       message = gone(2, "cc.Ref", "registerScriptHandler") },
@@ -70,6 +85,10 @@ sprite:setTexture(live)
 T.eq(sprite:getTexture(), live, "a live texture is set")
 T.eq(T.errorOf(function() scene:addChild(cc.Node:create()) end), nil, "a live node is added")
 T.eq(T.errorOf(function() sprite:setTexture(nil) end), nil, "nil is still a texture setTexture takes")
+T.eq(tolua.type(cc.Sequence:create({ cc.DelayTime:create(1), cc.DelayTime:create(1) })), "cc.Sequence",
+    "a table of live actions makes a sequence")
+T.eq(cc.Animation:createWithSpriteFrames({ cc.SpriteFrame:createWithTexture(live, RECT) }, 0.1):getFrames()[1]
+    and true, true, "a table of live frames makes an animation")
 -- A gone argument's error leaves nothing pending: the next call runs clean.
 T.eq(T.errorOf(function() sprite:setPosition(1, 2) end), nil, "the next call after a gone argument")
 

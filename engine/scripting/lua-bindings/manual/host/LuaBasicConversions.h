@@ -190,7 +190,8 @@ void object_to_luaval(lua_State* L, const char* type, T* ret) {
 
 namespace kiln::bind {
 // The binding frame's note of an object argument that is gone (LuaBindingFrame.h).
-bool goneArgument(int position, const char* type);
+bool goneArgument(lua_State* L, int position, const char* type, int element);
+const char* goneHandleType(lua_State* L, int index);
 } // namespace kiln::bind
 
 // Reads an object argument. Answers true with null for nil (after a log line),
@@ -210,7 +211,7 @@ bool luaval_to_object(lua_State* L, int index, const char* type, T** ret) {
     }
     void* stored = tolua_tousertype(L, abs, nullptr);
     if (!stored && lua_type(L, abs) == LUA_TUSERDATA) {
-        return kiln::bind::goneArgument(abs, type);
+        return kiln::bind::goneArgument(L, abs, type, 0);
     }
     *ret = kiln::luaconv::toNative<T>(stored);
     if (*ret == nullptr) {
@@ -234,6 +235,9 @@ void ccvector_to_luaval(lua_State* L, const kiln::Vector<T>& inValue) {
     }
 }
 
+// Reads a list of objects: values that are not objects are skipped, and an
+// element whose object is gone refuses the whole list (noted for the binding
+// frame to raise with the element's place).
 template <class T>
 bool luaval_to_ccvector(lua_State* L, int index, kiln::Vector<T>* ret, const char* = "") {
     if (!L || !ret || !lua_istable(L, index)) {
@@ -246,7 +250,16 @@ bool luaval_to_ccvector(lua_State* L, int index, kiln::Vector<T>* ret, const cha
         lua_pushinteger(L, static_cast<lua_Integer>(i));
         lua_gettable(L, abs);
         if (lua_isuserdata(L, -1)) {
-            if (auto* object = kiln::luaconv::toNative<Element>(tolua_tousertype(L, -1, nullptr))) {
+            void* stored = tolua_tousertype(L, -1, nullptr);
+            if (!stored && lua_type(L, -1) == LUA_TUSERDATA) {
+                const char* type = kiln::bind::goneHandleType(L, -1);
+                lua_pop(L, 1);
+                if (type) {
+                    return kiln::bind::goneArgument(L, abs, type, static_cast<int>(i));
+                }
+                continue;
+            }
+            if (auto* object = kiln::luaconv::toNative<Element>(stored)) {
                 ret->pushBack(object);
             }
         }
@@ -272,7 +285,7 @@ bool luavals_variadic_to_ccvector(lua_State* L, int argc, kiln::Vector<T>* ret) 
         }
         void* stored = tolua_tousertype(L, position, nullptr);
         if (!stored) {
-            return kiln::bind::goneArgument(position, "cc.Ref");
+            return kiln::bind::goneArgument(L, position, "cc.Ref", 0);
         }
         if (auto* object = kiln::luaconv::toNative<Element>(stored)) {
             ret->pushBack(object);

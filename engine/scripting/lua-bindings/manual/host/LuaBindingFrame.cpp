@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <algorithm>
+#include <vector>
 #include <string>
 
 #include "core/Log.h"
@@ -18,8 +20,7 @@
 
 namespace kiln::bind {
 
-unsigned g_bindingCall = 0;
-unsigned g_bindingCalls = 0;
+bool g_errorsKept = false;
 
 int BindError::printed(const char* fmt, ...) {
     static char buffer[256];
@@ -33,18 +34,45 @@ int BindError::printed(const char* fmt, ...) {
 }
 
 namespace {
-// The engine's kept assert (main thread only, like every binding).
-bool s_assertPending = false;
-std::string s_assertMessage;
-// The first gone object argument of the running binding (position 0: none)
-// and the number of the call that read it.
-int s_gonePosition = 0;
-const char* s_goneType = nullptr;
-unsigned s_goneCall = 0;
-// Either of the two waits: the one flag every binding's exit reads.
-bool s_errorPending = false;
 
-void updatePending() { s_errorPending = s_assertPending || s_gonePosition != 0; }
+// The binding a kept error belongs to: the thread and the level (Lua's
+// index of the running call) of the function running when it was made. A
+// binding runs at its own level; what the collector runs in the middle of it
+// runs deeper. Level 0: no function ran, so no binding owns it.
+struct Frame {
+    lua_State* thread = nullptr;
+    int level = 0;
+};
+
+Frame runningFrame(lua_State* L) {
+    lua_Debug running;
+    return Frame{L, lua_getstack(L, 0, &running) ? running.i_ci : 0};
+}
+
+// One kept error (main thread only, like every binding).
+struct Kept {
+    Frame frame;
+    bool isAssert = false;
+    std::string message;           // an assert's text
+    int position = 0;              // a gone argument's place
+    int element = 0;               // and its place in a list argument (0: none)
+    const char* type = nullptr;
+};
+
+std::vector<Kept>& kept() {
+    static std::vector<Kept> errors;
+    return errors;
+}
+
+void updatePending() { g_errorsKept = !kept().empty(); }
+
+bool sameFrame(const Frame& a, const Frame& b) { return a.thread == b.thread && a.level == b.level; }
+
+// Kept by a call that has ended without raising it: made at level 0, or
+// deeper in the same thread than the binding now ending.
+bool ended(const Kept& error, const Frame& now) {
+    return error.frame.level == 0 || (error.frame.thread == now.thread && error.frame.level > now.level);
+}
 
 // The name Lua gives the running function (a global's or a field's name).
 const char* runningFunctionName(lua_State* L) {
@@ -55,49 +83,116 @@ const char* runningFunctionName(lua_State* L) {
     return "?";
 }
 
-int raiseGone(lua_State* L, const char* function) {
-    char message[256];
-    std::snprintf(message, sizeof(message), "invalid argument #%d (%s) in function '%s': the object is gone",
-                  s_gonePosition, s_goneType ? s_goneType : "object", function ? function : runningFunctionName(L));
-    forgetGoneArgument();
+// A kept error on its way out, with nothing to destroy: a Lua error jumps
+// past the frame that raises it.
+struct Raised {
+    bool isAssert;
+    int position;
+    int element;
+    const char* type;
+    char text[1024];
+};
+
+// Takes the running binding's own kept error out of the list (an assert
+// before a gone argument, each the first kept), dropping those of calls that
+// ended. False when it has none.
+bool takeOwn(lua_State* L, Raised* out) {
+    const Frame now = runningFrame(L);
+    auto& errors = kept();
+    const Kept* own = nullptr;
+    for (const Kept& e : errors) {
+        if (now.level != 0 && sameFrame(e.frame, now) && (!own || (e.isAssert && !own->isAssert))) {
+            own = &e;
+        }
+    }
+    if (own) {
+        out->isAssert = own->isAssert;
+        out->position = own->position;
+        out->element = own->element;
+        out->type = own->type;
+        std::snprintf(out->text, sizeof(out->text), "%s", own->message.c_str());
+    }
+    const bool found = own != nullptr;
+    // Whatever else this binding or its ended callees kept goes with it.
+    errors.erase(std::remove_if(errors.begin(), errors.end(),
+                                [&](const Kept& e) { return ended(e, now) || (now.level != 0 && sameFrame(e.frame, now)); }),
+                 errors.end());
+    updatePending();
+    return found;
+}
+
+// Raises a kept error taken by takeOwn; does not return.
+int raiseKept(lua_State* L, const Raised& error, const char* function) {
+    if (error.isAssert) {
+        lua_pushstring(L, error.text);
+        return lua_error(L);
+    }
+    char message[320];
+    const char* type = error.type ? error.type : "object";
+    const char* name = function ? function : runningFunctionName(L);
+    if (error.element > 0) {
+        std::snprintf(message, sizeof(message),
+                      "invalid argument #%d (element %d, %s) in function '%s': the object is gone", error.position,
+                      error.element, type, name);
+    } else {
+        std::snprintf(message, sizeof(message), "invalid argument #%d (%s) in function '%s': the object is gone",
+                      error.position, type, name);
+    }
     return luaL_error(L, "%s", message);
 }
 
-// The registry slot a guarded push leaves its value in.
-char kGuardedSlot;
+// The keys of the registry entries holding the two guarded runners.
+char kGuardedPushKey;
+char kGuardedReadKey;
 
+// Runs in a protected call: (job) -> the value pushed.
 int runGuardedPush(lua_State* L) {
     auto* job = static_cast<const GuardedPush*>(lua_touserdata(L, 1));
-    lua_pushlightuserdata(L, &kGuardedSlot);
     job->push(L, job->value);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    return 0;
+    return 1;
 }
 
+// Runs in a protected call: (job, value).
 int runGuardedRead(lua_State* L) {
     auto* job = static_cast<GuardedRead*>(lua_touserdata(L, 1));
-    lua_pushlightuserdata(L, &kGuardedSlot);
-    lua_rawget(L, LUA_REGISTRYINDEX);
     job->result = job->read(L, 2, job->reader);
     return 0;
 }
 
-// The slot keeps a value at all times: setting an existing key allocates
-// nothing, so filling and emptying it cannot fail.
-void emptySlot(lua_State* L) {
-    lua_pushlightuserdata(L, &kGuardedSlot);
-    lua_pushboolean(L, 0);
+int storeGuards(lua_State* L) {
+    lua_pushlightuserdata(L, &kGuardedPushKey);
+    lua_pushcfunction(L, runGuardedPush);
     lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &kGuardedReadKey);
+    lua_pushcfunction(L, runGuardedRead);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+// Pushes the runner kept under `key`, making both first when the state has
+// none (inside a protected call). False, the error object on top, when that
+// failed.
+bool pushRunner(lua_State* L, char* key) {
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_type(L, -1) == LUA_TFUNCTION) {
+        return true;
+    }
+    lua_pop(L, 1);
+    if (lua_cpcall(L, storeGuards, nullptr) != 0) {
+        return false;
+    }
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    return true;
 }
 } // namespace
 
 void prepareGuards(lua_State* L) {
-    lua_pushlightuserdata(L, &kGuardedSlot);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    bool ready = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!ready) {
-        emptySlot(L);
+    if (pushRunner(L, &kGuardedPushKey)) {
+        lua_pop(L, 1);
+    } else {
+        lua_pop(L, 1);  // the error object: the first guarded call tries again
     }
 }
 
@@ -105,81 +200,169 @@ bool readGuarded(lua_State* L, BindError& err, int index, GuardedRead& job) {
     if (err.kind == BindError::Rethrow) {
         return false;
     }
+    if (index < 0 && index > LUA_REGISTRYINDEX) {
+        index = lua_gettop(L) + index + 1;
+    }
     if (index > lua_gettop(L)) {
         // Nothing there to read: the readers answer from the count alone.
         return job.read(L, index, job.reader);
     }
-    lua_pushlightuserdata(L, &kGuardedSlot);
+    if (!pushRunner(L, &kGuardedReadKey)) {
+        err.rethrow();
+        return false;
+    }
+    // The runner takes the job first, the value second: the value is read
+    // at position 2 of the protected call.
+    lua_pushlightuserdata(L, &job);
     lua_pushvalue(L, index);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    const bool goneBefore = s_gonePosition != 0;
-    int status = lua_cpcall(L, runGuardedRead, &job);
-    if (!goneBefore && s_gonePosition != 0) {
-        // The reader saw the value at its own position in the protected call.
-        s_gonePosition = index;
+    const std::size_t before = kept().size();
+    const Frame here = runningFrame(L);
+    const int status = lua_pcall(L, 2, 0, 0);
+    // A gone value was noted one level down and at the runner's position:
+    // it is this binding's argument at its own position.
+    for (std::size_t i = before; i < kept().size(); ++i) {
+        Kept& e = kept()[i];
+        if (!e.isAssert && e.frame.thread == L && e.frame.level == here.level + 1) {
+            e.frame = here;
+            e.position = index;
+        }
     }
     if (status != 0) {
         // The error object stays on top until it is raised.
         err.rethrow();
-        emptySlot(L);
         return false;
     }
-    emptySlot(L);
     return job.result;
 }
 
 bool pushGuarded(lua_State* L, BindError& err, const GuardedPush& job) {
-    if (lua_cpcall(L, runGuardedPush, const_cast<GuardedPush*>(&job)) != 0) {
+    // The value comes back on the stack: whatever the collector runs in the
+    // middle (a finalizer making its own guarded pushes) cannot touch it.
+    if (!pushRunner(L, &kGuardedPushKey)) {
+        err.rethrow();
+        return false;
+    }
+    lua_pushlightuserdata(L, const_cast<GuardedPush*>(&job));
+    if (lua_pcall(L, 1, 1, 0) != 0) {
         // The error object is on top; it is raised once the caller's C++
         // objects are gone.
         err.rethrow();
         return false;
     }
-    lua_pushlightuserdata(L, &kGuardedSlot);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    emptySlot(L);
     return true;
 }
 
-void deferAssert(const char* message) {
-    s_assertMessage = message ? message : "";
-    s_assertPending = true;
+void deferAssert(lua_State* L, const char* message) {
+    Kept error;
+    error.frame = L ? runningFrame(L) : Frame{};
+    error.isAssert = true;
+    error.message = message ? message : "";
+    kept().push_back(std::move(error));
     updatePending();
 }
 
-bool assertPending() { return s_assertPending; }
-
-bool goneArgumentNoted() { return s_gonePosition != 0; }
-
-bool goneArgumentNotedHere() { return s_gonePosition != 0 && s_goneCall == g_bindingCall; }
-
-bool errorPending() { return s_errorPending; }
-
-bool goneArgument(int position, const char* type) {
-    if (s_gonePosition == 0 || s_goneCall != g_bindingCall) {
-        s_gonePosition = position > 0 ? position : 1;
-        s_goneType = type;
-        s_goneCall = g_bindingCall;
-        updatePending();
+bool assertPending() {
+    for (const Kept& e : kept()) {
+        if (e.isAssert) {
+            return true;
+        }
     }
     return false;
 }
 
+bool goneArgumentNoted() {
+    for (const Kept& e : kept()) {
+        if (!e.isAssert) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool goneArgumentNotedHere(lua_State* L) {
+    if (!g_errorsKept) {
+        return false;
+    }
+    const Frame now = runningFrame(L);
+    for (const Kept& e : kept()) {
+        if (!e.isAssert && now.level != 0 && sameFrame(e.frame, now)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool goneArgument(lua_State* L, int position, const char* type, int element) {
+    const Frame now = runningFrame(L);
+    for (const Kept& e : kept()) {
+        if (!e.isAssert && sameFrame(e.frame, now)) {
+            return false;  // the first gone argument of a call is the one told
+        }
+    }
+    Kept error;
+    error.frame = now;
+    error.position = position > 0 ? position : 1;
+    error.element = element;
+    error.type = type;
+    kept().push_back(std::move(error));
+    updatePending();
+    return false;
+}
+
 void forgetGoneArgument() {
-    s_gonePosition = 0;
-    s_goneType = nullptr;
+    auto& errors = kept();
+    errors.erase(std::remove_if(errors.begin(), errors.end(), [](const Kept& e) { return !e.isAssert; }),
+                 errors.end());
     updatePending();
 }
 
-int settlePending(lua_State* L, const char* function, const CallMark& mark, int results) {
-    if (s_assertPending) {
-        return raiseAssert(L);
+void forgetKept() {
+    kept().clear();
+    updatePending();
+}
+
+int settlePending(lua_State* L, const char* function, int results) {
+    Raised own;
+    if (takeOwn(L, &own)) {
+        return raiseKept(L, own, function);
     }
-    if (s_gonePosition != 0 && s_goneCall == mark.call) {
-        return raiseGone(L, function);
-    }
-    forgetGoneArgument();
     return results;
+}
+
+int callLevel(lua_State* L) { return runningFrame(L).level; }
+
+void dropEnded(lua_State* L, int level) {
+    if (!g_errorsKept) {
+        return;
+    }
+    const Frame now{L, level};
+    auto& errors = kept();
+    errors.erase(std::remove_if(errors.begin(), errors.end(), [&](const Kept& e) { return ended(e, now); }),
+                 errors.end());
+    updatePending();
+}
+
+bool settleScriptCall(lua_State* L, int level, std::string* out) {
+    if (!g_errorsKept) {
+        return false;
+    }
+    // Kept inside the call: deeper in this thread than where it was made, or
+    // outside any function.
+    const Frame now{L, level};
+    bool taken = false;
+    auto& errors = kept();
+    for (const Kept& e : errors) {
+        if (e.isAssert && !taken && ended(e, now)) {
+            if (out) {
+                *out = e.message;
+            }
+            taken = true;
+        }
+    }
+    errors.erase(std::remove_if(errors.begin(), errors.end(), [&](const Kept& e) { return ended(e, now); }),
+                 errors.end());
+    updatePending();
+    return taken;
 }
 
 const char* goneHandleType(lua_State* L, int index) {
@@ -198,31 +381,25 @@ void* storedArgument(lua_State* L, int index, const char* type) {
     void* stored = tolua_tousertype(L, index, nullptr);
     if (!stored) {
         if (const char* own = goneHandleType(L, index)) {
-            goneArgument(index, type ? type : own);
+            goneArgument(L, index, type ? type : own);
         }
     }
     return stored;
 }
 
-int raiseAssert(lua_State* L) {
-    lua_pushlstring(L, s_assertMessage.data(), s_assertMessage.size());
-    s_assertPending = false;
-    s_assertMessage.clear();
-    updatePending();
-    return lua_error(L);
-}
-
 bool takeAssert(std::string* out) {
-    if (!s_assertPending) {
-        return false;
+    auto& errors = kept();
+    for (auto it = errors.begin(); it != errors.end(); ++it) {
+        if (it->isAssert) {
+            if (out) {
+                *out = it->message;
+            }
+            errors.erase(it);
+            updatePending();
+            return true;
+        }
     }
-    s_assertPending = false;
-    updatePending();
-    if (out) {
-        *out = s_assertMessage;
-    }
-    s_assertMessage.clear();
-    return true;
+    return false;
 }
 
 #ifndef NDEBUG
@@ -263,24 +440,21 @@ void stackMismatch(lua_State* L, const char* function, int before, int results) 
     std::abort();
 }
 
-int raise(lua_State* L, const BindError& err, const char* function, const CallMark* mark) {
+int raise(lua_State* L, const BindError& err, const char* function) {
     char message[256];
-    if (mark) {
-        endCall(*mark);
-    }
-    if (s_gonePosition != 0 && (!mark || s_goneCall != mark->call)) {
-        forgetGoneArgument();  // another call's note
-    }
-    if (s_errorPending) {
+    if (g_errorsKept) {
         // The engine's assert wins: it is what went wrong first. A gone
         // argument comes next: it is why the conversion failed.
-        if (err.kind == BindError::Rethrow) {
-            lua_pop(L, 1);
+        Raised own;
+        if (takeOwn(L, &own)) {
+            if (err.kind == BindError::Rethrow) {
+                lua_pop(L, 1);
+            }
+            if (!function && (err.kind == BindError::Invalid || err.kind == BindError::BadSelf)) {
+                function = err.text;
+            }
+            return raiseKept(L, own, function);
         }
-        if (!function && (err.kind == BindError::Invalid || err.kind == BindError::BadSelf)) {
-            function = err.text;
-        }
-        return s_assertPending ? raiseAssert(L) : raiseGone(L, function);
     }
     switch (err.kind) {
     case BindError::Format:

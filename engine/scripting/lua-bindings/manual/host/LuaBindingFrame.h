@@ -114,49 +114,49 @@ struct BindError {
     char detail[96] = {};
 };
 
-// Binding calls are numbered as they begin (StackMark, framed): a gone
-// argument's note carries the number of the call that read it, and only that
-// call raises it. A reader used outside a binding (by engine code reading a
-// script's results, or by a test) leaves a note no call owns, which the next
-// binding to see it drops.
-struct CallMark {
-    unsigned call;
-    unsigned outer;
-};
-extern unsigned g_bindingCall;   // the number of the binding running now
-extern unsigned g_bindingCalls;  // numbers given so far
-inline CallMark beginCall() {
-    const CallMark mark{++g_bindingCalls, g_bindingCall};
-    g_bindingCall = mark.call;
-    return mark;
-}
-inline void endCall(const CallMark& mark) { g_bindingCall = mark.outer; }
+// Errors a binding keeps for its frame to raise: the engine's assert from
+// deep inside a member call, and an object argument found gone. Each is
+// tagged with the binding that was running when it was made, as Lua sees it
+// (the thread and the level of its running function), so a binding that the
+// collector runs in the middle of another (a finalizer's call) neither raises
+// nor drops the outer call's error. Tagging costs nothing until an error is
+// kept: a binding's exit reads one flag.
+extern bool g_errorsKept;
+inline bool errorPending() { return g_errorsKept; }
 
-// Raises the recorded error; does not return. An object argument that the
-// call `mark` found gone (goneArgument) is raised instead, the engine's kept
-// assert before both. `function` names the binding in that message (null:
-// Lua's name of the running function). Without a mark, a gone argument's
-// note is dropped and `err` raised.
-int raise(lua_State* L, const BindError& err, const char* function = nullptr, const CallMark* mark = nullptr);
+// Raises the recorded error; does not return. The running binding's kept
+// assert comes first, then its gone argument; `function` names the binding
+// in that message (null: Lua's name of the running function).
+int raise(lua_State* L, const BindError& err, const char* function = nullptr);
 
 // Object arguments whose object is gone: the handle a script passes was cut
 // when its object was freed. The readers refuse such a value and note it
 // here (the first per binding call); the frame the binding ends in raises
-// "invalid argument #N (type) in function 'f': the object is gone". A note
-// never raises at once: the binding's C++ locals are alive when it is made.
-// Answers false, what a reader answers for the value.
-bool goneArgument(int position, const char* type);
-// Whether an error may wait for the frame to raise it: a gone argument or
-// the engine's kept assert (one flag: the frame's exit checks it on every
-// call).
-bool errorPending();
-// At the exit of the call `mark` with `results` results, an error waits:
-// raises the kept assert, or the call's own gone argument; a note of another
-// call is dropped and `results` answered.
-int settlePending(lua_State* L, const char* function, const CallMark& mark, int results);
-// Drops a gone-argument note that no frame raised (a reader called outside
-// a binding); the script host calls it around every script call.
+// "invalid argument #N (type) in function 'f': the object is gone", or for
+// the element E of a list argument "invalid argument #N (element E, type)
+// ...". A note never raises at once: the binding's C++ locals are alive when
+// it is made. Answers false, what a reader answers for the value.
+bool goneArgument(lua_State* L, int position, const char* type, int element = 0);
+// At the exit of the running binding with `results` results, an error is
+// kept somewhere: raises the binding's own kept assert or gone argument;
+// another binding's error stays for it, and one whose binding has ended is
+// dropped. Answers `results` when nothing is raised.
+int settlePending(lua_State* L, const char* function, int results);
+// Drops every gone-argument note (a reader called outside a binding).
 void forgetGoneArgument();
+// Drops everything kept (a state closes or opens).
+void forgetKept();
+
+// A script call the host makes (LuaStack): errors kept inside it belong to
+// it, and those of the bindings it runs inside stay theirs. `level` is the
+// calling thread's level at the call (callLevel).
+int callLevel(lua_State* L);
+// Before the call: drops what calls that ended kept (deeper than `level`, or
+// made outside any function).
+void dropEnded(lua_State* L, int level);
+// After the call: takes the assert kept inside it (true, its text in `out`)
+// and drops everything else kept inside it.
+bool settleScriptCall(lua_State* L, int level, std::string* out);
 
 // The Lua type name of the value at `index` when it is a bound object's
 // handle whose object is gone (a userdata of a registered type holding a
@@ -175,34 +175,31 @@ T* objectArgument(lua_State* L, int index, const char* type = nullptr) {
 
 // The engine's asserts inside a script call: the message is kept and raised
 // by the binding frame the call returns to (never from the engine's C++
-// frames, which a Lua error would jump past).
-void deferAssert(const char* message);
+// frames, which a Lua error would jump past). `L` is the state the script
+// runs in.
+void deferAssert(lua_State* L, const char* message);
 bool assertPending();
 // Whether a gone object argument waits to be raised (see goneArgument).
 bool goneArgumentNoted();
 // The same for the gone arguments the binding running now read.
-bool goneArgumentNotedHere();
-// Raises the kept assert; does not return.
-int raiseAssert(lua_State* L);
+bool goneArgumentNotedHere(lua_State* L);
 // A kept assert that no binding frame raised (the call returned to the host
 // another way): it is taken back, and its text written into `out`.
 bool takeAssert(std::string* out);
 
 // Entry and exit of every binding. Debug builds check the stack height a
 // binding leaves (a stack leak or a missing result is a defect; see
-// stackHeightFits); release builds only raise a kept assert.
-// The binding's name and call number are kept in every build: a gone
-// argument's message names the binding, and only its own call raises it.
+// stackHeightFits); release builds only settle a kept error.
+// The binding's name is kept in every build: a gone argument's message
+// names it.
 struct StackMark {
 #ifndef NDEBUG
     int top;
     const char* function;
-    CallMark call;
-    StackMark(lua_State* L, const char* name) : top(lua_gettop(L)), function(name), call(beginCall()) {}
+    StackMark(lua_State* L, const char* name) : top(lua_gettop(L)), function(name) {}
 #else
     const char* function;
-    CallMark call;
-    StackMark(lua_State*, const char* name) : function(name), call(beginCall()) {}
+    StackMark(lua_State*, const char* name) : function(name) {}
 #endif
 };
 
@@ -222,13 +219,12 @@ inline int done(lua_State* L, const StackMark& mark, int results) {
         stackMismatch(L, mark.function, mark.top, results);
     }
 #endif
-    endCall(mark.call);
-    return errorPending() ? settlePending(L, mark.function, mark.call, results) : results;
+    return errorPending() ? settlePending(L, mark.function, results) : results;
 }
 
 // Ends a binding: raises the recorded error, or checks and answers `n`.
 inline int finish(lua_State* L, const StackMark& mark, const BindError& err, int n) {
-    return n >= 0 ? done(L, mark, n) : raise(L, err, mark.function, &mark.call);
+    return n >= 0 ? done(L, mark, n) : raise(L, err, mark.function);
 }
 
 // Registration of a binding: pushes `fn` (in debug builds wrapped so that
@@ -249,18 +245,15 @@ int run(lua_State* L, const char* function, Body body) {
     return finish(L, mark, err, n);
 }
 
-// The same frame without the stack check, for hand-written functions that
-// keep the engine's pending assertion to whoever checks next.
+// The same frame without the stack check.
 template <class Body>
 int framed(lua_State* L, Body body) {
-    const CallMark mark = beginCall();
     BindError err;
     const int n = body(err);
-    if (n >= 0 && !goneArgumentNotedHere()) {
-        endCall(mark);
-        return n;
+    if (n >= 0) {
+        return errorPending() ? settlePending(L, nullptr, n) : n;
     }
-    return raise(L, err, nullptr, &mark);
+    return raise(L, err);
 }
 
 // A static addition's frame: body(argc, err), argc counting the arguments
@@ -440,7 +433,7 @@ bool arg(lua_State* L, int index, T** out, const ClassKey& key) {
     if (ObjectBox* box = objectBox(L, index)) {
         if (box->info && box->info->isA(key.id)) {
             if (!box->object) {
-                return goneArgument(index, key.name);
+                return goneArgument(L, index, key.name);
             }
             if (T* object = kiln::luaconv::toNative<T>(box->object)) {
                 *out = object;
@@ -481,8 +474,8 @@ bool argGuarded(lua_State* L, BindError& err, int index, const R& reader) {
     return readGuarded(L, err, index, job);
 }
 
-// Makes the registry slot guarded pushes and reads pass values through (once
-// per state; a slot that exists takes values without allocating).
+// Keeps the functions guarded pushes and reads run in the registry (once per
+// state), so that a guarded call allocates nothing outside its protection.
 void prepareGuards(lua_State* L);
 
 template <class T>

@@ -30,10 +30,10 @@ void scriptRetain(lua_State*, Ref* object) {
     ++held()[object].retained;
 }
 
-void scriptRelease(lua_State*, Ref* object) {
+void scriptRelease(lua_State* L, Ref* object) {
     auto it = held().find(object);
     if (it == held().end()) {
-        deferAssert("release: the script holds no reference to this object (retain it first)");
+        deferAssert(L, "release: the script holds no reference to this object (retain it first)");
         return;
     }
     Held& h = it->second;

@@ -251,6 +251,8 @@ LuaStack::~LuaStack() {
         }
         lua_close(_state);
         _state = nullptr;
+        // Nothing a binding kept outlives its state.
+        kiln::bind::forgetKept();
     }
 }
 
@@ -262,6 +264,8 @@ bool LuaStack::init() {
         return false;
     }
     lua_atpanic(_state, &panic);
+    // A state made where a closed one was starts with nothing kept for it.
+    kiln::bind::forgetKept();
     ScriptCallScope::setRunningProbe(&scriptRunning, this);
     lua_pushcfunction(_state, &LuaStackEntry::run);
     _entryFunctionRef = luaL_ref(_state, LUA_REGISTRYINDEX);
@@ -543,19 +547,22 @@ int LuaStack::insertTraceback(int numArgs) {
 
 int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
     int error;
+    // Errors the bindings inside the call keep are the call's; those of a
+    // binding this call runs in the middle of (a finalizer's event) stay
+    // its own.
+    const int level = kiln::bind::callLevel(_state);
     {
         ScriptCallScope scope;
         // The script's own calls into the engine open entries of their own:
         // an error there must not jump back over the engine's frames.
         const bool entry = _entryOpen;
         _entryOpen = false;
-        // A gone-argument note that no binding raised (a reader used outside
-        // one) is not this call's.
-        kiln::bind::forgetGoneArgument();
+        // What a call that has ended kept and no binding raised (a reader
+        // used outside one) is not this call's.
+        kiln::bind::dropEnded(_state, level);
         ++_callDepth;
         error = lua_pcall(_state, numArgs, numResults, traceback);
         --_callDepth;
-        kiln::bind::forgetGoneArgument();
         _entryOpen = entry;
     }
     // Static: the report below allocates in the state, and an error there
@@ -563,7 +570,7 @@ int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
     // function it calls is script code, which the host's running probe
     // covers like the call above.
     static std::string assertion;
-    if (kiln::bind::takeAssert(&assertion)) {
+    if (kiln::bind::settleScriptCall(_state, level, &assertion)) {
         // An engine assert no binding frame raised (the script went on and
         // returned): the call failed all the same, reported like an error.
         if (!error) {
@@ -706,7 +713,7 @@ bool LuaStack::handleAssert(const char* msg) {
     // script call ends: a Lua error here would jump past the engine's C++
     // frames between the binding and the assert.
     std::string message = std::string("ASSERT FAILED ON LUA EXECUTE: ") + (msg ? msg : "unknown");
-    kiln::bind::deferAssert(message.c_str());
+    kiln::bind::deferAssert(_state, message.c_str());
     return true;
 }
 

@@ -223,7 +223,7 @@ int registerScriptHandler(lua_State* L) {
             return err.argument(4, "handler kind out of range");
         }
         void* object = kiln::bind::storedArgument(L, 2, "cc.Ref");
-        if (kiln::bind::goneArgumentNotedHere()) {
+        if (kiln::bind::goneArgumentNotedHere(L)) {
             return 0;  // the frame raises it
         }
         int handler = toluafix_ref_function(L, 3, 0);
@@ -250,7 +250,7 @@ int unregisterScriptHandler(lua_State* L) {
             return err.argument(3, "handler kind out of range");
         }
         void* object = kiln::bind::storedArgument(L, 2, "cc.Ref");
-        if (kiln::bind::goneArgumentNotedHere()) {
+        if (kiln::bind::goneArgumentNotedHere(L)) {
             return 0;
         }
         self->removeObjectHandler(object, kind);
@@ -271,7 +271,7 @@ int removeObjectAllHandlers(lua_State* L) {
                                "'tolua_Kiln_ScriptHandlerMgr_removeObjectAllHandlers00'\n");
         }
         void* object = kiln::bind::storedArgument(L, 2, "cc.Ref");
-        if (kiln::bind::goneArgumentNotedHere()) {
+        if (kiln::bind::goneArgumentNotedHere(L)) {
             return 0;
         }
         self->removeObjectAllHandlers(object);

@@ -169,7 +169,6 @@ void protocolsAt(lua_State* L, std::vector<std::string>* protocols) {
 }
 
 int lua_createByProtocolArray(lua_State* L) {
-    const kiln::bind::CallMark mark = kiln::bind::beginCall();
     BindError err;
     LuaWebSocket* ws = nullptr;
     {
@@ -181,17 +180,16 @@ int lua_createByProtocolArray(lua_State* L) {
         } else {
             std::vector<std::string> protocols;
             protocolsAt(L, &protocols);
-            if (!kiln::bind::goneArgumentNotedHere()) {
+            if (!kiln::bind::goneArgumentNotedHere(L)) {
                 ws = connect(tolua_tostring(L, 2, ""), &protocols);
             }
         }
     }
-    if (err.kind == BindError::None && !kiln::bind::goneArgumentNotedHere()) {
-        kiln::bind::endCall(mark);
+    if (err.kind == BindError::None && !kiln::bind::goneArgumentNotedHere(L)) {
         return kiln::bind::pushOwned(L, ws, kWebSocketType);
     }
     // A gone array of protocols is raised as such.
-    return kiln::bind::raise(L, err, "createByProtocolArray", &mark);
+    return kiln::bind::raise(L, err, "createByProtocolArray");
 }
 
 // The socket at position 1, when the type tests of `count` more arguments
