@@ -93,7 +93,8 @@ Node::Node()
       _detaching(false),
       _cleaningUp(false),
       _exitTransitionStarted(false),
-      _enteringChildren(false) {
+      _enteringChildren(false),
+      _held(false) {
     SceneServices* director = SceneServices::get();
     if (director) {
         _scheduler = director->getScheduler();
@@ -418,7 +419,18 @@ bool Node::canLinkBelow(const Node* node, const char* who, bool asChild) const {
         log("%s: the node already has a parent; refused", who);
         return false;
     }
-    if (utils::wouldCloseLoop(this, node)) {
+    // The plain parent chain, inline: on every addChild nothing above is
+    // held, and it alone answers; a held node on it sends the check up
+    // through the holders too.
+    bool held = false;
+    for (const Node* at = this; at; at = at->_parent) {
+        if (at == node) {
+            log("%s: a node cannot be linked below itself or one of its descendants; refused", who);
+            return false;
+        }
+        held = held || at->_held;
+    }
+    if (held && utils::wouldCloseLoop(this, node)) {
         log("%s: a node cannot be linked below itself or one of its descendants; refused", who);
         return false;
     }
@@ -435,6 +447,7 @@ bool Node::replaceHeld(Node* old, Node* node, const char* who) {
     if (node) {
         node->retain();
         node->rarely().holders.push_back(this);
+        node->_held = true;
     }
     if (old) {
         // One entry for this link: the node may be held twice by this node
@@ -444,6 +457,7 @@ bool Node::replaceHeld(Node* old, Node* node, const char* who) {
         if (entry != holders.end()) {
             holders.erase(entry);
         }
+        old->_held = !holders.empty();
         old->release();
     }
     return true;

@@ -163,7 +163,7 @@ public:
     // entry for each such link. Kept by holdBelow; a holder is above this
     // node as a parent is.
     const std::vector<Node*>& getHolders() const { return _rarely ? _rarely->holders : noHolders(); }
-    bool isHeld() const { return _rarely && !_rarely->holders.empty(); }
+    bool isHeld() const { return _held; }
 
     // A setter that keeps a node as one of its parts (an image, a title
     // label, a list item) adds it with `add` and keeps it only when this call
@@ -505,6 +505,9 @@ protected:
     bool _exitTransitionStarted : 1;
     // Set while onEnter walks the children: one added meanwhile enters at once.
     bool _enteringChildren : 1;
+    // Some holder keeps this node (getHolders is not empty): the loop check
+    // on every link reads this bit, not the list.
+    bool _held : 1;
 
     // State few nodes use, made on first use: names and user data, the third
     // dimension and skew, normalized positions, physics, components.
