@@ -33,7 +33,8 @@ public:
     // Resets both scenes and hands over on the next scheduler tick.
     void finish();
     void hideOutShowIn();
-    // The scheduled hand-over to the in scene.
+    // The scheduled hand-over to the in scene: it waits while a switch to
+    // another scene is pending, and ends when the transition stops running.
     void setNewScene(float dt);
 
     Scene* getInScene() const { return _inScene; }
