@@ -41,6 +41,8 @@ public:
     Scene* getOutScene() const { return _outScene; }
     float getDuration() const { return _duration; }
     bool isInSceneOnTop() const { return _isInSceneOnTop; }
+    // The out scene is an empty one made here, not one of the director's.
+    bool ownsOutScene() const { return _outSceneIsOwn; }
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void onEnter() override;

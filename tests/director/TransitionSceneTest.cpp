@@ -303,6 +303,32 @@ TEST_F(TransitionSceneTest, CallsThatLeaveTheStackAsItWasKeepTheHandOver) {
     }
 }
 
+// A fade made by a handler while a switch lets an interrupted fade go starts
+// from the scene that one brought in, which the switch lets go too. Pushed and
+// popped at once, the new fade leaves at the switch's next round without
+// taking that scene along again.
+TEST_F(TransitionSceneTest, AFadeMadeDuringASwitchLeavesWithoutTheScenesLetGo) {
+    RecordingScene* a = runFreshScene();
+    RecordingScene* b = RecordingScene::create(&log, "B");
+    RecordingScene* c = RecordingScene::create(&log, "C");
+    c->retain();
+    director->replaceScene(TransitionFade::create(1.0f, b));
+    env.step(kDt);
+    env.step(kDt);
+    a->onCall = [this](const std::string& call) {
+        if (call == "cleanup") {
+            director->pushScene(TransitionFade::create(0.5f, RecordingScene::create(&log, "D")));
+            director->popScene();
+        }
+    };
+    director->replaceScene(c);
+    env.step(kDt);
+    EXPECT_EQ(director->getRunningScene(), c);
+    EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onExit", "A:cleanup", "B:cleanup",
+                        "C:onEnter", "C:onEnterTransitionDidFinish", "D:cleanup"}));
+    c->release();
+}
+
 TEST_F(TransitionSceneTest, PlainTransitionWaitsForFinish) {
     RecordingScene* a = runFreshScene();
     a->retain();  // the transition's end frees it otherwise
