@@ -213,9 +213,14 @@ void Director::letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown)
             continue;
         }
         done.push_back(scene);
-        // A transition takes the scenes it shows along.
+        // A transition takes along the scene it brings in and an out scene of
+        // its own making. Any other out scene is the director's, which leaves
+        // on its own: it may be gone already, let go by an earlier switch (a
+        // transition made during a switch from the scene a leaving transition
+        // brought in).
         if (TransitionScene* transition = asTransition(scene)) {
-            for (Scene* part : {transition->getOutScene(), transition->getInScene()}) {
+            Scene* out = transition->ownsOutScene() ? transition->getOutScene() : nullptr;
+            for (Scene* part : {out, transition->getInScene()}) {
                 if (part) {
                     part->retain();
                     work.push_back(part);

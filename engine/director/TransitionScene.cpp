@@ -107,16 +107,25 @@ void TransitionScene::finish() {
 }
 
 void TransitionScene::setNewScene(float) {
-    unschedule(KILN_SCHEDULE_SELECTOR(TransitionScene::setNewScene));
     Director* director = Director::getInstance();
     // Shown again, so that the scene is visible when it is run later.
     _outScene->setVisible(true);
-    // Only the running transition with no other switch pending hands over: one
-    // that a later switch (a pop, a replace, another transition taking it as
-    // its out scene) has overtaken leaves the director to that switch.
-    if (director->getRunningScene() != this || director->getNextScene()) {
+    if (director->getRunningScene() != this) {
+        unschedule(KILN_SCHEDULE_SELECTOR(TransitionScene::setNewScene));
         return;
     }
+    // Only the running transition hands over. A switch pending to another
+    // scene (a push, a pop, a replace, another transition taking this one's
+    // in scene as its out scene) overtakes it: its exit or cleanup stops the
+    // wait. It keeps waiting meanwhile, as calls later in the frame may leave
+    // it on top again. Calls that already did so (a push and a pop from an
+    // update or an action before this tick) leave a switch pending to this
+    // very transition, which hands over at that switch.
+    Scene* next = director->getNextScene();
+    if (next && next != this) {
+        return;
+    }
+    unschedule(KILN_SCHEDULE_SELECTOR(TransitionScene::setNewScene));
     director->replaceScene(_inScene);
 }
 

@@ -33,13 +33,16 @@ public:
     // Resets both scenes and hands over on the next scheduler tick.
     void finish();
     void hideOutShowIn();
-    // The scheduled hand-over to the in scene.
+    // The scheduled hand-over to the in scene: it waits while a switch to
+    // another scene is pending, and ends when the transition stops running.
     void setNewScene(float dt);
 
     Scene* getInScene() const { return _inScene; }
     Scene* getOutScene() const { return _outScene; }
     float getDuration() const { return _duration; }
     bool isInSceneOnTop() const { return _isInSceneOnTop; }
+    // The out scene is an empty one made here, not one of the director's.
+    bool ownsOutScene() const { return _outSceneIsOwn; }
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void onEnter() override;

@@ -1,8 +1,12 @@
-// Random play of the scene stack against a model of it: each frame's update
-// makes a few of the five stack calls, plain or through any transition, as a
-// game's handlers do (a double press of "back", a timer's push during a fade,
-// a pause screen's "Settings"). After every frame the scenes' lives must agree
-// with the stack the calls left.
+// Random play of the scene stack against a model of it: each frame makes a few
+// of the five stack calls, plain or through any transition, from where games
+// make them: a per-frame callback, a scene's update, an action's callback on a
+// scene's node, a scene's event handler (a double press of "back", a timer's
+// push during a fade, a pause screen's "Settings", a splash scene's replace on
+// its enterTransitionFinish). Some calls leave the stack as it was (a dialog
+// opened and closed at once), most often in the frame a transition hands
+// over. After every frame the scenes' lives must agree with the stack the
+// calls left.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "actions/CallFunc.h"
+#include "actions/DelayTime.h"
+#include "actions/RepeatForever.h"
+#include "actions/Sequence.h"
 #include "core/Scheduler.h"
 #include "director/Director.h"
 #include "director/TransitionCrossFade.h"
@@ -92,7 +100,14 @@ struct Model {
     std::vector<std::string> faults;
     std::vector<std::string> calls;  // what was asked, for the failure's message
     int frame = 0;
+    // Where scenes make calls: their update, their node's action, their events.
+    std::function<void(int id, const std::string& where)> act;
 
+    void heard(int id, const std::string& where) {
+        if (act) {
+            act(id, where);
+        }
+    }
     void note(const std::string& call) { calls.push_back("frame " + std::to_string(frame) + ": " + call); }
 
     bool inStack(int id) const {
@@ -120,6 +135,11 @@ public:
         model->records.back()->scene = scene;
         scene->init();
         scene->scheduleUpdate();
+        // A node whose action calls back every frame, as a game's button does.
+        Node* node = Node::create();
+        scene->addChild(node);
+        node->runAction(RepeatForever::create(Sequence::createWithTwoActions(
+            DelayTime::create(0), CallFunc::create([model, id = scene->_id]() { model->heard(id, "action"); }))));
         scene->autorelease();
         return scene;
     }
@@ -131,6 +151,7 @@ public:
         }
         ++record().ticks;
         Scene::update(dt);
+        _model->heard(_id, "update");
     }
     void onEnter() override {
         Record& r = record();
@@ -141,18 +162,21 @@ public:
         }
         r.entered = true;
         Scene::onEnter();
+        _model->heard(_id, "enter");
     }
     void onEnterTransitionDidFinish() override {
         if (record().cleaned) {
             _model->fault(_id, "heard enterTransitionFinish after its cleanup");
         }
         Scene::onEnterTransitionDidFinish();
+        _model->heard(_id, "enterTransitionFinish");
     }
     void onExitTransitionDidStart() override {
         if (record().cleaned) {
             _model->fault(_id, "heard exitTransitionStart after its cleanup");
         }
         Scene::onExitTransitionDidStart();
+        _model->heard(_id, "exitTransitionStart");
     }
     void onExit() override {
         Record& r = record();
@@ -163,6 +187,7 @@ public:
         }
         r.entered = false;
         Scene::onExit();
+        _model->heard(_id, "exit");
     }
     void cleanup() override {
         Record& r = record();
@@ -175,6 +200,7 @@ public:
         }
         r.cleaned = true;
         Scene::cleanup();
+        _model->heard(_id, "cleanup");
     }
     ~ModelScene() override {
         record().freed = true;
@@ -190,20 +216,41 @@ private:
 struct Outcome {
     std::vector<std::string> faults;
     std::vector<std::string> calls;
+    // Calls that left the stack as it was, made in a transition's last frame.
+    int keptAtHandOver = 0;
+};
+
+const char* const kEvents[] = {"enter", "exit", "enterTransitionFinish", "exitTransitionStart", "cleanup"};
+
+// Where the calls of one frame come from, chosen before the frame.
+struct Plan {
+    std::string source;  // "timer", "update" or "action"; empty: no calls
+    bool keep = false;   // calls that leave the stack as it was
+    int count = 0;       // else, how many calls
+    std::string event;   // a scene event that also makes calls, or empty
 };
 
 // One seeded sequence of `frames` frames.
 Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
     Model model;
+    int keptAtHandOver = 0;
     {
         test::DirectorTestEnv env;
         Director* director = env.director();
+        Scheduler* scheduler = director->getScheduler();
         std::mt19937 rng(seed);
         auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
 
         ModelScene* root = ModelScene::make(&model);
         director->runWithScene(root);
         model.stack.push_back(root->id());
+
+        // The running transition whose hand-over is due at its next tick.
+        auto handOverDue = [&]() {
+            auto* transition = dynamic_cast<TransitionScene*>(director->getRunningScene());
+            return transition &&
+                   scheduler->isScheduled(KILN_SCHEDULE_SELECTOR(TransitionScene::setNewScene), transition);
+        };
 
         bool playing = true;
         auto sceneFor = [&](ModelScene* scene, const char* call) -> Scene* {
@@ -221,20 +268,42 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
             model.note(what);
             return chosen;
         };
-        auto calls = [&](float) {
-            if (!playing) {
-                return;
+        auto push = [&]() {
+            ModelScene* scene = ModelScene::make(&model);
+            director->pushScene(sceneFor(scene, "push"));
+            model.stack.push_back(scene->id());
+        };
+        auto popToLevel = [&](int level) {
+            model.note("popToSceneStackLevel " + std::to_string(level));
+            director->popToSceneStackLevel(level);
+            if (level < static_cast<int>(model.stack.size())) {
+                model.stack.resize(static_cast<size_t>(level));
             }
-            const int count = below(4);
+        };
+        // Calls that leave the stack as it was: a push and a pop, or two
+        // pushes and a pop back to the level.
+        auto keepStack = [&]() {
+            if (handOverDue()) {
+                ++keptAtHandOver;
+            }
+            const int level = static_cast<int>(model.stack.size());
+            push();
+            if (below(2) == 0) {
+                model.note("pop");
+                director->popScene();
+                model.stack.pop_back();
+            } else {
+                push();
+                popToLevel(level);
+            }
+        };
+        auto randomCalls = [&](int count) {
             for (int i = 0; i < count; ++i) {
                 const int size = static_cast<int>(model.stack.size());
                 switch (below(5)) {
-                case 0: {
-                    ModelScene* scene = ModelScene::make(&model);
-                    director->pushScene(sceneFor(scene, "push"));
-                    model.stack.push_back(scene->id());
+                case 0:
+                    push();
                     break;
-                }
                 case 1:
                     // Never past the root: that ends the director.
                     if (size > 1) {
@@ -254,30 +323,83 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
                     director->popToRootScene();
                     model.stack.resize(1);
                     break;
-                default: {
+                default:
                     // Now and then a level at or past the top: nothing happens.
-                    const int level = 1 + below(size + 1);
-                    model.note("popToSceneStackLevel " + std::to_string(level));
-                    director->popToSceneStackLevel(level);
-                    if (level < size) {
-                        model.stack.resize(static_cast<size_t>(level));
-                    }
+                    popToLevel(1 + below(size + 1));
                     break;
-                }
                 }
             }
         };
+
+        Plan plan;
+        auto planFrame = [&]() {
+            plan = Plan{};
+            const bool due = handOverDue();
+            const bool transitionRuns = dynamic_cast<TransitionScene*>(director->getRunningScene()) != nullptr;
+            // A transition mostly runs undisturbed, so that many reach their end.
+            if (due || !transitionRuns || below(3) == 0) {
+                static const char* const sources[] = {"timer", "update", "action"};
+                plan.source = sources[below(3)];
+                plan.keep = due ? below(4) != 0 : below(6) == 0;
+                plan.count = due ? 1 : below(4);
+            }
+            if (below(3) == 0) {
+                plan.event = kEvents[below(5)];
+            }
+        };
+        auto callsFrom = [&](const std::string& where, bool keep, int count) {
+            if (!keep && count == 0) {
+                return;
+            }
+            model.note("from " + where + ":");
+            if (keep) {
+                keepStack();
+            } else {
+                randomCalls(count);
+            }
+        };
+        model.act = [&](int id, const std::string& where) {
+            if (!playing) {
+                return;
+            }
+            if (where == plan.source) {
+                plan.source.clear();
+                callsFrom(where + " of scene " + std::to_string(id), plan.keep, plan.count);
+            } else if (where == plan.event) {
+                // Once a frame: a handler that calls on every event switches for ever.
+                plan.event.clear();
+                callsFrom(where + " of scene " + std::to_string(id), below(3) == 0, 1 + below(2));
+            }
+        };
+        auto timer = [&](float) {
+            if (playing && plan.source == "timer") {
+                plan.source.clear();
+                callsFrom("a per-frame callback", plan.keep, plan.count);
+            }
+        };
         int key = 0;
-        director->getScheduler()->schedulePerFrame(calls, &key, 0, false);
+        scheduler->schedulePerFrame(timer, &key, 0, false);
 
         int lastRunning = -1;
         int lastTicks = 0;
+        // The running transition, by the scene it brings in, and for how long.
+        int transitionIn = -1;
+        int transitionFrames = 0;
         auto check = [&]() {
             Scene* running = director->getRunningScene();
-            if (dynamic_cast<TransitionScene*>(running)) {
+            if (auto* transition = dynamic_cast<TransitionScene*>(running)) {
                 lastRunning = -1;
+                auto* in = dynamic_cast<ModelScene*>(transition->getInScene());
+                const int inId = in ? in->id() : -1;
+                transitionFrames = inId == transitionIn ? transitionFrames + 1 : 1;
+                transitionIn = inId;
+                // The longest runs 0.25 s, 8 frames.
+                if (transitionFrames > 20) {
+                    model.fault(inId, "a transition to it still runs after 20 frames");
+                }
                 return;
             }
+            transitionIn = -1;
             const int top = model.stack.back();
             const Record& topRecord = *model.records[static_cast<size_t>(top)];
             if (running != topRecord.scene) {
@@ -309,6 +431,7 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
         };
 
         for (model.frame = 1; model.frame <= frames && model.faults.empty(); ++model.frame) {
+            planFrame();
             env.step(1.0f / 30);
             check();
         }
@@ -321,7 +444,8 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
         if (model.faults.empty() && dynamic_cast<TransitionScene*>(director->getRunningScene())) {
             model.fault(-1, "a transition still runs after 40 quiet frames");
         }
-        director->getScheduler()->unscheduleUpdate(&key);
+        scheduler->unscheduleUpdate(&key);
+        model.act = nullptr;
         // The director's end cleans up the running scene, on the stack or not.
         model.stack.clear();
     }
@@ -330,7 +454,7 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
             model.fault(static_cast<int>(id), "still alive after the director's end");
         }
     }
-    return {model.faults, model.calls};
+    return {model.faults, model.calls, keptAtHandOver};
 }
 
 std::string describe(uint32_t seed, const Outcome& outcome) {
@@ -352,11 +476,16 @@ int sequences(int byDefault) {
 
 TEST(SceneStackModelTest, RandomStackCallsKeepEveryScenesLifeInStepWithTheStack) {
     const int runs = sequences(200);
+    int keptAtHandOver = 0;
     for (int run = 0; run < runs; ++run) {
         const uint32_t seed = 1000u + static_cast<uint32_t>(run);
         const Outcome outcome = playSequence(seed, 60, run % 4 != 0);
         ASSERT_TRUE(outcome.faults.empty()) << describe(seed, outcome);
+        keptAtHandOver += outcome.keptAtHandOver;
     }
+    // The runs reach the frames where a hand-over meets calls that leave the
+    // stack as it was.
+    EXPECT_GE(keptAtHandOver, runs / 4);
 }
 
 }  // namespace

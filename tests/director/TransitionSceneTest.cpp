@@ -6,11 +6,16 @@
 #include <typeinfo>
 #include <vector>
 
+#include "actions/CallFunc.h"
+#include "actions/DelayTime.h"
+#include "actions/RepeatForever.h"
+#include "actions/Sequence.h"
 #include "core/EventListenerTouchOneByOne.h"
 #include "core/Touch.h"
 #include "core/math/Vec4.h"
 #include "director/Director.h"
 #include "director/GLViewImpl.h"
+#include "director/TransitionCrossFade.h"
 #include "director/TransitionFade.h"
 #include "director/TransitionFlip.h"
 #include "director/TransitionJumpZoom.h"
@@ -206,6 +211,122 @@ TEST_F(TransitionSceneTest, ASwitchDuringATransitionRunsTheSceneAskedForLast) {
         env.step(kDt);
         log.clear();
     }
+}
+
+// A recording scene whose update runs a hook, as a game's per-frame logic does.
+class UpdatingScene : public RecordingScene {
+public:
+    void update(float dt) override {
+        RecordingScene::update(dt);
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
+    std::function<void()> onUpdate;
+};
+
+// Calls that leave the stack as it was (a dialog opened and closed at once, a
+// double press), made by the in scene in every frame a transition runs, its
+// last frame among them: the transition still hands over, once, and the in
+// scene runs with the events on.
+TEST_F(TransitionSceneTest, CallsThatLeaveTheStackAsItWasKeepTheHandOver) {
+    struct Kind {
+        const char* name;
+        Make make;
+    };
+    const Kind kinds[] = {
+        {"Fade", [](float t, Scene* s) { return TransitionFade::create(t, s); }},
+        {"CrossFade", [](float t, Scene* s) { return TransitionCrossFade::create(t, s); }},
+        {"SlideInL", [](float t, Scene* s) { return TransitionSlideInL::create(t, s); }},
+    };
+    struct Calls {
+        const char* name;
+        std::function<void(Director*)> make;
+    };
+    const Calls callSets[] = {
+        {"push, pop",
+         [](Director* d) {
+             d->pushScene(Scene::create());
+             d->popScene();
+         }},
+        {"push, push, back to the level",
+         [](Director* d) {
+             const int level = static_cast<int>(d->getSceneStackSize());
+             d->pushScene(Scene::create());
+             d->pushScene(Scene::create());
+             d->popToSceneStackLevel(level);
+         }},
+    };
+    enum class Caller { Update, Action };
+    for (const Kind& kind : kinds) {
+        for (const Calls& calls : callSets) {
+            for (Caller caller : {Caller::Update, Caller::Action}) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + calls.name +
+                             (caller == Caller::Update ? ", from B's update" : ", from an action in B"));
+                runFreshScene();
+                auto* b = RecordingScene::make<UpdatingScene>(&log, "B");
+                TransitionScene* transition = kind.make(0.5f, b);
+                ASSERT_NE(transition, nullptr);
+                transition->retain();
+                auto call = [this, transition, &calls]() {
+                    if (director->getRunningScene() == transition) {
+                        calls.make(director);
+                    }
+                };
+                if (caller == Caller::Update) {
+                    b->onUpdate = call;
+                    b->scheduleUpdate();
+                } else {
+                    Node* node = Node::create();
+                    b->addChild(node);
+                    node->runAction(RepeatForever::create(
+                        Sequence::createWithTwoActions(DelayTime::create(0), CallFunc::create(call))));
+                }
+                director->pushScene(transition);
+                for (int frame = 0; frame < 20; ++frame) {
+                    env.step(kDt);
+                }
+                EXPECT_EQ(director->getRunningScene(), b);
+                EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "B:onEnter", "A:onExit",
+                                    "B:onEnterTransitionDidFinish"}));
+                EXPECT_FALSE(transition->isRunning());
+                EXPECT_EQ(transition->getReferenceCount(), 1u) << "the director let the transition go";
+                EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+                EXPECT_TRUE(touchDelivered());
+                b->onUpdate = nullptr;
+                b->stopAllActions();
+                transition->release();
+                director->popToRootScene();
+                env.step(kDt);
+            }
+        }
+    }
+}
+
+// A fade made by a handler while a switch lets an interrupted fade go starts
+// from the scene that one brought in, which the switch lets go too. Pushed and
+// popped at once, the new fade leaves at the switch's next round without
+// taking that scene along again.
+TEST_F(TransitionSceneTest, AFadeMadeDuringASwitchLeavesWithoutTheScenesLetGo) {
+    RecordingScene* a = runFreshScene();
+    RecordingScene* b = RecordingScene::create(&log, "B");
+    RecordingScene* c = RecordingScene::create(&log, "C");
+    c->retain();
+    director->replaceScene(TransitionFade::create(1.0f, b));
+    env.step(kDt);
+    env.step(kDt);
+    a->onCall = [this](const std::string& call) {
+        if (call == "cleanup") {
+            director->pushScene(TransitionFade::create(0.5f, RecordingScene::create(&log, "D")));
+            director->popScene();
+        }
+    };
+    director->replaceScene(c);
+    env.step(kDt);
+    EXPECT_EQ(director->getRunningScene(), c);
+    EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onExit", "A:cleanup", "B:cleanup",
+                        "C:onEnter", "C:onEnterTransitionDidFinish", "D:cleanup"}));
+    c->release();
 }
 
 TEST_F(TransitionSceneTest, PlainTransitionWaitsForFinish) {

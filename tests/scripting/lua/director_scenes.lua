@@ -165,6 +165,40 @@ T.cases("two calls in one frame", {
     kiln_test.step(0.1)
 end)
 
+-- A push and a pop made by the faded-in scene in every frame of the fade, its
+-- last among them (a dialog opened and closed at once): the fade still hands
+-- over, and leaves with the events on.
+T.cases("a push and a pop while a fade ends", {
+    { name = "from the scene's update", hook = function(scene, call)
+        scene:scheduleUpdateWithPriorityLua(call, 0)
+    end },
+    { name = "from an action's callback", hook = function(scene, call)
+        local node = cc.Node:create()
+        scene:addChild(node)
+        node:runAction(cc.RepeatForever:create(cc.Sequence:create(cc.DelayTime:create(0), cc.CallFunc:create(call))))
+    end },
+}, function(row)
+    director:replaceScene(cc.Scene:create())
+    kiln_test.step(0.1)
+    local target = cc.Scene:create()
+    local fade = cc.TransitionFade:create(0.3, target)
+    local fadeGone = false
+    fade:registerScriptHandler(function(event) if event == "cleanup" then fadeGone = true end end)
+    row.hook(target, function()
+        if director:getRunningScene() == fade then
+            director:pushScene(cc.Scene:create())
+            director:popScene()
+        end
+    end)
+    director:pushScene(fade)
+    for _ = 1, 10 do kiln_test.step(0.1) end
+    T.eq(director:getRunningScene() == target, true, row.name .. ": the faded-in scene runs")
+    T.eq(fadeGone, true, row.name .. ": the fade is cleaned up")
+    T.eq(director:getEventDispatcher():isEnabled(), true, row.name .. ": the events are on")
+    director:popToRootScene()
+    kiln_test.step(0.1)
+end)
+
 -- Director rows.
 T.cases("director values", {
     { name = "getWinSize", got = director:getWinSize().width, want = 960 },
