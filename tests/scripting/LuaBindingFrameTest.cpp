@@ -64,6 +64,17 @@ protected:
         return "ok";
     }
 
+    // The global "gone": a handle whose object is gone, a box of a
+    // registered type holding null.
+    void defineGone() {
+        tolua_open(L);
+        tolua_usertype(L, "cc.Thing");
+        *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = nullptr;
+        luaL_getmetatable(L, "cc.Thing");
+        lua_setmetatable(L, -2);
+        lua_setglobal(L, "gone");
+    }
+
     lua_State* L = nullptr;
 };
 
@@ -127,13 +138,7 @@ TEST_F(LuaBindingFrameTest, RecordedErrorsAreRaisedAfterTheLocalsAreGone) {
 }
 
 TEST_F(LuaBindingFrameTest, AGoneObjectArgumentIsRaisedByItsOwnCallOnly) {
-    // A handle whose object is gone: a box of a registered type holding null.
-    tolua_open(L);
-    tolua_usertype(L, "cc.Thing");
-    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = nullptr;
-    luaL_getmetatable(L, "cc.Thing");
-    lua_setmetatable(L, -2);
-    lua_setglobal(L, "gone");
+    defineGone();
     define("take", [](lua_State* s) {
         return bind::run(s, "take", [&](bind::BindError&) {
             Tracked alive;
@@ -228,12 +233,7 @@ TEST_F(LuaBindingFrameTest, AnEngineAssertIsRaisedByTheFrameTheCallReturnsTo) {
 // other bindings) keeps its errors to itself: the outer call still raises its
 // own kept error, and each nested call answers as it would alone.
 TEST_F(LuaBindingFrameTest, ABindingTheCollectorRunsInsideAnotherKeepsItsErrorsApart) {
-    tolua_open(L);
-    tolua_usertype(L, "cc.Thing");
-    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = nullptr;
-    luaL_getmetatable(L, "cc.Thing");
-    lua_setmetatable(L, -2);
-    lua_setglobal(L, "gone");
+    defineGone();
     define("take", [](lua_State* s) {
         return bind::run(s, "take", [&](bind::BindError&) {
             bind::storedArgument(s, 1);
