@@ -288,6 +288,20 @@ void Director::setNextScene() {
         std::vector<Scene*> shown;
         addShown(target, shown);
 
+        // A transition asked for that a handler took off the top before it was
+        // entered left the scenes it shows as they were: the one that ran
+        // before it still runs, and stops here unless the target shows it.
+        if (old && old != target && !old->isRunning()) {
+            std::vector<Scene*> oldShown;
+            addShown(old, oldShown);
+            for (Scene* scene : oldShown) {
+                if (scene != old && !holds(shown, scene) && scene->isRunning()) {
+                    scene->onExitTransitionDidStart();
+                    scene->onExit();
+                }
+            }
+        }
+
         // The running scene stops running unless it is still the one asked
         // for or the transition asked for shows it.
         if (old && old != target && !holds(shown, old) && old->isRunning()) {
