@@ -109,21 +109,19 @@ void Director::replaceScene(Scene* scene) {
         log("Director: replaceScene needs a scene");
         return;
     }
-    if (!_runningScene && !_switchPending) {
+    // Nothing runs or waits to run. A handler in the first switch finds no
+    // running scene and no switch pending, yet a stack: its replace replaces.
+    if (_scenesStack.empty()) {
         runWithScene(scene);
         return;
     }
-    if (!_scenesStack.empty() && _scenesStack.back() == scene) {
+    if (_scenesStack.back() == scene) {
         return;
     }
     scene->retain();
-    if (_scenesStack.empty()) {
-        _scenesStack.push_back(scene);
-    } else {
-        Scene* old = _scenesStack.back();
-        _scenesStack.back() = scene;
-        leaveStack(old);
-    }
+    Scene* old = _scenesStack.back();
+    _scenesStack.back() = scene;
+    leaveStack(old);
     requestSwitch();
 }
 
