@@ -200,8 +200,10 @@ void Director::letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown)
     std::vector<Scene*> done;
     for (size_t i = 0; i < work.size(); ++i) {
         Scene* scene = work[i];
-        if (holds(done, scene) || isSceneInStack(scene)) {
-            // Let go once, or back on the stack (pushed again): not leaving.
+        if (holds(done, scene) || isSceneInStack(scene) || isSceneLeaving(scene)) {
+            // Let go once, back on the stack (pushed again): not leaving, or
+            // made to leave again by a handler on the way (a transition's in
+            // scene that stood in for it): the next round lets it go.
             scene->release();
             continue;
         }

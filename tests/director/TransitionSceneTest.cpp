@@ -374,6 +374,29 @@ TEST_F(TransitionSceneTest, AFadeTakenOffTheTopBeforeItsEnterLeavesTheRunningSce
     }
 }
 
+// A handler that makes a transition's in scene leave while a switch lets that
+// transition go (it stood in for the transition below a pushed scene) leaves
+// the scene to the next round: it hears its cleanup once.
+TEST_F(TransitionSceneTest, AnInSceneThatLeavesAgainDuringTheSwitchIsLetGoOnce) {
+    RecordingScene* a = runFreshScene();
+    RecordingScene* b = RecordingScene::create(&log, "B");
+    b->onCall = [this](const std::string& call) {
+        if (call == "cleanup") {
+            director->popToRootScene();
+        }
+    };
+    director->pushScene(TransitionFade::create(1.0f, b));
+    env.step(kDt);
+    env.step(kDt);
+    director->replaceScene(TransitionFade::create(0.5f, RecordingScene::create(&log, "C")));
+    director->pushScene(RecordingScene::create(&log, "D"));
+    env.step(kDt);
+    EXPECT_EQ(director->getRunningScene(), a);
+    EXPECT_EQ(director->getSceneStackSize(), 1u);
+    EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onExit", "B:cleanup",
+                        "D:cleanup", "C:cleanup", "A:onEnter", "A:onEnterTransitionDidFinish"}));
+}
+
 TEST_F(TransitionSceneTest, PlainTransitionWaitsForFinish) {
     RecordingScene* a = runFreshScene();
     a->retain();  // the transition's end frees it otherwise
