@@ -109,21 +109,19 @@ void Director::replaceScene(Scene* scene) {
         log("Director: replaceScene needs a scene");
         return;
     }
-    if (!_runningScene && !_switchPending) {
+    // Nothing runs or waits to run. A handler in the first switch finds no
+    // running scene and no switch pending, yet a stack: its replace replaces.
+    if (_scenesStack.empty()) {
         runWithScene(scene);
         return;
     }
-    if (!_scenesStack.empty() && _scenesStack.back() == scene) {
+    if (_scenesStack.back() == scene) {
         return;
     }
     scene->retain();
-    if (_scenesStack.empty()) {
-        _scenesStack.push_back(scene);
-    } else {
-        Scene* old = _scenesStack.back();
-        _scenesStack.back() = scene;
-        leaveStack(old);
-    }
+    Scene* old = _scenesStack.back();
+    _scenesStack.back() = scene;
+    leaveStack(old);
     requestSwitch();
 }
 
@@ -202,8 +200,10 @@ void Director::letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown)
     std::vector<Scene*> done;
     for (size_t i = 0; i < work.size(); ++i) {
         Scene* scene = work[i];
-        if (holds(done, scene) || isSceneInStack(scene)) {
-            // Let go once, or back on the stack (pushed again): not leaving.
+        if (holds(done, scene) || isSceneInStack(scene) || isSceneLeaving(scene)) {
+            // Let go once, back on the stack (pushed again): not leaving, or
+            // made to leave again by a handler on the way (a transition's in
+            // scene that stood in for it): the next round lets it go.
             scene->release();
             continue;
         }
@@ -287,6 +287,20 @@ void Director::setNextScene() {
 
         std::vector<Scene*> shown;
         addShown(target, shown);
+
+        // A transition asked for that a handler took off the top before it was
+        // entered left the scenes it shows as they were: the one that ran
+        // before it still runs, and stops here unless the target shows it.
+        if (old && old != target && !old->isRunning()) {
+            std::vector<Scene*> oldShown;
+            addShown(old, oldShown);
+            for (Scene* scene : oldShown) {
+                if (scene != old && !holds(shown, scene) && scene->isRunning()) {
+                    scene->onExitTransitionDidStart();
+                    scene->onExit();
+                }
+            }
+        }
 
         // The running scene stops running unless it is still the one asked
         // for or the transition asked for shows it.

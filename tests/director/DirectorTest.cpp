@@ -93,6 +93,25 @@ TEST_F(DirectorTest, ReplaceTwiceInOneFrameKeepsOnlyTheSecond) {
                         "C:onEnterTransitionDidFinish"}));
 }
 
+// The first switch has no running scene and no switch pending while it lets
+// go of A, replaced before it ever ran: a replace from A's cleanup still
+// replaces the top.
+TEST_F(DirectorTest, ReplaceFromAHandlerInTheFirstSwitchReplacesTheTop) {
+    RecordingScene* a = RecordingScene::create(&log, "A");
+    RecordingScene* c = RecordingScene::create(&log, "C");
+    a->onCall = [this, c](const std::string& call) {
+        if (call == "cleanup") {
+            director->replaceScene(c);
+        }
+    };
+    director->runWithScene(a);
+    director->replaceScene(RecordingScene::create(&log, "B"));
+    env.step();
+    EXPECT_EQ(director->getRunningScene(), c);
+    EXPECT_EQ(director->getSceneStackSize(), 1u);
+    EXPECT_EQ(log, (Log{"A:cleanup", "B:cleanup", "C:onEnter", "C:onEnterTransitionDidFinish"}));
+}
+
 TEST_F(DirectorTest, PushedSceneCoversWithoutCleanupAndPopReturns) {
     RecordingScene* a = RecordingScene::create(&log, "A");
     director->runWithScene(a);

@@ -17,6 +17,7 @@
 #include "director/GLViewImpl.h"
 #include "director/TransitionCrossFade.h"
 #include "director/TransitionFade.h"
+#include "director/TransitionFadeTiles.h"
 #include "director/TransitionFlip.h"
 #include "director/TransitionJumpZoom.h"
 #include "director/TransitionMoveIn.h"
@@ -327,6 +328,73 @@ TEST_F(TransitionSceneTest, AFadeMadeDuringASwitchLeavesWithoutTheScenesLetGo) {
     EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onExit", "A:cleanup", "B:cleanup",
                         "C:onEnter", "C:onEnterTransitionDidFinish", "D:cleanup"}));
     c->release();
+}
+
+// A fade asked for that a handler takes off the top before it is entered (C,
+// pushed and popped in the same frame, asks from its cleanup) never showed A:
+// A, which still runs, stops running unless the scene asked for next is A.
+TEST_F(TransitionSceneTest, AFadeTakenOffTheTopBeforeItsEnterLeavesTheRunningSceneToTheNextRound) {
+    struct Case {
+        const char* name;
+        std::function<void(Director*, Scene* d)> call;
+        size_t stackAfter;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"replace", [](Director* dr, Scene* d) { dr->replaceScene(d); }, 2,
+         {"C:cleanup", "A:onExitTransitionDidStart", "A:onExit", "B:cleanup", "D:onEnter",
+          "D:onEnterTransitionDidFinish"}},
+        // The fade gives its place below D to B, which waits there unentered.
+        {"push", [](Director* dr, Scene* d) { dr->pushScene(d); }, 3,
+         {"C:cleanup", "A:onExitTransitionDidStart", "A:onExit", "D:onEnter", "D:onEnterTransitionDidFinish"}},
+        {"pop", [](Director* dr, Scene*) { dr->popScene(); }, 1, {"C:cleanup", "B:cleanup"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingScene* a = runFreshScene();
+        RecordingScene* d = RecordingScene::create(&log, "D");
+        RecordingScene* expectedRunning = c.stackAfter == 1 ? a : d;
+        RecordingScene* scene = RecordingScene::create(&log, "C");
+        scene->onCall = [this, &c, d](const std::string& call) {
+            if (call == "cleanup") {
+                c.call(director, d);
+            }
+        };
+        director->pushScene(TransitionFade::create(0.5f, RecordingScene::create(&log, "B")));
+        director->pushScene(scene);
+        director->popScene();
+        env.step(kDt);
+        EXPECT_EQ(director->getRunningScene(), expectedRunning);
+        EXPECT_EQ(director->getSceneStackSize(), c.stackAfter);
+        EXPECT_EQ(a->isRunning(), expectedRunning == a);
+        EXPECT_TRUE(expectedRunning->isRunning());
+        EXPECT_EQ(log, c.expected);
+        director->popToRootScene();
+        env.step(kDt);
+    }
+}
+
+// A handler that makes a transition's in scene leave while a switch lets that
+// transition go (it stood in for the transition below a pushed scene) leaves
+// the scene to the next round: it hears its cleanup once.
+TEST_F(TransitionSceneTest, AnInSceneThatLeavesAgainDuringTheSwitchIsLetGoOnce) {
+    RecordingScene* a = runFreshScene();
+    RecordingScene* b = RecordingScene::create(&log, "B");
+    b->onCall = [this](const std::string& call) {
+        if (call == "cleanup") {
+            director->popToRootScene();
+        }
+    };
+    director->pushScene(TransitionFade::create(1.0f, b));
+    env.step(kDt);
+    env.step(kDt);
+    director->replaceScene(TransitionFade::create(0.5f, RecordingScene::create(&log, "C")));
+    director->pushScene(RecordingScene::create(&log, "D"));
+    env.step(kDt);
+    EXPECT_EQ(director->getRunningScene(), a);
+    EXPECT_EQ(director->getSceneStackSize(), 1u);
+    EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onExit", "B:cleanup",
+                        "D:cleanup", "C:cleanup", "A:onEnter", "A:onEnterTransitionDidFinish"}));
 }
 
 TEST_F(TransitionSceneTest, PlainTransitionWaitsForFinish) {
