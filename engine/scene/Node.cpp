@@ -422,15 +422,13 @@ bool Node::canLinkBelow(const Node* node, const char* who, bool asChild) const {
     // The plain parent chain, inline: on every addChild nothing above is
     // held, and it alone answers; a held node on it sends the check up
     // through the holders too.
+    bool loop = false;
     bool held = false;
-    for (const Node* at = this; at; at = at->_parent) {
-        if (at == node) {
-            log("%s: a node cannot be linked below itself or one of its descendants; refused", who);
-            return false;
-        }
+    for (const Node* at = this; at && !loop; at = at->_parent) {
+        loop = at == node;
         held = held || at->_held;
     }
-    if (held && utils::wouldCloseLoop(this, node)) {
+    if (loop || (held && utils::wouldCloseLoop(this, node))) {
         log("%s: a node cannot be linked below itself or one of its descendants; refused", who);
         return false;
     }

@@ -163,7 +163,6 @@ public:
     // entry for each such link. Kept by holdBelow; a holder is above this
     // node as a parent is.
     const std::vector<Node*>& getHolders() const { return _rarely ? _rarely->holders : noHolders(); }
-    bool isHeld() const { return _held; }
 
     // A setter that keeps a node as one of its parts (an image, a title
     // label, a list item) adds it with `add` and keeps it only when this call

@@ -52,19 +52,8 @@ Rect getCascadeBoundingBox(Node* node) {
 }
 
 bool wouldCloseLoop(const Node* parent, const Node* child) {
-    // The usual case, on every addChild: nothing above is held, and the
-    // parent chain alone answers.
-    bool held = false;
-    for (const Node* at = parent; at; at = at->getParent()) {
-        if (at == child) {
-            return true;
-        }
-        held = held || at->isHeld();
-    }
-    if (!held) {
-        return false;
-    }
-    // Up the parent chain; a node on it that is held (a stencil, a grid
+    // (Node::canLinkBelow walks the plain parent chain itself and comes here
+    // only when a node on it is held.) Up the parent chain; a node on it that is held (a stencil, a grid
     // target) has more nodes above it: their chains are walked after, each
     // node once, for two holders may share what is above them.
     std::vector<const Node*> pending;

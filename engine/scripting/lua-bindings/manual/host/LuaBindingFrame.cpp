@@ -3,11 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <mutex>
 #include <set>
-#include <algorithm>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/Ref.h"
@@ -66,12 +66,30 @@ std::vector<Kept>& kept() {
 
 void updatePending() { g_errorsKept = !kept().empty(); }
 
+// Drops the kept errors `drop` says so of.
+template <class Pred>
+void dropWhere(Pred drop) {
+    auto& errors = kept();
+    errors.erase(std::remove_if(errors.begin(), errors.end(), drop), errors.end());
+    updatePending();
+}
+
+bool anyKept(bool isAssert) {
+    return std::any_of(kept().begin(), kept().end(), [&](const Kept& e) { return e.isAssert == isAssert; });
+}
+
 bool sameFrame(const Frame& a, const Frame& b) { return a.thread == b.thread && a.level == b.level; }
 
 // Kept by a call that has ended without raising it: made at level 0, or
 // deeper in the same thread than the binding now ending.
 bool ended(const Kept& error, const Frame& now) {
     return error.frame.level == 0 || (error.frame.thread == now.thread && error.frame.level > now.level);
+}
+
+// Whether the binding at `frame` has noted a gone argument.
+bool goneNotedAt(const Frame& frame) {
+    return std::any_of(kept().begin(), kept().end(),
+                       [&](const Kept& e) { return !e.isAssert && sameFrame(e.frame, frame); });
 }
 
 // The name Lua gives the running function (a global's or a field's name).
@@ -114,10 +132,7 @@ bool takeOwn(lua_State* L, Raised* out) {
     }
     const bool found = own != nullptr;
     // Whatever else this binding or its ended callees kept goes with it.
-    errors.erase(std::remove_if(errors.begin(), errors.end(),
-                                [&](const Kept& e) { return ended(e, now) || (now.level != 0 && sameFrame(e.frame, now)); }),
-                 errors.end());
-    updatePending();
+    dropWhere([&](const Kept& e) { return ended(e, now) || (now.level != 0 && sameFrame(e.frame, now)); });
     return found;
 }
 
@@ -189,20 +204,16 @@ bool pushRunner(lua_State* L, char* key) {
 } // namespace
 
 void prepareGuards(lua_State* L) {
-    if (pushRunner(L, &kGuardedPushKey)) {
-        lua_pop(L, 1);
-    } else {
-        lua_pop(L, 1);  // the error object: the first guarded call tries again
-    }
+    // Pops the runner, or the error object: the first guarded call tries again.
+    pushRunner(L, &kGuardedPushKey);
+    lua_pop(L, 1);
 }
 
 bool readGuarded(lua_State* L, BindError& err, int index, GuardedRead& job) {
     if (err.kind == BindError::Rethrow) {
         return false;
     }
-    if (index < 0 && index > LUA_REGISTRYINDEX) {
-        index = lua_gettop(L) + index + 1;
-    }
+    index = kiln::luaconv::absIndex(L, index);
     if (index > lua_gettop(L)) {
         // Nothing there to read: the readers answer from the count alone.
         return job.read(L, index, job.reader);
@@ -216,10 +227,10 @@ bool readGuarded(lua_State* L, BindError& err, int index, GuardedRead& job) {
     lua_pushlightuserdata(L, &job);
     lua_pushvalue(L, index);
     const std::size_t before = kept().size();
-    const Frame here = runningFrame(L);
     const int status = lua_pcall(L, 2, 0, 0);
     // A gone value was noted one level down and at the runner's position:
     // it is this binding's argument at its own position.
+    const Frame here = kept().size() > before ? runningFrame(L) : Frame{};
     for (std::size_t i = before; i < kept().size(); ++i) {
         Kept& e = kept()[i];
         if (!e.isAssert && e.frame.thread == L && e.frame.level == here.level + 1) {
@@ -261,43 +272,22 @@ void deferAssert(lua_State* L, const char* message) {
     updatePending();
 }
 
-bool assertPending() {
-    for (const Kept& e : kept()) {
-        if (e.isAssert) {
-            return true;
-        }
-    }
-    return false;
-}
+bool assertPending() { return anyKept(true); }
 
-bool goneArgumentNoted() {
-    for (const Kept& e : kept()) {
-        if (!e.isAssert) {
-            return true;
-        }
-    }
-    return false;
-}
+bool goneArgumentNoted() { return anyKept(false); }
 
 bool goneArgumentNotedHere(lua_State* L) {
     if (!g_errorsKept) {
         return false;
     }
     const Frame now = runningFrame(L);
-    for (const Kept& e : kept()) {
-        if (!e.isAssert && now.level != 0 && sameFrame(e.frame, now)) {
-            return true;
-        }
-    }
-    return false;
+    return now.level != 0 && goneNotedAt(now);
 }
 
 bool goneArgument(lua_State* L, int position, const char* type, int element) {
     const Frame now = runningFrame(L);
-    for (const Kept& e : kept()) {
-        if (!e.isAssert && sameFrame(e.frame, now)) {
-            return false;  // the first gone argument of a call is the one told
-        }
+    if (goneNotedAt(now)) {
+        return false;  // the first gone argument of a call is the one told
     }
     Kept error;
     error.frame = now;
@@ -310,10 +300,7 @@ bool goneArgument(lua_State* L, int position, const char* type, int element) {
 }
 
 void forgetGoneArgument() {
-    auto& errors = kept();
-    errors.erase(std::remove_if(errors.begin(), errors.end(), [](const Kept& e) { return !e.isAssert; }),
-                 errors.end());
-    updatePending();
+    dropWhere([](const Kept& e) { return !e.isAssert; });
 }
 
 void forgetKept() {
@@ -336,10 +323,7 @@ void dropEnded(lua_State* L, int level) {
         return;
     }
     const Frame now{L, level};
-    auto& errors = kept();
-    errors.erase(std::remove_if(errors.begin(), errors.end(), [&](const Kept& e) { return ended(e, now); }),
-                 errors.end());
-    updatePending();
+    dropWhere([&](const Kept& e) { return ended(e, now); });
 }
 
 bool settleScriptCall(lua_State* L, int level, std::string* out) {
@@ -349,20 +333,14 @@ bool settleScriptCall(lua_State* L, int level, std::string* out) {
     // Kept inside the call: deeper in this thread than where it was made, or
     // outside any function.
     const Frame now{L, level};
-    bool taken = false;
     auto& errors = kept();
-    for (const Kept& e : errors) {
-        if (e.isAssert && !taken && ended(e, now)) {
-            if (out) {
-                *out = e.message;
-            }
-            taken = true;
-        }
+    auto taken = std::find_if(errors.begin(), errors.end(), [&](const Kept& e) { return e.isAssert && ended(e, now); });
+    const bool found = taken != errors.end();
+    if (found && out) {
+        *out = taken->message;
     }
-    errors.erase(std::remove_if(errors.begin(), errors.end(), [&](const Kept& e) { return ended(e, now); }),
-                 errors.end());
-    updatePending();
-    return taken;
+    dropWhere([&](const Kept& e) { return ended(e, now); });
+    return found;
 }
 
 const char* goneHandleType(lua_State* L, int index) {
