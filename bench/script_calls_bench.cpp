@@ -41,6 +41,7 @@ extern "C" {
 #include "director/RenderView.h"
 #include "scene/Node.h"
 #include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
 
 namespace {
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     while (status == 0 || status == LUA_YIELD) {
         {
             kiln::ScriptCallScope call;
-            status = lua_resume(script, 0);
+            status = kiln::bind::resumeThread(script, 0);
         }
         endFrame();
         if (status != LUA_YIELD) {

@@ -1,6 +1,7 @@
 // The binding frame: errors raised only once the frame's C++ objects are gone
-// (recorded errors, guarded pushes and reads, the engine's asserts), the list
-// of generated modules, the log line of modules not built yet, and the stack
+// (recorded errors, guarded pushes and reads, the engine's asserts), kept
+// errors ending with their call at the protected boundaries, the list of
+// generated modules, the log line of modules not built yet, and the stack
 // check of debug builds.
 #include <gtest/gtest.h>
 
@@ -338,6 +339,185 @@ TEST_F(LuaBindingFrameTest, GuardedValuesSurviveFinalizersThatMakeGuardedCalls) 
         assert(wrong == 0, "wrong answers: " .. wrong)
     )"),
               "ok");
+}
+
+// A binding's printed message is its own: a finalizer that makes the same
+// call with other values while the first call's error waits does not change
+// it.
+TEST_F(LuaBindingFrameTest, APrintedMessageBelongsToItsOwnCall) {
+    // sized(n, collect): fails with "size n", letting the collector run the
+    // finalizers waiting before its error is raised when `collect` is set.
+    define("sized", [](lua_State* s) {
+        return bind::run(s, "sized", [&](bind::BindError& err) {
+            const int n = static_cast<int>(lua_tointeger(s, 1));
+            const int answer = err.printed("size %d", n);
+            if (lua_toboolean(s, 2)) {
+                lua_gc(s, LUA_GCCOLLECT, 0);
+            }
+            return answer;
+        });
+    });
+    EXPECT_EQ(call(R"(
+        local wrong = {}
+        for i = 1, 50 do
+            local p = newproxy(true)
+            getmetatable(p).__gc = function() pcall(sized, 9, false) end
+            p = nil
+            local ok, message = pcall(sized, i, true)
+            if ok or message ~= "size " .. i then wrong[#wrong + 1] = tostring(message) end
+        end
+        assert(#wrong == 0, table.concat(wrong, ", "))
+    )"),
+              "ok");
+}
+
+// What a binding kept (a gone argument's note) ends with its call however
+// the call ends: here a Lua error jumps past the binding's frame, and lands
+// at a protected call, a resume, or a library function that catches errors,
+// of the script host's state. No later call raises that note or pays for it,
+// and a later gone argument is raised as its own.
+class KeptErrorBoundaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bind::forgetKept();
+        stack = LuaStack::create();
+        stack->retain();
+        L = stack->getLuaState();
+        luaopen_lua_extensions(L);
+        luaopen_lua_extensions_more(L);
+        tolua_usertype(L, "cc.Thing");
+        *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = nullptr;
+        luaL_getmetatable(L, "cc.Thing");
+        lua_setmetatable(L, -2);
+        lua_setglobal(L, "gone");
+        // take(value, fields): notes `value` when it is gone, then reads
+        // fields.x, which may raise past the binding.
+        define("take", [](lua_State* s) {
+            return bind::run(s, "take", [&](bind::BindError&) {
+                bind::storedArgument(s, 1);
+                if (lua_istable(s, 2)) {
+                    lua_getfield(s, 2, "x");
+                    lua_pop(s, 1);
+                }
+                return 0;
+            });
+        });
+        // pushes(value): notes `value` when it is gone, then pushes its
+        // result while the collector runs the finalizers waiting.
+        define("pushes", [](lua_State* s) {
+            return bind::run(s, "pushes", [&](bind::BindError&) {
+                bind::storedArgument(s, 1);
+                lua_gc(s, LUA_GCCOLLECT, 0);
+                lua_pushstring(s, "pushed");
+                return 1;
+            });
+        });
+        // second(number, value): its second argument noted as a "cc.Other".
+        define("second", [](lua_State* s) {
+            return bind::run(s, "second", [&](bind::BindError&) {
+                bind::storedArgument(s, 2, "cc.Other");
+                return 0;
+            });
+        });
+        define("plain", [](lua_State* s) {
+            return bind::run(s, "plain", [&](bind::BindError&) {
+                lua_pushnumber(s, 42);
+                return 1;
+            });
+        });
+        lua_pushcfunction(L, [](lua_State* s) {
+            lua_pushboolean(s, bind::errorPending());
+            return 1;
+        });
+        lua_setglobal(L, "kept");
+        ASSERT_EQ(run(R"(
+            json = require("cjson")
+            socket = require("socket")
+            strict = setmetatable({}, { __index = function(_, k) error("no field " .. k, 0) end })
+            tryStrict = setmetatable({}, { __index = function(_, k) socket.try(nil, "no field " .. k) end })
+            function finalized(work)
+                local p = newproxy(true)
+                getmetatable(p).__gc = work
+            end
+            function jump() take(gone, strict) end
+            function sound() soundAnswer = plain() end
+            function own() second(1, gone) end
+            answer = "ready")"),
+                  "ready");
+    }
+    void TearDown() override {
+        stack->release();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    void define(const char* name, lua_CFunction fn) {
+        bind::pushFunction(L, name, fn);
+        lua_setglobal(L, name);
+    }
+
+    // Runs `code` as the host runs a script string: the global `answer`.
+    std::string run(const std::string& code) {
+        lua_pushnil(L);
+        lua_setglobal(L, "answer");
+        stack->executeString(code.c_str());
+        lua_getglobal(L, "answer");
+        std::string answer = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no answer)";
+        lua_pop(L, 1);
+        return answer;
+    }
+
+    LuaStack* stack = nullptr;
+    lua_State* L = nullptr;
+};
+
+TEST_F(KeptErrorBoundaryTest, AKeptErrorEndsWithTheCallAnErrorJumpedPast) {
+    struct Row {
+        const char* name;
+        // context(f): runs f there; answers f's fate (false and the error
+        // when it raised).
+        const char* context;
+        // What leaves a note behind a Lua error there.
+        const char* jump = "jump";
+    };
+    const Row rows[] = {
+        {"pcall", "function(f) return pcall(f) end"},
+        {"xpcall", "function(f) return xpcall(f, function(m) return m end) end"},
+        {"a coroutine that dies", "function(f) return coroutine.resume(coroutine.create(f)) end"},
+        {"coroutine.wrap", "function(f) return pcall(coroutine.wrap(f)) end"},
+        {"a finalizer raising while a binding pushes",
+         "function(f) finalized(f) return pcall(pushes, gone) end"},
+        {"the safe JSON encoder, a finalizer raising inside",
+         "function(f) collectgarbage() finalized(f) return json.encode(data) end"},
+        {"a load, a finalizer raising inside",
+         "function(f) collectgarbage() finalized(f) return loadstring('return 1') end"},
+        {"socket.protect", "function(f) return socket.protect(f)() end",
+         "function() take(gone, tryStrict) end"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(run(std::string(R"(
+            local context, jump = )") + row.context + ", " + row.jump + R"(
+            data = { 1, 2 }
+            collectgarbage("setpause", 0)
+            collectgarbage("setstepmul", 100000)
+            local stayed = 0
+            for _ = 1, 20 do
+                context(jump)
+                if kept() then stayed = stayed + 1 end
+            end
+            soundAnswer = nil
+            context(sound)
+            local function last(...) return (select(select("#", ...), ...)) end
+            local message = last(pcall(context, own))
+            collectgarbage("setpause", 200)
+            collectgarbage("setstepmul", 200)
+            answer = ("kept after %d of 20|sound call %s|%s"):format(stayed, tostring(soundAnswer),
+                tostring(message):gsub("^.-:%d+: ", ""))
+        )"),
+                  "kept after 0 of 20|sound call 42|"
+                  "invalid argument #2 (cc.Other) in function 'second': the object is gone");
+        EXPECT_FALSE(bind::errorPending());
+    }
 }
 
 TEST(LuaStackAssertTest, AnAssertNoFrameRaisedFailsTheScriptCall) {

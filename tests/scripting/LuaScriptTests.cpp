@@ -176,6 +176,13 @@ int fieldEditing(lua_State* L) {
 
 test::LogCapture* s_log = nullptr;
 
+// kiln_test.errors_kept(): whether the binding frame keeps an error for a
+// binding to raise (none should stay once the call that made it ended).
+int errorsKept(lua_State* L) {
+    lua_pushboolean(L, bind::errorPending());
+    return 1;
+}
+
 // kiln_test.log_lines(): the engine's log lines since the file started.
 int logLines(lua_State* L) {
     lua_newtable(L);
@@ -249,7 +256,8 @@ TEST_P(LuaScriptTest, Runs) {
         {"accelerate", accelerate}, {"mouse", mouse}, {"manifest", manifest},
         {"modules", modules}, {"log_lines", logLines}, {"ime_insert", imeInsert},
         {"ime_delete", imeDelete}, {"field_type", fieldType}, {"field_delete", fieldDelete},
-        {"field_return", fieldReturn}, {"field_editing", fieldEditing}, {nullptr, nullptr},
+        {"field_return", fieldReturn}, {"field_editing", fieldEditing}, {"errors_kept", errorsKept},
+        {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
     test::addModelHelpers(L);

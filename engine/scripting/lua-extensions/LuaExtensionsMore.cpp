@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaProtectedCalls.h"
 #include "scripting/lua-extensions/lpack/LuaPack.h"
 #include "scripting/lua-extensions/lsqlite3/LuaSqlite3.h"
 
@@ -17,13 +18,46 @@ int luaopen_lfs(lua_State* L);
 
 namespace {
 
+void wrapJsonConversions(lua_State* L);
+
+// cjson.new of the safe variant, whose instances are wrapped the same way.
+int newJsonInstance(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    if (lua_istable(L, -1)) {
+        wrapJsonConversions(L);
+    }
+    return 1;
+}
+
+// The safe encode and decode catch every error inside them in a protected
+// call of their own, a finalizer's too (the collector runs where they
+// allocate): they are protected boundaries.
+void wrapJsonConversions(lua_State* L) {
+    for (const char* name : {"encode", "decode"}) {
+        lua_getfield(L, -1, name);
+        kiln::bind::wrapAsBoundary(L);
+        lua_setfield(L, -2, name);
+    }
+    lua_getfield(L, -1, "new");
+    lua_pushcclosure(L, newJsonInstance, 1);
+    lua_setfield(L, -2, "new");
+}
+
+int openJson(lua_State* L) {
+    luaopen_cjson_safe(L);
+    wrapJsonConversions(L);
+    return 1;
+}
+
 struct Preload {
     const char* name;
     lua_CFunction open;
 };
 
 const Preload kPreloads[] = {
-    {"cjson", luaopen_cjson_safe},
+    {"cjson", openJson},
     {"zlib", luaopen_zlib},
     {"pack", luaopen_pack},
     {"lfs", luaopen_lfs},

@@ -342,7 +342,7 @@ int execRow(void* opaque, int columns, char** values, char** names) {
         lua_pushstring(L, names[i] ? names[i] : "");
         lua_rawseti(L, -2, i + 1);
     }
-    if (lua_pcall(L, 4, 1, 0) != 0) {
+    if (kiln::bind::protectedCall(L, 4, 1, 0) != 0) {
         context->failed = true;  // the message stays on the stack
         return 1;
     }

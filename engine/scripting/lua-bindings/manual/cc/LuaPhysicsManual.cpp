@@ -126,7 +126,7 @@ int runScriptCall(lua_State* L) {
         return 0;
     }
     call->pushArgs(L, call->args);
-    if (lua_pcall(L, call->argc, 1, traceback) == 0) {
+    if (kiln::bind::protectedCall(L, call->argc, 1, traceback) == 0) {
         const int type = lua_type(L, -1);
         call->answer = type == LUA_TBOOLEAN ? lua_toboolean(L, -1) != 0
                                             : type == LUA_TNUMBER && lua_tonumber(L, -1) != 0;
@@ -140,7 +140,7 @@ bool callScript(lua_State* L, int handler, int argc, const Args& args) {
                     false};
     const int top = lua_gettop(L);
     kiln::ScriptCallScope scope;
-    lua_cpcall(L, runScriptCall, &call);
+    kiln::bind::protectedCCall(L, runScriptCall, &call);
     lua_settop(L, top);
     return call.answer;
 }

@@ -23,13 +23,12 @@ namespace kiln::bind {
 bool g_errorsKept = false;
 
 int BindError::printed(const char* fmt, ...) {
-    static char buffer[256];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof(buffer), fmt, args);
+    std::vsnprintf(detail, sizeof(detail), fmt, args);
     va_end(args);
     kind = Message;
-    text = buffer;
+    text = detail;
     return -1;
 }
 
@@ -79,6 +78,20 @@ bool anyKept(bool isAssert) {
 }
 
 bool sameFrame(const Frame& a, const Frame& b) { return a.thread == b.thread && a.level == b.level; }
+
+// Kept in the thread of `now` deeper than it: by calls that have ended, since
+// `now` runs on top of that thread.
+bool deeperThan(const Kept& error, const Frame& now) {
+    return error.frame.thread == now.thread && error.frame.level > now.level;
+}
+
+// Before a new error is kept at `now`: what calls that ended kept goes, so
+// that it neither stands in for the new one nor stays behind.
+void dropDeeper(const Frame& now) {
+    if (g_errorsKept) {
+        dropWhere([&](const Kept& e) { return deeperThan(e, now); });
+    }
+}
 
 // Kept by a call that has ended without raising it: made at level 0, or
 // deeper in the same thread than the binding now ending.
@@ -194,7 +207,7 @@ bool pushRunner(lua_State* L, char* key) {
         return true;
     }
     lua_pop(L, 1);
-    if (lua_cpcall(L, storeGuards, nullptr) != 0) {
+    if (protectedCCall(L, storeGuards, nullptr) != 0) {
         return false;
     }
     lua_pushlightuserdata(L, key);
@@ -226,17 +239,19 @@ bool readGuarded(lua_State* L, BindError& err, int index, GuardedRead& job) {
     // at position 2 of the protected call.
     lua_pushlightuserdata(L, &job);
     lua_pushvalue(L, index);
-    const std::size_t before = kept().size();
     const int status = lua_pcall(L, 2, 0, 0);
-    // A gone value was noted one level down and at the runner's position:
-    // it is this binding's argument at its own position.
-    const Frame here = kept().size() > before ? runningFrame(L) : Frame{};
-    for (std::size_t i = before; i < kept().size(); ++i) {
-        Kept& e = kept()[i];
-        if (!e.isAssert && e.frame.thread == L && e.frame.level == here.level + 1) {
-            e.frame = here;
-            e.position = index;
+    if (g_errorsKept) {
+        // A gone value was noted one level down, where only the runner ran,
+        // and at the runner's position: it is this binding's argument at its
+        // own position. What calls deeper kept ended with the read.
+        const Frame here = runningFrame(L);
+        for (Kept& e : kept()) {
+            if (!e.isAssert && e.frame.thread == L && e.frame.level == here.level + 1) {
+                e.frame = here;
+                e.position = index;
+            }
         }
+        dropDeeper(here);
     }
     if (status != 0) {
         // The error object stays on top until it is raised.
@@ -254,7 +269,7 @@ bool pushGuarded(lua_State* L, BindError& err, const GuardedPush& job) {
         return false;
     }
     lua_pushlightuserdata(L, const_cast<GuardedPush*>(&job));
-    if (lua_pcall(L, 1, 1, 0) != 0) {
+    if (protectedCall(L, 1, 1, 0) != 0) {
         // The error object is on top; it is raised once the caller's C++
         // objects are gone.
         err.rethrow();
@@ -266,6 +281,9 @@ bool pushGuarded(lua_State* L, BindError& err, const GuardedPush& job) {
 void deferAssert(lua_State* L, const char* message) {
     Kept error;
     error.frame = L ? runningFrame(L) : Frame{};
+    if (L) {
+        dropDeeper(error.frame);
+    }
     error.isAssert = true;
     error.message = message ? message : "";
     kept().push_back(std::move(error));
@@ -286,7 +304,8 @@ bool goneArgumentNotedHere(lua_State* L) {
 
 bool goneArgument(lua_State* L, int position, const char* type, int element) {
     const Frame now = runningFrame(L);
-    if (goneNotedAt(now)) {
+    dropDeeper(now);
+    if (g_errorsKept && goneNotedAt(now)) {
         return false;  // the first gone argument of a call is the one told
     }
     Kept error;
@@ -317,6 +336,11 @@ int settlePending(lua_State* L, const char* function, int results) {
 }
 
 int callLevel(lua_State* L) { return runningFrame(L).level; }
+
+void dropKeptInside(lua_State* L, int level, lua_State* resumed) {
+    const Frame boundary{L, level};
+    dropWhere([&](const Kept& e) { return (resumed && e.frame.thread == resumed) || (L && deeperThan(e, boundary)); });
+}
 
 void dropEnded(lua_State* L, int level) {
     if (!g_errorsKept) {
@@ -692,7 +716,7 @@ void forgetPlainObject(lua_State* L, void* object, const char* type) {
     // let the collector run a finalizer that raises, which must not end the
     // program.
     PlainObject plain{object, type};
-    if (lua_cpcall(L, &forgetPlainObjectHere, &plain) != 0) {
+    if (protectedCCall(L, &forgetPlainObjectHere, &plain) != 0) {
         log("[LUA ERROR] %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "error without a message");
         lua_pop(L, 1);
     }

@@ -45,7 +45,10 @@ inline constexpr const char* kCountOverloaded = "%s has wrong number of argument
 inline constexpr const char* kCountManual = "%s has wrong number of arguments: %d, was expecting %d\n";
 
 // A pending Lua error: only string literals, a copy of tolua++'s error record
-// and a fixed buffer, so nothing to destroy.
+// and a fixed buffer, so nothing to destroy. The buffer is written only by the
+// recorders that print into it (a binding that records nothing pays nothing
+// for it), and it lives in the binding's own frame: the message is that
+// call's, whatever the collector runs before it is raised.
 struct BindError {
     enum Kind { None, Count, Invalid, BadSelf, Message, Format, Tolua, Argument, Rethrow };
     Kind kind = None;
@@ -82,8 +85,7 @@ struct BindError {
         text = value;
         return -1;
     }
-    // A message printed from a format and values (into one buffer kept for
-    // the main thread's pending error, so every BindError stays small).
+    // A message printed from a format and values (cut at 255 bytes).
     int printed(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     int badSelf(const char* function) {
         kind = BadSelf;
@@ -98,7 +100,7 @@ struct BindError {
         return -1;
     }
     // Lua's argument error, "bad argument #position to 'function' (text)";
-    // the text is copied (cut at 95 bytes).
+    // the text is copied (cut at 255 bytes).
     int argument(int position, const char* message) {
         kind = Argument;
         argc = position;
@@ -111,7 +113,7 @@ struct BindError {
         kind = Rethrow;
         return -1;
     }
-    char detail[96] = {};
+    char detail[256];
 };
 
 // Errors a binding keeps for its frame to raise: the engine's assert from
@@ -157,6 +159,46 @@ void dropEnded(lua_State* L, int level);
 // After the call: takes the assert kept inside it (true, its text in `out`)
 // and drops everything else kept inside it.
 bool settleScriptCall(lua_State* L, int level, std::string* out);
+
+// Protected boundaries. A Lua error that jumps past a binding after it kept
+// something (a metamethod of an argument raising, a finalizer raising while
+// it reads or pushes) lands at the protected call, load or resume that ran
+// the binding, and the binding never settles what it kept. So each boundary
+// drops, once it returns, what the calls inside it kept: in thread `L`, what
+// was kept deeper than `level`; and everything kept in `resumed`, a thread a
+// resume has just left (no binding is running there then: a thread yields
+// only from Lua code). Called only while g_errorsKept is set.
+void dropKeptInside(lua_State* L, int level, lua_State* resumed = nullptr);
+
+// After a protected call or load made by the function running in `L`.
+inline void leaveProtected(lua_State* L) {
+    if (g_errorsKept) {
+        dropKeptInside(L, callLevel(L));
+    }
+}
+
+// lua_pcall, lua_cpcall and lua_resume for the engine's C++ code: the same,
+// and the calls inside keep nothing past their end. (Scripts get the same
+// from pcall, xpcall and the coroutine functions: LuaProtectedCalls.h.)
+inline int protectedCall(lua_State* L, int nargs, int nresults, int errfunc) {
+    const int status = lua_pcall(L, nargs, nresults, errfunc);
+    leaveProtected(L);
+    return status;
+}
+
+inline int protectedCCall(lua_State* L, lua_CFunction fn, void* ud) {
+    const int status = lua_cpcall(L, fn, ud);
+    leaveProtected(L);
+    return status;
+}
+
+inline int resumeThread(lua_State* thread, int nargs) {
+    const int status = lua_resume(thread, nargs);
+    if (g_errorsKept) {
+        dropKeptInside(nullptr, 0, thread);
+    }
+    return status;
+}
 
 // The Lua type name of the value at `index` when it is a bound object's
 // handle whose object is gone (a userdata of a registered type holding a

@@ -16,6 +16,21 @@ namespace LuaChunkFormat {
 
 namespace {
 
+// Loading is a protected call inside Lua: a finalizer the collector runs
+// as it starts ends there when it raises, and what its calls kept goes with
+// it (kiln::bind::leaveProtected).
+int loadBufferProtected(lua_State* L, const char* bytes, size_t size, const char* chunkName) {
+    const int status = luaL_loadbuffer(L, bytes, size, chunkName);
+    kiln::bind::leaveProtected(L);
+    return status;
+}
+
+int loadStandardInput(lua_State* L) {
+    const int status = luaL_loadfile(L, nullptr);
+    kiln::bind::leaveProtected(L);
+    return status;
+}
+
 constexpr unsigned char kSignature[4] = {0x1B, 'L', 'u', 'a'};
 constexpr int kMaxDepth = 200;
 
@@ -382,14 +397,14 @@ int loadFileInto(lua_State* L, const char* path) {
 
 int loadFile(lua_State* L) {
     if (lua_isnoneornil(L, 1)) {
-        return loadResult(L, luaL_loadfile(L, nullptr));
+        return loadResult(L, loadStandardInput(L));
     }
     return loadResult(L, loadFileInto(L, luaL_checkstring(L, 1)));
 }
 
 int doFile(lua_State* L) {
     int top = lua_gettop(L);
-    int status = lua_isnoneornil(L, 1) ? luaL_loadfile(L, nullptr)
+    int status = lua_isnoneornil(L, 1) ? loadStandardInput(L)
                                        : loadFileInto(L, luaL_checkstring(L, 1));
     if (status != 0) {
         // The load error's object is on top.
@@ -454,7 +469,7 @@ bool dumpToString(lua_State* L, bool strip, std::string* out) {
 
 int load(lua_State* L, const char* bytes, size_t size, const char* chunkName) {
     if (size == 0 || static_cast<unsigned char>(bytes[0]) != kSignature[0]) {
-        return luaL_loadbuffer(L, bytes, size, chunkName);
+        return loadBufferProtected(L, bytes, size, chunkName);
     }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes);
     unsigned char portable[kHeaderSize];
@@ -478,8 +493,8 @@ int load(lua_State* L, const char* bytes, size_t size, const char* chunkName) {
         return pushMessage(L, messageName(chunkName) + ": " + reason + " in precompiled chunk", LUA_ERRSYNTAX);
     }
     // The VM verifies the converted code itself ("bad code").
-    return luaL_loadbuffer(L, reinterpret_cast<const char*>(out.bytes().data()), out.bytes().size(),
-                           chunkName);
+    return loadBufferProtected(L, reinterpret_cast<const char*>(out.bytes().data()), out.bytes().size(),
+                               chunkName);
 }
 
 void install(lua_State* L) {

@@ -28,6 +28,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/host/LuaModules.h"
 #include "scripting/lua-bindings/manual/host/LuaTypeRegistry.h"
 #include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaProtectedCalls.h"
 #include "scripting/lua-bindings/manual/host/tolua_fix.h"
 #include "scripting/lua-bindings/manual/host/xxtea.h"
 
@@ -49,7 +50,7 @@ bool handToScriptTraceback(lua_State* L) {
         return false;
     }
     lua_pushvalue(L, 1);
-    lua_pcall(L, 1, 0, 0);
+    bind::protectedCall(L, 1, 0, 0);
     lua_pushlightuserdata(L, &kHandledByScript);
     return true;
 }
@@ -216,7 +217,7 @@ int LuaStack::enterProtected(int (*run)(void*), void* body, int numArgs) {
         // probe does not see.
         ScriptCallScope scope;
         _entryOpen = true;
-        status = lua_pcall(L, numArgs + 1, 0, handler);
+        status = bind::protectedCall(L, numArgs + 1, 0, handler);
         _entryOpen = false;
     }
     if (status != 0) {
@@ -272,6 +273,7 @@ bool LuaStack::init() {
     lua_pushcfunction(_state, entryMessageHandler);
     _entryHandlerRef = luaL_ref(_state, LUA_REGISTRYINDEX);
     luaL_openlibs(_state);
+    bind::installProtectedCalls(_state);
     LuaChunkFormat::install(_state);
     toluafix_open(_state);
     // The global table stays on the stack: module registrations open their
@@ -561,6 +563,8 @@ int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
         // used outside one) is not this call's.
         kiln::bind::dropEnded(_state, level);
         ++_callDepth;
+        // A protected boundary like those of kiln::bind::protectedCall: what
+        // the call kept is settled below, its assert taken first.
         error = lua_pcall(_state, numArgs, numResults, traceback);
         --_callDepth;
         _entryOpen = entry;
@@ -581,7 +585,7 @@ int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
         if (traceback) {
             lua_pushvalue(_state, traceback);
             lua_pushstring(_state, assertion.c_str());
-            lua_pcall(_state, 1, 0, 0);
+            bind::protectedCall(_state, 1, 0, 0);
         }
         log("[LUA ERROR] %s", assertion.c_str());
         lua_pushstring(_state, assertion.c_str());

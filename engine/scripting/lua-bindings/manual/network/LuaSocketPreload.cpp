@@ -13,6 +13,7 @@ int luaopen_mime_core(lua_State* L);
 
 #include "core/Log.h"
 #include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaProtectedCalls.h"
 
 namespace kiln::luasocket {
 
@@ -24,6 +25,31 @@ struct Script {
 
 extern const Script kScripts[];
 extern const size_t kScriptCount;
+
+namespace {
+
+// socket.protect(f): the function it answers runs f in a protected call of
+// its own (catching the errors socket.try raises), so it is a protected
+// boundary.
+int protectAsBoundary(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    kiln::bind::wrapAsBoundary(L);
+    return 1;
+}
+
+int openSocketCore(lua_State* L) {
+    const int results = luaopen_socket_core(L);
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "protect");
+        lua_pushcclosure(L, protectAsBoundary, 1);
+        lua_setfield(L, -2, "protect");
+    }
+    return results;
+}
+
+} // namespace
 
 } // namespace kiln::luasocket
 
@@ -39,7 +65,7 @@ int luaopen_lua_extensions(lua_State* L) {
         lua_settop(L, top);
         return 0;
     }
-    lua_pushcfunction(L, luaopen_socket_core);
+    lua_pushcfunction(L, kiln::luasocket::openSocketCore);
     lua_setfield(L, -2, "socket.core");
     lua_pushcfunction(L, luaopen_mime_core);
     lua_setfield(L, -2, "mime.core");

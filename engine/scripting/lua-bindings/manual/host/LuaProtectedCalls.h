@@ -1,0 +1,27 @@
+#pragma once
+
+extern "C" {
+#include <lua.h>
+}
+
+// The protected calls scripts make. A Lua error that jumps past a binding
+// frame (a metamethod or a finalizer raising inside the binding) lands at a
+// protected boundary: pcall, xpcall, coroutine.resume, a function made by
+// coroutine.wrap, or a library function that runs its work in a protected
+// call. These stand in for the base library's with the same answers, errors
+// and positions, and each drops what the calls inside it kept once it
+// returns (see kiln::bind::dropKeptInside), so that no later call raises,
+// pays for or loses its own error to what a call that ended kept.
+namespace kiln::bind {
+
+// Replaces pcall, xpcall, coroutine.resume and coroutine.wrap of the state's
+// base library (opened before).
+void installProtectedCalls(lua_State* L);
+
+// Replaces the function on top of the stack with one that calls it with the
+// same arguments and answers what it answers, dropping what the calls
+// inside it kept once it returns: for library functions that catch errors
+// in a protected call of their own.
+void wrapAsBoundary(lua_State* L);
+
+} // namespace kiln::bind
