@@ -17,13 +17,56 @@ int luaopen_lfs(lua_State* L);
 
 namespace {
 
+int newJson(lua_State* L);
+
+// lua-cjson keeps one encode buffer per instance by default, and encode
+// copies its result out of it with a push that may run the collector: a
+// finalizer that encodes there writes into the buffer the outer encode is
+// still copying. Every instance scripts get encodes into a buffer of its own
+// call, and its new() makes instances that do the same.
+void ownEncodeBuffers(lua_State* L, int instance) {
+    lua_getfield(L, instance, "encode_keep_buffer");
+    if (lua_isfunction(L, -1)) {
+        lua_pushboolean(L, 0);
+        lua_call(L, 1, 0);
+    } else {
+        lua_pop(L, 1);
+    }
+    lua_getfield(L, instance, "new");
+    if (lua_isfunction(L, -1)) {
+        lua_pushcclosure(L, newJson, 1);
+        lua_setfield(L, instance, "new");
+    } else {
+        lua_pop(L, 1);
+    }
+}
+
+// new() of an instance: the library's own new (the upvalue), settled as above.
+int newJson(lua_State* L) {
+    lua_settop(L, 0);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_call(L, 0, 1);
+    if (lua_istable(L, 1)) {
+        ownEncodeBuffers(L, 1);
+    }
+    return 1;
+}
+
+int openJson(lua_State* L) {
+    luaopen_cjson_safe(L);
+    if (lua_istable(L, -1)) {
+        ownEncodeBuffers(L, lua_gettop(L));
+    }
+    return 1;
+}
+
 struct Preload {
     const char* name;
     lua_CFunction open;
 };
 
 const Preload kPreloads[] = {
-    {"cjson", luaopen_cjson_safe},
+    {"cjson", openJson},
     {"zlib", luaopen_zlib},
     {"pack", luaopen_pack},
     {"lfs", luaopen_lfs},
