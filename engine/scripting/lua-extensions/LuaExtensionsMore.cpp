@@ -18,36 +18,58 @@ int luaopen_lfs(lua_State* L);
 
 namespace {
 
-void wrapJsonConversions(lua_State* L);
+int newJson(lua_State* L);
 
-// cjson.new of the safe variant, whose instances are wrapped the same way.
-int newJsonInstance(lua_State* L) {
+// Every cjson instance scripts get. lua-cjson keeps one encode buffer per
+// instance by default, and encode copies its result out of it with a push
+// that may run the collector: a finalizer that encodes there writes into the
+// buffer the outer encode is still copying, so each call encodes into a
+// buffer of its own. The safe encode and decode catch every error inside
+// them in a protected call of their own, a finalizer's too (the collector
+// runs where they allocate): they are protected boundaries. Its new() makes
+// instances settled the same way.
+void settleJsonInstance(lua_State* L, int instance) {
+    lua_getfield(L, instance, "encode_keep_buffer");
+    if (lua_isfunction(L, -1)) {
+        lua_pushboolean(L, 0);
+        lua_call(L, 1, 0);
+    } else {
+        lua_pop(L, 1);
+    }
+    for (const char* name : {"encode", "decode"}) {
+        lua_getfield(L, instance, name);
+        if (lua_isfunction(L, -1)) {
+            kiln::bind::wrapAsBoundary(L);
+            lua_setfield(L, instance, name);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_getfield(L, instance, "new");
+    if (lua_isfunction(L, -1)) {
+        lua_pushcclosure(L, newJson, 1);
+        lua_setfield(L, instance, "new");
+    } else {
+        lua_pop(L, 1);
+    }
+}
+
+// new() of an instance: the library's own new (the upvalue), settled as above.
+int newJson(lua_State* L) {
+    lua_settop(L, 0);
     lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
-    if (lua_istable(L, -1)) {
-        wrapJsonConversions(L);
+    lua_call(L, 0, 1);
+    if (lua_istable(L, 1)) {
+        settleJsonInstance(L, 1);
     }
     return 1;
 }
 
-// The safe encode and decode catch every error inside them in a protected
-// call of their own, a finalizer's too (the collector runs where they
-// allocate): they are protected boundaries.
-void wrapJsonConversions(lua_State* L) {
-    for (const char* name : {"encode", "decode"}) {
-        lua_getfield(L, -1, name);
-        kiln::bind::wrapAsBoundary(L);
-        lua_setfield(L, -2, name);
-    }
-    lua_getfield(L, -1, "new");
-    lua_pushcclosure(L, newJsonInstance, 1);
-    lua_setfield(L, -2, "new");
-}
-
 int openJson(lua_State* L) {
     luaopen_cjson_safe(L);
-    wrapJsonConversions(L);
+    if (lua_istable(L, -1)) {
+        settleJsonInstance(L, lua_gettop(L));
+    }
     return 1;
 }
 

@@ -164,6 +164,15 @@ T.cases("node errors", {
 end)
 node:setShaderProgram(cc.GLProgramCache:getInstance():getGLProgram("ShaderPositionTextureColor"))
 T.truthy(node:getGLProgram() ~= nil, "the program is held as the node's")
+-- A program that is gone is refused before the node lets its own go.
+local goneProgram = cc.GLProgram:create("missing.vsh", "missing.fsh")
+kiln_test.step()
+local held = node:getGLProgram()
+local ok, message = pcall(node.setShaderProgram, node, goneProgram)
+T.eq(ok, false, "a gone program raises")
+T.eq(message, "invalid argument #2 (cc.GLProgram) in function 'lua_kiln_GLNode_setShaderProgram': the object is gone",
+    "the gone program's error")
+T.eq(node:getGLProgram(), held, "the node keeps its program")
 
 -- Uniforms, element draws, textures and framebuffers, each checked inside a frame.
 local checks = {}

@@ -20,6 +20,8 @@ local node = cc.Node:create()
 local action = cc.MoveBy:create(1, { x = 1, y = 1 })
 local live = textures:addImage(path)
 local frame = cc.SpriteFrame:createWithTexture(live, RECT)
+local goneItem = cc.MenuItemFont:create("gone")
+local goneLayer = cc.Layer:create()
 -- The autoreleased ones go at the frame's end.
 kiln_test.step()
 
@@ -61,14 +63,14 @@ T.cases("gone object arguments", {
     -- Hand-written bindings read their object arguments through the same frame.
     { name = "an action to Sequence:create (hand-written)",
       call = function() return cc.Sequence:create(cc.DelayTime:create(1), action) end,
-      message = gone(3, "cc.MoveBy", "create") },
+      message = gone(3, "cc.MoveBy", "lua_kiln_Sequence_create") },
     -- An object in a list argument is refused as one on its own is, by its place in the list.
     { name = "an action in a table to Sequence:create",
       call = function() return cc.Sequence:create({ cc.DelayTime:create(1), action }) end,
-      message = goneElement(2, 2, "cc.MoveBy", "create") },
+      message = goneElement(2, 2, "cc.MoveBy", "lua_kiln_Sequence_create") },
     { name = "an action in a table to Spawn:create",
       call = function() return cc.Spawn:create({ action, cc.DelayTime:create(1) }) end,
-      message = goneElement(2, 1, "cc.MoveBy", "create") },
+      message = goneElement(2, 1, "cc.MoveBy", "lua_kiln_Spawn_create") },
     { name = "a frame in a table to Animation:createWithSpriteFrames (generated)",
       call = function() return cc.Animation:createWithSpriteFrames({ cc.SpriteFrame:createWithTexture(live, RECT), frame }, 0.1) end,
       message = goneElement(2, 2, "cc.SpriteFrame", "lua_kiln_Animation_createWithSpriteFrames") },
@@ -78,6 +80,107 @@ T.cases("gone object arguments", {
 }, function(row)
     T.raises(row.call, row.message, row.name)
 end)
+
+-- The hand-written creators that take several objects read and check them all
+-- before they make anything: a call that raises leaves the live objects it
+-- was given as they were (no parent, no extra reference), so the game can use
+-- them again in the same frame. Called through pcall itself, each names its
+-- binding as the generated ones do (Lua has no name for it there).
+local function noParent(...)
+    for _, object in ipairs({ ... }) do
+        if object:getParent() ~= nil then
+            return false
+        end
+    end
+    return true
+end
+
+local function retainedOnce(...)
+    for _, object in ipairs({ ... }) do
+        if object:getReferenceCount() ~= 1 then
+            return false
+        end
+    end
+    return true
+end
+
+T.cases("creators given a gone object after live ones", {
+    { name = "Menu:create(item, gone)",
+      make = function() local item = cc.MenuItemFont:create("live"); return cc.Menu.create, { cc.Menu, item, goneItem }, { item } end,
+      message = gone(3, "cc.MenuItemFont", "lua_kiln_Menu_create"), kept = noParent },
+    { name = "Menu:create(gone, item)",
+      make = function() local item = cc.MenuItemFont:create("live"); return cc.Menu.create, { cc.Menu, goneItem, item }, { item } end,
+      message = gone(2, "cc.MenuItemFont", "lua_kiln_Menu_create"), kept = noParent },
+    { name = "MenuItemToggle:create(item, item, gone)",
+      make = function()
+          local a, b = cc.MenuItemFont:create("on"), cc.MenuItemFont:create("off")
+          return cc.MenuItemToggle.create, { cc.MenuItemToggle, a, b, goneItem }, { a, b }
+      end,
+      message = gone(4, "cc.MenuItemFont", "lua_kiln_MenuItemToggle_create"), kept = noParent },
+    { name = "MenuItemSprite:create(normal, selected, gone)",
+      make = function()
+          local normal, selected = cc.Sprite:create(), cc.Sprite:create()
+          return cc.MenuItemSprite.create, { cc.MenuItemSprite, normal, selected, node }, { normal, selected }
+      end,
+      message = gone(4, "cc.Node", "lua_kiln_MenuItemSprite_create"), kept = noParent },
+    { name = "MenuItemLabel:create(gone)",
+      make = function() return cc.MenuItemLabel.create, { cc.MenuItemLabel, node }, {} end,
+      message = gone(2, "cc.Node", "lua_kiln_MenuItemLabel_create"), kept = noParent },
+    { name = "LayerMultiplex:create(layer, gone)",
+      make = function() local layer = cc.Layer:create(); return cc.LayerMultiplex.create, { cc.LayerMultiplex, layer, goneLayer }, { layer } end,
+      message = gone(3, "cc.Layer", "lua_kiln_LayerMultiplex_create"), kept = noParent },
+    { name = "Sequence:create(action, action, gone)",
+      make = function()
+          local a, b = cc.DelayTime:create(1), cc.MoveBy:create(1, { x = 1, y = 0 })
+          return cc.Sequence.create, { cc.Sequence, a, b, action }, { a, b }
+      end,
+      message = gone(4, "cc.MoveBy", "lua_kiln_Sequence_create"), kept = retainedOnce },
+    { name = "Sequence:create{action, gone, action}",
+      make = function()
+          local a, b = cc.DelayTime:create(1), cc.MoveBy:create(1, { x = 1, y = 0 })
+          return cc.Sequence.create, { cc.Sequence, { a, action, b } }, { a, b }
+      end,
+      message = goneElement(2, 2, "cc.MoveBy", "lua_kiln_Sequence_create"), kept = retainedOnce },
+    { name = "Spawn:create(action, gone)",
+      make = function() local a = cc.RotateBy:create(1, 90); return cc.Spawn.create, { cc.Spawn, a, action }, { a } end,
+      message = gone(3, "cc.MoveBy", "lua_kiln_Spawn_create"), kept = retainedOnce },
+    { name = "Spawn:create{action, action, gone}",
+      make = function()
+          local a, b = cc.RotateBy:create(1, 90), cc.FadeOut:create(1)
+          return cc.Spawn.create, { cc.Spawn, { a, b, action } }, { a, b }
+      end,
+      message = goneElement(2, 3, "cc.MoveBy", "lua_kiln_Spawn_create"), kept = retainedOnce },
+    { name = "CCArray:exchangeObject(object, gone)",
+      make = function()
+          local array, object = CCArray:create(), cc.Node:create()
+          array:addObject(object)
+          return array.exchangeObject, { array, object, node }, { object }
+      end,
+      message = gone(3, "cc.Ref", "lua_kiln_CCArray_exchangeObject"), kept = noParent },
+}, function(row)
+    local fn, args, liveOnes = row.make()
+    local ok, message = pcall(fn, unpack(args))
+    T.eq(ok, false, row.name .. " raises")
+    T.eq(message, row.message, row.name .. ": the error")
+    T.truthy(row.kept(unpack(liveOnes)), row.name .. ": the live objects are as they were")
+end)
+
+-- And the game's retry in the same frame takes them.
+do
+    local item = cc.MenuItemFont:create("retry")
+    T.eq(pcall(cc.Menu.create, cc.Menu, item, goneItem), false, "the menu with a gone item raises")
+    local menu = cc.Menu:create()
+    scene:addChild(menu)
+    menu:addChild(item)
+    T.eq(item:getParent(), menu, "the live item joins the retry's menu in the same frame")
+    local first = cc.MoveBy:create(1, { x = 5, y = 0 })
+    T.eq(pcall(cc.Sequence.create, cc.Sequence, first, action), false, "the sequence with a gone action raises")
+    sprite:runAction(first)
+    T.eq(sprite:getNumberOfRunningActions(), 1, "the live action runs on a node")
+    T.eq(first:getReferenceCount(), 2, "held by the node's run alone")
+    sprite:stopAllActions()
+    menu:removeFromParent()
+end
 
 -- What still passes: a live object, and nil where the call takes it.
 T.eq(tolua.type(cc.Sprite:createWithTexture(live)), "cc.Sprite", "a live texture makes a sprite")

@@ -193,7 +193,17 @@ T.raises(function() manager:setCallFuncForLuaCallbackNamed(cc.CallFunc:create(fu
 
 -- Dead objects raise.
 local gone = proxy:createCCBReader()
+local goneOwner = cc.Node:create()
+local fresh = proxy:createCCBReader()
+fresh:retain()
 kiln_test.step()
 T.truthy(T.errorOf(function() gone:load(path) end) ~= nil, "a freed reader's load raises")
 T.truthy(T.errorOf(function() gone:getCCBRootPath() end) ~= nil, "a freed reader's entry raises")
+-- An owner that is gone is refused before the document is read.
+local loadOk, loadMessage = pcall(fresh.load, fresh, path, goneOwner)
+T.eq(loadOk, false, "a load with a gone owner raises")
+T.eq(loadMessage, "invalid argument #3 (cc.Node) in function 'lua_kiln_CCBReader_load': the object is gone",
+    "the gone owner's error")
+T.eq(#fresh:getNodesWithAnimationManagers(), 0, "the refused load read no document")
+fresh:release()
 root:removeFromParent()

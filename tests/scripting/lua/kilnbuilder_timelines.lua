@@ -73,6 +73,14 @@ end
 bind("1:onHalf", "half")
 bind("2:onEnd", "end")
 bind("1:onOut", "out")
+-- A call-function that is gone is refused before the key lets its own go:
+-- "half" still runs below.
+local goneCall = cc.CallFunc:create(function() end)
+kiln_test.step()
+local callOk, callMessage = pcall(manager.setCallFuncForLuaCallbackNamed, manager, goneCall, "1:onHalf")
+T.eq(callOk, false, "a gone call-function raises")
+T.eq(callMessage, "invalid argument #2 (cc.CallFunc) in function " ..
+    "'lua_kiln_CCBAnimationManager_setCallFuncForLuaCallbackNamed': the object is gone", "the gone call-function's error")
 local function runFor(seconds)
     local stop = clock + seconds
     while clock + 0.05 < stop do

@@ -1,6 +1,8 @@
 #include "scripting/lua-extensions/lsqlite3/LuaSqlite3.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -109,32 +111,78 @@ const char* textAt(lua_State* L, int index, BindError& err, size_t* size = nullp
     return text;
 }
 
-void pushColumn(lua_State* L, sqlite3_stmt* stmt, int column) {
+// Texts SQLite hands out live in the statement or the connection until it
+// moves on, and a push may run the collector, whose finalizers may step,
+// reset or finalize that statement or close that database. So an entry reads
+// everything it answers into copies first, with no Lua in between, and
+// pushes the copies guarded (they have destructors).
+
+// A value as SQLite gave it: a number, a text or blob, or nil.
+struct Cell {
+    enum Kind { Nil, Number, Text } kind = Nil;
+    lua_Number number = 0;
+    std::string text;
+
+    void push(lua_State* L) const {
+        if (kind == Number) {
+            lua_pushnumber(L, number);
+        } else if (kind == Text) {
+            lua_pushlstring(L, text.data(), text.size());
+        } else {
+            lua_pushnil(L);
+        }
+    }
+};
+
+Cell textCell(const char* text, size_t size) {
+    Cell cell;
+    if (text) {
+        cell.kind = Cell::Text;
+        cell.text.assign(text, size);
+    }
+    return cell;
+}
+
+Cell columnCell(sqlite3_stmt* stmt, int column) {
+    Cell cell;
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER:
-        lua_pushnumber(L, static_cast<lua_Number>(sqlite3_column_int64(stmt, column)));
+        cell.kind = Cell::Number;
+        cell.number = static_cast<lua_Number>(sqlite3_column_int64(stmt, column));
         break;
     case SQLITE_FLOAT:
-        lua_pushnumber(L, sqlite3_column_double(stmt, column));
+        cell.kind = Cell::Number;
+        cell.number = sqlite3_column_double(stmt, column);
         break;
     case SQLITE_TEXT:
-        lua_pushlstring(L, reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+        cell = textCell(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
                         static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
         break;
     case SQLITE_BLOB: {
         const void* blob = sqlite3_column_blob(stmt, column);
-        lua_pushlstring(L, blob ? static_cast<const char*>(blob) : "",
+        cell = textCell(blob ? static_cast<const char*>(blob) : "",
                         static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
         break;
     }
     default:
-        lua_pushnil(L);
         break;
     }
+    return cell;
 }
 
-void pushColumnName(lua_State* L, sqlite3_stmt* stmt, int column) {
-    lua_pushstring(L, sqlite3_column_name(stmt, column));
+Cell nameCell(sqlite3_stmt* stmt, int column) {
+    const char* name = sqlite3_column_name(stmt, column);
+    return textCell(name, name ? std::strlen(name) : 0);
+}
+
+// Pushes one copy; 1, or -1 with the error recorded.
+int pushCell(lua_State* L, BindError& err, const Cell& cell) {
+    return kiln::bind::pushGuardedBy(L, err, [&](lua_State* s) { cell.push(s); }) ? 1 : -1;
+}
+
+// A text SQLite owns (a message), copied; nil for none.
+int pushText(lua_State* L, BindError& err, const char* text) {
+    return pushCell(L, err, textCell(text, text ? std::strlen(text) : 0));
 }
 
 // Binds the Lua value at `index` to parameter `parameter`; the SQLite code.
@@ -239,26 +287,44 @@ int withBox(lua_State* L, Use use) {
     });
 }
 
+// The box's handle; null after recording the closed error. Read again after
+// anything that may run Lua (a number read as text runs the collector, whose
+// finalizers may close the database or finalize the statement).
+template <class Kind>
+typename Kind::Handle* openHandle(typename Kind::Box* box, BindError& err) {
+    typename Kind::Handle* handle = Kind::handle(box);
+    if (!handle) {
+        err.message(Kind::kClosed);
+    }
+    return handle;
+}
+
 // The same with the handle of the object, which must be open.
 template <class Kind, class Use>
 int withOpen(lua_State* L, Use use) {
     return withBox<Kind>(L, [&](typename Kind::Box* box, BindError& err) -> int {
-        typename Kind::Handle* handle = Kind::handle(box);
-        return handle ? use(handle, err) : err.message(Kind::kClosed);
+        typename Kind::Handle* handle = openHandle<Kind>(box, err);
+        return handle ? use(handle, err) : -1;
     });
 }
 
-// A getter's one result, as scripts see each type.
-void pushResult(lua_State* L, int value) { lua_pushinteger(L, value); }
-void pushResult(lua_State* L, sqlite3_int64 value) { lua_pushnumber(L, static_cast<lua_Number>(value)); }
-void pushResult(lua_State* L, const char* value) { lua_pushstring(L, value); }
+// A getter's one result, as scripts see each type; 1, or -1 with the error
+// recorded.
+int pushResult(lua_State* L, BindError&, int value) {
+    lua_pushinteger(L, value);
+    return 1;
+}
+int pushResult(lua_State* L, BindError&, sqlite3_int64 value) {
+    lua_pushnumber(L, static_cast<lua_Number>(value));
+    return 1;
+}
+int pushResult(lua_State* L, BindError& err, const char* value) { return pushText(L, err, value); }
 
 // An entry that answers Get(handle) of the open object at argument 1.
 template <class Kind, auto Get>
 int getter(lua_State* L) {
-    return withOpen<Kind>(L, [&](typename Kind::Handle* handle, BindError&) -> int {
-        pushResult(L, Get(handle));
-        return 1;
+    return withOpen<Kind>(L, [&](typename Kind::Handle* handle, BindError& err) -> int {
+        return pushResult(L, err, Get(handle));
     });
 }
 
@@ -352,9 +418,10 @@ int execRow(void* opaque, int columns, char** values, char** names) {
 }
 
 int dbExec(lua_State* L) {
-    return withOpen<DatabaseKind>(L, [&](sqlite3* db, BindError& err) -> int {
+    return withOpen<DatabaseKind>(L, [&](sqlite3*, BindError& err) -> int {
         const char* sql = textAt(L, 2, err);
-        if (!sql) {
+        sqlite3* db = sql ? openHandle<DatabaseKind>(boxOf<DatabaseKind>(L, 1, err), err) : nullptr;
+        if (!db) {
             return -1;
         }
         if (!lua_isfunction(L, 3)) {
@@ -373,10 +440,11 @@ int dbExec(lua_State* L) {
 }
 
 int dbPrepare(lua_State* L) {
-    return withOpen<DatabaseKind>(L, [&](sqlite3* db, BindError& err) -> int {
+    return withOpen<DatabaseKind>(L, [&](sqlite3*, BindError& err) -> int {
         size_t n = 0;
         const char* sql = textAt(L, 2, err, &n);
-        if (!sql) {
+        sqlite3* db = sql ? openHandle<DatabaseKind>(boxOf<DatabaseKind>(L, 1, err), err) : nullptr;
+        if (!db) {
             return -1;
         }
         sqlite3_stmt* stmt = nullptr;
@@ -386,8 +454,7 @@ int dbPrepare(lua_State* L) {
             sqlite3_finalize(stmt);
             lua_pushnil(L);
             lua_pushinteger(L, code == SQLITE_OK ? SQLITE_MISUSE : code);
-            lua_pushstring(L, code == SQLITE_OK ? "no statement in the text" : sqlite3_errmsg(db));
-            return 3;
+            return pushText(L, err, code == SQLITE_OK ? "no statement in the text" : sqlite3_errmsg(db)) < 0 ? -1 : 3;
         }
         pushBox<StatementKind>(L, Statement{stmt, db});
         lua_pushstring(L, tail ? tail : "");
@@ -425,79 +492,129 @@ int stmtBindValues(lua_State* L) {
 }
 
 // A named parameter takes the table's field of its name (without the
-// ":", "$" or "@"); any other, the table's item at its position.
+// ":", "$" or "@"); any other, the table's item at its position. The fields
+// are read first (a field may run the table's metamethods, which may run any
+// Lua and the collector), then bound to the statement, if it is still open.
 int stmtBindNames(lua_State* L) {
     return withOpen<StatementKind>(L, [&](sqlite3_stmt* stmt, BindError& err) -> int {
         if (!lua_istable(L, 2)) {
             return err.argument(2, "table expected");
         }
-        lua_pushinteger(L, bindEach(L, stmt, [&](int i) {
-                            const char* name = sqlite3_bind_parameter_name(stmt, i);
-                            if (name && (name[0] == ':' || name[0] == '$' || name[0] == '@')) {
-                                lua_getfield(L, 2, name + 1);
-                            } else {
-                                lua_rawgeti(L, 2, i);
-                            }
-                        }));
+        const int count = sqlite3_bind_parameter_count(stmt);
+        lua_settop(L, 2);
+        lua_createtable(L, count, 0);
+        for (int i = 1; i <= count; ++i) {
+            stmt = openHandle<StatementKind>(boxOf<StatementKind>(L, 1, err), err);
+            if (!stmt) {
+                return -1;
+            }
+            const char* name = sqlite3_bind_parameter_name(stmt, i);
+            if (name && (name[0] == ':' || name[0] == '$' || name[0] == '@')) {
+                lua_getfield(L, 2, name + 1);
+            } else {
+                lua_rawgeti(L, 2, i);
+            }
+            lua_rawseti(L, 3, i);
+        }
+        stmt = openHandle<StatementKind>(boxOf<StatementKind>(L, 1, err), err);
+        if (!stmt) {
+            return -1;
+        }
+        lua_pushinteger(L, bindEach(L, stmt, [&](int i) { lua_rawgeti(L, 3, i); }));
         return 1;
     });
 }
 
-// get_value and get_name: Push of one column, counted from 0.
-template <void (*Push)(lua_State*, sqlite3_stmt*, int)>
+// get_value and get_name: Read of one column, counted from 0.
+template <Cell (*Read)(sqlite3_stmt*, int)>
 int stmtColumnEntry(lua_State* L) {
     return withOpen<StatementKind>(L, [&](sqlite3_stmt* stmt, BindError& err) -> int {
         int column = static_cast<int>(lua_tointeger(L, 2));
         if (!lua_isnumber(L, 2) || column < 0 || column >= sqlite3_column_count(stmt)) {
             return err.argument(2, "index out of range");
         }
-        Push(L, stmt, column);
-        return 1;
+        return pushCell(L, err, Read(stmt, column));
     });
 }
 
 enum class RowShape { Indexed, Named, Unpacked };
 
-int pushRow(lua_State* L, sqlite3_stmt* stmt, RowShape shape) {
-    int columns = sqlite3_column_count(stmt);
-    if (shape == RowShape::Unpacked) {
-        if (!lua_checkstack(L, columns + 2)) {
-            return -1;
-        }
-        for (int i = 0; i < columns; ++i) {
-            pushColumn(L, stmt, i);
-        }
-        return columns;
-    }
-    lua_createtable(L, shape == RowShape::Indexed ? columns : 0, shape == RowShape::Named ? columns : 0);
+// The current row as one table: by column number, or by column name (a later
+// column of the same name wins).
+int pushRowTable(lua_State* L, BindError& err, sqlite3_stmt* stmt, bool named) {
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<Cell> cells;
+    std::vector<Cell> names;
+    cells.reserve(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {
-        pushColumn(L, stmt, i);
-        if (shape == RowShape::Indexed) {
-            lua_rawseti(L, -2, i + 1);
-        } else {
-            lua_setfield(L, -2, sqlite3_column_name(stmt, i));
+        cells.push_back(columnCell(stmt, i));
+        if (named) {
+            names.push_back(nameCell(stmt, i));
         }
     }
-    return 1;
+    return kiln::bind::pushGuardedBy(L, err, [&](lua_State* s) {
+               lua_createtable(s, named ? 0 : columns, named ? columns : 0);
+               for (int i = 0; i < columns; ++i) {
+                   const auto at = static_cast<size_t>(i);
+                   if (!named) {
+                       cells[at].push(s);
+                       lua_rawseti(s, -2, i + 1);
+                   } else if (names[at].kind == Cell::Text) {
+                       lua_pushlstring(s, names[at].text.data(), names[at].text.size());
+                       cells[at].push(s);
+                       lua_settable(s, -3);
+                   }
+               }
+           })
+               ? 1
+               : -1;
+}
+
+// The current row in `Shape`: its result count, or -1 with the error recorded.
+int pushRow(lua_State* L, BindError& err, sqlite3_stmt* stmt, RowShape shape) {
+    if (shape != RowShape::Unpacked) {
+        return pushRowTable(L, err, stmt, shape == RowShape::Named);
+    }
+    const int columns = sqlite3_column_count(stmt);
+    if (!lua_checkstack(L, columns + 2)) {
+        return err.message("too many columns");
+    }
+    // Made as a table first, then spread once the copies are gone.
+    if (pushRowTable(L, err, stmt, false) < 0) {
+        return -1;
+    }
+    const int row = lua_gettop(L);
+    for (int i = 1; i <= columns; ++i) {
+        lua_rawgeti(L, row, i);
+    }
+    lua_remove(L, row);
+    return columns;
 }
 
 template <RowShape Shape>
 int stmtGetRow(lua_State* L) {
     return withOpen<StatementKind>(L, [&](sqlite3_stmt* stmt, BindError& err) -> int {
-        int n = pushRow(L, stmt, Shape);
-        return n >= 0 ? n : err.message("too many columns");
+        return pushRow(L, err, stmt, Shape);
     });
 }
 
 int stmtGetNames(lua_State* L) {
-    return withOpen<StatementKind>(L, [&](sqlite3_stmt* stmt, BindError&) -> int {
-        int columns = sqlite3_column_count(stmt);
-        lua_createtable(L, columns, 0);
+    return withOpen<StatementKind>(L, [&](sqlite3_stmt* stmt, BindError& err) -> int {
+        const int columns = sqlite3_column_count(stmt);
+        std::vector<Cell> names;
+        names.reserve(static_cast<size_t>(columns));
         for (int i = 0; i < columns; ++i) {
-            pushColumnName(L, stmt, i);
-            lua_rawseti(L, -2, i + 1);
+            names.push_back(nameCell(stmt, i));
         }
-        return 1;
+        return kiln::bind::pushGuardedBy(L, err, [&](lua_State* s) {
+                   lua_createtable(s, columns, 0);
+                   for (int i = 0; i < columns; ++i) {
+                       names[static_cast<size_t>(i)].push(s);
+                       lua_rawseti(s, -2, i + 1);
+                   }
+               })
+                   ? 1
+                   : -1;
     });
 }
 
@@ -514,8 +631,7 @@ int rowIterator(lua_State* L) {
         }
         int code = sqlite3_step(box->stmt);
         if (code == SQLITE_ROW) {
-            int n = pushRow(L, box->stmt, Shape);
-            return n >= 0 ? n : err.message("too many columns");
+            return pushRow(L, err, box->stmt, Shape);
         }
         if (owned) {
             release<StatementKind>(box);
@@ -541,10 +657,11 @@ int stmtRows(lua_State* L) {
 
 template <RowShape Shape>
 int dbRows(lua_State* L) {
-    return withOpen<DatabaseKind>(L, [&](sqlite3* db, BindError& err) -> int {
+    return withOpen<DatabaseKind>(L, [&](sqlite3*, BindError& err) -> int {
         size_t n = 0;
         const char* sql = textAt(L, 2, err, &n);
-        if (!sql) {
+        sqlite3* db = sql ? openHandle<DatabaseKind>(boxOf<DatabaseKind>(L, 1, err), err) : nullptr;
+        if (!db) {
             return -1;
         }
         sqlite3_stmt* stmt = nullptr;
@@ -591,8 +708,8 @@ const luaL_Reg kStatementMethods[] = {
     {"bind_names", stmtBindNames},
     {"bind_parameter_count", getter<StatementKind, sqlite3_bind_parameter_count>},
     {"columns", getter<StatementKind, sqlite3_column_count>},
-    {"get_value", stmtColumnEntry<pushColumn>},
-    {"get_name", stmtColumnEntry<pushColumnName>},
+    {"get_value", stmtColumnEntry<columnCell>},
+    {"get_name", stmtColumnEntry<nameCell>},
     {"get_names", stmtGetNames},
     {"get_values", stmtGetRow<RowShape::Indexed>},
     {"get_named_values", stmtGetRow<RowShape::Named>},

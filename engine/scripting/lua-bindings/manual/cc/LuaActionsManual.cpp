@@ -37,23 +37,28 @@ using kiln::bind::staticCall;
 // The action list of a sequence or spawn: one table of actions, or the
 // arguments themselves. Values that are not finite-time actions are skipped.
 // The table is read guarded (its values may run metamethods while the list
-// is alive); false after a Lua error inside the read (recorded in err).
+// is alive). False after a Lua error inside the read (recorded in err), and
+// when an action is gone (the frame raises that): the composite is made only
+// from a list read whole, so a failed call holds no live action.
 bool actionList(lua_State* L, int argc, kiln::Vector<FiniteTimeAction*>* actions, BindError& err) {
     if (argc == 1 && lua_istable(L, 2)) {
         kiln::bind::argGuarded(L, err, 2, [&](lua_State* s, int at) { return luaval_to_ccvector(s, at, actions); });
-        return err.kind != BindError::Rethrow;
-    }
-    for (int i = 2; i <= argc + 1; ++i) {
-        if (auto* action = kiln::bind::objectArgument<FiniteTimeAction>(L, i)) {
-            actions->pushBack(action);
+        if (err.kind == BindError::Rethrow) {
+            return false;
+        }
+    } else {
+        for (int i = 2; i <= argc + 1; ++i) {
+            if (auto* action = kiln::bind::objectArgument<FiniteTimeAction>(L, i)) {
+                actions->pushBack(action);
+            }
         }
     }
-    return true;
+    return !kiln::bind::goneArgumentNotedHere(L);
 }
 
 template <class Composite>
-int createComposite(lua_State* L, const char* label, const char* type) {
-    return staticCall(L, [&](int argc, BindError& err) {
+int createComposite(lua_State* L, const char* function, const char* label, const char* type) {
+    return staticCall(L, function, [&](int argc, BindError& err) {
         if (argc < 1) {
             return err.count(label, argc, 1, kCountManual);
         }
@@ -62,7 +67,7 @@ int createComposite(lua_State* L, const char* label, const char* type) {
             // The list is gone before the result is pushed.
             kiln::Vector<FiniteTimeAction*> actions;
             if (!actionList(L, argc, &actions, err)) {
-                return -1;
+                return err.kind == BindError::Rethrow ? -1 : 0;
             }
             made = Composite::create(actions);
         }
@@ -72,11 +77,11 @@ int createComposite(lua_State* L, const char* label, const char* type) {
 }
 
 int sequenceCreate(lua_State* L) {
-    return createComposite<kiln::Sequence>(L, "cc.Sequence:create", "cc.Sequence");
+    return createComposite<kiln::Sequence>(L, "lua_kiln_Sequence_create", "cc.Sequence:create", "cc.Sequence");
 }
 
 int spawnCreate(lua_State* L) {
-    return createComposite<kiln::Spawn>(L, "cc.Spawn:create", "cc.Spawn");
+    return createComposite<kiln::Spawn>(L, "lua_kiln_Spawn_create", "cc.Spawn:create", "cc.Spawn");
 }
 
 // The optional extra value of a call-function action, pinned in the registry

@@ -345,7 +345,7 @@ int setAccelerometerInterval(lua_State* L) {
 
 // create(layer, ...): a multiplex of the given layers.
 int layerMultiplexCreate(lua_State* L) {
-    return kiln::bind::framed(L, [&](BindError& err) -> int {
+    return kiln::bind::framed(L, "lua_kiln_LayerMultiplex_create", [&](BindError& err) -> int {
         int argc = lua_gettop(L) - 1;
         if (argc < 1) {
             return err.count("cc.LayerMultiplex:create", argc, 1, kCountManual);

@@ -32,6 +32,18 @@ T* objectAt(lua_State* L, int index) {
     return kiln::bind::objectArgument<T>(L, index);
 }
 
+// The items at positions 2 to argc + 1 that are menu items, in order. False
+// when one of them is gone: the frame raises that, and the creator makes
+// nothing, so no live item is taken by an object the failed call made.
+bool readItems(lua_State* L, int argc, kiln::Vector<MenuItem*>* items) {
+    for (int i = 2; i <= argc + 1; ++i) {
+        if (auto* item = objectAt<MenuItem>(L, i)) {
+            items->pushBack(item);
+        }
+    }
+    return !kiln::bind::goneArgumentNotedHere(L);
+}
+
 int registerScriptTapHandler(lua_State* L) {
     return withSelf<MenuItem>(L, "cc.MenuItem", "tolua_kiln_MenuItem_registerScriptTapHandler",
                               [&](MenuItem* item, int argc, BindError& err) {
@@ -75,7 +87,7 @@ int menuItemImageCreate(lua_State* L) {
 }
 
 int menuItemLabelCreate(lua_State* L) {
-    return staticCall(L, [&](int argc, BindError& err) {
+    return staticCall(L, "lua_kiln_MenuItemLabel_create", [&](int argc, BindError& err) {
         if (argc != 1) {
             return err.count("cc.MenuItemLabel:create", argc, 1, kCountManual);
         }
@@ -98,39 +110,50 @@ int menuItemFontCreate(lua_State* L) {
 }
 
 int menuItemSpriteCreate(lua_State* L) {
-    return staticCall(L, [&](int argc, BindError& err) {
+    return staticCall(L, "lua_kiln_MenuItemSprite_create", [&](int argc, BindError& err) {
         if (argc != 2 && argc != 3) {
             return err.count("cc.MenuItemSprite:create", argc, 3, kCountManual);
         }
+        Node* normal = objectAt<Node>(L, 2);
+        Node* selected = objectAt<Node>(L, 3);
         Node* disabled = argc == 3 ? objectAt<Node>(L, 4) : nullptr;
-        kiln::bind::pushObject<kiln::MenuItemSprite>(
-            L, "cc.MenuItemSprite", kiln::MenuItemSprite::create(objectAt<Node>(L, 2), objectAt<Node>(L, 3), disabled));
+        if (kiln::bind::goneArgumentNotedHere(L)) {
+            return 0;  // the frame raises it before an item takes the others
+        }
+        kiln::bind::pushObject<kiln::MenuItemSprite>(L, "cc.MenuItemSprite",
+                                                     kiln::MenuItemSprite::create(normal, selected, disabled));
         return 1;
     });
 }
 
 int menuItemToggleCreate(lua_State* L) {
-    return staticCall(L, [&](int argc, BindError& err) {
+    return staticCall(L, "lua_kiln_MenuItemToggle_create", [&](int argc, BindError& err) {
         if (argc < 1) {
             return err.count("cc.MenuItemToggle:create", argc, 1, kCountManual);
         }
-        auto* toggle = kiln::MenuItemToggle::create();
-        if (!toggle) {
-            return 0;
-        }
-        for (int i = 2; i <= argc + 1; ++i) {
-            if (auto* item = objectAt<MenuItem>(L, i)) {
+        kiln::MenuItemToggle* toggle = nullptr;
+        {
+            // The list is gone before the toggle is pushed.
+            kiln::Vector<MenuItem*> items;
+            if (!readItems(L, argc, &items)) {
+                return 0;
+            }
+            toggle = kiln::MenuItemToggle::create();
+            if (!toggle) {
+                return 0;
+            }
+            for (MenuItem* item : items) {
                 toggle->addSubItem(item);
             }
+            toggle->setSelectedIndex(0);
         }
-        toggle->setSelectedIndex(0);
         kiln::bind::pushObject<kiln::MenuItemToggle>(L, "cc.MenuItemToggle", toggle);
         return 1;
     });
 }
 
 int menuCreate(lua_State* L) {
-    return staticCall(L, [&](int argc, BindError& err) {
+    return staticCall(L, "lua_kiln_Menu_create", [&](int argc, BindError& err) {
         if (argc < 0) {
             // Called with no value at all, not even the class table.
             return err.count("", argc, 0, "%screate wrong number of arguments: %d, was expecting %d\n");
@@ -141,10 +164,8 @@ int menuCreate(lua_State* L) {
         } else {
             // The list is gone before the menu is pushed.
             kiln::Vector<MenuItem*> items;
-            for (int i = 2; i <= argc + 1; ++i) {
-                if (auto* item = objectAt<MenuItem>(L, i)) {
-                    items.pushBack(item);
-                }
+            if (!readItems(L, argc, &items)) {
+                return 0;
             }
             menu = kiln::Menu::createWithArray(items);
         }

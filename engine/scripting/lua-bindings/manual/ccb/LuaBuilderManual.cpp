@@ -86,6 +86,9 @@ int proxyReadFromFile(lua_State* L) {
         }
         const char* fileName = lua_isstring(L, 2) ? lua_tostring(L, 2) : nullptr;
         auto* reader = objectAt<CCBReader>(L, 3);
+        if (bind::goneArgumentNotedHere(L)) {
+            return 0;  // the frame raises it before anything is read from the file
+        }
         bool setOwner = argc == 3 ? lua_toboolean(L, 4) != 0 : true;
         return pushRoot(L, proxy->readCCBFromFile(fileName, reader, setOwner));
     });
@@ -148,6 +151,9 @@ int readerLoad(lua_State* L) {
             return pushRoot(L, reader->readNodeGraphFromFile(fileName));
         }
         Ref* owner = objectAt<Ref>(L, 3);
+        if (bind::goneArgumentNotedHere(L)) {
+            return 0;  // the frame raises it before anything is read from the file
+        }
         if (argc == 2) {
             return pushRoot(L, reader->readNodeGraphFromFile(fileName, owner));
         }
@@ -171,6 +177,9 @@ int managerSetCallFunc(lua_State* L) {
             return err.count("cc.CCBAnimationManager:setCallFuncForLuaCallbackNamed", argc, 2, kPlainCount);
         }
         auto* callFunc = objectAt<CallFunc>(L, 2);
+        if (bind::goneArgumentNotedHere(L)) {
+            return 0;  // the frame raises it; the callback named stays as it was
+        }
         const char* name = lua_isstring(L, 3) ? lua_tostring(L, 3) : "";
         manager->setCallFunc(callFunc, name);
         return 0;

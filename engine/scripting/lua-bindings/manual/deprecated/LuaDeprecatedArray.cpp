@@ -66,10 +66,11 @@ void pushRef(lua_State* L, Ref* object) {
     object_to_luaval<Ref>(L, "cc.Ref", object);
 }
 
-// An entry of CCArray: the body gets the array (checked) and the error.
+// An entry of CCArray: the body gets the array (checked) and the error. A
+// gone argument's message names the binding as the generated ones do.
 #define KILN_ARRAY_METHOD(fn, name, body)                                         \
     int fn(lua_State* L) {                                                        \
-        return framed(L, [&](BindError& err) -> int {                             \
+        return framed(L, "lua_kiln_CCArray_" name, [&](BindError& err) -> int {  \
             if (!isType(L, 1, kArray)) {                                          \
                 return err.message(KILN_FERROR(name));                            \
             }                                                                     \
@@ -84,7 +85,7 @@ void pushRef(lua_State* L, Ref* object) {
 // A creator called on the class table.
 #define KILN_ARRAY_CREATOR(fn, name, body)                                        \
     int fn(lua_State* L) {                                                        \
-        return framed(L, [&](BindError& err) -> int {                             \
+        return framed(L, "lua_kiln_CCArray_" name, [&](BindError& err) -> int {  \
             tolua_Error e;                                                        \
             if (!tolua_isusertable(L, 1, kArray, 0, &e)) {                        \
                 return err.message(KILN_FERROR(name));                            \

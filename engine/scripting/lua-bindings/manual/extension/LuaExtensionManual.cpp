@@ -364,6 +364,9 @@ int tableViewCreate(lua_State* L) {
             size = Size::ZERO;
         }
         Node* container = argc == 2 ? bind::objectArgument<Node>(L, 3, "cc.Node") : nullptr;
+        if (bind::goneArgumentNotedHere(L)) {
+            return 0;  // the frame raises it before a view is made
+        }
         LUA_TableViewDataSource* source = LUA_TableViewDataSource::make();
         if (!source) {
             return 0;

@@ -37,7 +37,7 @@ int glNodeCreate(lua_State* L) {
 }
 
 int glNodeSetShaderProgram(lua_State* L) {
-    return framed(L, [&](BindError& err) -> int {
+    return framed(L, "lua_kiln_GLNode_setShaderProgram", [&](BindError& err) -> int {
         tolua_Error test;
         if (!tolua_isusertype(L, 1, kGLNode, 0, &test) || !tolua_isusertype(L, 2, "cc.GLProgram", 0, &test) ||
             !tolua_isnoobj(L, 3, &test)) {
@@ -49,6 +49,9 @@ int glNodeSetShaderProgram(lua_State* L) {
         }
         kiln::GLProgram* program = nullptr;
         kiln::bind::arg(L, 2, &program, "cc.GLProgram");
+        if (kiln::bind::goneArgumentNotedHere(L)) {
+            return 0;  // the frame raises it; the node keeps its program
+        }
         node->setGLProgram(program);
         return 0;
     });

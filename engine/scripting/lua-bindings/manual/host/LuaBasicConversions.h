@@ -285,7 +285,8 @@ bool luavals_variadic_to_ccvector(lua_State* L, int argc, kiln::Vector<T>* ret) 
         }
         void* stored = tolua_tousertype(L, position, nullptr);
         if (!stored) {
-            return kiln::bind::goneArgument(L, position, "cc.Ref", 0);
+            const char* type = kiln::bind::goneHandleType(L, position);
+            return kiln::bind::goneArgument(L, position, type ? type : "cc.Ref", 0);
         }
         if (auto* object = kiln::luaconv::toNative<Element>(stored)) {
             ret->pushBack(object);

@@ -298,11 +298,29 @@ int framed(lua_State* L, Body body) {
     return raise(L, err);
 }
 
+// The same, naming the binding in a gone argument's message as the generated
+// bindings do (the unnamed frame falls back to Lua's name of the running
+// function, which is "?" when it is called through pcall).
+template <class Body>
+int framed(lua_State* L, const char* function, Body body) {
+    BindError err;
+    const int n = body(err);
+    if (n >= 0) {
+        return errorPending() ? settlePending(L, function, n) : n;
+    }
+    return raise(L, err, function);
+}
+
 // A static addition's frame: body(argc, err), argc counting the arguments
 // after the class table.
 template <class Body>
 int staticCall(lua_State* L, Body body) {
     return framed(L, [&](BindError& err) { return body(lua_gettop(L) - 1, err); });
+}
+
+template <class Body>
+int staticCall(lua_State* L, const char* function, Body body) {
+    return framed(L, function, [&](BindError& err) { return body(lua_gettop(L) - 1, err); });
 }
 
 // Pushes a value whose C++ form has a destructor, or while C++ objects with
