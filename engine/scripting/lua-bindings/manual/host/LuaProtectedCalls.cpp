@@ -20,116 +20,24 @@ void leaveBoundary(lua_State* L, lua_State* resumed = nullptr) {
     }
 }
 
-int boundaryPcall(lua_State* L) {
-    luaL_checkany(L, 1);
-    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+// Runs the base library's function kept as upvalue `original` in this
+// call's own frame, as though scripts had called it: the same arguments,
+// levels (error positions) and C-call depth. (The base library's functions
+// have no upvalues of their own to read.) Answers its result count.
+int runOriginal(lua_State* L, int original) {
+    return lua_tocfunction(L, lua_upvalueindex(original))(L);
+}
+
+// pcall and xpcall.
+int boundaryCall(lua_State* L) {
+    const int count = runOriginal(L, 1);
     leaveBoundary(L);
-    lua_pushboolean(L, status == 0);
-    lua_insert(L, 1);
-    return lua_gettop(L);
-}
-
-int boundaryXpcall(lua_State* L) {
-    luaL_checkany(L, 2);
-    lua_settop(L, 2);
-    lua_insert(L, 1);  // the handler goes below the function
-    const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
-    leaveBoundary(L);
-    lua_pushboolean(L, status == 0);
-    lua_replace(L, 1);
-    return lua_gettop(L);
-}
-
-// A coroutine's status as coroutine.status tells it.
-enum CoroutineStatus { kRunning, kSuspended, kNormal, kDead };
-const char* const kStatusNames[] = {"running", "suspended", "normal", "dead"};
-
-CoroutineStatus coroutineStatus(lua_State* L, lua_State* co) {
-    if (L == co) {
-        return kRunning;
-    }
-    switch (lua_status(co)) {
-    case LUA_YIELD:
-        return kSuspended;
-    case 0: {
-        lua_Debug frame;
-        if (lua_getstack(co, 0, &frame) > 0) {
-            return kNormal;  // it resumed another one
-        }
-        return lua_gettop(co) == 0 ? kDead : kSuspended;  // finished, or not started
-    }
-    default:
-        return kDead;  // ended by an error
-    }
-}
-
-// Resumes `co` with the `narg` values on top of L: the count of values it
-// answers (yielded or returned) moved onto L, or -1 with the error on top.
-int resumeFrom(lua_State* L, lua_State* co, int narg) {
-    const CoroutineStatus status = coroutineStatus(L, co);
-    if (!lua_checkstack(co, narg)) {
-        luaL_error(L, "too many arguments to resume");
-    }
-    if (status != kSuspended) {
-        lua_pushfstring(L, "cannot resume %s coroutine", kStatusNames[status]);
-        return -1;
-    }
-    lua_xmove(L, co, narg);
-    lua_setlevel(L, co);
-    const int result = lua_resume(co, narg);
-    leaveBoundary(L, co);
-    if (result == 0 || result == LUA_YIELD) {
-        const int count = lua_gettop(co);
-        if (!lua_checkstack(L, count + 1)) {
-            luaL_error(L, "too many results to resume");
-        }
-        lua_xmove(co, L, count);
-        return count;
-    }
-    lua_xmove(co, L, 1);
-    return -1;
-}
-
-int boundaryResume(lua_State* L) {
-    lua_State* co = lua_tothread(L, 1);
-    luaL_argcheck(L, co, 1, "coroutine expected");
-    const int count = resumeFrom(L, co, lua_gettop(L) - 1);
-    if (count < 0) {
-        lua_pushboolean(L, 0);
-        lua_insert(L, -2);
-        return 2;  // false and the error
-    }
-    lua_pushboolean(L, 1);
-    lua_insert(L, -(count + 1));
-    return count + 1;
-}
-
-// What coroutine.wrap answers: resumes its coroutine, and raises its error
-// with the caller's position in front of a text.
-int boundaryWrapped(lua_State* L) {
-    lua_State* co = lua_tothread(L, lua_upvalueindex(1));
-    const int count = resumeFrom(L, co, lua_gettop(L));
-    if (count < 0) {
-        if (lua_isstring(L, -1)) {
-            luaL_where(L, 1);
-            lua_insert(L, -2);
-            lua_concat(L, 2);
-        }
-        lua_error(L);
-    }
     return count;
 }
 
-int boundaryWrap(lua_State* L) {
-    lua_State* co = lua_newthread(L);
-    luaL_argcheck(L, lua_isfunction(L, 1) && !lua_iscfunction(L, 1), 1, "Lua function expected");
-    lua_pushvalue(L, 1);
-    lua_xmove(L, co, 1);
-    lua_pushcclosure(L, boundaryWrapped, 1);
-    return 1;
-}
-
-int boundaryCall(lua_State* L) {
+// A library function (upvalue 1, maybe a closure) that catches errors in a
+// protected call of its own.
+int libraryBoundary(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -137,23 +45,74 @@ int boundaryCall(lua_State* L) {
     return lua_gettop(L);
 }
 
+// coroutine.resume: no binding runs in the coroutine once it has answered.
+int boundaryResume(lua_State* L) {
+    lua_State* co = lua_tothread(L, 1);
+    const int count = runOriginal(L, 1);
+    leaveBoundary(L, co);
+    return count;
+}
+
+// What coroutine.wrap answers: resumes its coroutine (upvalue 1) through the
+// base library's resume (upvalue 2), and raises its error with the caller's
+// position in front of a text.
+int boundaryWrapped(lua_State* L) {
+    lua_State* co = lua_tothread(L, lua_upvalueindex(1));
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    const int count = runOriginal(L, 2);
+    leaveBoundary(L, co);
+    // The answer is the top `count` values: a flag, then the results or the error.
+    const int flag = lua_gettop(L) - count + 1;
+    if (!lua_toboolean(L, flag)) {
+        if (lua_isstring(L, -1)) {
+            luaL_where(L, 1);
+            lua_insert(L, -2);
+            lua_concat(L, 2);
+        }
+        return lua_error(L);
+    }
+    return count - 1;
+}
+
+// coroutine.wrap: its coroutine is made by the base library's create
+// (upvalue 1), which checks the function; upvalue 2 is its resume.
+int boundaryWrap(lua_State* L) {
+    runOriginal(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_pushcclosure(L, boundaryWrapped, 2);
+    return 1;
+}
+
 } // namespace
 
 void installProtectedCalls(lua_State* L) {
-    lua_pushcfunction(L, boundaryPcall);
-    lua_setfield(L, LUA_GLOBALSINDEX, "pcall");
-    lua_pushcfunction(L, boundaryXpcall);
-    lua_setfield(L, LUA_GLOBALSINDEX, "xpcall");
+    for (const char* name : {"pcall", "xpcall"}) {
+        lua_getfield(L, LUA_GLOBALSINDEX, name);
+        if (lua_iscfunction(L, -1)) {
+            lua_pushcclosure(L, boundaryCall, 1);
+            lua_setfield(L, LUA_GLOBALSINDEX, name);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
     lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
     if (lua_istable(L, -1)) {
-        lua_pushcfunction(L, boundaryResume);
-        lua_setfield(L, -2, "resume");
-        lua_pushcfunction(L, boundaryWrap);
-        lua_setfield(L, -2, "wrap");
+        lua_getfield(L, -1, "resume");
+        lua_getfield(L, -2, "create");
+        if (lua_iscfunction(L, -2) && lua_iscfunction(L, -1)) {
+            lua_pushvalue(L, -2);
+            lua_pushcclosure(L, boundaryWrap, 2);
+            lua_setfield(L, -3, "wrap");
+            lua_pushcclosure(L, boundaryResume, 1);
+            lua_setfield(L, -2, "resume");
+        } else {
+            lua_pop(L, 2);
+        }
     }
     lua_pop(L, 1);
 }
 
-void wrapAsBoundary(lua_State* L) { lua_pushcclosure(L, boundaryCall, 1); }
+void wrapAsBoundary(lua_State* L) { lua_pushcclosure(L, libraryBoundary, 1); }
 
 } // namespace kiln::bind

@@ -8,7 +8,7 @@ extern "C" {
 // frame (a metamethod or a finalizer raising inside the binding) lands at a
 // protected boundary: pcall, xpcall, coroutine.resume, a function made by
 // coroutine.wrap, or a library function that runs its work in a protected
-// call. These stand in for the base library's with the same answers, errors
+// call. These run the base library's own functions, with the same answers, errors
 // and positions, and each drops what the calls inside it kept once it
 // returns (see kiln::bind::dropKeptInside), so that no later call raises,
 // pays for or loses its own error to what a call that ended kept.
