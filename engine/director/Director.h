@@ -222,7 +222,9 @@ protected:
     void requestSwitch();
     void leaveStack(Scene* scene);
     void standInForCoveredTransitions();
-    void letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown);
+    // `stackShows`: what a transition on the stack shows waits too (not at
+    // the purge, where everything goes).
+    void letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown, bool stackShows);
     void letGoOfScenesAtPurge();
 
     bool _purgeDirectorInNextLoop = false;

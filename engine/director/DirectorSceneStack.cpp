@@ -42,6 +42,18 @@ void addShown(Scene* scene, std::vector<Scene*>& shown) {
     }
 }
 
+// Whether a transition on the stack shows the scene: it stands there for its
+// in scene, and its out scene waits for its end.
+bool shownByStack(const std::vector<Scene*>& stack, const Scene* scene) {
+    std::vector<Scene*> shown;
+    for (Scene* entry : stack) {
+        if (asTransition(entry)) {
+            addShown(entry, shown);
+        }
+    }
+    return holds(shown, scene);
+}
+
 // Holds a scene (or nothing) for a scope: the scene's handlers may drop every
 // other reference to it.
 class Hold {
@@ -193,9 +205,10 @@ void Director::standInForCoveredTransitions() {
     }
 }
 
-void Director::letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown) {
-    // Every scene in `work` is retained by it. Handlers run on the way and may
-    // change the stack: what they make leave waits for the next switch.
+void Director::letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown, bool stackShows) {
+    // Every scene in `work` is retained by it. Handlers run on the way, and
+    // before it, and may change the stack: what they make leave waits for the
+    // next switch, and so does what a transition they put on it shows.
     // Kept to the end, so that no other scene takes a freed one's address.
     std::vector<Scene*> done;
     for (size_t i = 0; i < work.size(); ++i) {
@@ -207,8 +220,11 @@ void Director::letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown)
             scene->release();
             continue;
         }
-        if (holds(shown, scene)) {
-            // Still shown: it waits for the transition's end.
+        if (holds(shown, scene) || (stackShows && shownByStack(_scenesStack, scene))) {
+            // Still shown: it waits for the transition's end. A handler on the
+            // way may have put a transition that shows it on the stack (a pop,
+            // then a replace with a transition to the new top): the scene that
+            // transition brings in stays on the stack through it.
             leaveStack(scene);
             continue;
         }
@@ -267,7 +283,7 @@ void Director::letGoOfScenesAtPurge() {
             }
         }
     }
-    letGo(std::move(work), {});
+    letGo(std::move(work), {}, false);
 }
 
 void Director::setNextScene() {
@@ -317,7 +333,7 @@ void Director::setNextScene() {
             work.erase(oldLeft);
             work.insert(work.begin(), old);
         }
-        letGo(std::move(work), shown);
+        letGo(std::move(work), shown, true);
 
         if (_runningScene != target) {
             target->retain();
@@ -331,9 +347,16 @@ void Director::setNextScene() {
         // A transition's hand-over brings its in scene already entered. A
         // target that a handler on the way took off the top is not entered:
         // the next round switches from it.
-        if (!_scenesStack.empty() && _scenesStack.back() == target && !target->isRunning()) {
-            target->onEnter();
-            target->onEnterTransitionDidFinish();
+        if (!_scenesStack.empty() && _scenesStack.back() == target) {
+            if (!target->isRunning()) {
+                target->onEnter();
+                target->onEnterTransitionDidFinish();
+            } else if (!target->isTransitionFinished()) {
+                // Entered by a transition that never handed over to it, and
+                // kept running by one that showed it and left before it ran:
+                // its entrance ends here.
+                target->onEnterTransitionDidFinish();
+            }
         }
     }
 }

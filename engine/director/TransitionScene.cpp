@@ -22,6 +22,18 @@ void resetScene(Scene* scene, bool visible) {
     scene->setAdditionalTransform(static_cast<Mat4*>(nullptr));
 }
 
+// Whether `scene` is a transition that brings in `target`, directly or
+// through the transitions it brings in.
+bool bringsIn(Scene* scene, const Scene* target) {
+    for (auto* transition = dynamic_cast<TransitionScene*>(scene); transition;
+         transition = dynamic_cast<TransitionScene*>(transition->getInScene())) {
+        if (transition->getInScene() == target) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 TransitionScene::TransitionScene() = default;
@@ -48,12 +60,16 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
         return false;
     }
     Scene* out = director->getRunningScene();
-    // Over a running transition, the scene shown is the one it brings in:
-    // that transition stops where this one starts.
-    if (auto* running = dynamic_cast<TransitionScene*>(out); running && running->getInScene()) {
-        out = running->getInScene();
+    bool running = scene == out;
+    // Over a running transition, the scene shown is the one it brings in, at
+    // the end of any transitions it brings in: that transition stops where
+    // this one starts.
+    for (auto* shown = dynamic_cast<TransitionScene*>(out); shown && shown->getInScene();
+         shown = dynamic_cast<TransitionScene*>(out)) {
+        out = shown->getInScene();
+        running = running || scene == out;
     }
-    if (scene == director->getRunningScene() || scene == out) {
+    if (running) {
         log("TransitionScene: the incoming scene is already running");
         return false;
     }
@@ -111,7 +127,12 @@ void TransitionScene::setNewScene(float) {
     // Shown again, so that the scene is visible when it is run later.
     _outScene->setVisible(true);
     if (director->getRunningScene() != this) {
-        unschedule(KILN_SCHEDULE_SELECTOR(TransitionScene::setNewScene));
+        // The in scene of a running transition (a transition into a
+        // transition) hands over once that one has handed over to it,
+        // whichever ends first.
+        if (!bringsIn(director->getRunningScene(), this)) {
+            unschedule(KILN_SCHEDULE_SELECTOR(TransitionScene::setNewScene));
+        }
         return;
     }
     // Only the running transition hands over. A switch pending to another
@@ -203,7 +224,10 @@ void TransitionScene::onExit() {
         return next && next != this && (next->_outScene == scene || next->_inScene == scene);
     };
     Scene::onExit();
-    if (_eventDispatcher) {
+    // Handed over to a transition that still runs: the events stay off until
+    // that one exits.
+    const bool toTransition = handOver && dynamic_cast<TransitionScene*>(_inScene) && _inScene->isRunning();
+    if (_eventDispatcher && !toTransition) {
         _eventDispatcher->setEnabled(true);
     }
     if (!handOver) {

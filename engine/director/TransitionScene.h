@@ -34,7 +34,8 @@ public:
     void finish();
     void hideOutShowIn();
     // The scheduled hand-over to the in scene: it waits while a switch to
-    // another scene is pending, and ends when the transition stops running.
+    // another scene is pending, or while a running transition brings this
+    // one in, and ends when the transition stops running.
     void setNewScene(float dt);
 
     Scene* getInScene() const { return _inScene; }

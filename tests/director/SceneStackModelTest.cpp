@@ -1,12 +1,16 @@
 // Random play of the scene stack against a model of it: each frame makes a few
-// of the five stack calls, plain or through any transition, from where games
-// make them: a per-frame callback, a scene's update, an action's callback on a
-// scene's node, a scene's event handler (a double press of "back", a timer's
+// of the five stack calls, plain or through any transition (now and then one
+// wrapped in another), and pops with a transition (a pop, then a replace with a
+// transition to the new top, as games leave a scene), from where games make
+// them: a per-frame callback, a scene's update, an action's callback on a
+// scene's node, a script timer (after every update and timer of the frame), a
+// scene's or a transition's event handler (a double press of "back", a timer's
 // push during a fade, a pause screen's "Settings", a splash scene's replace on
-// its enterTransitionFinish). Some calls leave the stack as it was (a dialog
-// opened and closed at once), most often in the frame a transition hands
-// over. After every frame the scenes' lives must agree with the stack the
-// calls left.
+// its enterTransitionFinish, a leave as soon as the entrance ends). Some calls
+// leave the stack as it was (a dialog opened and closed at once, or opened by
+// an update and closed by a script timer), most often in the frame a
+// transition hands over. After every frame the scenes' lives must agree with
+// the stack the calls left.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "actions/CallFunc.h"
@@ -22,76 +27,43 @@
 #include "actions/RepeatForever.h"
 #include "actions/Sequence.h"
 #include "core/Scheduler.h"
+#include "core/ScriptEngineManager.h"
 #include "director/Director.h"
-#include "director/TransitionCrossFade.h"
-#include "director/TransitionFade.h"
-#include "director/TransitionFadeTiles.h"
-#include "director/TransitionFlip.h"
-#include "director/TransitionJumpZoom.h"
-#include "director/TransitionMoveIn.h"
-#include "director/TransitionPageTurn.h"
-#include "director/TransitionProgress.h"
-#include "director/TransitionRotoZoom.h"
 #include "director/TransitionScene.h"
-#include "director/TransitionShrinkGrow.h"
-#include "director/TransitionSlideIn.h"
-#include "director/TransitionSplitCols.h"
-#include "director/TransitionTurnOffTiles.h"
 #include "scene/Scene.h"
 #include "support/DirectorTestEnv.h"
+#include "support/RecordingScriptEngine.h"
+#include "TransitionKinds.h"
 
 namespace kiln {
 namespace {
 
-using Make = std::function<TransitionScene*(float, Scene*)>;
-
-const std::vector<Make>& transitionKinds() {
-    static const std::vector<Make> kinds = {
-        [](float t, Scene* s) { return TransitionFade::create(t, s); },
-        [](float t, Scene* s) { return TransitionCrossFade::create(t, s); },
-        [](float t, Scene* s) { return TransitionFadeTR::create(t, s); },
-        [](float t, Scene* s) { return TransitionFadeBL::create(t, s); },
-        [](float t, Scene* s) { return TransitionFadeUp::create(t, s); },
-        [](float t, Scene* s) { return TransitionFadeDown::create(t, s); },
-        [](float t, Scene* s) { return TransitionJumpZoom::create(t, s); },
-        [](float t, Scene* s) { return TransitionMoveInL::create(t, s); },
-        [](float t, Scene* s) { return TransitionMoveInR::create(t, s); },
-        [](float t, Scene* s) { return TransitionMoveInT::create(t, s); },
-        [](float t, Scene* s) { return TransitionMoveInB::create(t, s); },
-        [](float t, Scene* s) { return TransitionPageTurn::create(t, s, false); },
-        [](float t, Scene* s) { return TransitionPageTurn::create(t, s, true); },
-        [](float t, Scene* s) { return TransitionProgressRadialCCW::create(t, s); },
-        [](float t, Scene* s) { return TransitionProgressRadialCW::create(t, s); },
-        [](float t, Scene* s) { return TransitionProgressHorizontal::create(t, s); },
-        [](float t, Scene* s) { return TransitionProgressVertical::create(t, s); },
-        [](float t, Scene* s) { return TransitionProgressInOut::create(t, s); },
-        [](float t, Scene* s) { return TransitionProgressOutIn::create(t, s); },
-        [](float t, Scene* s) { return TransitionRotoZoom::create(t, s); },
-        [](float t, Scene* s) { return TransitionFlipX::create(t, s); },
-        [](float t, Scene* s) { return TransitionFlipY::create(t, s); },
-        [](float t, Scene* s) { return TransitionFlipAngular::create(t, s); },
-        [](float t, Scene* s) { return TransitionZoomFlipX::create(t, s); },
-        [](float t, Scene* s) { return TransitionZoomFlipY::create(t, s); },
-        [](float t, Scene* s) { return TransitionZoomFlipAngular::create(t, s); },
-        [](float t, Scene* s) { return TransitionShrinkGrow::create(t, s); },
-        [](float t, Scene* s) { return TransitionSlideInL::create(t, s); },
-        [](float t, Scene* s) { return TransitionSlideInR::create(t, s); },
-        [](float t, Scene* s) { return TransitionSlideInT::create(t, s); },
-        [](float t, Scene* s) { return TransitionSlideInB::create(t, s); },
-        [](float t, Scene* s) { return TransitionSplitCols::create(t, s); },
-        [](float t, Scene* s) { return TransitionSplitRows::create(t, s); },
-        [](float t, Scene* s) { return TransitionTurnOffTiles::create(t, s); },
-    };
+// The kinds that end by themselves.
+const std::vector<const test::TransitionKind*>& endingKinds() {
+    static const std::vector<const test::TransitionKind*> kinds = [] {
+        std::vector<const test::TransitionKind*> ending;
+        for (const test::TransitionKind& kind : test::transitionKinds()) {
+            if (kind.endsByItself) {
+                ending.push_back(&kind);
+            }
+        }
+        return ending;
+    }();
     return kinds;
 }
 
-// What the model knows of one scene. Scenes report into it; it outlives them.
+// What the model knows of one scene, or of a transition the calls made.
+// Scenes report into it; it outlives them.
 struct Record {
-    Scene* scene = nullptr;  // valid while not freed
+    Scene* scene = nullptr;  // valid while not freed (scenes only)
+    bool transition = false;
     bool entered = false;
     bool cleaned = false;
     bool freed = false;
     int ticks = 0;
+    // enterTransitionFinish heard since its enter or its exitTransitionStart
+    // (a scene shown by a transition, then brought back by the next).
+    int finishes = 0;
 };
 
 struct Model {
@@ -161,13 +133,20 @@ public:
             _model->fault(_id, "entered twice");
         }
         r.entered = true;
+        r.finishes = 0;
         Scene::onEnter();
         _model->heard(_id, "enter");
     }
     void onEnterTransitionDidFinish() override {
-        if (record().cleaned) {
+        Record& r = record();
+        if (r.cleaned) {
             _model->fault(_id, "heard enterTransitionFinish after its cleanup");
+        } else if (!r.entered) {
+            _model->fault(_id, "heard enterTransitionFinish while not entered");
+        } else if (r.finishes > 0) {
+            _model->fault(_id, "heard enterTransitionFinish twice since it entered or began to leave");
         }
+        ++r.finishes;
         Scene::onEnterTransitionDidFinish();
         _model->heard(_id, "enterTransitionFinish");
     }
@@ -175,6 +154,7 @@ public:
         if (record().cleaned) {
             _model->fault(_id, "heard exitTransitionStart after its cleanup");
         }
+        record().finishes = 0;
         Scene::onExitTransitionDidStart();
         _model->heard(_id, "exitTransitionStart");
     }
@@ -220,20 +200,44 @@ struct Outcome {
     int keptAtHandOver = 0;
 };
 
+// By the node event codes: kNodeOnEnter, kNodeOnExit, and so on.
 const char* const kEvents[] = {"enter", "exit", "enterTransitionFinish", "exitTransitionStart", "cleanup"};
 
 // Where the calls of one frame come from, chosen before the frame.
 struct Plan {
-    std::string source;  // "timer", "update" or "action"; empty: no calls
+    std::string source;  // "timer", "update", "action" or "script timer"; empty: no calls
     bool keep = false;   // calls that leave the stack as it was
+    bool keepLate = false;  // the calls back to the level wait for the script timer
     int count = 0;       // else, how many calls
-    std::string event;   // a scene event that also makes calls, or empty
+    std::string event;   // a scene's or a transition's event that also makes calls, or empty
+    std::function<void()> later;  // the calls back to the level, for the script timer
 };
 
 // One seeded sequence of `frames` frames.
 Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
     Model model;
     int keptAtHandOver = 0;
+    // Transitions the calls made, by address while they live; their cleanup
+    // at the director's end counts too.
+    std::unordered_map<const TransitionScene*, int> transitionIds;
+    // The script host: a transition's node events reach the model as a game's
+    // handler on the transition gets them (from inside the transition's own
+    // enter, exit and cleanup), and script timers run after every update and
+    // timer of the frame, as a game's scheduler callbacks do.
+    auto* scripts = new test::RecordingScriptEngine();
+    ScriptEngineManager::getInstance()->setScriptEngine(scripts);
+    std::function<void(TransitionScene* transition, int action)> transitionEvent;
+    std::function<void()> scriptTimer;
+    scripts->onEvent = [&](ScriptEvent* event) {
+        if (event->type == kNodeEvent && transitionEvent) {
+            auto* data = static_cast<ObjectScriptData*>(event->data);
+            if (auto* transition = dynamic_cast<TransitionScene*>(static_cast<Node*>(data->nativeObject))) {
+                transitionEvent(transition, *static_cast<int*>(data->value));
+            }
+        } else if (event->type == kScheduleEvent && scriptTimer) {
+            scriptTimer();
+        }
+    };
     {
         test::DirectorTestEnv env;
         Director* director = env.director();
@@ -253,16 +257,36 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
         };
 
         bool playing = true;
+        // A transition of any kind to `scene`, now and then wrapped in a
+        // second one; null when none can be made to it.
+        auto transitionTo = [&](Scene* scene, std::string& what) -> Scene* {
+            Scene* chosen = nullptr;
+            for (int wraps = 0; wraps < 2; ++wraps) {
+                const auto& kinds = endingKinds();
+                const int kind = below(static_cast<int>(kinds.size()));
+                const float duration = 0.05f + 0.05f * static_cast<float>(below(5));
+                TransitionScene* transition = kinds[static_cast<size_t>(kind)]->make(duration, chosen ? chosen : scene);
+                if (!transition) {
+                    break;
+                }
+                chosen = transition;
+                transitionIds[transition] = static_cast<int>(model.records.size());
+                model.records.push_back(std::make_unique<Record>());
+                model.records.back()->transition = true;
+                what += std::string(wraps ? " inside" : " through") + " a " + kinds[static_cast<size_t>(kind)]->name +
+                        " (" + std::to_string(transitionIds[transition]) + ")";
+                if (below(3) != 0) {
+                    break;
+                }
+            }
+            return chosen;
+        };
         auto sceneFor = [&](ModelScene* scene, const char* call) -> Scene* {
             std::string what = std::string(call) + " " + std::to_string(scene->id());
             Scene* chosen = scene;
             if (withTransitions && below(2) == 1) {
-                const auto& kinds = transitionKinds();
-                const int kind = below(static_cast<int>(kinds.size()));
-                const float duration = 0.05f + 0.05f * static_cast<float>(below(5));
-                if (Scene* transition = kinds[static_cast<size_t>(kind)](duration, scene)) {
+                if (Scene* transition = transitionTo(scene, what)) {
                     chosen = transition;
-                    what += " through transition kind " + std::to_string(kind);
                 }
             }
             model.note(what);
@@ -280,37 +304,63 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
                 model.stack.resize(static_cast<size_t>(level));
             }
         };
+        Plan plan;
+        auto pop = [&]() {
+            // Never past the root: that ends the director.
+            if (model.stack.size() > 1) {
+                model.note("pop");
+                director->popScene();
+                model.stack.pop_back();
+            }
+        };
+        // A pop, then a replace with a transition to the new top.
+        auto popWithTransition = [&]() {
+            if (model.stack.size() < 2) {
+                return;
+            }
+            pop();
+            Scene* top = model.records[static_cast<size_t>(model.stack.back())]->scene;
+            std::string what = "replace " + std::to_string(model.stack.back());
+            if (Scene* transition = top ? transitionTo(top, what) : nullptr) {
+                model.note(what);
+                director->replaceScene(transition);
+            }
+        };
         // Calls that leave the stack as it was: a push and a pop, or two
-        // pushes and a pop back to the level.
-        auto keepStack = [&]() {
+        // pushes and a pop back to the level; the way back may wait for the
+        // script timer later in the frame.
+        auto keepStack = [&](bool late) {
             if (handOverDue()) {
                 ++keptAtHandOver;
             }
             const int level = static_cast<int>(model.stack.size());
             push();
-            if (below(2) == 0) {
-                model.note("pop");
-                director->popScene();
-                model.stack.pop_back();
-            } else {
+            const bool two = below(2) == 1;
+            if (two) {
                 push();
-                popToLevel(level);
+            }
+            std::function<void()> back = [&, level, two]() {
+                if (two) {
+                    popToLevel(level);
+                } else {
+                    pop();
+                }
+            };
+            if (late) {
+                plan.later = back;
+            } else {
+                back();
             }
         };
         auto randomCalls = [&](int count) {
             for (int i = 0; i < count; ++i) {
                 const int size = static_cast<int>(model.stack.size());
-                switch (below(5)) {
+                switch (below(6)) {
                 case 0:
                     push();
                     break;
                 case 1:
-                    // Never past the root: that ends the director.
-                    if (size > 1) {
-                        model.note("pop");
-                        director->popScene();
-                        model.stack.pop_back();
-                    }
+                    pop();
                     break;
                 case 2: {
                     ModelScene* scene = ModelScene::make(&model);
@@ -323,6 +373,9 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
                     director->popToRootScene();
                     model.stack.resize(1);
                     break;
+                case 4:
+                    popWithTransition();
+                    break;
                 default:
                     // Now and then a level at or past the top: nothing happens.
                     popToLevel(1 + below(size + 1));
@@ -331,29 +384,29 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
             }
         };
 
-        Plan plan;
         auto planFrame = [&]() {
             plan = Plan{};
             const bool due = handOverDue();
             const bool transitionRuns = dynamic_cast<TransitionScene*>(director->getRunningScene()) != nullptr;
             // A transition mostly runs undisturbed, so that many reach their end.
             if (due || !transitionRuns || below(3) == 0) {
-                static const char* const sources[] = {"timer", "update", "action"};
-                plan.source = sources[below(3)];
+                static const char* const sources[] = {"timer", "update", "action", "script timer"};
+                plan.source = sources[below(4)];
                 plan.keep = due ? below(4) != 0 : below(6) == 0;
+                plan.keepLate = plan.keep && plan.source != "script timer" && below(3) == 0;
                 plan.count = due ? 1 : below(4);
             }
             if (below(3) == 0) {
-                plan.event = kEvents[below(5)];
+                plan.event = std::string(below(2) == 0 ? "transition " : "") + kEvents[below(5)];
             }
         };
-        auto callsFrom = [&](const std::string& where, bool keep, int count) {
+        auto callsFrom = [&](const std::string& where, bool keep, bool late, int count) {
             if (!keep && count == 0) {
                 return;
             }
             model.note("from " + where + ":");
             if (keep) {
-                keepStack();
+                keepStack(late);
             } else {
                 randomCalls(count);
             }
@@ -364,21 +417,52 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
             }
             if (where == plan.source) {
                 plan.source.clear();
-                callsFrom(where + " of scene " + std::to_string(id), plan.keep, plan.count);
+                callsFrom(where + " of scene " + std::to_string(id), plan.keep, plan.keepLate, plan.count);
             } else if (where == plan.event) {
                 // Once a frame: a handler that calls on every event switches for ever.
                 plan.event.clear();
-                callsFrom(where + " of scene " + std::to_string(id), below(3) == 0, 1 + below(2));
+                callsFrom(where + " of " + std::to_string(id), below(3) == 0, false, 1 + below(2));
             }
         };
         auto timer = [&](float) {
             if (playing && plan.source == "timer") {
                 plan.source.clear();
-                callsFrom("a per-frame callback", plan.keep, plan.count);
+                callsFrom("a per-frame callback", plan.keep, plan.keepLate, plan.count);
             }
         };
         int key = 0;
         scheduler->schedulePerFrame(timer, &key, 0, false);
+        scriptTimer = [&]() {
+            if (!playing) {
+                return;
+            }
+            if (plan.later) {
+                std::function<void()> later;
+                later.swap(plan.later);
+                model.note("from a script timer:");
+                later();
+            }
+            if (plan.source == "script timer") {
+                plan.source.clear();
+                callsFrom("a script timer", plan.keep, false, plan.count);
+            }
+        };
+        const unsigned int scriptEntry = scheduler->scheduleScriptFunc(1, 0, false);
+        transitionEvent = [&](TransitionScene* transition, int action) {
+            auto found = transitionIds.find(transition);
+            if (found == transitionIds.end() || action < 0 || action > 4) {
+                return;
+            }
+            const int id = found->second;
+            Record& r = *model.records[static_cast<size_t>(id)];
+            if (r.cleaned) {
+                model.fault(id, std::string("transition heard ") + kEvents[action] + " after its cleanup");
+            }
+            if (action == 4) {
+                r.cleaned = true;
+            }
+            model.heard(id, std::string("transition ") + kEvents[action]);
+        };
 
         int lastRunning = -1;
         int lastTicks = 0;
@@ -389,7 +473,12 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
             Scene* running = director->getRunningScene();
             if (auto* transition = dynamic_cast<TransitionScene*>(running)) {
                 lastRunning = -1;
-                auto* in = dynamic_cast<ModelScene*>(transition->getInScene());
+                // By the scene the innermost transition brings in.
+                Scene* inner = transition->getInScene();
+                while (auto* wrapped = dynamic_cast<TransitionScene*>(inner)) {
+                    inner = wrapped->getInScene();
+                }
+                auto* in = dynamic_cast<ModelScene*>(inner);
                 const int inId = in ? in->id() : -1;
                 transitionFrames = inId == transitionIn ? transitionFrames + 1 : 1;
                 transitionIn = inId;
@@ -406,6 +495,8 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
                 model.fault(top, "the stack's top does not run");
             } else if (!topRecord.entered || topRecord.cleaned) {
                 model.fault(top, "the running top is not entered, or was cleaned up");
+            } else if (topRecord.finishes != 1) {
+                model.fault(top, "the running top has not heard enterTransitionFinish once");
             } else if (lastRunning == top && topRecord.ticks <= lastTicks) {
                 model.fault(top, "the running top did not tick");
             }
@@ -417,7 +508,7 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
             }
             for (size_t id = 0; id < model.records.size(); ++id) {
                 const Record& r = *model.records[id];
-                if (model.inStack(static_cast<int>(id))) {
+                if (r.transition || model.inStack(static_cast<int>(id))) {
                     continue;
                 }
                 if (!r.cleaned || r.entered) {
@@ -435,23 +526,33 @@ Outcome playSequence(uint32_t seed, int frames, bool withTransitions) {
             env.step(1.0f / 30);
             check();
         }
-        // Quiet frames: every transition ends, and the stack's top runs.
+        // Quiet frames: every transition ends, and the stack's top runs; once
+        // it has ticked with no transition and no switch left, nothing more
+        // happens.
         playing = false;
         for (int quiet = 0; quiet < 40 && model.faults.empty(); ++quiet, ++model.frame) {
             env.step(1.0f / 30);
             check();
+            if (quiet >= 2 && lastRunning >= 0 && !director->getNextScene()) {
+                break;
+            }
         }
         if (model.faults.empty() && dynamic_cast<TransitionScene*>(director->getRunningScene())) {
             model.fault(-1, "a transition still runs after 40 quiet frames");
         }
         scheduler->unscheduleUpdate(&key);
+        scheduler->unscheduleScriptEntry(scriptEntry);
+        scriptTimer = nullptr;
         model.act = nullptr;
         // The director's end cleans up the running scene, on the stack or not.
         model.stack.clear();
     }
+    ScriptEngineManager::getInstance()->removeScriptEngine();
     for (size_t id = 0; id < model.records.size(); ++id) {
-        if (!model.records[id]->freed) {
-            model.fault(static_cast<int>(id), "still alive after the director's end");
+        const Record& r = *model.records[id];
+        if (r.transition ? !r.cleaned : !r.freed) {
+            model.fault(static_cast<int>(id), r.transition ? "a transition never cleaned up"
+                                                           : "still alive after the director's end");
         }
     }
     return {model.faults, model.calls, keptAtHandOver};

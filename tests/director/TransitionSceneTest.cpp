@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "actions/RepeatForever.h"
 #include "actions/Sequence.h"
 #include "core/EventListenerTouchOneByOne.h"
+#include "core/Scheduler.h"
+#include "core/ScriptEngineManager.h"
 #include "core/Touch.h"
 #include "core/math/Vec4.h"
 #include "director/Director.h"
@@ -31,6 +35,8 @@
 #include "support/DirectorTestEnv.h"
 #include "support/GLTestContext.h"
 #include "support/RecordingScene.h"
+#include "support/RecordingScriptEngine.h"
+#include "TransitionKinds.h"
 #include "TransitionTestFixture.h"
 
 namespace kiln {
@@ -397,6 +403,346 @@ TEST_F(TransitionSceneTest, AnInSceneThatLeavesAgainDuringTheSwitchIsLetGoOnce) 
                         "D:cleanup", "C:cleanup", "A:onEnter", "A:onEnterTransitionDidFinish"}));
 }
 
+// How often the log holds `entry`.
+int heard(const Log& log, const std::string& entry) {
+    return static_cast<int>(std::count(log.begin(), log.end(), entry));
+}
+
+// The script host for a test's scope: a recording engine whose events also run
+// `onEvent`, as a script's handlers and timers would.
+class ScriptHost {
+public:
+    ScriptHost() : engine(new test::RecordingScriptEngine()) {
+        ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    }
+    ~ScriptHost() { ScriptEngineManager::getInstance()->removeScriptEngine(); }
+    ScriptHost(const ScriptHost&) = delete;
+    ScriptHost& operator=(const ScriptHost&) = delete;
+
+    // How often the node heard the node event `action` (kNodeOnCleanup, ...).
+    int heard(const Node* node, int action) const {
+        int times = 0;
+        for (const auto& event : engine->nodeEvents) {
+            times += event.node == node && event.action == action ? 1 : 0;
+        }
+        return times;
+    }
+
+    test::RecordingScriptEngine* engine;  // owned by the manager
+};
+
+// A pop with a transition (a pop, then a replace with a transition to the new
+// top: how a game leaves a scene) made by a handler during a switch, with
+// every kind. B came in over A through a move-in; the handler leaves B for A.
+// A, which stays on the stack through the transition, is never cleaned up and
+// runs again with its updates; B is cleaned up once; the transition is let go.
+TEST_F(TransitionSceneTest, APopWithATransitionFromAHandlerDuringASwitchKeepsTheNewTop) {
+    struct Caller {
+        const char* name;
+        char who;  // 'A', 'B', or 'T' for the move-in
+        const char* call;
+    };
+    const Caller callers[] = {
+        {"A's exitTransitionStart as the move-in starts", 'A', "onExitTransitionDidStart"},
+        {"B's enter as the move-in starts", 'B', "onEnter"},
+        {"the move-in's enter", 'T', "onEnter"},
+        {"A's exit at the move-in's hand-over", 'A', "onExit"},
+        {"B's enterTransitionFinish at the move-in's hand-over", 'B', "onEnterTransitionDidFinish"},
+        {"the move-in's exit at its hand-over", 'T', "onExit"},
+    };
+    for (const test::TransitionKind& kind : test::transitionKinds()) {
+        for (const Caller& caller : callers) {
+            SCOPED_TRACE(std::string(kind.name) + ", from " + caller.name);
+            auto* a = RecordingScene::make<UpdatingScene>(&log, "A");
+            int ticks = 0;
+            a->onUpdate = [&ticks]() { ++ticks; };
+            a->scheduleUpdate();
+            director->replaceScene(a);
+            env.step(kDt);
+            ASSERT_EQ(director->getRunningScene(), a);
+            log.clear();
+
+            RecordingScene* b = RecordingScene::create(&log, "B");
+            TransitionScene* moveIn = TransitionMoveInR::create(0.2f, b);
+            TransitionScene* back = nullptr;
+            auto leave = [this, &kind, &back, a]() {
+                if (back) {
+                    return;
+                }
+                director->popScene();
+                back = kind.make(0.2f, a);
+                if (back) {
+                    back->retain();
+                    director->replaceScene(back);
+                }
+            };
+            auto onCall = [&caller, leave](const std::string& call) {
+                if (call == caller.call) {
+                    leave();
+                }
+            };
+            if (caller.who == 'A') {
+                a->onCall = onCall;
+            } else if (caller.who == 'B') {
+                b->onCall = onCall;
+            } else if (std::string(caller.call) == "onEnter") {
+                moveIn->setOnEnterCallback(leave);
+            } else {
+                moveIn->setOnExitCallback(leave);
+            }
+            director->pushScene(moveIn);
+            bool finished = false;
+            for (int frame = 0; frame < 20; ++frame) {
+                env.step(kDt);
+                // The plain kinds end when the game says so.
+                if (!kind.endsByItself && !finished && back && director->getRunningScene() == back) {
+                    back->finish();
+                    finished = true;
+                }
+            }
+            a->onCall = nullptr;
+            ASSERT_NE(back, nullptr) << "the handler ran and made the transition";
+            EXPECT_EQ(director->getRunningScene(), a);
+            EXPECT_TRUE(a->isRunning());
+            EXPECT_EQ(heard(log, "A:cleanup"), 0);
+            EXPECT_EQ(heard(log, "A:onEnter"), heard(log, "A:onExit"));
+            Log heardByA;
+            std::copy_if(log.begin(), log.end(), std::back_inserter(heardByA),
+                         [](const std::string& entry) { return entry.rfind("A:", 0) == 0; });
+            EXPECT_EQ(heardByA.empty() ? "" : heardByA.back(), "A:onEnterTransitionDidFinish");
+            EXPECT_EQ(heard(log, "B:cleanup"), 1);
+            EXPECT_EQ(heard(log, "B:onEnter"), heard(log, "B:onExit"));
+            const int before = ticks;
+            env.step(kDt);
+            env.step(kDt);
+            EXPECT_EQ(ticks, before + 2) << "A's updates run";
+            EXPECT_EQ(back->getReferenceCount(), 1u) << "the director let the transition go";
+            EXPECT_TRUE(touchDelivered());
+            back->release();
+        }
+    }
+}
+
+// A transition whose in scene is a transition, with every kind inside a fade
+// (the inner one ending before the outer, with it or after it) and a fade
+// ending first inside every kind: C runs in the end and hears
+// enterTransitionFinish once, the events are off until then, and both
+// transitions are cleaned up once and let go.
+TEST_F(TransitionSceneTest, ATransitionIntoATransitionEndsWithItsInScene) {
+    ScriptHost scripts;
+    struct Case {
+        std::string name;
+        const test::TransitionKind* outer;
+        const test::TransitionKind* inner;
+        std::vector<float> durations;  // of the inner one; the outer one lasts 0.4 s
+    };
+    std::vector<Case> cases;
+    const test::TransitionKind* fade = &test::transitionKinds().front();
+    for (const test::TransitionKind& kind : test::transitionKinds()) {
+        if (kind.endsByItself) {
+            cases.push_back({std::string(kind.name) + " inside a fade", fade, &kind, {0.2f, 0.4f, 0.6f}});
+            cases.push_back({std::string("a fade inside ") + kind.name, &kind, fade, {0.2f}});
+        }
+    }
+    for (const Case& c : cases) {
+        for (float inner : c.durations) {
+            SCOPED_TRACE(c.name + ", the inner one lasting " + std::to_string(inner) + " s of 0.4 s");
+            RecordingScene* a = runFreshScene();
+            scripts.engine->nodeEvents.clear();
+            RecordingScene* scene = RecordingScene::create(&log, "C");
+            TransitionScene* in = c.inner->make(inner, scene);
+            ASSERT_NE(in, nullptr);
+            TransitionScene* out = c.outer->make(0.4f, in);
+            ASSERT_NE(out, nullptr);
+            in->retain();
+            out->retain();
+            director->pushScene(out);
+            bool eventsOnBefore = false;
+            int frames = 0;
+            while (director->getRunningScene() != scene && frames < 30) {
+                env.step(kDt);
+                ++frames;
+                if (director->getRunningScene() != scene) {
+                    eventsOnBefore = eventsOnBefore || director->getEventDispatcher()->isEnabled();
+                }
+            }
+            EXPECT_EQ(director->getRunningScene(), scene) << "after " << frames << " frames";
+            EXPECT_TRUE(scene->isRunning());
+            EXPECT_EQ(heard(log, "C:onEnter"), 1);
+            EXPECT_EQ(heard(log, "C:onEnterTransitionDidFinish"), 1);
+            EXPECT_EQ(heard(log, "C:onExit"), 0);
+            EXPECT_EQ(heard(log, "A:onExit"), 1);
+            EXPECT_EQ(heard(log, "A:cleanup"), 0) << "A stays below";
+            EXPECT_FALSE(eventsOnBefore) << "the events stay off until C runs";
+            EXPECT_TRUE(touchDelivered());
+            // The outer one first: it holds the inner one until it goes.
+            for (TransitionScene* transition : {out, in}) {
+                EXPECT_FALSE(transition->isRunning());
+                EXPECT_EQ(scripts.heard(transition, kNodeOnCleanup), 1) << (transition == in ? "inner" : "outer");
+                EXPECT_EQ(transition->getReferenceCount(), 1u)
+                    << "the director let the " << (transition == in ? "inner" : "outer") << " transition go";
+                transition->release();
+            }
+            director->popScene();
+            env.step(kDt);
+            ASSERT_EQ(director->getRunningScene(), a);
+        }
+    }
+}
+
+// The hand-over frame of every kind: the in scene's update opens a dialog, and
+// a script timer, which runs after every update and timer of the frame,
+// closes it again. The hand-over, due in that frame, saw a switch to the
+// dialog pending; it waits, and hands over at the next tick.
+TEST_F(TransitionSceneTest, AHandOverWaitsOutADialogOpenedAndClosedInItsFrame) {
+    ScriptHost scripts;
+    Scheduler* scheduler = director->getScheduler();
+    bool opened = false;
+    bool closed = false;
+    scripts.engine->onEvent = [this, &opened, &closed](ScriptEvent* event) {
+        if (event->type == kScheduleEvent && opened && !closed) {
+            closed = true;
+            director->popScene();
+        }
+    };
+    const unsigned int entry = scheduler->scheduleScriptFunc(1, 0, false);
+    for (const test::TransitionKind& kind : test::transitionKinds()) {
+        if (!kind.endsByItself) {
+            continue;
+        }
+        SCOPED_TRACE(kind.name);
+        runFreshScene();
+        auto* b = RecordingScene::make<UpdatingScene>(&log, "B");
+        TransitionScene* transition = kind.make(0.3f, b);
+        ASSERT_NE(transition, nullptr);
+        transition->retain();
+        opened = false;
+        closed = false;
+        // Its hand-over was scheduled before the frame: it ticks in this one.
+        bool dueNow = false;
+        b->onUpdate = [this, transition, &dueNow, &opened]() {
+            if (dueNow && !opened && director->getRunningScene() == transition) {
+                opened = true;
+                director->pushScene(RecordingScene::create(&log, "D"));
+            }
+        };
+        b->scheduleUpdate();
+        director->pushScene(transition);
+        for (int frame = 0; frame < 20; ++frame) {
+            env.step(kDt);
+            dueNow = scheduler->isScheduled(KILN_SCHEDULE_SELECTOR(TransitionScene::setNewScene), transition);
+        }
+        EXPECT_TRUE(opened && closed) << "the dialog was opened and closed in the hand-over frame";
+        EXPECT_EQ(director->getRunningScene(), b);
+        EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "B:onEnter", "D:cleanup", "A:onExit",
+                            "B:onEnterTransitionDidFinish"}));
+        EXPECT_EQ(transition->getReferenceCount(), 1u) << "the director let the transition go";
+        EXPECT_TRUE(touchDelivered());
+        b->onUpdate = nullptr;
+        transition->release();
+        director->popScene();
+        env.step(kDt);
+    }
+    scheduler->unscheduleScriptEntry(entry);
+    scripts.engine->onEvent = nullptr;
+}
+
+// A back key during a transition into a transition: a pop, then a replace with
+// a transition of any kind to A, the new top. The new transition starts from
+// B, the scene at the end of the running ones; A, which both showed, runs on
+// and comes back once, and B leaves.
+TEST_F(TransitionSceneTest, ATransitionOverATransitionIntoATransitionStartsFromItsLastScene) {
+    for (const test::TransitionKind& kind : test::transitionKinds()) {
+        SCOPED_TRACE(kind.name);
+        RecordingScene* a = runFreshScene();
+        RecordingScene* b = RecordingScene::create(&log, "B");
+        director->pushScene(TransitionFade::create(0.6f, TransitionCrossFade::create(0.6f, b)));
+        env.step(kDt);
+        env.step(kDt);
+        director->popScene();
+        TransitionScene* back = kind.make(0.2f, a);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->getOutScene(), b);
+        director->replaceScene(back);
+        for (int frame = 0; frame < 10 && director->getRunningScene() != a; ++frame) {
+            env.step(kDt);
+            if (!kind.endsByItself && director->getRunningScene() == back) {
+                back->finish();
+            }
+        }
+        EXPECT_EQ(director->getRunningScene(), a);
+        EXPECT_TRUE(a->isRunning());
+        EXPECT_EQ(heard(log, "A:onExit"), 0);
+        EXPECT_EQ(heard(log, "A:onEnter"), 0);
+        EXPECT_EQ(heard(log, "A:onEnterTransitionDidFinish"), 1);
+        EXPECT_EQ(heard(log, "A:cleanup"), 0);
+        EXPECT_EQ(heard(log, "B:onEnter"), 1);
+        EXPECT_EQ(heard(log, "B:onExit"), 1);
+        EXPECT_EQ(heard(log, "B:cleanup"), 1);
+        EXPECT_TRUE(touchDelivered());
+    }
+}
+
+// B runs inside a fade, which a pushed transition of any kind to C covers and
+// shows B on. A handler in that switch pops the new transition before it
+// starts: B is the top again and runs, and its entrance ends. Popped before
+// the fade's scenes exit, B exits with them and comes back; popped later, it
+// runs on.
+TEST_F(TransitionSceneTest, AnInSceneKeptRunningByATransitionThatNeverStartedEndsItsEntrance) {
+    struct Caller {
+        const char* name;
+        char who;  // 'A', or 'F' for the fade
+        const char* call;
+        Log expected;
+    };
+    const Log comesBack = {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "B:onExit", "A:cleanup",
+                           "C:cleanup", "B:onEnter", "B:onEnterTransitionDidFinish"};
+    const Caller callers[] = {
+        {"A's exit", 'A', "onExit", comesBack},
+        {"the fade's exit", 'F', "onExit", comesBack},
+        {"A's cleanup", 'A', "cleanup",
+         {"A:onExitTransitionDidStart", "B:onEnter", "A:onExit", "A:cleanup", "C:cleanup",
+          "B:onEnterTransitionDidFinish"}},
+    };
+    for (const test::TransitionKind& kind : test::transitionKinds()) {
+        for (const Caller& caller : callers) {
+            SCOPED_TRACE(std::string(kind.name) + ", from " + caller.name);
+            RecordingScene* a = runFreshScene();
+            RecordingScene* b = RecordingScene::create(&log, "B");
+            TransitionScene* fade = TransitionFade::create(1.0f, b);
+            director->replaceScene(fade);
+            env.step(kDt);
+            env.step(kDt);
+            bool popped = false;
+            auto pop = [this, &popped]() {
+                if (!popped) {
+                    popped = true;
+                    director->popScene();
+                }
+            };
+            if (caller.who == 'A') {
+                a->onCall = [&caller, pop](const std::string& call) {
+                    if (call == caller.call) {
+                        pop();
+                    }
+                };
+            } else {
+                fade->setOnExitCallback(pop);
+            }
+            TransitionScene* over = kind.make(0.2f, RecordingScene::create(&log, "C"));
+            ASSERT_NE(over, nullptr);
+            EXPECT_EQ(over->getOutScene(), b);
+            director->pushScene(over);
+            env.step(kDt);
+            EXPECT_TRUE(popped);
+            EXPECT_EQ(director->getRunningScene(), b);
+            EXPECT_TRUE(b->isRunning());
+            EXPECT_EQ(log, caller.expected);
+            EXPECT_TRUE(touchDelivered());
+        }
+    }
+}
+
 TEST_F(TransitionSceneTest, PlainTransitionWaitsForFinish) {
     RecordingScene* a = runFreshScene();
     a->retain();  // the transition's end frees it otherwise
@@ -560,6 +906,38 @@ TEST_F(TransitionSceneTest, EndingTheDirectorMidTransitionFreesBothScenes) {
     EXPECT_EQ(Director::peekInstance(), nullptr);
     EXPECT_TRUE(outGone);
     EXPECT_TRUE(inGone);
+}
+
+// The end of the director while a transition runs: both of its scenes exit,
+// and each that left the stack is cleaned up, once. (The purge cleans up no
+// scene the stack still holds, as A when the transition was pushed over it.)
+TEST(TransitionEndTest, EndingTheDirectorMidTransitionCleansUpTheScenesThatLeft) {
+    constexpr float kDt = 0.1f;
+    for (bool push : {false, true}) {
+        SCOPED_TRACE(push ? "pushed" : "replacing");
+        Log heard;  // outlives the director's purge
+        test::DirectorTestEnv own;
+        Director* d = own.director();
+        d->runWithScene(RecordingScene::create(&heard, "A"));
+        own.step(kDt);
+        Scene* b = RecordingScene::create(&heard, "B");
+        if (push) {
+            d->pushScene(TransitionFade::create(1.0f, b));
+        } else {
+            d->replaceScene(TransitionFade::create(1.0f, b));
+        }
+        own.step(kDt);
+        own.step(kDt);
+        heard.clear();
+        d->end();
+        own.step(kDt);
+        std::sort(heard.begin(), heard.end());
+        if (push) {
+            EXPECT_EQ(heard, (Log{"A:onExit", "B:cleanup", "B:onExit"}));
+        } else {
+            EXPECT_EQ(heard, (Log{"A:cleanup", "A:onExit", "B:cleanup", "B:onExit"}));
+        }
+    }
 }
 
 // Two full-screen colours, A red and B blue; the window is 960 x 640.

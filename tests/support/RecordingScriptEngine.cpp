@@ -13,6 +13,9 @@ int RecordingScriptEngine::sendEvent(ScriptEvent* evt) {
     } else if (evt->type == kScheduleEvent) {
         scheduleEvents.push_back(*static_cast<ScheduleScriptData*>(evt->data));
     }
+    if (onEvent) {
+        onEvent(evt);
+    }
     return sendEventResult;
 }
 

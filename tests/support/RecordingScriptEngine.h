@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     bool calledFromScript = false;
     int sendEventResult = 0;
     int* destroyedCounter = nullptr;
+    // Runs on each event after it is recorded, as a script's handler would.
+    std::function<void(ScriptEvent* event)> onEvent;
 
     ~RecordingScriptEngine() override {
         if (destroyedCounter) {

@@ -199,6 +199,105 @@ T.cases("a push and a pop while a fade ends", {
     kiln_test.step(0.1)
 end)
 
+-- A pop with a transition (a pop, then a replace with a transition back to the
+-- new top: how a game leaves a scene) made from a handler while the director
+-- switches: B came in over A through a move-in, and leaves as soon as its
+-- entrance ends. A, which stays on the stack, never hears cleanup and runs
+-- again with its updates; B hears cleanup once.
+T.cases("a pop with a transition from a handler during a switch", {
+    { name = "B's enterTransitionFinish", who = "B", event = "enterTransitionFinish" },
+    { name = "A's exit", who = "A", event = "exit" },
+    { name = "the move-in's exit", who = "move-in", event = "exit" },
+}, function(row)
+    for _, kind in ipairs({ "TransitionFade", "TransitionCrossFade", "TransitionSlideInL" }) do
+        local name = row.name .. ", " .. kind
+        local a = cc.Scene:create()
+        local ticks = 0
+        a:scheduleUpdateWithPriorityLua(function() ticks = ticks + 1 end, 0)
+        director:replaceScene(a)
+        kiln_test.step(0.1)
+        local b = cc.Scene:create()
+        local moveIn = cc.TransitionMoveInR:create(0.1, b)
+        local left = false
+        local heard = { A = {}, B = {}, ["move-in"] = {} }
+        local function watch(scene, who)
+            scene:registerScriptHandler(function(event)
+                heard[who][#heard[who] + 1] = event
+                if who == row.who and event == row.event and not left then
+                    left = true
+                    director:popScene()
+                    director:replaceScene(cc[kind]:create(0.2, a))
+                end
+            end)
+        end
+        watch(a, "A")
+        watch(b, "B")
+        watch(moveIn, "move-in")
+        director:pushScene(moveIn)
+        for _ = 1, 10 do kiln_test.step(0.1) end
+        local function times(who, event)
+            local n = 0
+            for _, e in ipairs(heard[who]) do if e == event then n = n + 1 end end
+            return n
+        end
+        T.eq(left, true, name .. ": the handler left B")
+        T.eq(director:getRunningScene() == a, true, name .. ": A runs")
+        T.eq(times("A", "cleanup"), 0, name .. ": A never hears cleanup")
+        T.eq(heard.A[#heard.A], "enterTransitionFinish", name .. ": A's entrance ends")
+        T.eq(times("B", "cleanup"), 1, name .. ": B hears cleanup once")
+        T.eq(heard.B[#heard.B], "cleanup", name .. ": and nothing after it")
+        local before = ticks
+        kiln_test.step(0.1)
+        kiln_test.step(0.1)
+        T.eq(ticks - before, 2, name .. ": A's updates run")
+        T.eq(director:getEventDispatcher():isEnabled(), true, name .. ": the events are on")
+        a:unscheduleUpdate()
+    end
+end)
+
+-- A transition whose in scene is a transition: a fade into a cross-fade or a
+-- flip that ends before the fade, with it, or after it. C runs in the end and
+-- hears enterTransitionFinish once, the events come back, and both transitions
+-- are let go.
+local function intoATransition(inner, duration)
+    return { name = inner .. " of " .. duration .. " s inside a fade of 0.2 s", inner = inner, duration = duration }
+end
+T.cases("a transition into a transition", {
+    intoATransition("TransitionCrossFade", 0.1),
+    intoATransition("TransitionCrossFade", 0.2),
+    intoATransition("TransitionCrossFade", 0.4),
+    intoATransition("TransitionFlipX", 0.1),
+    intoATransition("TransitionFlipX", 0.2),
+    intoATransition("TransitionFlipX", 0.4),
+}, function(row)
+    local base = cc.Scene:create()
+    director:replaceScene(base)
+    kiln_test.step(0.05)
+    local c = cc.Scene:create()
+    local finishes = 0
+    c:registerScriptHandler(function(event)
+        if event == "enterTransitionFinish" then finishes = finishes + 1 end
+    end)
+    local cleanups = {}
+    local function watchedTransition(transition, name)
+        cleanups[name] = 0
+        transition:registerScriptHandler(function(event)
+            if event == "cleanup" then cleanups[name] = cleanups[name] + 1 end
+        end)
+        return transition
+    end
+    local inner = watchedTransition(cc[row.inner]:create(row.duration, c), "inner")
+    director:pushScene(watchedTransition(cc.TransitionFade:create(0.2, inner), "outer"))
+    for _ = 1, 20 do kiln_test.step(0.05) end
+    T.eq(director:getRunningScene() == c, true, row.name .. ": C runs")
+    T.eq(finishes, 1, row.name .. ": C hears enterTransitionFinish once")
+    T.eq(director:getEventDispatcher():isEnabled(), true, row.name .. ": the events are on")
+    T.eq(cleanups.inner, 1, row.name .. ": the inner transition is let go")
+    T.eq(cleanups.outer, 1, row.name .. ": the outer transition is let go")
+    director:popScene()
+    kiln_test.step(0.05)
+end)
+
 -- Director rows.
 T.cases("director values", {
     { name = "getWinSize", got = director:getWinSize().width, want = 960 },
