@@ -7,6 +7,7 @@
 #include "core/CoreServices.h"
 #include "core/EngineUtils.h"
 #include "core/Log.h"
+#include "core/ScriptEngineManager.h"
 #include "platform/FileUtils.h"
 
 namespace kiln::experimental {
@@ -62,6 +63,10 @@ void AudioEngine::end() {
         _audioEngineImpl->shutdown();
         _audioEngineImpl->release();
         _audioEngineImpl = nullptr;
+    }
+    if (_defaultProfileHelper) {
+        // Scripts keep the default profile as plain userdata.
+        ScriptEngineManager::plainObjectDying(&_defaultProfileHelper->profile);
     }
     delete _defaultProfileHelper;
     _defaultProfileHelper = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/PlatformSimpleAudioEngine.h"
+#include "core/ScriptEngineManager.h"
 #include "platform/FileUtils.h"
 
 namespace KilnAudio {
@@ -39,6 +40,9 @@ SimpleAudioEngine* SimpleAudioEngine::getInstance() {
 
 void SimpleAudioEngine::end() {
     if (s_pEngine) {
+        // Scripts keep the instance as plain userdata; it may end from C++
+        // (a scene component's end, the scene reader's destroyInstance).
+        kiln::ScriptEngineManager::plainObjectDying(s_pEngine);
         delete s_pEngine;
         s_pEngine = nullptr;
     }

@@ -56,11 +56,22 @@ void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* engine) {
 }
 
 void ScriptEngineManager::removeScriptEngine() {
+    ScriptEngineProtocol* old = _scriptEngine;
+    if (!old) {
+        return;
+    }
+    old->endScripts();
     // Cleared before the delete so that objects dying inside the engine's
     // destructor do not call back into a half-destroyed engine.
-    ScriptEngineProtocol* old = _scriptEngine;
     _scriptEngine = nullptr;
     delete old;
+}
+
+void ScriptEngineManager::plainObjectDying(const void* object) {
+    ScriptEngineManager* manager = s_manager.load(std::memory_order_acquire);
+    if (manager && manager->_scriptEngine && object) {
+        manager->_scriptEngine->plainObjectDying(object);
+    }
 }
 
 int ScriptEngineManager::sendNodeEventToLua(void* node, int action) {

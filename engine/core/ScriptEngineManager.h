@@ -101,6 +101,14 @@ public:
     // (its destructor may still call scripts); removeScriptObjectByObject
     // follows from ~Ref.
     virtual void objectDying(Ref*) {}
+    // An object that is not reference counted (a singleton such as the file
+    // utilities) is about to be deleted: scripts' handles to it go dead now,
+    // so that a call through one raises instead of reaching freed memory.
+    virtual void plainObjectDying(const void*) {}
+    // The engine is about to be removed: its scripts end now, while it is
+    // still the engine, so that what their finalizers free reaches it (and
+    // the handles later finalizers hold to those objects go dead).
+    virtual void endScripts() {}
     virtual void removeScriptHandler(int handler) {}
     virtual int reallocateScriptHandler(int handler) { return 0; }
     virtual int executeString(const char* codes) = 0;
@@ -122,6 +130,11 @@ public:
     ScriptEngineProtocol* getScriptEngine() { return _scriptEngine; }
     void setScriptEngine(ScriptEngineProtocol* engine);
     void removeScriptEngine();
+
+    // Tells the script engine, when one is set, that `object` (not reference
+    // counted) is about to be deleted; see ScriptEngineProtocol. Makes no
+    // manager.
+    static void plainObjectDying(const void* object);
 
     static int sendNodeEventToLua(void* node, int action);
     static bool sendNodeEventToJS(void* node, int action);

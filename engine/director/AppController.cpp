@@ -9,6 +9,7 @@
 #include "core/Configuration.h"
 #include "core/EngineUtils.h"
 #include "core/Log.h"
+#include "core/ScriptEngineManager.h"
 #include "director/Application.h"
 #include "director/Console.h"
 #include "director/Director.h"
@@ -211,10 +212,22 @@ int AppController::runMainLoop() {
 }
 
 void AppController::shutdown() {
-    if (Director* director = Director::peekInstance()) {
+    Director* director = Director::peekInstance();
+    if (director) {
         if (_view) {
             _view->makeCurrent();
         }
+        // The scenes go first: their exit and cleanup handlers still reach
+        // the scripts.
+        director->letGoOfScenes();
+    }
+    // Then the script state closes, before the purge and before the
+    // application object goes: the finalizers it runs find the files, the
+    // user defaults, the application, the audio engines and the director's
+    // services as the game set them up, and a save they write lands where
+    // the run's saves do.
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+    if (director) {
         director->end();
         director->mainLoop();
     }

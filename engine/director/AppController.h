@@ -27,7 +27,9 @@ public:
     // Runs the frame driver as the options say; writes the screenshot of the
     // last frame when asked. 0 on success, 1 when the screenshot failed.
     int runMainLoop();
-    // Ends the director (purging it) and drops the view.
+    // Ends the run: lets the director's scenes go, closes the script engine
+    // (its finalizers run while every service still stands), then purges the
+    // director and drops the view.
     void shutdown();
 
     void applicationWillResignActive();

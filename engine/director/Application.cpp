@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ScriptEngineManager.h"
 #include "director/FrameDriver.h"
 
 namespace kiln {
@@ -63,6 +64,11 @@ Application::Application() {
 }
 
 Application::~Application() {
+    // Scripts keep the application as plain userdata. A state still open
+    // now (a host that never ended its scripts) closes in the protocol's
+    // destructor, after this one: its finalizers must not reach the object
+    // that is half gone.
+    ScriptEngineManager::plainObjectDying(this);
     if (sm_pSharedApplication == this) {
         sm_pSharedApplication = nullptr;
     }

@@ -757,11 +757,8 @@ void Director::stopWorkers() {
     CoreServices::stopWorkers();
 }
 
-void Director::purgeDirector() {
+void Director::letGoOfScenes() {
     _scheduler->unscheduleAll();
-    // Workers go before anything they use: scenes, caches, files.
-    stopWorkers();
-
     if (_eventDispatcher) {
         _eventDispatcher->setEnabled(false);
     }
@@ -781,6 +778,14 @@ void Director::purgeDirector() {
     // scenes still in a transition or covered in the stack would keep each
     // other and the manager alive after this director is gone.
     _actionManager->removeAllActions();
+}
+
+void Director::purgeDirector() {
+    _scheduler->unscheduleAll();
+    // Workers go before anything they use: scenes, caches, files.
+    stopWorkers();
+
+    letGoOfScenes();
 
     stopAnimation();
 

@@ -183,6 +183,13 @@ public:
     // audio, network, loaders), then lets the scenes go, destroys the caches
     // and releases the view and itself.
     void purgeDirector();
+    // The first part of the purge, for the program's end: stops the
+    // scheduler's calls and the events and lets every scene go (their exit
+    // and cleanup handlers run), leaving the services, caches, files and
+    // workers as they are. What runs between this and the purge (the script
+    // state closing) finds them as the game set them up; the purge then
+    // finds no scene.
+    void letGoOfScenes();
 
     // Called after the whole frame is drawn (every camera's pass, both render
     // queues, the notification node and the statistics), before the buffers

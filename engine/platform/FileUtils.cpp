@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/Log.h"
+#include "core/ScriptEngineManager.h"
 #include "platform/ZipUtils.h"
 
 namespace kiln {
@@ -137,6 +138,8 @@ FileUtils::FileUtils() = default;
 FileUtils::~FileUtils() = default;
 
 void FileUtils::destroyInstance() {
+    // Scripts keep the instance as plain userdata.
+    ScriptEngineManager::plainObjectDying(s_sharedFileUtils);
     delete s_sharedFileUtils;
     s_sharedFileUtils = nullptr;
 }

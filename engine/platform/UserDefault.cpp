@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/Log.h"
+#include "core/ScriptEngineManager.h"
 #include "core/Value.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefaultStore.h"
@@ -239,6 +240,8 @@ UserDefault* UserDefault::getInstance() {
 }
 
 void UserDefault::destroyInstance() {
+    // Scripts keep the instance as plain userdata.
+    ScriptEngineManager::plainObjectDying(_userDefault);
     delete _userDefault;
     _userDefault = nullptr;
     UserDefaultStore::destroyInstance();

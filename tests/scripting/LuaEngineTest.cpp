@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,16 +13,23 @@ extern "C" {
 }
 #include <tolua++.h>
 
+#include "audio/AudioEngine.h"
+#include "audio/SimpleAudioEngine.h"
 #include "core/Acceleration.h"
 #include "core/AutoreleasePool.h"
 #include "core/EventCustom.h"
 #include "core/ScriptEngineManager.h"
 #include "core/Touch.h"
+#include "director/Application.h"
 #include "director/Director.h"
+#include "editor-support/studio-files/node/CSLoader.h"
+#include "platform/FileUtils.h"
 #include "platform/Image.h"
+#include "platform/UserDefault.h"
 #include "scene/Node.h"
 #include "scene/RenderTexture.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
+#include "scripting/lua-bindings/manual/host/LuaModules.h"
 #include "scripting/lua-bindings/manual/host/LuaScriptReferences.h"
 #include "scripting/lua-bindings/manual/host/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/host/tolua_fix.h"
@@ -37,6 +46,13 @@ using HandlerType = ScriptHandlerMgr::HandlerType;
 class TestNode : public Node {
 public:
     TestNode() { init(); }
+};
+
+class RecordingApplication : public Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
 };
 
 // Every handler is a Lua recorder that appends "tag(arg,arg,...)" to a list
@@ -389,6 +405,113 @@ TEST_F(LuaEngineTest, TheDirectorsPurgeGivesUpWhatScriptsStillRetain) {
     PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(handed->getReferenceCount(), 1u) << "a handed-over reference is the pool's to drop, once";
     handed->release();
+}
+
+// The state closes before what its scripts retained is given up: a finalizer
+// still finds the object as during the run. Then the retains end with the
+// state (at the program's end the state now closes before the director's
+// purge, which gave them up before).
+TEST_F(LuaEngineTest, ScriptRetainsOutliveTheFinalizersAndEndWithTheState) {
+    auto* kept = new TestNode();  // the test's own reference
+    bind::scriptRetain(L, kept);  // as cc.Ref:retain does
+    engine->getLuaStack()->pushObject(kept, "cc.Node");
+    lua_setglobal(L, "kept");
+    static int s_referencesSeen = 0;
+    lua_register(L, "seeKept", [](lua_State* s) {
+        auto* node = static_cast<Node*>(tolua_tousertype(s, 1, nullptr));
+        s_referencesSeen = node ? static_cast<int>(node->getReferenceCount()) : -1;
+        return 0;
+    });
+    test::runLua(L, R"(
+        local wrapper = newproxy(true)
+        getmetatable(wrapper).__gc = function() seeKept(kept) end
+        WRAPPER = wrapper)");
+    ScriptEngineManager::destroyInstance();
+    EXPECT_EQ(s_referencesSeen, 2) << "the finalizer found the object with the script's retain";
+    EXPECT_EQ(kept->getReferenceCount(), 1u) << "the script's retain ended with its state";
+    EXPECT_EQ(bind::scriptReferenceCount(kept), 0);
+    kept->release();
+    // A state for TearDown.
+    engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    L = engine->getLuaStack()->getLuaState();
+}
+
+// Singletons that are not reference counted, deleted by the engine while a
+// script holds them (the director's purge deletes the files and the user
+// defaults and ends the audio engines, a scene component's end ends the
+// simple one, the node loader takes the timeline cache along): the script's
+// handle goes dead, so that a call through it raises instead of reaching
+// freed memory, and the next instance gets a handle of its own.
+TEST_F(LuaEngineTest, PlainSingletonsTheEngineDeletesGoDeadInScripts) {
+    register_kilnaudio_module(L);
+    register_audioengine_module(L);
+    register_kilnstudio_module(L);
+    // The user defaults write into the writable folder: a fresh one.
+    char folder[] = "/tmp/kiln-plain-singletons-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    FileUtils::getInstance()->setWritablePath((std::string(folder) + "/").c_str());
+    struct Case {
+        const char* name;
+        const char* fetch;  // sets `held`
+        std::function<void()> destroy;
+        const char* call;   // through `held`
+        const char* fresh;  // through a new instance
+    } cases[] = {
+        {"user defaults", "held = cc.UserDefault:getInstance()", [] { UserDefault::destroyInstance(); },
+         "held:getStringForKey('k')", "cc.UserDefault:getInstance():getStringForKey('k')"},
+        {"files", "held = cc.FileUtils:getInstance()", [] { FileUtils::destroyInstance(); },
+         "held:isAbsolutePath('/k')", "cc.FileUtils:getInstance():isAbsolutePath('/k')"},
+        {"simple audio", "held = cc.SimpleAudioEngine:getInstance()", [] { KilnAudio::SimpleAudioEngine::end(); },
+         "held:getEffectsVolume()", "cc.SimpleAudioEngine:getInstance():getEffectsVolume()"},
+        {"audio profile", "held = ccexp.AudioEngine:getDefaultProfile()",
+         [] { experimental::AudioEngine::end(); }, "return held.maxInstances",
+         "return ccexp.AudioEngine:getDefaultProfile().maxInstances"},
+        {"node loader", "held = cc.CSLoader:getInstance()", [] { CSLoader::destroyInstance(); },
+         "held:getJsonPath()", "cc.CSLoader:getInstance():getJsonPath()"},
+        {"timeline cache", "held = ccs.ActionTimelineCache:getInstance()", [] { CSLoader::destroyInstance(); },
+         "held:removeAction('none')", "ccs.ActionTimelineCache:getInstance():removeAction('none')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::runLua(L, c.fetch);
+        test::runLua(L, c.call);
+        c.destroy();
+        test::runLua(L, std::string("ok, message = pcall(function() ") + c.call + " end)");
+        test::runLua(L, "assert(not ok, 'a call through the deleted object answered')");
+        test::runLua(L, "assert(message:find(\"invalid 'self'\", 1, true), message)");
+        test::runLua(L, c.fresh);
+    }
+    UserDefault::destroyInstance();
+    std::filesystem::remove_all(folder);
+}
+
+// A host that never ends its scripts: the state closes in the application
+// protocol's destructor, once the application itself is gone. A finalizer
+// that uses the application it kept gets an error instead of calling into the
+// half-destroyed object.
+TEST_F(LuaEngineTest, FinalizersAfterTheApplicationFindItGone) {
+    auto* application = new RecordingApplication();
+    static std::string s_answer;
+    lua_register(L, "answer", [](lua_State* s) {
+        s_answer = luaL_optstring(s, 1, "");
+        return 0;
+    });
+    test::runLua(L, R"(
+        local app = cc.Application:getInstance()
+        assert(app:getTargetPlatform() == 4)
+        local wrapper = newproxy(true)
+        getmetatable(wrapper).__gc = function()
+            answer(select(2, pcall(function() return app:getTargetPlatform() end)))
+        end
+        WRAPPER = wrapper)");
+    delete application;  // closes the state
+    EXPECT_NE(s_answer.find("invalid 'self' in function 'lua_kiln_Application_getTargetPlatform'"), std::string::npos)
+        << s_answer;
+    // A state for TearDown.
+    engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    L = engine->getLuaStack()->getLuaState();
 }
 
 TEST_F(LuaEngineTest, BadScriptsReportAndLeaveTheStateUsable) {

@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "core/ObjectFactory.h"
+#include "core/ScriptEngineManager.h"
 #include "editor-support/studio-files/node/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
@@ -81,6 +82,8 @@ CSLoader* CSLoader::getInstance() {
 }
 
 void CSLoader::destroyInstance() {
+    // Scripts keep the instance as plain userdata.
+    kiln::ScriptEngineManager::plainObjectDying(s_sharedLoader);
     delete s_sharedLoader;
     s_sharedLoader = nullptr;
     kilnstudio::timeline::ActionTimelineCache::destroyInstance();

@@ -5,6 +5,7 @@
 
 #include "core/JsonParsing.h"
 #include "core/Log.h"
+#include "core/ScriptEngineManager.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "platform/FileUtils.h"
 #include "scene/SpriteFrameCache.h"
@@ -38,6 +39,8 @@ ActionTimelineCache* ActionTimelineCache::getInstance() {
 }
 
 void ActionTimelineCache::destroyInstance() {
+    // Scripts keep the instance as plain userdata.
+    kiln::ScriptEngineManager::plainObjectDying(s_sharedCache);
     delete s_sharedCache;
     s_sharedCache = nullptr;
 }

@@ -15,6 +15,7 @@ extern "C" {
 #include "director/Director.h"
 #include "scene/Node.h"
 #include "scripting/lua-bindings/manual/cc/LuaNodeManager.h"
+#include "scripting/lua-bindings/manual/host/LuaScriptOwnership.h"
 #include "scripting/lua-bindings/manual/host/LuaScriptReferences.h"
 
 namespace kiln {
@@ -121,9 +122,15 @@ bool LuaEngine::init() {
 }
 
 LuaEngine::~LuaEngine() {
-    bind::forgetAllScriptReferences();
+    // The state closes first (when endScripts has not closed it): its
+    // finalizers find what the scripts retained as it was during the run.
     KILN_SAFE_RELEASE(_stack);
     _stack = nullptr;
+    // What the scripts retained and never released ends with them. The
+    // program's end closes the state before the director's purge, which did
+    // this when the state outlived it.
+    bind::dropAllScriptRetains();
+    bind::forgetAllScriptReferences();
     if (_defaultEngine == this) {
         _defaultEngine = nullptr;
     }
@@ -140,6 +147,20 @@ void LuaEngine::removeScriptObjectByObject(Ref* object) {
 void LuaEngine::objectDying(Ref* object) {
     // Handles go dead now; handlers and the rest go with the object (~Ref).
     _stack->removeScriptObjectByObject(object);
+}
+
+void LuaEngine::endScripts() {
+    // Closed here rather than with the stack, which the autorelease pool may
+    // still hold.
+    if (_stack) {
+        _stack->close();
+    }
+}
+
+void LuaEngine::plainObjectDying(const void* object) {
+    if (_stack && _stack->getLuaState()) {
+        bind::plainObjectGone(_stack->getLuaState(), object);
+    }
 }
 
 void LuaEngine::removeScriptHandler(int handler) { _stack->removeScriptHandler(handler); }

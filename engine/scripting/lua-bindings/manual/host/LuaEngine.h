@@ -79,6 +79,8 @@ public:
     int getScriptType() override { return kScriptTypeLua; }
     void removeScriptObjectByObject(Ref* object) override;
     void objectDying(Ref* object) override;
+    void plainObjectDying(const void* object) override;
+    void endScripts() override;
     void removeScriptHandler(int handler) override;
     int reallocateScriptHandler(int handler) override;
     int executeString(const char* codes) override;

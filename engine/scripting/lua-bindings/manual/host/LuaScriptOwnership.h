@@ -51,6 +51,13 @@ void noteReported(const void* object);
 // its own) and from "tolua_gc".
 void reportedGone(lua_State* L, const void* object);
 
+// The engine is about to delete the object, one that is not reference
+// counted and may be of any class (a singleton such as the file utilities):
+// every userdata holding it, whatever type it was pushed as, is emptied and
+// dropped from the box tables and from "tolua_gc". It walks the registry's
+// class tables, so it is for objects that die rarely.
+void plainObjectGone(lua_State* L, const void* object);
+
 // Pushes an object of a reported class, typed by its run-time class.
 template <class T>
 void pushReported(lua_State* L, const char* type, T* object) {

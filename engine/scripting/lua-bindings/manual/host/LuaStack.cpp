@@ -240,6 +240,10 @@ LuaStack* LuaStack::create() {
 
 LuaStack::~LuaStack() {
     cleanupXXTEAKeyAndSign();
+    close();
+}
+
+void LuaStack::close() {
     if (_state) {
         // Platform callbacks must not reach a closed state.
         if (LuaBridge::s_luaState == _state) {
@@ -367,6 +371,9 @@ void LuaStack::reloadHere(const char* moduleFileName) {
 }
 
 void LuaStack::removeScriptObjectByObject(Ref* object) {
+    if (!_state) {
+        return;
+    }
     const int refid = object->_luaID;
     // Every removed object comes here: without a protected call when the
     // removal cannot step the collector (then no finalizer can run, nor
@@ -378,6 +385,9 @@ void LuaStack::removeScriptObjectByObject(Ref* object) {
 }
 
 void LuaStack::removeScriptHandler(int handler) {
+    if (!_state) {
+        return;
+    }
     enter([&] {
         toluafix_remove_function_by_refid(_state, handler);
         return 0;

@@ -28,6 +28,9 @@ public:
     ~LuaStack() override;
 
     bool init();
+    // Closes the state now (its finalizers run) rather than with this object;
+    // the state is null from then on. The destructor does it otherwise.
+    void close();
     lua_State* getLuaState() const { return _state; }
     lua_State* getState() const { return _state; }
 
