@@ -33,6 +33,19 @@ local function underFinalizers(fin, round, right)
     return wrong, first
 end
 
+-- `round` with a little more allocated before it in some rounds than in
+-- others: the collector's steps then fall on every point of the call in
+-- turn, rather than on the same few in every round.
+local function spreadOut(round)
+    return function(i)
+        local spread = {}
+        for k = 1, i % 13 do
+            spread[k] = {}
+        end
+        return round(i)
+    end
+end
+
 local function show(v)
     if type(v) == "table" then
         local parts = {}
@@ -156,3 +169,95 @@ end
 
 row:finalize()
 db:close()
+
+-- lfs: the permissions text is printed into one buffer for every call, and a
+-- failure reads errno for its code after pushing its message; finalizers here
+-- ask for another file's permissions, or fail another way.
+local lfs = require("lfs")
+local folder = kiln_test.tmp_dir .. "/permissions"
+T.truthy(lfs.mkdir(folder), "the folder of files with modes")
+local function fileWithMode(name, mode)
+    local path = folder .. "/" .. name
+    local f = assert(io.open(path, "wb"))
+    f:write(name)
+    f:close()
+    T.eq(os.execute(string.format("chmod %s '%s'", mode, path)), 0, "chmod " .. mode .. " " .. name)
+    return path
+end
+local private = fileWithMode("private", "640")
+local open = fileWithMode("open", "755")
+local link = folder .. "/link"
+T.truthy(lfs.link(private, link, true), "a symbolic link")
+local missing = folder .. "/missing"
+local notFolder = private .. "/below"
+
+-- What lfs answers, quietly.
+T.eq(lfs.attributes(private, "permissions"), "rw-r-----", "the one-field permissions")
+T.eq(lfs.attributes(open).permissions, "rwxr-xr-x", "the table's permissions")
+T.eq(lfs.attributes(link).permissions, "rw-r-----", "a link's file's permissions")
+T.eq(lfs.symlinkattributes(link).permissions, "rwxrwxrwx", "a link's own permissions")
+T.eq(lfs.symlinkattributes(link, "target"), private, "a link's target")
+T.eq(lfs.attributes(private, "mode"), "file", "another field alone")
+local function keys(t)
+    local list = {}
+    for k in pairs(t) do
+        list[#list + 1] = k
+    end
+    table.sort(list)
+    return table.concat(list, ",")
+end
+local FIELDS = "access,blksize,blocks,change,dev,gid,ino,mode,modification,nlink,permissions,rdev,size,uid"
+T.eq(keys(lfs.attributes(private)), FIELDS, "the table's fields")
+T.eq(keys(lfs.symlinkattributes(link)), "access,blksize,blocks,change,dev,gid,ino,mode,modification,nlink,permissions," ..
+    "rdev,size,target,uid", "a link's fields")
+local given = {}
+T.eq(lfs.attributes(private, given), given, "a table given is filled")
+T.eq(given.permissions, "rw-r-----", "a table given: permissions")
+T.eq(given.size, 7, "a table given: size")
+local none, message, code = lfs.attributes(missing)
+T.eq(none, nil, "a missing file")
+T.eq(message, "cannot obtain information from file '" .. missing .. "': No such file or directory", "its message")
+T.eq(code, 2, "its code")
+T.eq(select(3, lfs.attributes(notFolder)), 20, "the code of a path through a file")
+T.raises(function() lfs.attributes(private, "nope") end, "invalid attribute name 'nope'", "an unknown field")
+T.raises(function() lfs.attributes() end, "bad argument #1 to 'attributes' (string expected, got no value)",
+    "no path")
+T.raises(function() lfs.symlinkattributes({}) end,
+    "bad argument #1 to 'symlinkattributes' (string expected, got table)", "a table for the path")
+
+T.cases("lfs under finalizers that ask for another file's permissions", {
+    { name = "attributes", round = function() return lfs.attributes(private).permissions end,
+      want = "rw-r-----" },
+    { name = "attributes into a table given", round = function() return lfs.attributes(private, {}).permissions end,
+      want = "rw-r-----" },
+    { name = "attributes' permissions alone", round = function() return lfs.attributes(private, "permissions") end,
+      want = "rw-r-----" },
+    { name = "symlinkattributes", round = function() return lfs.symlinkattributes(link).permissions end,
+      want = "rwxrwxrwx" },
+    { name = "symlinkattributes' permissions alone",
+      round = function() return lfs.symlinkattributes(private, "permissions") end, want = "rw-r-----" },
+}, function(case)
+    local wrong, first = underFinalizers(function() lfs.attributes(open, "permissions") end, spreadOut(case.round),
+        function(got) return got == case.want end)
+    T.eq(wrong, 0, case.name .. ": wrong answers (the first: " .. show(first) .. ")")
+end)
+
+T.cases("lfs failures under finalizers that fail another way", {
+    { name = "attributes", round = function() return { lfs.attributes(missing) } end,
+      message = "cannot obtain information from file '" .. missing .. "': No such file or directory" },
+    { name = "symlinkattributes", round = function() return { lfs.symlinkattributes(missing) } end,
+      message = "cannot obtain information from file '" .. missing .. "': No such file or directory" },
+    { name = "a link's target", round = function() return { lfs.symlinkattributes(missing, "target") } end,
+      message = "could not obtain link target: No such file or directory" },
+    { name = "mkdir", round = function() return { lfs.mkdir(missing .. "/inner") } end,
+      message = "No such file or directory" },
+    { name = "rmdir", round = function() return { lfs.rmdir(missing) } end, message = "No such file or directory" },
+    { name = "touch", round = function() return { lfs.touch(missing) } end, message = "No such file or directory" },
+    { name = "link", round = function() return { lfs.link(missing, missing .. "/inner") } end,
+      message = "No such file or directory" },
+}, function(case)
+    -- ENOTDIR in the finalizer; ENOENT outside.
+    local wrong, first = underFinalizers(function() lfs.attributes(notFolder) end, spreadOut(case.round),
+        function(got) return got[1] == nil and got[2] == case.message and got[3] == 2 end)
+    T.eq(wrong, 0, case.name .. ": wrong answers (the first: " .. show(first and first[3]) .. ")")
+end)
