@@ -261,3 +261,79 @@ T.cases("lfs failures under finalizers that fail another way", {
         function(got) return got[1] == nil and got[2] == case.message and got[3] == 2 end)
     T.eq(wrong, 0, case.name .. ": wrong answers (the first: " .. show(first and first[3]) .. ")")
 end)
+
+-- socket.dns: the resolver's non-reentrant calls answer one static record,
+-- and inet_ntoa one static text. Lookups stay on this machine: localhost,
+-- 127.0.0.1, the names /etc/hosts gives, and a name no one resolves.
+local socket = require("socket")
+local dns = socket.dns
+T.eq(require("socket.core").dns, dns, "one dns table")
+local LOCAL = { name = "localhost", alias = {}, ip = { "127.0.0.1" } }
+local function same(a, b)
+    if type(a) ~= "table" or type(b) ~= "table" then
+        return a == b
+    end
+    for k, v in pairs(a) do
+        if not same(v, b[k]) then
+            return false
+        end
+    end
+    for k in pairs(b) do
+        if a[k] == nil then
+            return false
+        end
+    end
+    return true
+end
+-- The library's own answers.
+T.cases("socket.dns answers", {
+    { call = "toip", arg = "localhost", first = "127.0.0.1", second = LOCAL },
+    { call = "tohostname", arg = "localhost", first = "localhost", second = LOCAL },
+    { call = "toip", arg = "LOCALHOST", first = "127.0.0.1", second = LOCAL },
+    { call = "toip", arg = "127.0.0.1", first = "127.0.0.1", second = LOCAL },
+    { call = "tohostname", arg = "127.0.0.1", first = "localhost", second = LOCAL },
+    { call = "toip", arg = "127.1", first = "127.0.0.1", second = LOCAL },
+    { call = "toip", arg = "no-such-host.invalid", first = nil, second = "host not found" },
+    { call = "tohostname", arg = "no-such-host.invalid", first = nil, second = "host not found" },
+    { call = "toip", arg = "", first = nil, second = "Unknown server error" },
+    { call = "tohostname", arg = "", first = nil, second = "Unknown server error" },
+}, function(row)
+    local first, second = dns[row.call](row.arg)
+    local what = row.call .. "(" .. string.format("%q", row.arg) .. ")"
+    T.eq(first, row.first, what .. ": the first answer")
+    T.truthy(same(second, row.second), what .. ": the second answer, " .. show(second))
+end)
+T.raises(function() dns.toip() end, "bad argument #1 to 'toip' (string expected, got no value)", "toip()")
+T.raises(function() dns.tohostname({}) end, "bad argument #1 to 'tohostname' (string expected, got table)",
+    "tohostname({})")
+
+-- A finalizer's lookup answers another name: one of /etc/hosts whose own name
+-- is not localhost's, when there is one.
+local other = "127.0.0.1"
+local hosts = io.open("/etc/hosts", "rb")
+if hosts then
+    for line in hosts:lines() do
+        local address, name = line:match("^%s*(%d+%.%d+%.%d+%.%d+)%s+(%S+)")
+        if name and name ~= "localhost" and name:sub(1, 1) ~= "#" and select(2, dns.toip(name)) then
+            other = name
+            break
+        end
+    end
+    hosts:close()
+end
+local OTHER = select(2, dns.toip(other))
+T.truthy(OTHER, "the finalizers' name " .. other)
+T.cases("socket.dns under finalizers that look up " .. other, {
+    { name = "toip", round = function() return { dns.toip("localhost") } end, want = { "127.0.0.1", LOCAL } },
+    { name = "tohostname", round = function() return { dns.tohostname("localhost") } end,
+      want = { "localhost", LOCAL } },
+    { name = "tohostname of an address", round = function() return { dns.tohostname("127.0.0.1") } end,
+      want = { "localhost", LOCAL } },
+    { name = "getaddrinfo", round = function() return dns.getaddrinfo("localhost") end,
+      want = dns.getaddrinfo("localhost") },
+}, function(case)
+    local wrong, first = underFinalizers(function() dns.toip(other) end, spreadOut(case.round),
+        function(got) return same(got, case.want) end)
+    local shown = first and show(first[1]) .. ", " .. show(type(first[2]) == "table" and first[2].name or first[2])
+    T.eq(wrong, 0, case.name .. ": wrong answers (the first: " .. tostring(shown) .. ")")
+end)
