@@ -41,8 +41,11 @@ int stepFrame(lua_State* L) {
 }
 
 
-// The game's start-up registrations of the extras, in its order.
+// The game's start-up registrations of the extras, in its order, after the
+// socket library's preload (its network module's), which the tests of the
+// preloaded libraries reach too.
 void registerExtras(lua_State* L) {
+    luaopen_lua_extensions(L);
     luaopen_lua_extensions_more(L);
     lua_getglobal(L, "_G");
     if (lua_istable(L, -1)) {

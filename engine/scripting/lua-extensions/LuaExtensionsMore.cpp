@@ -7,13 +7,13 @@ extern "C" {
 
 #include "scripting/lua-bindings/manual/host/LuaModules.h"
 #include "scripting/lua-bindings/manual/host/LuaProtectedCalls.h"
+#include "scripting/lua-extensions/lfs/LuaFileSystem.h"
 #include "scripting/lua-extensions/lpack/LuaPack.h"
 #include "scripting/lua-extensions/lsqlite3/LuaSqlite3.h"
 
 extern "C" {
 int luaopen_cjson_safe(lua_State* L);
 int luaopen_zlib(lua_State* L);
-int luaopen_lfs(lua_State* L);
 }
 
 namespace {
@@ -82,7 +82,7 @@ const Preload kPreloads[] = {
     {"cjson", openJson},
     {"zlib", luaopen_zlib},
     {"pack", luaopen_pack},
-    {"lfs", luaopen_lfs},
+    {"lfs", luaopen_file_system},
     {"lsqlite3", luaopen_lsqlite3},
 };
 

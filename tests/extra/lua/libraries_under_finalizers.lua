@@ -33,6 +33,19 @@ local function underFinalizers(fin, round, right)
     return wrong, first
 end
 
+-- `round` with a little more allocated before it in some rounds than in
+-- others: the collector's steps then fall on every point of the call in
+-- turn, rather than on the same few in every round.
+local function spreadOut(round)
+    return function(i)
+        local spread = {}
+        for k = 1, i % 13 do
+            spread[k] = {}
+        end
+        return round(i)
+    end
+end
+
 local function show(v)
     if type(v) == "table" then
         local parts = {}
@@ -156,3 +169,171 @@ end
 
 row:finalize()
 db:close()
+
+-- lfs: the permissions text is printed into one buffer for every call, and a
+-- failure reads errno for its code after pushing its message; finalizers here
+-- ask for another file's permissions, or fail another way.
+local lfs = require("lfs")
+local folder = kiln_test.tmp_dir .. "/permissions"
+T.truthy(lfs.mkdir(folder), "the folder of files with modes")
+local function fileWithMode(name, mode)
+    local path = folder .. "/" .. name
+    local f = assert(io.open(path, "wb"))
+    f:write(name)
+    f:close()
+    T.eq(os.execute(string.format("chmod %s '%s'", mode, path)), 0, "chmod " .. mode .. " " .. name)
+    return path
+end
+local private = fileWithMode("private", "640")
+local open = fileWithMode("open", "755")
+local link = folder .. "/link"
+T.truthy(lfs.link(private, link, true), "a symbolic link")
+local missing = folder .. "/missing"
+local notFolder = private .. "/below"
+
+-- What lfs answers, quietly.
+T.eq(lfs.attributes(private, "permissions"), "rw-r-----", "the one-field permissions")
+T.eq(lfs.attributes(open).permissions, "rwxr-xr-x", "the table's permissions")
+T.eq(lfs.attributes(link).permissions, "rw-r-----", "a link's file's permissions")
+T.eq(lfs.symlinkattributes(link).permissions, "rwxrwxrwx", "a link's own permissions")
+T.eq(lfs.symlinkattributes(link, "target"), private, "a link's target")
+T.eq(lfs.attributes(private, "mode"), "file", "another field alone")
+local function keys(t)
+    local list = {}
+    for k in pairs(t) do
+        list[#list + 1] = k
+    end
+    table.sort(list)
+    return table.concat(list, ",")
+end
+local FIELDS = "access,blksize,blocks,change,dev,gid,ino,mode,modification,nlink,permissions,rdev,size,uid"
+T.eq(keys(lfs.attributes(private)), FIELDS, "the table's fields")
+T.eq(keys(lfs.symlinkattributes(link)), "access,blksize,blocks,change,dev,gid,ino,mode,modification,nlink,permissions," ..
+    "rdev,size,target,uid", "a link's fields")
+local given = {}
+T.eq(lfs.attributes(private, given), given, "a table given is filled")
+T.eq(given.permissions, "rw-r-----", "a table given: permissions")
+T.eq(given.size, 7, "a table given: size")
+local none, message, code = lfs.attributes(missing)
+T.eq(none, nil, "a missing file")
+T.eq(message, "cannot obtain information from file '" .. missing .. "': No such file or directory", "its message")
+T.eq(code, 2, "its code")
+T.eq(select(3, lfs.attributes(notFolder)), 20, "the code of a path through a file")
+T.raises(function() lfs.attributes(private, "nope") end, "invalid attribute name 'nope'", "an unknown field")
+T.raises(function() lfs.attributes() end, "bad argument #1 to 'attributes' (string expected, got no value)",
+    "no path")
+T.raises(function() lfs.symlinkattributes({}) end,
+    "bad argument #1 to 'symlinkattributes' (string expected, got table)", "a table for the path")
+
+T.cases("lfs under finalizers that ask for another file's permissions", {
+    { name = "attributes", round = function() return lfs.attributes(private).permissions end,
+      want = "rw-r-----" },
+    { name = "attributes into a table given", round = function() return lfs.attributes(private, {}).permissions end,
+      want = "rw-r-----" },
+    { name = "attributes' permissions alone", round = function() return lfs.attributes(private, "permissions") end,
+      want = "rw-r-----" },
+    { name = "symlinkattributes", round = function() return lfs.symlinkattributes(link).permissions end,
+      want = "rwxrwxrwx" },
+    { name = "symlinkattributes' permissions alone",
+      round = function() return lfs.symlinkattributes(private, "permissions") end, want = "rw-r-----" },
+}, function(case)
+    local wrong, first = underFinalizers(function() lfs.attributes(open, "permissions") end, spreadOut(case.round),
+        function(got) return got == case.want end)
+    T.eq(wrong, 0, case.name .. ": wrong answers (the first: " .. show(first) .. ")")
+end)
+
+T.cases("lfs failures under finalizers that fail another way", {
+    { name = "attributes", round = function() return { lfs.attributes(missing) } end,
+      message = "cannot obtain information from file '" .. missing .. "': No such file or directory" },
+    { name = "symlinkattributes", round = function() return { lfs.symlinkattributes(missing) } end,
+      message = "cannot obtain information from file '" .. missing .. "': No such file or directory" },
+    { name = "a link's target", round = function() return { lfs.symlinkattributes(missing, "target") } end,
+      message = "could not obtain link target: No such file or directory" },
+    { name = "mkdir", round = function() return { lfs.mkdir(missing .. "/inner") } end,
+      message = "No such file or directory" },
+    { name = "rmdir", round = function() return { lfs.rmdir(missing) } end, message = "No such file or directory" },
+    { name = "touch", round = function() return { lfs.touch(missing) } end, message = "No such file or directory" },
+    { name = "link", round = function() return { lfs.link(missing, missing .. "/inner") } end,
+      message = "No such file or directory" },
+}, function(case)
+    -- ENOTDIR in the finalizer; ENOENT outside.
+    local wrong, first = underFinalizers(function() lfs.attributes(notFolder) end, spreadOut(case.round),
+        function(got) return got[1] == nil and got[2] == case.message and got[3] == 2 end)
+    T.eq(wrong, 0, case.name .. ": wrong answers (the first: " .. show(first and first[3]) .. ")")
+end)
+
+-- socket.dns: the resolver's non-reentrant calls answer one static record,
+-- and inet_ntoa one static text. Lookups stay on this machine: localhost,
+-- 127.0.0.1, the names /etc/hosts gives, and a name no one resolves.
+local socket = require("socket")
+local dns = socket.dns
+T.eq(require("socket.core").dns, dns, "one dns table")
+local LOCAL = { name = "localhost", alias = {}, ip = { "127.0.0.1" } }
+local function same(a, b)
+    if type(a) ~= "table" or type(b) ~= "table" then
+        return a == b
+    end
+    for k, v in pairs(a) do
+        if not same(v, b[k]) then
+            return false
+        end
+    end
+    for k in pairs(b) do
+        if a[k] == nil then
+            return false
+        end
+    end
+    return true
+end
+-- The library's own answers.
+T.cases("socket.dns answers", {
+    { call = "toip", arg = "localhost", first = "127.0.0.1", second = LOCAL },
+    { call = "tohostname", arg = "localhost", first = "localhost", second = LOCAL },
+    { call = "toip", arg = "LOCALHOST", first = "127.0.0.1", second = LOCAL },
+    { call = "toip", arg = "127.0.0.1", first = "127.0.0.1", second = LOCAL },
+    { call = "tohostname", arg = "127.0.0.1", first = "localhost", second = LOCAL },
+    { call = "toip", arg = "127.1", first = "127.0.0.1", second = LOCAL },
+    { call = "toip", arg = "no-such-host.invalid", first = nil, second = "host not found" },
+    { call = "tohostname", arg = "no-such-host.invalid", first = nil, second = "host not found" },
+    { call = "toip", arg = "", first = nil, second = "Unknown server error" },
+    { call = "tohostname", arg = "", first = nil, second = "Unknown server error" },
+}, function(row)
+    local first, second = dns[row.call](row.arg)
+    local what = row.call .. "(" .. string.format("%q", row.arg) .. ")"
+    T.eq(first, row.first, what .. ": the first answer")
+    T.truthy(same(second, row.second), what .. ": the second answer, " .. show(second))
+end)
+T.raises(function() dns.toip() end, "bad argument #1 to 'toip' (string expected, got no value)", "toip()")
+T.raises(function() dns.tohostname({}) end, "bad argument #1 to 'tohostname' (string expected, got table)",
+    "tohostname({})")
+
+-- A finalizer's lookup answers another name: one of /etc/hosts whose own name
+-- is not localhost's, when there is one.
+local other = "127.0.0.1"
+local hosts = io.open("/etc/hosts", "rb")
+if hosts then
+    for line in hosts:lines() do
+        local address, name = line:match("^%s*(%d+%.%d+%.%d+%.%d+)%s+(%S+)")
+        if name and name ~= "localhost" and name:sub(1, 1) ~= "#" and select(2, dns.toip(name)) then
+            other = name
+            break
+        end
+    end
+    hosts:close()
+end
+local OTHER = select(2, dns.toip(other))
+T.truthy(OTHER, "the finalizers' name " .. other)
+T.cases("socket.dns under finalizers that look up " .. other, {
+    { name = "toip", round = function() return { dns.toip("localhost") } end, want = { "127.0.0.1", LOCAL } },
+    { name = "tohostname", round = function() return { dns.tohostname("localhost") } end,
+      want = { "localhost", LOCAL } },
+    { name = "tohostname of an address", round = function() return { dns.tohostname("127.0.0.1") } end,
+      want = { "localhost", LOCAL } },
+    { name = "getaddrinfo", round = function() return dns.getaddrinfo("localhost") end,
+      want = dns.getaddrinfo("localhost") },
+}, function(case)
+    local wrong, first = underFinalizers(function() dns.toip(other) end, spreadOut(case.round),
+        function(got) return same(got, case.want) end)
+    local shown = first and show(first[1]) .. ", " .. show(type(first[2]) == "table" and first[2].name or first[2])
+    T.eq(wrong, 0, case.name .. ": wrong answers (the first: " .. tostring(shown) .. ")")
+end)

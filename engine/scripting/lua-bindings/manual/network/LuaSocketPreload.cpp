@@ -14,6 +14,7 @@ int luaopen_mime_core(lua_State* L);
 #include "core/Log.h"
 #include "scripting/lua-bindings/manual/host/LuaModules.h"
 #include "scripting/lua-bindings/manual/host/LuaProtectedCalls.h"
+#include "scripting/lua-bindings/manual/network/LuaSocketDns.h"
 
 namespace kiln::luasocket {
 
@@ -45,6 +46,7 @@ int openSocketCore(lua_State* L) {
         lua_getfield(L, -1, "protect");
         lua_pushcclosure(L, protectAsBoundary, 1);
         lua_setfield(L, -2, "protect");
+        settleDns(L, lua_gettop(L));
     }
     return results;
 }
