@@ -268,7 +268,6 @@ end)
 local socket = require("socket")
 local dns = socket.dns
 T.eq(require("socket.core").dns, dns, "one dns table")
-local LOCAL = { name = "localhost", alias = {}, ip = { "127.0.0.1" } }
 local function same(a, b)
     if type(a) ~= "table" or type(b) ~= "table" then
         return a == b
@@ -285,23 +284,40 @@ local function same(a, b)
     end
     return true
 end
--- The library's own answers.
+-- The library's own answers. What a machine's hosts file lists beside
+-- localhost (aliases, more addresses) and what its resolver says of a name no
+-- one resolves differ between machines; the parts every machine shares are
+-- checked.
+local function localhostRecord(record)
+    if type(record) ~= "table" or record.name ~= "localhost" or type(record.alias) ~= "table" then
+        return false
+    end
+    for _, ip in ipairs(record.ip or {}) do
+        if ip == "127.0.0.1" then
+            return true
+        end
+    end
+    return false
+end
+local function failure(record)
+    return type(record) == "string" and record ~= ""
+end
 T.cases("socket.dns answers", {
-    { call = "toip", arg = "localhost", first = "127.0.0.1", second = LOCAL },
-    { call = "tohostname", arg = "localhost", first = "localhost", second = LOCAL },
-    { call = "toip", arg = "LOCALHOST", first = "127.0.0.1", second = LOCAL },
-    { call = "toip", arg = "127.0.0.1", first = "127.0.0.1", second = LOCAL },
-    { call = "tohostname", arg = "127.0.0.1", first = "localhost", second = LOCAL },
-    { call = "toip", arg = "127.1", first = "127.0.0.1", second = LOCAL },
-    { call = "toip", arg = "no-such-host.invalid", first = nil, second = "host not found" },
-    { call = "tohostname", arg = "no-such-host.invalid", first = nil, second = "host not found" },
-    { call = "toip", arg = "", first = nil, second = "Unknown server error" },
-    { call = "tohostname", arg = "", first = nil, second = "Unknown server error" },
+    { call = "toip", arg = "localhost", first = "127.0.0.1", second = localhostRecord },
+    { call = "tohostname", arg = "localhost", first = "localhost", second = localhostRecord },
+    { call = "toip", arg = "LOCALHOST", first = "127.0.0.1", second = localhostRecord },
+    { call = "toip", arg = "127.0.0.1", first = "127.0.0.1", second = localhostRecord },
+    { call = "tohostname", arg = "127.0.0.1", first = "localhost", second = localhostRecord },
+    { call = "toip", arg = "127.1", first = "127.0.0.1", second = localhostRecord },
+    { call = "toip", arg = "no-such-host.invalid", first = nil, second = failure },
+    { call = "tohostname", arg = "no-such-host.invalid", first = nil, second = failure },
+    { call = "toip", arg = "", first = nil, second = failure },
+    { call = "tohostname", arg = "", first = nil, second = failure },
 }, function(row)
     local first, second = dns[row.call](row.arg)
     local what = row.call .. "(" .. string.format("%q", row.arg) .. ")"
     T.eq(first, row.first, what .. ": the first answer")
-    T.truthy(same(second, row.second), what .. ": the second answer, " .. show(second))
+    T.truthy(row.second(second), what .. ": the second answer, " .. show(second))
 end)
 T.raises(function() dns.toip() end, "bad argument #1 to 'toip' (string expected, got no value)", "toip()")
 T.raises(function() dns.tohostname({}) end, "bad argument #1 to 'tohostname' (string expected, got table)",
@@ -323,12 +339,16 @@ if hosts then
 end
 local OTHER = select(2, dns.toip(other))
 T.truthy(OTHER, "the finalizers' name " .. other)
+-- Under finalizers each call must answer what it answers quietly.
+local function quietly(call, arg)
+    return { dns[call](arg) }
+end
 T.cases("socket.dns under finalizers that look up " .. other, {
-    { name = "toip", round = function() return { dns.toip("localhost") } end, want = { "127.0.0.1", LOCAL } },
+    { name = "toip", round = function() return { dns.toip("localhost") } end, want = quietly("toip", "localhost") },
     { name = "tohostname", round = function() return { dns.tohostname("localhost") } end,
-      want = { "localhost", LOCAL } },
+      want = quietly("tohostname", "localhost") },
     { name = "tohostname of an address", round = function() return { dns.tohostname("127.0.0.1") } end,
-      want = { "localhost", LOCAL } },
+      want = quietly("tohostname", "127.0.0.1") },
     { name = "getaddrinfo", round = function() return dns.getaddrinfo("localhost") end,
       want = dns.getaddrinfo("localhost") },
 }, function(case)
