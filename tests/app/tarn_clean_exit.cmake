@@ -3,6 +3,7 @@
 # client connected. The program must exit 0 with OpenAL's device closed
 # (openal-soft complains at unload otherwise); under the tsan preset no
 # worker may still touch what the exit tears down. Called by CTest with -DTARN=<program> -DOUT=<folder>.
+include(${CMAKE_CURRENT_LIST_DIR}/RunTarn.cmake)
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}/game/src")
 file(WRITE "${OUT}/game/src/main.lua" [==[
@@ -64,19 +65,9 @@ cc.Director:getInstance():getScheduler():scheduleScriptFunc(function()
     end
 end, 0, false)
 ]==])
-execute_process(
-  COMMAND "${TARN}" --frames 150 --fixed-dt 0.016666667 --resource-root "${OUT}/game"
-          --writable-path "${OUT}/writable"
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE output
-  ERROR_VARIABLE output)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "tarn exited with ${status}:\n${output}")
-endif()
-string(FIND "${output}" "clean-exit: all in flight" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "the workers were never all busy:\n${output}")
-endif()
+kiln_run_tarn("" "${TARN}" --frames 150 --fixed-dt 0.016666667 --resource-root "${OUT}/game"
+              --writable-path "${OUT}/writable")
+kiln_expect_printed("clean-exit: all in flight" "the workers were never all busy")
 foreach(unwanted "alc_cleanup" "ThreadSanitizer")
   string(FIND "${output}" "${unwanted}" at)
   if(NOT at EQUAL -1)

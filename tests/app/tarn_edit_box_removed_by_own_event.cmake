@@ -5,6 +5,7 @@
 # removal and report every event once: a box asking its field to end again
 # while being removed reported "ended" about 200 times, or aborted on a
 # corrupted heap. Called by CTest with -DTARN=<program> -DOUT=<folder>.
+include(${CMAKE_CURRENT_LIST_DIR}/RunTarn.cmake)
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}/game/src")
 file(WRITE "${OUT}/game/src/main.lua" [==[
@@ -55,16 +56,10 @@ foreach(case IN LISTS cases)
   list(GET parts 0 event)
   list(GET parts 1 ending)
   list(GET parts 2 expected)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env EVENT=${event} ENDING=${ending}
-            "${TARN}" --headless --frames 12 --fixed-dt 0.016666667 --resource-root "${OUT}/game"
-            --writable-path "${OUT}/writable"
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "removed on ${event}, editing ended by ${ending}: tarn exited with ${status}:\n${output}")
-  endif()
+  kiln_run_tarn("removed on ${event}, editing ended by ${ending}: "
+                ${CMAKE_COMMAND} -E env EVENT=${event} ENDING=${ending}
+                "${TARN}" --headless --frames 12 --fixed-dt 0.016666667 --resource-root "${OUT}/game"
+                --writable-path "${OUT}/writable")
   foreach(wanted "${expected}" "still running")
     string(FIND "${output}" "${wanted}" at)
     if(at EQUAL -1)

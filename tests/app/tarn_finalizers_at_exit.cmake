@@ -8,6 +8,7 @@
 # end lets go before the state closes: they raise the "gone" errors. The last
 # save lands in the game's writable folder, not in the user's data folder.
 # Called by CTest with -DTARN=<program> -DOUT=<folder>.
+include(${CMAKE_CURRENT_LIST_DIR}/RunTarn.cmake)
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}/game/src" "${OUT}/data")
 file(WRITE "${OUT}/game/src/main.lua" [==[
@@ -121,19 +122,10 @@ scheduler:scheduleScriptFunc(function()
     end
 end, 0, false)
 ]==])
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${OUT}/data"
-          "${TARN}" --frames 5 --fixed-dt 0.016666667 --resource-root "${OUT}/game" --writable-path "${OUT}/writable"
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE output
-  ERROR_VARIABLE output)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "tarn exited with ${status}:\n${output}")
-endif()
-string(FIND "${output}" "finalizers-at-exit: running" at)
-if(at EQUAL -1)
-  message(FATAL_ERROR "the game did not run:\n${output}")
-endif()
+kiln_run_tarn("" ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${OUT}/data"
+              "${TARN}" --frames 5 --fixed-dt 0.016666667 --resource-root "${OUT}/game"
+              --writable-path "${OUT}/writable")
+kiln_expect_printed("finalizers-at-exit: running" "the game did not run")
 string(FIND "${output}" "Sanitizer" at)
 if(NOT at EQUAL -1)
   message(FATAL_ERROR "a sanitizer reported:\n${output}")

@@ -1,16 +1,10 @@
 # Runs `tarn` for a few frames into a fresh folder and checks that it wrote a
 # PNG of the last frame. Called by CTest with -DTARN=<program> -DOUT=<folder>.
+include(${CMAKE_CURRENT_LIST_DIR}/RunTarn.cmake)
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
-execute_process(
-  COMMAND "${TARN}" --frames 5 --fixed-dt 0.016666667 --screenshot "${OUT}/out.png"
-          --writable-path "${OUT}/writable"
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE output
-  ERROR_VARIABLE output)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "tarn exited with ${status}:\n${output}")
-endif()
+kiln_run_tarn("" "${TARN}" --frames 5 --fixed-dt 0.016666667 --screenshot "${OUT}/out.png"
+              --writable-path "${OUT}/writable")
 if(NOT EXISTS "${OUT}/out.png")
   message(FATAL_ERROR "tarn wrote no screenshot:\n${output}")
 endif()

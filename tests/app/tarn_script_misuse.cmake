@@ -5,6 +5,7 @@
 # refused them (a stencil, a grid target, a menu item's image, a parallax
 # child, a parent that does not hold its node). Each run must end by itself with exit 0, its script
 # having reached its last line. Called by CTest with -DTARN=<program> -DOUT=<folder>.
+include(${CMAKE_CURRENT_LIST_DIR}/RunTarn.cmake)
 file(REMOVE_RECURSE "${OUT}")
 
 set(pop_past_root [==[
@@ -160,16 +161,8 @@ foreach(name pop_past_root pop_to_root_then_pop node_below_its_child custom_kind
              loops_closed_later)
   file(MAKE_DIRECTORY "${OUT}/${name}/src")
   file(WRITE "${OUT}/${name}/src/main.lua" "${${name}}")
-  execute_process(
-    COMMAND "${TARN}" --headless --frames 30 --fixed-dt 0.016666 --resource-root "${OUT}/${name}"
-            --writable-path "${OUT}/${name}-writable" --entry src/main.lua
-    TIMEOUT 60
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${name}: tarn ended with \"${status}\":\n${output}")
-  endif()
+  kiln_run_tarn("${name}: " "${TARN}" --headless --frames 30 --fixed-dt 0.016666 --resource-root "${OUT}/${name}"
+                --writable-path "${OUT}/${name}-writable" --entry src/main.lua TIMEOUT 60)
   string(FIND "${output}" "misuse: " at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${name}: the script did not reach its last line:\n${output}")

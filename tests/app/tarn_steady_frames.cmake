@@ -7,6 +7,7 @@
 # checks that FFmpeg's libraries were not loaded at start-up (they load when a
 # movie first opens). Called by CTest with -DTARN=<program> -DOUT=<folder>
 # -DSAMPLES=<samples folder> -DLABELS=<labelmark scene folder> [-DFONT=<ttf>].
+include(${CMAKE_CURRENT_LIST_DIR}/RunTarn.cmake)
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}/particles/src" "${OUT}/particles/res")
 file(READ "${SAMPLES}/particlemark/src/main.lua" scene)
@@ -23,16 +24,9 @@ file(COPY_FILE "${SAMPLES}/res/ball.png" "${OUT}/particles/res/spot.png")
 set(most 10)
 
 function(run_scene name root frames)
-  execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env LP_NUM_THREADS=0 ${ARGN}
-            "${TARN}" --frames ${frames} --fixed-dt 0.016666667 --resource-root "${root}"
-            --writable-path "${OUT}/writable"
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "tarn exited with ${status} on the ${name} scene:\n${output}")
-  endif()
+  kiln_run_tarn("the ${name} scene: " "${CMAKE_COMMAND}" -E env LP_NUM_THREADS=0 ${ARGN}
+                "${TARN}" --frames ${frames} --fixed-dt 0.016666667 --resource-root "${root}"
+                --writable-path "${OUT}/writable")
   string(REGEX MATCH " faults_per_frame=([0-9.]+)" found "${output}")
   if(NOT found)
     message(FATAL_ERROR "the ${name} scene printed no page-fault count:\n${output}")
