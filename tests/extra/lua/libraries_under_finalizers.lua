@@ -74,6 +74,62 @@ T.cases("cjson encode under finalizers that encode", {
         function(got) return got == want end)
     T.eq(wrong, 0, row.name .. ": wrong answers (the first: " .. show(first) .. ")")
 end)
+-- An encode inside an encode answers with the instance's settings, and
+-- leaves them as the script set them.
+do
+    local json = cjson.new()
+    json.encode_number_precision(3)
+    json.encode_sparse_array(true)
+    json.encode_invalid_numbers("null")
+    local inner = {}
+    local wrong, first = underFinalizers(function() inner[#inner + 1] = json.encode({ [3] = 1 / 3, 0 / 0 }) end,
+        function() return json.encode({ 2 / 3, [4] = true }) end,
+        function(got) return got == "[0.667,null,null,true]" end)
+    T.eq(wrong, 0, "the outer encodes with settings (the first wrong: " .. show(first) .. ")")
+    local innerWrong = 0
+    for _, got in ipairs(inner) do
+        if got ~= "[null,null,0.333]" then
+            innerWrong = innerWrong + 1
+        end
+    end
+    T.truthy(#inner > 0, "finalizers encoded")
+    T.eq(innerWrong, 0, "the inner encodes with settings (" .. tostring(inner[1]) .. " first)")
+    T.eq(json.encode_number_precision(), 3, "the precision stays")
+    T.eq(json.encode_keep_buffer(), true, "the instance keeps its buffer, as the library does")
+    T.eq(json.encode({ 1 / 3 }), "[0.333]", "and encodes as set afterwards")
+end
+-- A finalizer that raises inside an encode: the safe encode answers nil and
+-- the error, and the next encodes are whole.
+do
+    local json = cjson.new()
+    local failed, other, raising = 0, 0, true
+    for i = 1, 500 do
+        local data = { i, { "x", i }, string.rep("y", i % 50) }
+        -- (The pause is taken up at the end of a cycle: set before it.)
+        collectgarbage("setpause", 0)
+        collectgarbage("setstepmul", 100000)
+        collectgarbage()
+        getmetatable(newproxy(true)).__gc = function()
+            if raising then
+                error("finalizer " .. i, 0)
+            end
+        end
+        local ok, answer, message = pcall(json.encode, data)
+        collectgarbage("setpause", 200)
+        collectgarbage("setstepmul", 200)
+        if not ok or answer == nil then
+            failed = failed + 1
+            T.eq(ok and message or answer, "finalizer " .. i, "the error")
+        elseif answer ~= string.format('[%d,["x",%d],"%s"]', i, i, string.rep("y", i % 50)) then
+            other = other + 1
+        end
+    end
+    raising = false
+    collectgarbage("collect")
+    T.truthy(failed > 0, "finalizers raised inside encodes")
+    T.eq(other, 0, "every encode that answered answered right")
+    T.eq(json.encode({ "whole" }), '["whole"]', "an encode after the errors")
+end
 -- Instances still encode and decode as the module does.
 T.eq(cjson.new().decode(cjson.new().encode({ x = "y" })).x, "y", "an instance's round trip")
 T.eq(cjson.new().decode("{bad"), nil, "instances are the safe variant")
