@@ -186,12 +186,12 @@ void TransitionScene::onEnter() {
     if (_eventDispatcher) {
         _eventDispatcher->setEnabled(false);
     }
+    Director* director = Director::peekInstance();
     if (_outScene && !_outScene->isRunning()) {
         // A scene that no longer runs (this transition was made earlier, or
         // there was no running scene): its actions would wait for ever, so it
         // runs for the transition if the director still holds it, and gives
         // way to an empty scene if not.
-        Director* director = Director::peekInstance();
         const bool held =
             director && (director->isSceneInStack(_outScene) || director->isSceneLeaving(_outScene));
         if (!held && !_outSceneIsOwn) {
@@ -204,7 +204,11 @@ void TransitionScene::onEnter() {
         }
         _outScene->onEnter();
     }
-    if (_outScene) {
+    // The in scene of a transition that shows the same out scene: that one
+    // told it already.
+    auto* outer = dynamic_cast<TransitionScene*>(director ? director->getRunningScene() : nullptr);
+    const bool told = outer && outer != this && outer->_outScene == _outScene && bringsIn(outer, this);
+    if (_outScene && !told) {
         _outScene->onExitTransitionDidStart();
     }
     if (_inScene && !_inScene->isRunning()) {

@@ -571,6 +571,7 @@ TEST_F(TransitionSceneTest, ATransitionIntoATransitionEndsWithItsInScene) {
             EXPECT_EQ(heard(log, "C:onEnter"), 1);
             EXPECT_EQ(heard(log, "C:onEnterTransitionDidFinish"), 1);
             EXPECT_EQ(heard(log, "C:onExit"), 0);
+            EXPECT_EQ(heard(log, "A:onExitTransitionDidStart"), 1) << "told by the outer one alone";
             EXPECT_EQ(heard(log, "A:onExit"), 1);
             EXPECT_EQ(heard(log, "A:cleanup"), 0) << "A stays below";
             EXPECT_FALSE(eventsOnBefore) << "the events stay off until C runs";
