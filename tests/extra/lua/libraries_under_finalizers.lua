@@ -210,6 +210,33 @@ do
     T.eq(wrong, 0, "get_names while the statement is finalized: wrong answers (the first: " .. show(first) .. ")")
 end
 
+-- SQL given as a number is turned into text by a push that may run
+-- finalizers; here they close the database the round runs it on.
+T.cases("lsqlite3 SQL given as a number while the database is closed", {
+    { name = "exec", run = function(current, sql) return current:exec(sql) end,
+      right = function(v) return v == sqlite3.ERROR end },
+    { name = "prepare", run = function(current, sql) return (select(3, current:prepare(sql))) end,
+      right = function(v) return type(v) == "string" and v:match('^near "%d+": syntax error$') ~= nil end },
+}, function(case)
+    local current
+    local wrong, first = underFinalizers(function()
+        if current then
+            pcall(current.close, current)
+        end
+    end, spreadOut(function(i)
+        current = sqlite3.open_memory()
+        local ok, answer = pcall(case.run, current, 1000000 + i)
+        if not ok and tostring(answer):match("attempt to use closed sqlite database$") then
+            return "closed"
+        end
+        return ok and answer or "raised: " .. tostring(answer)
+    end), function(v)
+        return v == "closed" or case.right(v)
+    end)
+    current = nil
+    T.eq(wrong, 0, case.name .. ": wrong answers (the first: " .. show(first) .. ")")
+end)
+
 -- bind_names reads the table's fields, which may run any Lua, before it binds.
 do
     local stmt = db:prepare("SELECT :a, :b")
