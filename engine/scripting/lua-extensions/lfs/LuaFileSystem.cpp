@@ -10,6 +10,8 @@ extern "C" {
 int luaopen_lfs(lua_State* L);
 }
 
+#include "scripting/lua-bindings/manual/host/LuaProtectedCalls.h"
+
 // In Lua 5.1 the collector runs finalizers at any allocation, a push's too,
 // and a finalizer may call lfs. Two things lfs reads across its own pushes
 // are not its call's own: the permissions text, which it prints into one
@@ -19,11 +21,6 @@ int luaopen_lfs(lua_State* L);
 // a finalizer may have changed, from this call's own state.
 
 namespace {
-
-// The library's function (upvalue 1) run in this call's own frame, as
-// though scripts had called it: the same arguments, and its errors name the
-// function as scripts called it. (lfs's functions read no upvalues.)
-int runOriginal(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); }
 
 // Whether `message` names the error `code` as lfs words a failure: its
 // strerror text alone, or at the end after ": ".
@@ -62,7 +59,7 @@ void settleErrorCode(lua_State* L, int results) {
 
 // The functions whose failures answer a code.
 int settledFailure(lua_State* L) {
-    const int results = runOriginal(L);
+    const int results = kiln::bind::runUpvalueFunction(L, 1);
     settleErrorCode(L, results);
     return results;
 }
@@ -83,7 +80,7 @@ void permissionText(mode_t mode, char (&text)[10]) {
 // come from this call's own stat of the same path; everything else is the
 // library's answer.
 int settledAttributes(lua_State* L) {
-    const int results = runOriginal(L);
+    const int results = kiln::bind::runUpvalueFunction(L, 1);
     settleErrorCode(L, results);
     if (results != 1) {
         return results;

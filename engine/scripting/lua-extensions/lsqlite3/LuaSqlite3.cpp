@@ -417,13 +417,22 @@ int execRow(void* opaque, int columns, char** values, char** names) {
     return abort;
 }
 
-int dbExec(lua_State* L) {
+// An entry of the open database at argument 1 given SQL text at 2:
+// use(db, sql, size, err). The text is read first, then the handle again: a
+// number read as text runs the collector, whose finalizers may close the
+// database.
+template <class Use>
+int withSql(lua_State* L, Use use) {
     return withOpen<DatabaseKind>(L, [&](sqlite3*, BindError& err) -> int {
-        const char* sql = textAt(L, 2, err);
+        size_t size = 0;
+        const char* sql = textAt(L, 2, err, &size);
         sqlite3* db = sql ? openHandle<DatabaseKind>(boxOf<DatabaseKind>(L, 1, err), err) : nullptr;
-        if (!db) {
-            return -1;
-        }
+        return db ? use(db, sql, size, err) : -1;
+    });
+}
+
+int dbExec(lua_State* L) {
+    return withSql(L, [&](sqlite3* db, const char* sql, size_t, BindError& err) -> int {
         if (!lua_isfunction(L, 3)) {
             lua_pushinteger(L, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
             return 1;
@@ -440,13 +449,7 @@ int dbExec(lua_State* L) {
 }
 
 int dbPrepare(lua_State* L) {
-    return withOpen<DatabaseKind>(L, [&](sqlite3*, BindError& err) -> int {
-        size_t n = 0;
-        const char* sql = textAt(L, 2, err, &n);
-        sqlite3* db = sql ? openHandle<DatabaseKind>(boxOf<DatabaseKind>(L, 1, err), err) : nullptr;
-        if (!db) {
-            return -1;
-        }
+    return withSql(L, [&](sqlite3* db, const char* sql, size_t n, BindError& err) -> int {
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
         int code = sqlite3_prepare_v2(db, sql, static_cast<int>(n), &stmt, &tail);
@@ -539,29 +542,44 @@ int stmtColumnEntry(lua_State* L) {
 
 enum class RowShape { Indexed, Named, Unpacked };
 
+// Every column's Read, in order.
+std::vector<Cell> readColumns(sqlite3_stmt* stmt, Cell (*read)(sqlite3_stmt*, int)) {
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<Cell> cells;
+    cells.reserve(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        cells.push_back(read(stmt, i));
+    }
+    return cells;
+}
+
+// The copies as one table by position; 1, or -1 with the error recorded.
+int pushList(lua_State* L, BindError& err, const std::vector<Cell>& cells) {
+    return kiln::bind::pushGuardedBy(L, err, [&](lua_State* s) {
+               lua_createtable(s, static_cast<int>(cells.size()), 0);
+               for (size_t i = 0; i < cells.size(); ++i) {
+                   cells[i].push(s);
+                   lua_rawseti(s, -2, static_cast<int>(i + 1));
+               }
+           })
+               ? 1
+               : -1;
+}
+
 // The current row as one table: by column number, or by column name (a later
 // column of the same name wins).
 int pushRowTable(lua_State* L, BindError& err, sqlite3_stmt* stmt, bool named) {
-    const int columns = sqlite3_column_count(stmt);
-    std::vector<Cell> cells;
-    std::vector<Cell> names;
-    cells.reserve(static_cast<size_t>(columns));
-    for (int i = 0; i < columns; ++i) {
-        cells.push_back(columnCell(stmt, i));
-        if (named) {
-            names.push_back(nameCell(stmt, i));
-        }
+    const std::vector<Cell> cells = readColumns(stmt, columnCell);
+    if (!named) {
+        return pushList(L, err, cells);
     }
+    const std::vector<Cell> names = readColumns(stmt, nameCell);
     return kiln::bind::pushGuardedBy(L, err, [&](lua_State* s) {
-               lua_createtable(s, named ? 0 : columns, named ? columns : 0);
-               for (int i = 0; i < columns; ++i) {
-                   const auto at = static_cast<size_t>(i);
-                   if (!named) {
-                       cells[at].push(s);
-                       lua_rawseti(s, -2, i + 1);
-                   } else if (names[at].kind == Cell::Text) {
-                       lua_pushlstring(s, names[at].text.data(), names[at].text.size());
-                       cells[at].push(s);
+               lua_createtable(s, 0, static_cast<int>(cells.size()));
+               for (size_t i = 0; i < cells.size(); ++i) {
+                   if (names[i].kind == Cell::Text) {
+                       names[i].push(s);
+                       cells[i].push(s);
                        lua_settable(s, -3);
                    }
                }
@@ -600,21 +618,7 @@ int stmtGetRow(lua_State* L) {
 
 int stmtGetNames(lua_State* L) {
     return withOpen<StatementKind>(L, [&](sqlite3_stmt* stmt, BindError& err) -> int {
-        const int columns = sqlite3_column_count(stmt);
-        std::vector<Cell> names;
-        names.reserve(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; ++i) {
-            names.push_back(nameCell(stmt, i));
-        }
-        return kiln::bind::pushGuardedBy(L, err, [&](lua_State* s) {
-                   lua_createtable(s, columns, 0);
-                   for (int i = 0; i < columns; ++i) {
-                       names[static_cast<size_t>(i)].push(s);
-                       lua_rawseti(s, -2, i + 1);
-                   }
-               })
-                   ? 1
-                   : -1;
+        return pushList(L, err, readColumns(stmt, nameCell));
     });
 }
 
@@ -657,13 +661,7 @@ int stmtRows(lua_State* L) {
 
 template <RowShape Shape>
 int dbRows(lua_State* L) {
-    return withOpen<DatabaseKind>(L, [&](sqlite3*, BindError& err) -> int {
-        size_t n = 0;
-        const char* sql = textAt(L, 2, err, &n);
-        sqlite3* db = sql ? openHandle<DatabaseKind>(boxOf<DatabaseKind>(L, 1, err), err) : nullptr;
-        if (!db) {
-            return -1;
-        }
+    return withSql(L, [&](sqlite3* db, const char* sql, size_t n, BindError& err) -> int {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql, static_cast<int>(n), &stmt, nullptr) != SQLITE_OK || !stmt) {
             sqlite3_finalize(stmt);

@@ -16,6 +16,7 @@
 #include "platform/UserDefault.h"
 #include "scene/Node.h"
 #include "scripting/lua-bindings/manual/host/LuaClassTables.h"
+#include "scripting/lua-bindings/manual/host/LuaScriptOwnership.h"
 #include "scripting/lua-bindings/manual/host/LuaTypeRegistry.h"
 
 namespace kiln::bind {
@@ -673,15 +674,59 @@ namespace {
 
 struct PlainObject {
     void* object;
-    const char* type;
+    const char* type;  // null: whatever type it was pushed as
 };
+
+// With a box table on top: the userdata holding `object` is emptied (calls
+// through it raise) and dropped from the box (a later object at the same
+// address gets a userdata of its own).
+void forgetInBox(lua_State* L, void* object) {
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) == LUA_TUSERDATA) {
+        *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+    }
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, object);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+}
+
+// The same in tolua++'s shared box and in every class hierarchy's, found
+// through its classes' metatables, and `object` leaves "tolua_gc". Nothing in
+// the walk allocates (the name is pushed once, before it), so no finalizer
+// can change the registry while lua_next goes through it.
+void forgetInEveryBox(lua_State* L, void* object) {
+    lua_pushstring(L, "tolua_ubox");
+    const int name = lua_gettop(L);
+    lua_pushvalue(L, name);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        forgetInBox(L, object);
+    }
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            lua_pushvalue(L, name);
+            lua_rawget(L, -2);
+            if (lua_istable(L, -1)) {
+                forgetInBox(L, object);
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    takeFromScript(L, object);
+}
 
 int forgetPlainObjectHere(lua_State* L) {
     const auto* plain = static_cast<const PlainObject*>(lua_touserdata(L, 1));
-    void* object = plain->object;
-    const char* type = plain->type;
-    int top = lua_gettop(L);
-    luaL_getmetatable(L, type);
+    if (!plain->type) {
+        forgetInEveryBox(L, plain->object);
+        return 0;
+    }
+    luaL_getmetatable(L, plain->type);
     if (lua_istable(L, -1)) {
         lua_pushstring(L, "tolua_ubox");
         lua_rawget(L, -2);
@@ -691,18 +736,9 @@ int forgetPlainObjectHere(lua_State* L) {
             lua_rawget(L, LUA_REGISTRYINDEX);
         }
         if (lua_istable(L, -1)) {
-            lua_pushlightuserdata(L, object);
-            lua_rawget(L, -2);
-            if (lua_isuserdata(L, -1)) {
-                *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
-            }
-            lua_pop(L, 1);
-            lua_pushlightuserdata(L, object);
-            lua_pushnil(L);
-            lua_rawset(L, -3);
+            forgetInBox(L, plain->object);
         }
     }
-    lua_settop(L, top);
     return 0;
 }
 

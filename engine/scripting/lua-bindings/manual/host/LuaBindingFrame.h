@@ -287,20 +287,10 @@ int run(lua_State* L, const char* function, Body body) {
     return finish(L, mark, err, n);
 }
 
-// The same frame without the stack check.
-template <class Body>
-int framed(lua_State* L, Body body) {
-    BindError err;
-    const int n = body(err);
-    if (n >= 0) {
-        return errorPending() ? settlePending(L, nullptr, n) : n;
-    }
-    return raise(L, err);
-}
-
-// The same, naming the binding in a gone argument's message as the generated
-// bindings do (the unnamed frame falls back to Lua's name of the running
-// function, which is "?" when it is called through pcall).
+// The same frame without the stack check. `function` names the binding in a
+// gone argument's message as the generated bindings do; without it the
+// message falls back to Lua's name of the running function, which is "?"
+// when it is called through pcall.
 template <class Body>
 int framed(lua_State* L, const char* function, Body body) {
     BindError err;
@@ -311,16 +301,21 @@ int framed(lua_State* L, const char* function, Body body) {
     return raise(L, err, function);
 }
 
+template <class Body>
+int framed(lua_State* L, Body body) {
+    return framed(L, nullptr, body);
+}
+
 // A static addition's frame: body(argc, err), argc counting the arguments
 // after the class table.
 template <class Body>
-int staticCall(lua_State* L, Body body) {
-    return framed(L, [&](BindError& err) { return body(lua_gettop(L) - 1, err); });
+int staticCall(lua_State* L, const char* function, Body body) {
+    return framed(L, function, [&](BindError& err) { return body(lua_gettop(L) - 1, err); });
 }
 
 template <class Body>
-int staticCall(lua_State* L, const char* function, Body body) {
-    return framed(L, function, [&](BindError& err) { return body(lua_gettop(L) - 1, err); });
+int staticCall(lua_State* L, Body body) {
+    return staticCall(L, nullptr, body);
 }
 
 // Pushes a value whose C++ form has a destructor, or while C++ objects with
@@ -574,7 +569,9 @@ void drawNode(lua_State* L, Node* node, Renderer* renderer, const Mat4& transfor
 // Empties the userdata a plain (not reference-counted) object was pushed as
 // under `type` (or a type sharing its box table) and drops it from tolua's
 // box, so that calls through it raise and a later object at the same address
-// gets a userdata of its own.
+// gets a userdata of its own. With no type, it does so in every class
+// hierarchy's box, walking the registry's class tables, and drops the object
+// from "tolua_gc" too.
 void forgetPlainObject(lua_State* L, void* object, const char* type);
 
 // destroyInstance of the singletons that are not reference counted: the

@@ -20,17 +20,9 @@ void leaveBoundary(lua_State* L, lua_State* resumed = nullptr) {
     }
 }
 
-// Runs the base library's function kept as upvalue `original` in this
-// call's own frame, as though scripts had called it: the same arguments,
-// levels (error positions) and C-call depth. (The base library's functions
-// have no upvalues of their own to read.) Answers its result count.
-int runOriginal(lua_State* L, int original) {
-    return lua_tocfunction(L, lua_upvalueindex(original))(L);
-}
-
 // pcall and xpcall.
 int boundaryCall(lua_State* L) {
-    const int count = runOriginal(L, 1);
+    const int count = runUpvalueFunction(L, 1);
     leaveBoundary(L);
     return count;
 }
@@ -48,7 +40,7 @@ int libraryBoundary(lua_State* L) {
 // coroutine.resume: no binding runs in the coroutine once it has answered.
 int boundaryResume(lua_State* L) {
     lua_State* co = lua_tothread(L, 1);
-    const int count = runOriginal(L, 1);
+    const int count = runUpvalueFunction(L, 1);
     leaveBoundary(L, co);
     return count;
 }
@@ -60,7 +52,7 @@ int boundaryWrapped(lua_State* L) {
     lua_State* co = lua_tothread(L, lua_upvalueindex(1));
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
-    const int count = runOriginal(L, 2);
+    const int count = runUpvalueFunction(L, 2);
     leaveBoundary(L, co);
     // The answer is the top `count` values: a flag, then the results or the error.
     const int flag = lua_gettop(L) - count + 1;
@@ -78,7 +70,7 @@ int boundaryWrapped(lua_State* L) {
 // coroutine.wrap: its coroutine is made by the base library's create
 // (upvalue 1), which checks the function; upvalue 2 is its resume.
 int boundaryWrap(lua_State* L) {
-    runOriginal(L, 1);
+    runUpvalueFunction(L, 1);
     lua_pushvalue(L, lua_upvalueindex(2));
     lua_pushcclosure(L, boundaryWrapped, 2);
     return 1;

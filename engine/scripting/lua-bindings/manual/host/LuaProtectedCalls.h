@@ -8,8 +8,8 @@ extern "C" {
 // frame (a metamethod or a finalizer raising inside the binding) lands at a
 // protected boundary: pcall, xpcall, coroutine.resume, a function made by
 // coroutine.wrap, or a library function that runs its work in a protected
-// call. These run the base library's own functions, with the same answers, errors
-// and positions, and each drops what the calls inside it kept once it
+// call. These run the base library's own functions, with the same answers,
+// errors and positions, and each drops what the calls inside it kept once it
 // returns (see kiln::bind::dropKeptInside), so that no later call raises,
 // pays for or loses its own error to what a call that ended kept.
 namespace kiln::bind {
@@ -17,6 +17,14 @@ namespace kiln::bind {
 // Replaces pcall, xpcall, coroutine.resume and coroutine.wrap of the state's
 // base library (opened before).
 void installProtectedCalls(lua_State* L);
+
+// Runs the C function kept as upvalue `index` of the running closure in
+// this call's own frame, as though scripts had called it: the same
+// arguments, levels (error positions) and C-call depth. For library
+// functions, which read no upvalues of their own. Answers its result count.
+inline int runUpvalueFunction(lua_State* L, int index) {
+    return lua_tocfunction(L, lua_upvalueindex(index))(L);
+}
 
 // Replaces the function on top of the stack with one that calls it with the
 // same arguments and answers what it answers, dropping what the calls

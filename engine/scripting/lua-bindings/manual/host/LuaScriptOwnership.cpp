@@ -4,8 +4,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/Log.h"
-
 namespace kiln::bind {
 
 namespace {
@@ -19,50 +17,6 @@ std::unordered_set<const void*>& reported() {
 std::vector<const char*>& reportedTypes() {
     static std::vector<const char*> types;
     return types;
-}
-
-// With the box table on top and the object's light userdata at `key`.
-void forgetInBox(lua_State* L, int key) {
-    lua_pushvalue(L, key);
-    lua_rawget(L, -2);
-    if (lua_type(L, -1) == LUA_TUSERDATA) {
-        *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
-    }
-    lua_pop(L, 1);
-    lua_pushvalue(L, key);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-}
-
-// The object as a light userdata at 1. Nothing in the walk allocates (the
-// name is pushed once, before it), so no finalizer can change the registry
-// while lua_next goes through it.
-int forgetInEveryBox(lua_State* L) {
-    lua_settop(L, 1);
-    lua_pushstring(L, "tolua_ubox");
-    const int name = lua_gettop(L);
-    // tolua++'s shared box, for classes registered without a box of their own.
-    lua_pushvalue(L, name);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        forgetInBox(L, 1);
-    }
-    lua_pop(L, 1);
-    // Every class hierarchy's box, through its classes' metatables.
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
-        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
-            lua_pushvalue(L, name);
-            lua_rawget(L, -2);
-            if (lua_istable(L, -1)) {
-                forgetInBox(L, 1);
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-    }
-    takeFromScript(L, lua_touserdata(L, 1));
-    return 0;
 }
 } // namespace
 
@@ -117,16 +71,7 @@ void reportedGone(lua_State* L, const void* object) {
 
 void plainObjectGone(lua_State* L, const void* object) {
     reported().erase(object);
-    if (!L || !object) {
-        return;
-    }
-    // Reached from engine code outside any script call: a finalizer that the
-    // protected call's own allocation runs may raise, which must not end the
-    // program.
-    if (lua_cpcall(L, &forgetInEveryBox, const_cast<void*>(object)) != 0) {
-        log("[LUA ERROR] %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "error without a message");
-        lua_pop(L, 1);
-    }
+    forgetPlainObject(L, const_cast<void*>(object), nullptr);
 }
 
 } // namespace kiln::bind

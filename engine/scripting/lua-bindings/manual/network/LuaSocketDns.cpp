@@ -134,8 +134,7 @@ int resolve(lua_State* L, BindError& err, bool wantName) {
     if (code != 0) {
         lua_pushnil(L);
         const char* text = failureText(code);
-        return kiln::bind::pushGuardedBy(L, err, [text](lua_State* s) { lua_pushstring(s, text); }) ? 2
-                                                                                                  : err.rethrow();
+        return kiln::bind::pushGuardedBy(L, err, [text](lua_State* s) { lua_pushstring(s, text); }) ? 2 : -1;
     }
     const bool pushed = kiln::bind::pushGuardedBy(L, err, [&](lua_State* s) {
         if (wantName) {
@@ -144,14 +143,12 @@ int resolve(lua_State* L, BindError& err, bool wantName) {
             lua_pushlstring(s, host.addresses.front().data(), host.addresses.front().size());
         }
     }) && kiln::bind::pushGuardedBy(L, err, [&](lua_State* s) { pushResolved(s, host); });
-    return pushed ? 2 : err.rethrow();
+    return pushed ? 2 : -1;
 }
 
 template <bool kWantName>
 int lookUpEntry(lua_State* L) {
-    BindError err;
-    const int results = resolve(L, err, kWantName);
-    return results >= 0 ? results : kiln::bind::raise(L, err);
+    return kiln::bind::framed(L, [&](BindError& err) { return resolve(L, err, kWantName); });
 }
 
 } // namespace
