@@ -212,24 +212,15 @@ int AppController::runMainLoop() {
 }
 
 void AppController::shutdown() {
-    Director* director = Director::peekInstance();
-    if (director) {
+    if (Director* director = Director::peekInstance()) {
         if (_view) {
             _view->makeCurrent();
         }
-        // The scenes go first: their exit and cleanup handlers still reach
-        // the scripts.
-        director->letGoOfScenes();
-    }
-    // Then the script state closes, before the purge and before the
-    // application object goes: the finalizers it runs find the files, the
-    // user defaults, the application, the audio engines and the director's
-    // services as the game set them up, and a save they write lands where
-    // the run's saves do.
-    ScriptEngineManager::getInstance()->removeScriptEngine();
-    if (director) {
-        director->end();
-        director->mainLoop();
+        director->endRun();
+    } else {
+        // No director (the launch failed before one, or the game's end has
+        // run): scripts still open close before the application goes.
+        ScriptEngineManager::getInstance()->removeScriptEngine();
     }
     FrameDriver::destroy();
     _view.reset();

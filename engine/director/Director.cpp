@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/Scheduler.h"
 #include "core/ScriptCallScope.h"
+#include "core/ScriptEngineManager.h"
 #include "core/math/Vec3.h"
 #include "core/math/Vec4.h"
 #include "director/Console.h"
@@ -824,6 +825,25 @@ void Director::purgeDirector() {
     }
 
     release();
+}
+
+void Director::endRun() {
+    if (_endingRun) {
+        return;
+    }
+    _endingRun = true;
+    // Nothing a handler or finalizer asks for on the way (an end, a loop, a
+    // purge) ends this director before its own turn below.
+    _purgeDirectorInNextLoop = false;
+    letGoOfScenes();
+    // The scripts end here, with every service standing; the script engine
+    // gives up what they retained once its state is closed.
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+    _purgeDirectorInNextLoop = false;
+    // Workers go now, before the caches, files and view they use; the
+    // purge's second stop catches work that exit handlers or finalizers
+    // started. Releases this director.
+    purgeDirector();
 }
 
 bool Director::secondsSinceFrameStart(float* seconds) const {

@@ -183,13 +183,26 @@ public:
     // audio, network, loaders), then lets the scenes go, destroys the caches
     // and releases the view and itself.
     void purgeDirector();
-    // The first part of the purge, for the program's end: stops the
+    // The first part of the purge, for the end of the run: stops the
     // scheduler's calls and the events and lets every scene go (their exit
     // and cleanup handlers run), leaving the services, caches, files and
     // workers as they are. What runs between this and the purge (the script
     // state closing) finds them as the game set them up; the purge then
     // finds no scene.
     void letGoOfScenes();
+    // The end of the run, whatever ends it: the host stopping the loop (a
+    // frame limit, a closed window, a signal) or the game ending itself
+    // (end(), popping its last scene), which the frame driver's next firing
+    // carries out. The scenes go first, their handlers still reaching the
+    // scripts; then the script state closes, its finalizers finding the
+    // files, user defaults, audio and this director with its services as
+    // the game set them up; what the scripts retained goes after it; then
+    // the purge stops the workers and destroys the rest, this director
+    // included. Runs once: calls made while it runs (a finalizer ending the
+    // director and running its loop) leave it to go on.
+    void endRun();
+    // True from the start of endRun until this director is gone.
+    bool isEndingRun() const { return _endingRun; }
 
     // Called after the whole frame is drawn (every camera's pass, both render
     // queues, the notification node and the statistics), before the buffers
@@ -235,6 +248,7 @@ protected:
     void letGoOfScenesAtPurge();
 
     bool _purgeDirectorInNextLoop = false;
+    bool _endingRun = false;
     std::vector<Mat4> _modelViewMatrixStack;
     std::vector<Mat4> _projectionMatrixStack;
     std::vector<Mat4> _textureMatrixStack;

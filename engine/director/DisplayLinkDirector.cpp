@@ -7,7 +7,18 @@
 namespace kiln {
 
 void DisplayLinkDirector::mainLoop() {
+    if (_endingRun) {
+        // Called by a handler or finalizer while the run ends: the end goes
+        // on around it, and frees this director in its own turn.
+        return;
+    }
     if (_purgeDirectorInNextLoop) {
+        if (ScriptCallScope::active()) {
+            // A script ended the director and runs its loop: the script
+            // state cannot close, nor this director go, under the script's
+            // call. The next loop from outside the scripts ends it.
+            return;
+        }
         _purgeDirectorInNextLoop = false;
         // Destroys this director when nothing else holds it.
         purgeDirector();

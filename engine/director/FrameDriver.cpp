@@ -85,6 +85,12 @@ void FrameDriver::doCaller() {
     if (view && view->getEAGLView()) {
         view->getEAGLView()->makeCurrent();
     }
+    if (director->isPurgeRequested()) {
+        // The game ended itself: its run ends as one the host stops does.
+        // The end destroys this driver.
+        director->endRun();
+        return;
+    }
     director->mainLoop();
 }
 

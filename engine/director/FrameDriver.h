@@ -27,7 +27,8 @@ public:
     unsigned int getLinkGeneration() const { return _linkGeneration; }
 
     // One firing of the link: makes the GL view's context current and runs the
-    // director's main loop.
+    // director's main loop, or, once the game asked the director to end,
+    // ends the run (Director::endRun).
     void doCaller();
 
     // Fixed step: each display refresh advances the virtual clock by

@@ -1,19 +1,32 @@
 # A game keeps wrapper objects whose finalizers use, when the script state
-# closes at the program's end, what the game fetched at start-up: the engine's
+# closes at the end of the run, what the game fetched at start-up: the engine's
 # singletons that are not reference counted (files, user defaults, the
 # application, both audio engines, the studio and armature managers), the
 # caches and what the director hands out. Each finalizer prints the answer of
-# its call or the error it raised. The program must exit 0; every call must
-# answer as during the run, except those through the running scene, which the
-# end lets go before the state closes: they raise the "gone" errors. The last
-# save lands in the game's writable folder, not in the user's data folder.
+# its call or the error it raised. It also holds, retained and never released,
+# every kind of object whose end drops script functions: an action ending in
+# a call, a call, requests (one in flight), a socket, skeletons of both
+# runtimes, a studio armature with its callback, both asset updaters, a node;
+# one finalizer ends the director and runs its loop. The run ends in every way
+# a run ends (a row each): the host stops it (the frame limit, SIGINT,
+# SIGTERM) or the game ends itself (endToLua or popping its only scene) from a
+# timer, an action, a node's handler or a finalizer. Every row must exit 0;
+# every call must answer as during the run, except those through the running
+# scene, which the end lets go before the state closes: they raise the "gone"
+# errors. The last save lands in the game's writable folder, not in the
+# user's data folder.
 # Called by CTest with -DTARN=<program> -DOUT=<folder>.
 include(${CMAKE_CURRENT_LIST_DIR}/RunTarn.cmake)
 file(REMOVE_RECURSE "${OUT}")
-file(MAKE_DIRECTORY "${OUT}/game/src" "${OUT}/data")
+file(MAKE_DIRECTORY "${OUT}/game/src")
 file(WRITE "${OUT}/game/src/main.lua" [==[
+-- How the run ends: "host" (the host stops it) or "<call>-<from>", the call
+-- ("end": endToLua, "pop": popScene of the only scene) made from a timer, an
+-- action, a node's handler or a finalizer, after the running scene was seen.
+local ending = os.getenv("ENDING") or "host"
 local director = cc.Director:getInstance()
-director:runWithScene(cc.Scene:create())
+local firstScene = cc.Scene:create()
+director:runWithScene(firstScene)
 
 -- What the game sets up at start-up, and keeps.
 local files = cc.FileUtils:getInstance()
@@ -61,6 +74,112 @@ kept:setTag(5)
 kept:retain()
 local scene
 
+-- Objects whose end drops script functions, retained and never released.
+local writable = files:getWritablePath()
+local socket = require("socket")
+local zlib = require("zlib")
+local function write(name, text)
+    local handle = assert(io.open(writable .. name, "wb"))
+    handle:write(text)
+    handle:close()
+    return writable .. name
+end
+-- Takes connections and never answers: what is sent there stays in flight.
+silent = assert(socket.bind("127.0.0.1", 0))
+local _, port = silent:getsockname()
+local url = "http://127.0.0.1:" .. port .. "/"
+held = {}
+local function hold(name, object)
+    assert(object, name)
+    object:retain()
+    held[name] = object
+end
+hold("sequence", cc.Sequence:create(cc.DelayTime:create(1), cc.CallFunc:create(function() end)))
+hold("call", cc.CallFunc:create(function() end))
+local idle = cc.XMLHttpRequest:new()
+idle:registerScriptHandler(function() end)
+hold("idle-request", idle)
+local sent = cc.XMLHttpRequest:new()
+sent:registerScriptHandler(function() end)
+sent.timeout = 120
+sent:open("GET", url .. "never")
+sent:send()
+hold("sent-request", sent)
+local ws = cc.WebSocket:create("ws://127.0.0.1:" .. port .. "/socket")
+for kind = 0, 3 do ws:registerScriptHandler(function() end, kind) end
+-- Not reference counted: the script owns it, and it goes as the state closes.
+held.socket = ws
+-- Spine: one bone with a bounding box, which needs no atlas page.
+local spine = sp.SkeletonAnimation:create(write("hero.json", [[
+{"bones":[{"name":"root"}],
+ "slots":[{"name":"s","bone":"root","attachment":"box"}],
+ "skins":{"default":{"s":{"box":{"type":"boundingbox","vertices":[0,0,1,0,1,1]}}}},
+ "animations":{"walk":{"bones":{"root":{"rotate":[{"time":0,"angle":0},{"time":1,"angle":90}]}}}}}
+]]), write("hero.atlas", ""), 1)
+for kind = 0, 3 do spine:registerSpineEventHandler(function() end, kind) end
+spine:setAnimation(0, "walk", true)
+hold("spine", spine)
+-- DragonBones: one bone showing one 16 x 8 red image.
+local function be32(v)
+    return string.char(math.floor(v / 16777216) % 256, math.floor(v / 65536) % 256, math.floor(v / 256) % 256, v % 256)
+end
+local function pngChunk(kind, data) return be32(#data) .. kind .. data .. be32(zlib.crc32()(kind .. data)) end
+local pixels = string.rep("\0" .. string.rep("\255\0\0\255", 16), 8)
+write("body.png", "\137PNG\r\n\26\n" .. pngChunk("IHDR", be32(16) .. be32(8) .. "\8\6\0\0\0")
+      .. pngChunk("IDAT", zlib.deflate()(pixels, "finish")) .. pngChunk("IEND", ""))
+factory:loadDragonBonesData(write("body.xml", [[
+<dragonBones name="body" version="2.3" frameRate="10">
+  <armature name="body">
+    <bone name="root"><transform x="0" y="0"/></bone>
+    <skin name="">
+      <slot name="main" parent="root" z="0">
+        <display name="red" type="image"><transform x="0" y="0" pX="8" pY="4"/></display>
+      </slot>
+    </skin>
+    <animation name="idle" duration="4" loop="0">
+      <frame duration="2" event="step"/><frame duration="2"/>
+      <timeline name="root"><frame duration="4"><transform x="0" y="0"/></frame></timeline>
+    </animation>
+  </armature>
+</dragonBones>
+]]), "body")
+factory:loadTextureAtlas(write("body_tex.xml", [[
+<TextureAtlas name="body" imagePath="body.png"><SubTexture name="red" x="0" y="0" width="16" height="8"/></TextureAtlas>
+]]), "body")
+local bones = factory:buildArmatureNode("body", "body")
+bones:registerAnimationEventHandler(function() end)
+bones:registerFrameEventHandler(function() end)
+bones:getAnimation():gotoAndPlay("idle", 0, -1, 0, 0, "", 3, true, false)
+hold("dragonbones", bones)
+-- A studio armature with no displays, its animation calling back.
+armatures:addArmatureFileInfo(write("rig.json", '{"armature_data":[{"name":"rig","bone_data":[{"name":"b0",' ..
+    '"parent":"","x":0,"y":0,"z":0,"kX":0,"kY":0,"cX":1,"cY":1,"display_data":[]}]}],"animation_data":' ..
+    '[{"name":"rig","mov_data":[{"name":"idle","dr":10,"lp":true,"to":0,"drTW":10,"twE":0,' ..
+    '"mov_bone_data":[]}]}],"texture_data":[]}'))
+local rig = ccs.Armature:create("rig")
+rig:getAnimation():setMovementEventCallFunc(function() end)
+rig:getAnimation():setFrameEventCallFunc(function() end)
+rig:getAnimation():play("idle")
+hold("armature", rig)
+local updater = cc.AssetsManager:new(url .. "package.zip", url .. "version", writable .. "package/")
+for kind = 0, 2 do updater:setDelegate(function() end, kind) end
+hold("updater", updater)
+local manifest = write("project.manifest", '{"version":"1.0","packageUrl":"' .. url .. '","remoteManifestUrl":"' ..
+    url .. 'project.manifest","remoteVersionUrl":"' .. url .. 'version.manifest","assets":{}}')
+local updaterEx = cc.AssetsManagerEx:create(manifest, writable .. "storage/")
+hold("updater-ex", updaterEx)
+hold("updater-listener", cc.EventListenerAssetsManagerEx:create(updaterEx, function() end))
+local node = cc.Node:create()
+node:registerScriptHandler(function() end)
+node:scheduleUpdateWithPriorityLua(function() end, 0)
+hold("node", node)
+-- A node of the running scene hears its exit when the scenes go.
+local watcher = cc.Node:create()
+watcher:registerScriptHandler(function(event)
+    if event == "exit" then io.stderr:write("scene node: exit\n") end
+end)
+firstScene:addChild(watcher)
+
 local function show(v)
     if type(v) == "userdata" then return tolua.type(v) end
     return tostring(v)
@@ -101,6 +220,13 @@ local calls = {
     {"old-scene-argument", function() return cc.Node:create():addChild(scene) end},
     {"released-node", function() local tag = kept:getTag() kept:release() return tag end},
     {"released-node", function() local tag = kept:getTag() kept:release() return tag end},
+    -- What the game retained goes after the state: every finalizer finds it.
+    {"held-sequence", function() return held.sequence:isDone() end},
+    {"held-request", function() return held["sent-request"].readyState end},
+    {"held-node", function() return held.node:isRunning() end},
+    -- Neither the director nor anything under the end goes with these.
+    {"end-and-loop", function() director:endToLua(); director:mainLoop(); return "done" end},
+    {"pop-and-loop", function() director:popScene(); director:mainLoop(); return "done" end},
 }
 
 WRAPPERS = {}
@@ -113,28 +239,68 @@ for _, call in ipairs(calls) do
     WRAPPERS[#WRAPPERS + 1] = wrapper
 end
 
+local call, from = ending:match("^(%a+)-(%a+)$")
+local function endIt()
+    release_print("finalizers-at-exit: ending")
+    if call == "pop" then director:popScene() else director:endToLua() end
+end
+if from == "action" then
+    -- Runs on the fourth frame or so, after the running scene was seen.
+    watcher:runAction(cc.Sequence:create(cc.DelayTime:create(0.06), cc.CallFunc:create(endIt)))
+end
+
 local frame = 0
 scheduler:scheduleScriptFunc(function()
     frame = frame + 1
     if frame == 2 then
         scene = director:getRunningScene()
         release_print("finalizers-at-exit: running")
+    elseif frame == 3 then
+        if from == "timer" then
+            endIt()
+            -- The loop run from the script ends nothing under it.
+            director:mainLoop()
+            release_print("finalizers-at-exit: the loop came back")
+        elseif from == "handler" then
+            local entering = cc.Node:create()
+            entering:registerScriptHandler(function(event) if event == "enter" then endIt() end end)
+            scene:addChild(entering)
+        elseif from == "finalizer" then
+            local last = newproxy(true)
+            getmetatable(last).__gc = endIt
+            last = nil
+            collectgarbage("collect")
+        end
+        -- The host's signal rows wait for this file.
+        write("running", "")
     end
 end, 0, false)
 ]==])
-kiln_run_tarn("" ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${OUT}/data"
-              "${TARN}" --frames 5 --fixed-dt 0.016666667 --resource-root "${OUT}/game"
-              --writable-path "${OUT}/writable")
-kiln_expect_printed("finalizers-at-exit: running" "the game did not run")
-string(FIND "${output}" "Sanitizer" at)
-if(NOT at EQUAL -1)
-  message(FATAL_ERROR "a sanitizer reported:\n${output}")
+
+# Each row: its name, the game's ENDING, and how the host ends the run:
+# "frames" (a frame limit), "INT" or "TERM" (that signal once the game runs),
+# or "none" (the game ends itself; the frame limit is far).
+set(rows
+  "frame-limit|host|frames"
+  "sigint|host|INT"
+  "sigterm|host|TERM"
+  "end-from-timer|end-timer|none"
+  "end-from-action|end-action|none"
+  "end-from-handler|end-handler|none"
+  "end-from-finalizer|end-finalizer|none"
+  "pop-from-timer|pop-timer|none"
+  "pop-from-action|pop-action|none"
+  "pop-from-handler|pop-handler|none"
+  "pop-from-finalizer|pop-finalizer|none")
+if(ROWS)
+  # -DROWS=name;name runs only those.
+  set(wanted "${ROWS}")
 endif()
 
 # Each finalizer's line: its call and the answer (or error) it printed.
 set(expected
   "save|ok at exit"
-  "files-writable|ok ${OUT}/writable/"
+  "files-writable|ok WRITABLE/"
   "files-lookup|ok ${OUT}/game/src/main.lua"
   "application|ok 4"
   "simple-audio|ok 0.25"
@@ -164,36 +330,103 @@ set(expected
   # The first of the two finalizers frees the node as the state closes: the
   # second finds it gone.
   "released-node|ok 5"
-  "released-node|error [^\n]*invalid 'self' in function 'lua_kiln_Node_getTag'")
-foreach(item IN LISTS expected)
-  string(FIND "${item}" "|" bar)
-  string(SUBSTRING "${item}" 0 ${bar} name)
-  math(EXPR from "${bar} + 1")
-  string(SUBSTRING "${item}" ${from} -1 answer)
-  string(REGEX MATCHALL "at-exit ${name}: [^\n]*\n" lines "${output}")
-  if(NOT lines)
-    message(FATAL_ERROR "the finalizer of \"${name}\" printed nothing:\n${output}")
+  "released-node|error [^\n]*invalid 'self' in function 'lua_kiln_Node_getTag'"
+  "held-sequence|ok false"
+  "held-request|ok 1"
+  "held-node|ok false"
+  "end-and-loop|ok done"
+  "pop-and-loop|ok done")
+
+foreach(row IN LISTS rows)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 name)
+  list(GET fields 1 ending)
+  list(GET fields 2 stop)
+  if(wanted)
+    list(FIND wanted "${name}" at)
+    if(at EQUAL -1)
+      continue()
+    endif()
   endif()
-  set(found FALSE)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^at-exit ${name}: ${answer}\n$")
-      set(found TRUE)
+  set(writable "${OUT}/${name}/writable")
+  set(data "${OUT}/${name}/data")
+  file(MAKE_DIRECTORY "${data}")
+  set(run "${TARN}" --fixed-dt 0.016666667 --resource-root "${OUT}/game" --writable-path "${writable}")
+  if(stop STREQUAL "frames")
+    kiln_run_tarn("${name}: " ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${data}" "ENDING=${ending}"
+                  ${run} --frames 5)
+  elseif(stop STREQUAL "none")
+    kiln_run_tarn("${name}: " ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${data}" "ENDING=${ending}"
+                  ${run} --frames 600)
+  else()
+    # No frame limit: the signal ends the run once the game has made its
+    # file (at most a minute later). The script has no semicolon, which
+    # would split it into arguments.
+    kiln_run_tarn("${name}: " ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${data}" "ENDING=${ending}"
+                  "RUNNING=${writable}/running" "SIGNAL=${stop}" sh -c [=[
+"$@" &
+pid=$!
+tries=0
+until [ -e "$RUNNING" ]
+do
+  tries=$((tries + 1))
+  if [ $tries -gt 600 ] || ! kill -0 $pid 2>/dev/null
+  then
+    kill -KILL $pid 2>/dev/null
+    exit 99
+  fi
+  sleep 0.1
+done
+kill -$SIGNAL $pid
+wait $pid
+]=] signal ${run})
+  endif()
+  kiln_expect_printed("finalizers-at-exit: running" "${name}: the game did not run")
+  kiln_expect_printed("scene node: exit" "${name}: the running scene's node did not hear its exit")
+  if(NOT ending STREQUAL "host")
+    kiln_expect_printed("finalizers-at-exit: ending" "${name}: the game did not end itself")
+  endif()
+  if(ending STREQUAL "end-timer" OR ending STREQUAL "pop-timer")
+    kiln_expect_printed("finalizers-at-exit: the loop came back" "${name}: the script's loop did not come back")
+  endif()
+  foreach(unwanted "Sanitizer" "runtime error")
+    string(FIND "${output}" "${unwanted}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${name}: a sanitizer reported:\n${output}")
     endif()
   endforeach()
-  if(NOT found)
-    message(FATAL_ERROR "at exit, \"${name}\" did not print \"${answer}\":\n${output}")
+
+  foreach(item IN LISTS expected)
+    string(REPLACE "WRITABLE" "${writable}" item "${item}")
+    string(FIND "${item}" "|" bar)
+    string(SUBSTRING "${item}" 0 ${bar} call)
+    math(EXPR from "${bar} + 1")
+    string(SUBSTRING "${item}" ${from} -1 answer)
+    string(REGEX MATCHALL "at-exit ${call}: [^\n]*\n" lines "${output}")
+    if(NOT lines)
+      message(FATAL_ERROR "${name}: the finalizer of \"${call}\" printed nothing:\n${output}")
+    endif()
+    set(found FALSE)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^at-exit ${call}: ${answer}\n$")
+        set(found TRUE)
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "${name}: at exit, \"${call}\" did not print \"${answer}\":\n${output}")
+    endif()
+  endforeach()
+
+  set(saved "${writable}/UserDefaults.plist")
+  if(NOT EXISTS "${saved}")
+    message(FATAL_ERROR "${name}: no user defaults in the writable folder:\n${output}")
+  endif()
+  file(READ "${saved}" text)
+  if(NOT text MATCHES "last-save</key>[ \t\r\n]*<string>at exit</string>")
+    message(FATAL_ERROR "${name}: the writable folder's user defaults miss the last save:\n${text}")
+  endif()
+  file(GLOB_RECURSE stray "${data}/*")
+  if(stray)
+    message(FATAL_ERROR "${name}: the exit wrote into the user's data folder: ${stray}")
   endif()
 endforeach()
-
-set(saved "${OUT}/writable/UserDefaults.plist")
-if(NOT EXISTS "${saved}")
-  message(FATAL_ERROR "no user defaults in the writable folder:\n${output}")
-endif()
-file(READ "${saved}" text)
-if(NOT text MATCHES "last-save</key>[ \t\r\n]*<string>at exit</string>")
-  message(FATAL_ERROR "the writable folder's user defaults miss the last save:\n${text}")
-endif()
-file(GLOB_RECURSE stray "${OUT}/data/*")
-if(stray)
-  message(FATAL_ERROR "the exit wrote into the user's data folder: ${stray}")
-endif()

@@ -124,13 +124,17 @@ bool LuaEngine::init() {
 LuaEngine::~LuaEngine() {
     // The state closes first (when endScripts has not closed it): its
     // finalizers find what the scripts retained as it was during the run.
-    KILN_SAFE_RELEASE(_stack);
-    _stack = nullptr;
-    // What the scripts retained and never released ends with them. The
-    // program's end closes the state before the director's purge, which did
-    // this when the state outlived it.
+    if (_stack) {
+        _stack->close();
+    }
+    // What the scripts retained and never released ends with them. The end
+    // of the run closes the state before the director's purge, which did
+    // this when the state outlived it. Their destructors drop handlers that
+    // went with the state: the closed stack, kept until they are gone,
+    // answers those calls with nothing.
     bind::dropAllScriptRetains();
     bind::forgetAllScriptReferences();
+    KILN_SAFE_RELEASE_NULL(_stack);
     if (_defaultEngine == this) {
         _defaultEngine = nullptr;
     }
@@ -140,13 +144,17 @@ void LuaEngine::removeScriptObjectByObject(Ref* object) {
     // Touch event nodes do not retain their nodes: drop a dying node's entry.
     LuaNodeManager::objectDestroyed(object);
     bind::forgetScriptReferences(object);
-    _stack->removeScriptObjectByObject(object);
+    if (_stack) {
+        _stack->removeScriptObjectByObject(object);
+    }
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
 }
 
 void LuaEngine::objectDying(Ref* object) {
     // Handles go dead now; handlers and the rest go with the object (~Ref).
-    _stack->removeScriptObjectByObject(object);
+    if (_stack) {
+        _stack->removeScriptObjectByObject(object);
+    }
 }
 
 void LuaEngine::endScripts() {
@@ -163,7 +171,12 @@ void LuaEngine::plainObjectDying(const void* object) {
     }
 }
 
-void LuaEngine::removeScriptHandler(int handler) { _stack->removeScriptHandler(handler); }
+void LuaEngine::removeScriptHandler(int handler) {
+    // A handler dropped once the state is closed went with it.
+    if (_stack) {
+        _stack->removeScriptHandler(handler);
+    }
+}
 
 int LuaEngine::reallocateScriptHandler(int handler) {
     return cleanedAfter(_stack, _stack->reallocateScriptHandler(handler));
