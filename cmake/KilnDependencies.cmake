@@ -57,12 +57,16 @@ add_library(kiln_chipmunk INTERFACE)
 target_link_libraries(kiln_chipmunk INTERFACE ${KILN_CHIPMUNK_LIB})
 add_library(kiln::chipmunk ALIAS kiln_chipmunk)
 
-# LuaSocket's C modules ("socket.core", "mime.core"), preloaded into the Lua
-# state; Debian ships them only under their versioned names. Its Lua modules
-# are compiled into the scripting area from KILN_LUASOCKET_SCRIPTS.
+# LuaSocket's C modules ("socket.core", "mime.core", "socket.unix",
+# "socket.serial"), preloaded into the Lua state; Debian ships them only under
+# their versioned names. Its Lua modules are compiled into the scripting area
+# from KILN_LUASOCKET_SCRIPTS.
 find_library(KILN_LUASOCKET_LIB NAMES liblua5.1-socket.so.2 REQUIRED)
 find_library(KILN_LUAMIME_LIB NAMES liblua5.1-mime.so.2 REQUIRED)
+find_library(KILN_LUASOCKET_UNIX_LIB NAMES liblua5.1-socket-unix.so.2 REQUIRED)
+find_library(KILN_LUASOCKET_SERIAL_LIB NAMES liblua5.1-socket-serial.so.0 REQUIRED)
 find_path(KILN_LUASOCKET_SCRIPTS NAMES socket.lua PATHS /usr/share/lua/5.1 REQUIRED NO_DEFAULT_PATH)
 add_library(kiln_luasocket INTERFACE)
-target_link_libraries(kiln_luasocket INTERFACE ${KILN_LUASOCKET_LIB} ${KILN_LUAMIME_LIB} kiln::lua)
+target_link_libraries(kiln_luasocket INTERFACE ${KILN_LUASOCKET_LIB} ${KILN_LUAMIME_LIB} ${KILN_LUASOCKET_UNIX_LIB}
+  ${KILN_LUASOCKET_SERIAL_LIB} kiln::lua)
 add_library(kiln::luasocket ALIAS kiln_luasocket)

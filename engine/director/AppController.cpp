@@ -104,19 +104,20 @@ std::string AppController::absoluteFromWorkingFolder(const std::string& path) {
 }
 
 bool AppController::didFinishLaunching() {
-    FileUtils* fileUtils = FileUtils::getInstance();
+    // The resource root takes the bundle's part: the default empty search
+    // path stands for it, never for the folder tarn was started from. Both
+    // folders outlive a reset of the file lookups (FileUtils::destroyInstance).
+    std::string root;
     if (!_options.resourceRoot.empty()) {
-        // The resource root takes the bundle's part: the default empty search
-        // path stands for it, never for the folder tarn was started from.
-        const std::string root = withSlash(absoluteFromWorkingFolder(_options.resourceRoot));
-        fileUtils->setResourceRoot(root);
-        fileUtils->addSearchPath(root, true);
+        root = withSlash(absoluteFromWorkingFolder(_options.resourceRoot));
     }
+    std::string writable;
     if (!_options.writablePath.empty()) {
-        std::string writable = withSlash(absoluteFromWorkingFolder(_options.writablePath));
+        writable = withSlash(absoluteFromWorkingFolder(_options.writablePath));
         mkdir(writable.c_str(), 0755);
-        fileUtils->setWritablePath(writable.c_str());
     }
+    FileUtils::setLaunchFolders(root, writable);
+    FileUtils::getInstance();
 
     _application->initGLContextAttrs();
     GLViewImpl::convertAttrs();

@@ -144,6 +144,39 @@ void FileUtils::destroyInstance() {
     s_sharedFileUtils = nullptr;
 }
 
+namespace {
+
+struct LaunchFolders {
+    std::string resourceRoot;
+    std::string writablePath;
+};
+
+// Never destroyed: an instance may still be made while the program ends.
+LaunchFolders& launchFolders() {
+    static LaunchFolders* folders = new LaunchFolders;
+    return *folders;
+}
+
+} // namespace
+
+void FileUtils::setLaunchFolders(const std::string& resourceRoot, const std::string& writablePath) {
+    launchFolders() = LaunchFolders{resourceRoot, writablePath};
+    if (s_sharedFileUtils) {
+        s_sharedFileUtils->applyLaunchFolders();
+    }
+}
+
+void FileUtils::applyLaunchFolders() {
+    const LaunchFolders& launch = launchFolders();
+    if (!launch.resourceRoot.empty()) {
+        setResourceRoot(launch.resourceRoot);
+        addSearchPath(launch.resourceRoot, true);
+    }
+    if (!launch.writablePath.empty()) {
+        setWritablePath(launch.writablePath.c_str());
+    }
+}
+
 bool FileUtils::init() {
     _searchPathArray.push_back(_defaultResRootPath);
     _searchResolutionsOrderArray.push_back("");

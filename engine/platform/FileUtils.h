@@ -21,6 +21,12 @@ public:
     // The singleton, created on first use; null if its init failed.
     static FileUtils* getInstance();
     static void destroyInstance();
+    // The folders the program's launch chose, each absolute or empty for the
+    // default: the resource root (also put first among the search paths) and
+    // the writable folder. Applied to the instance and to every instance made
+    // after a destroyInstance(): a reset forgets what was changed since the
+    // launch, never where the game lives and saves.
+    static void setLaunchFolders(const std::string& resourceRoot, const std::string& writablePath);
 
     virtual ~FileUtils();
 
@@ -97,6 +103,8 @@ protected:
     FileUtils();
 
     virtual bool init();
+    // Gives the instance the launch's folders (setLaunchFolders).
+    void applyLaunchFolders();
     virtual std::string getNewFilename(const std::string& filename) const;
     virtual bool isFileExistInternal(const std::string& filename) const = 0;
     virtual bool isDirectoryExistInternal(const std::string& dirPath) const;

@@ -56,6 +56,9 @@ FileUtils* FileUtils::getInstance() {
             delete s_sharedFileUtils;
             s_sharedFileUtils = nullptr;
         }
+        if (s_sharedFileUtils) {
+            s_sharedFileUtils->applyLaunchFolders();
+        }
     }
     return s_sharedFileUtils;
 }

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaPreload.h"
 #include "scripting/lua-bindings/manual/host/LuaProtectedCalls.h"
 #include "scripting/lua-extensions/lfs/LuaFileSystem.h"
 #include "scripting/lua-extensions/lpack/LuaPack.h"
@@ -149,36 +150,20 @@ int openJson(lua_State* L) {
     return 1;
 }
 
-struct Preload {
-    const char* name;
-    lua_CFunction open;
-};
-
-const Preload kPreloads[] = {
-    {"cjson", openJson},
-    {"zlib", luaopen_zlib},
-    {"pack", luaopen_pack},
-    {"lfs", luaopen_file_system},
-    {"lsqlite3", luaopen_lsqlite3},
-};
-
 } // namespace
 
 int luaopen_lua_extensions_more(lua_State* L) {
     if (!L) {
         return 0;
     }
-    const int top = lua_gettop(L);
-    lua_getglobal(L, "package");
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "preload");
-        if (lua_istable(L, -1)) {
-            for (const Preload& preload : kPreloads) {
-                lua_pushcfunction(L, preload.open);
-                lua_setfield(L, -2, preload.name);
-            }
-        }
-    }
-    lua_settop(L, top);
+    // Each under every name its package installs it by. The engine's cjson
+    // has always been the safe variant, which the library installs as
+    // "cjson.safe"; "lsqlite3complete" is the SQLite module's build that
+    // carries its own SQLite.
+    kiln::bind::preloadLibrary(L, {"cjson", "cjson.safe"}, openJson);
+    kiln::bind::preloadLibrary(L, {"zlib"}, luaopen_zlib);
+    kiln::bind::preloadLibrary(L, {"pack"}, luaopen_pack);
+    kiln::bind::preloadLibrary(L, {"lfs"}, luaopen_file_system);
+    kiln::bind::preloadLibrary(L, {"lsqlite3", "lsqlite3complete"}, luaopen_lsqlite3);
     return 1;
 }

@@ -65,6 +65,8 @@ T.cases("cjson encode under finalizers that encode", {
     { name = "the module", json = cjson },
     { name = "an instance of new()", json = cjson.new() },
     { name = "an instance of an instance's new()", json = cjson.new().new() },
+    { name = "the module by its name \"cjson.safe\"", json = require("cjson.safe") },
+    { name = "an instance of that module's new()", json = require("cjson.safe").new() },
 }, function(row)
     local json = row.json
     local want = json.encode({ 1, 2, { 3, "four" }, true })

@@ -1,6 +1,7 @@
 // The socket library's preload: its C modules linked in, its Lua modules
 // compiled into the engine, all put in package.preload so that
-// `require "socket"` works in any state, whatever the search paths.
+// `require "socket"` works in any state, whatever the search paths, and no
+// name of the library reaches the system's copies of its C modules.
 #include <cstddef>
 
 extern "C" {
@@ -9,10 +10,13 @@ extern "C" {
 
 int luaopen_socket_core(lua_State* L);
 int luaopen_mime_core(lua_State* L);
+int luaopen_socket_unix(lua_State* L);
+int luaopen_socket_serial(lua_State* L);
 }
 
 #include "core/Log.h"
 #include "scripting/lua-bindings/manual/host/LuaModules.h"
+#include "scripting/lua-bindings/manual/host/LuaPreload.h"
 #include "scripting/lua-bindings/manual/host/LuaProtectedCalls.h"
 #include "scripting/lua-bindings/manual/network/LuaSocketDns.h"
 
@@ -67,10 +71,10 @@ int luaopen_lua_extensions(lua_State* L) {
         lua_settop(L, top);
         return 0;
     }
-    lua_pushcfunction(L, kiln::luasocket::openSocketCore);
-    lua_setfield(L, -2, "socket.core");
-    lua_pushcfunction(L, luaopen_mime_core);
-    lua_setfield(L, -2, "mime.core");
+    kiln::bind::preloadLibrary(L, {"socket.core"}, kiln::luasocket::openSocketCore);
+    kiln::bind::preloadLibrary(L, {"mime.core"}, luaopen_mime_core);
+    kiln::bind::preloadLibrary(L, {"socket.unix"}, luaopen_socket_unix);
+    kiln::bind::preloadLibrary(L, {"socket.serial"}, luaopen_socket_serial);
     for (size_t i = 0; i < kiln::luasocket::kScriptCount; ++i) {
         const kiln::luasocket::Script& script = kiln::luasocket::kScripts[i];
         if (luaL_loadbuffer(L, reinterpret_cast<const char*>(script.bytes), script.size, script.name) != 0) {
