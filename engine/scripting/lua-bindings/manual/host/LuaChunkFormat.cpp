@@ -16,19 +16,15 @@ namespace LuaChunkFormat {
 
 namespace {
 
-// Loading is a protected call inside Lua: a finalizer the collector runs
-// as it starts ends there when it raises, and what its calls kept goes with
-// it (kiln::bind::leaveProtected).
+// Loading is a protected call inside Lua, so a boundary: a finalizer the
+// collector runs as it starts ends there when it raises, and what its calls
+// kept goes with it (kiln::bind::acrossBoundary).
 int loadBufferProtected(lua_State* L, const char* bytes, size_t size, const char* chunkName) {
-    const int status = luaL_loadbuffer(L, bytes, size, chunkName);
-    kiln::bind::leaveProtected(L);
-    return status;
+    return kiln::bind::acrossBoundary([&] { return luaL_loadbuffer(L, bytes, size, chunkName); });
 }
 
 int loadStandardInput(lua_State* L) {
-    const int status = luaL_loadfile(L, nullptr);
-    kiln::bind::leaveProtected(L);
-    return status;
+    return kiln::bind::acrossBoundary([&] { return luaL_loadfile(L, nullptr); });
 }
 
 constexpr unsigned char kSignature[4] = {0x1B, 'L', 'u', 'a'};
