@@ -11,8 +11,8 @@
 # Settings (environment): CALLS (default 1000000), ROUNDS (default 5),
 # RUNS (default 3: the three sides run in turn this many times and each
 # figure is the median of all their rounds, so that a busy shared machine
-# weighs on every side alike), CASES (a Lua pattern: only the cases whose
-# name it finds run). Times are processor times of each process.
+# weighs on every side alike), CASES (Lua patterns separated by commas:
+# only the cases whose name one of them finds run). Times are processor times of each process.
 BENCH_NAME=script_calls
 cd "$(dirname "$0")/.."
 source bench/lib.sh

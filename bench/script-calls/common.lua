@@ -7,7 +7,8 @@ local M = {}
 
 M.CALLS = tonumber(os.getenv("CALLS") or "") or 1000000
 M.ROUNDS = tonumber(os.getenv("ROUNDS") or "") or 5
--- CASES: a Lua pattern; only the cases whose name it finds run (default all).
+-- CASES: Lua patterns separated by commas; only the cases whose name one of
+-- them finds run (default all).
 M.CASES = os.getenv("CASES")
 -- The engine's print is silent in release builds; release_print writes.
 local write = release_print or print
@@ -37,7 +38,15 @@ end
 
 -- Whether the case `name` runs (see CASES).
 function M.wanted(name)
-    return not M.CASES or name:find(M.CASES) ~= nil
+    if not M.CASES then
+        return true
+    end
+    for pattern in M.CASES:gmatch("[^,]+") do
+        if name:find(pattern) then
+            return true
+        end
+    end
+    return false
 end
 
 -- run(calls) makes `calls` calls; its time over ROUNDS rounds is reported.
