@@ -11,16 +11,32 @@ namespace kiln::bind {
 
 namespace {
 
-// The base library's pcall, xpcall and coroutine.resume: the same C
-// functions in every state, so kept once rather than read from an upvalue
-// on every call.
-lua_CFunction s_basePcall = nullptr;
-lua_CFunction s_baseXpcall = nullptr;
+// pcall and xpcall: the base library's few lines, done here so that a call
+// costs what it costs there.
+int boundaryPcall(lua_State* L) {
+    luaL_checkany(L, 1);
+    const int status = acrossBoundary([&] { return lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0); });
+    lua_pushboolean(L, status == 0);
+    lua_insert(L, 1);
+    return lua_gettop(L);
+}
+
+int boundaryXpcall(lua_State* L) {
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_insert(L, 1);  // the handler under the function
+    const int status = acrossBoundary([&] { return lua_pcall(L, 0, LUA_MULTRET, 1); });
+    lua_pushboolean(L, status == 0);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
+
+// The base library's coroutine.resume: the same C function in every state,
+// so kept once rather than read from an upvalue on every call.
 lua_CFunction s_baseResume = nullptr;
 
-template <lua_CFunction* Base>
-int boundary(lua_State* L) {
-    return acrossBoundary([&] { return (*Base)(L); });
+int boundaryResume(lua_State* L) {
+    return acrossBoundary([&] { return s_baseResume(L); });
 }
 
 // What a resume that Lua refuses calls the coroutine.
@@ -109,29 +125,31 @@ int libraryBoundary(lua_State* L) {
     });
 }
 
-// Replaces the C function `name` of the table at `table` with `replacement`,
-// keeping the original in `base`; not twice.
-void replace(lua_State* L, int table, const char* name, lua_CFunction replacement, lua_CFunction* base) {
+// Replaces the C function `name` of the table at `table` with
+// `replacement`, once; answers the function replaced (null: none).
+lua_CFunction replace(lua_State* L, int table, const char* name, lua_CFunction replacement) {
     lua_getfield(L, table, name);
     lua_CFunction found = lua_tocfunction(L, -1);
     lua_pop(L, 1);
     if (!found || found == replacement) {
-        return;
+        return nullptr;
     }
-    *base = found;
     lua_pushcfunction(L, replacement);
     lua_setfield(L, table, name);
+    return found;
 }
 
 } // namespace
 
 void installProtectedCalls(lua_State* L) {
-    replace(L, LUA_GLOBALSINDEX, "pcall", boundary<&s_basePcall>, &s_basePcall);
-    replace(L, LUA_GLOBALSINDEX, "xpcall", boundary<&s_baseXpcall>, &s_baseXpcall);
+    replace(L, LUA_GLOBALSINDEX, "pcall", boundaryPcall);
+    replace(L, LUA_GLOBALSINDEX, "xpcall", boundaryXpcall);
     lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
     if (lua_istable(L, -1)) {
         const int table = lua_gettop(L);
-        replace(L, table, "resume", boundary<&s_baseResume>, &s_baseResume);
+        if (lua_CFunction resume = replace(L, table, "resume", boundaryResume)) {
+            s_baseResume = resume;
+        }
         lua_getfield(L, table, "create");
         lua_getfield(L, table, "wrap");
         if (lua_iscfunction(L, -2) && lua_tocfunction(L, -1) != boundaryWrap) {
