@@ -11,7 +11,8 @@
 # Settings (environment): CALLS (default 1000000), ROUNDS (default 5),
 # RUNS (default 3: the three sides run in turn this many times and each
 # figure is the median of all their rounds, so that a busy shared machine
-# weighs on every side alike). Times are processor times of each process.
+# weighs on every side alike), CASES (Lua patterns separated by commas:
+# only the cases whose name one of them finds run). Times are processor times of each process.
 BENCH_NAME=script_calls
 cd "$(dirname "$0")/.."
 source bench/lib.sh
@@ -64,6 +65,14 @@ awk '
         }
         printf "%-26s %10.1f\n", "lua5.1 empty function", median(all["lua5.1 empty"])
         printf "%-26s %10.1f\n", "lua5.1 table{width,height}", median(all["lua5.1 table{width,height}"])
+        # The protected calls against the same calls in lua5.1.
+        split("pcall(empty) xpcall(empty) coroutine.resume+yield coroutine.wrap-generator", calls, " ")
+        for (i = 1; i in calls; i++) {
+            c = calls[i]
+            if (!(("kiln " c) in all) || !(("lua5.1 " c) in all)) continue
+            printf "%-26s %10.1f  lua5.1 %.1f: %.2f x\n", c, median(all["kiln " c]), median(all["lua5.1 " c]),
+                median(all["kiln " c]) / median(all["lua5.1 " c])
+        }
         plain = median(all["lua5.1 table{width,height}"])
         if (plain > 0)
             printf "table{width,height} against lua5.1: fresh state %.2f x, after the churn %.2f x\n",

@@ -41,7 +41,6 @@ extern "C" {
 #include "director/RenderView.h"
 #include "scene/Node.h"
 #include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
-#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
 
 namespace {
@@ -108,7 +107,7 @@ int main(int argc, char** argv) {
     while (status == 0 || status == LUA_YIELD) {
         {
             kiln::ScriptCallScope call;
-            status = kiln::bind::resumeThread(script, 0);
+            status = lua_resume(script, 0);
         }
         endFrame();
         if (status != LUA_YIELD) {

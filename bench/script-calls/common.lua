@@ -7,6 +7,9 @@ local M = {}
 
 M.CALLS = tonumber(os.getenv("CALLS") or "") or 1000000
 M.ROUNDS = tonumber(os.getenv("ROUNDS") or "") or 5
+-- CASES: Lua patterns separated by commas; only the cases whose name one of
+-- them finds run (default all).
+M.CASES = os.getenv("CASES")
 -- The engine's print is silent in release builds; release_print writes.
 local write = release_print or print
 
@@ -33,8 +36,24 @@ function M.report(engine, name, rounds)
         table.concat(text, ",")))
 end
 
+-- Whether the case `name` runs (see CASES).
+function M.wanted(name)
+    if not M.CASES then
+        return true
+    end
+    for pattern in M.CASES:gmatch("[^,]+") do
+        if name:find(pattern) then
+            return true
+        end
+    end
+    return false
+end
+
 -- run(calls) makes `calls` calls; its time over ROUNDS rounds is reported.
 function M.case(engine, name, clock, run)
+    if not M.wanted(name) then
+        return
+    end
     local rounds = {}
     run(math.min(M.CALLS, 10000)) -- warm caches and the allocator
     for r = 1, M.ROUNDS do

@@ -520,6 +520,45 @@ TEST_F(KeptErrorBoundaryTest, AKeptErrorEndsWithTheCallAnErrorJumpedPast) {
     }
 }
 
+// A resume Lua refuses runs nothing, so it drops nothing: here a binding
+// running in a coroutine notes a gone argument, then reads a later argument
+// whose lookup resumes a coroutine that cannot be resumed (the running one,
+// the one that resumed it, a dead one), by coroutine.resume or a wrapped
+// coroutine's function, and the binding still raises its own note.
+TEST_F(KeptErrorBoundaryTest, ARefusedResumeDropsNothing) {
+    struct Row {
+        const char* name;
+        // wake(): what the later argument's lookup calls.
+        const char* wake;
+    };
+    const Row rows[] = {
+        {"resuming the running coroutine", "function() coroutine.resume(coroutine.running()) end"},
+        {"resuming the coroutine that resumed this one",
+         "function() coroutine.resume(coroutine.create(function() coroutine.resume(outer) end)) end"},
+        {"resuming a dead coroutine", "function() coroutine.resume(dead) end"},
+        {"the running coroutine's wrapped function", "function() pcall(self) end"},
+        {"a wrapped function of the coroutine that resumed this one",
+         "function() coroutine.wrap(function() pcall(self) end)() end"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(run(std::string(R"(
+            local wake = )") + row.wake + R"(
+            dead = coroutine.create(function() end)
+            coroutine.resume(dead)
+            local lookup = setmetatable({}, { __index = function() wake() return 1 end })
+            local function body() outer = coroutine.running() return pcall(take, gone, lookup) end
+            local results = {}
+            self = coroutine.wrap(function() results = { body() } end)
+            self()
+            local viaWrap = tostring(results[2])
+            local _, _, message = coroutine.resume(coroutine.create(body))
+            answer = viaWrap .. "|" .. tostring(message) .. "|" .. tostring(kept()))"),
+                  "invalid argument #1 (cc.Thing) in function 'take': the object is gone|"
+                  "invalid argument #1 (cc.Thing) in function 'take': the object is gone|false");
+    }
+}
+
 TEST(LuaStackAssertTest, AnAssertNoFrameRaisedFailsTheScriptCall) {
     LuaStack* stack = LuaStack::create();
     ASSERT_NE(stack, nullptr);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,7 +13,9 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "core/AutoreleasePool.h"
 #include "scripting/lua-bindings/manual/host/LuaChunkFormat.h"
+#include "scripting/lua-bindings/manual/host/LuaStack.h"
 
 namespace kiln {
 namespace {
@@ -239,6 +244,79 @@ TEST_F(LuaChunkFormatTest, EmptyNamesAndHugeTablesAreRefused) {
             EXPECT_EQ(0, status) << message;
         }
     }
+}
+
+// The lines the comparison script prints through the engine.
+std::vector<std::string>& engineLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// The chunk loaders of the engine's script state (load, loadstring,
+// loadfile, dofile and require's file loader) answer good and bad input
+// exactly as lua5.1's do: the same script, run by both, prints the same
+// lines.
+TEST(LuaChunkLoadersTest, TheyAnswerAsLua51sDo) {
+#ifndef KILN_LUA51_PROGRAM
+    GTEST_SKIP() << "lua5.1 is not installed (tools/install-deps.sh installs it)";
+#else
+    char pattern[] = "/tmp/kiln-loaders-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string script = std::string(KILN_TEST_SOURCE_DIR) + "/chunk-loaders/loaders.lua";
+
+    std::vector<std::string> expected;
+    {
+        const std::string command =
+            std::string(KILN_LUA51_PROGRAM) + " -e \"dir = [[" + dir + "]] write = print\" " + script + " 2>&1";
+        FILE* out = popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string text;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), out)) > 0) {
+            text.append(buffer, n);
+        }
+        ASSERT_EQ(pclose(out), 0) << text;
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            expected.push_back(text.substr(start, end - start));
+        }
+    }
+    // The script's lines hold values that span lines (messages with a
+    // traceback-like tab): compared joined, as printed.
+    engineLines().clear();
+    LuaStack* stack = LuaStack::create();
+    ASSERT_NE(stack, nullptr);
+    lua_State* L = stack->getLuaState();
+    lua_pushstring(L, dir.c_str());
+    lua_setglobal(L, "dir");
+    lua_pushcfunction(L, [](lua_State* s) {
+        engineLines().push_back(luaL_checkstring(s, 1));
+        return 0;
+    });
+    lua_setglobal(L, "write");
+    if (luaL_loadfile(L, script.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+        ADD_FAILURE() << lua_tostring(L, -1);
+        lua_pop(L, 1);
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    std::string engineText;
+    for (const std::string& line : engineLines()) {
+        engineText += line + "\n";
+    }
+    std::vector<std::string> got;
+    size_t start = 0;
+    for (size_t end; (end = engineText.find('\n', start)) != std::string::npos; start = end + 1) {
+        got.push_back(engineText.substr(start, end - start));
+    }
+    EXPECT_GT(expected.size(), 50u);
+    for (size_t i = 0; i < expected.size() || i < got.size(); ++i) {
+        EXPECT_EQ(i < got.size() ? got[i] : "(no line)", i < expected.size() ? expected[i] : "(no line)")
+            << "line " << i + 1;
+    }
+    std::filesystem::remove_all(dir);
+#endif
 }
 
 } // namespace

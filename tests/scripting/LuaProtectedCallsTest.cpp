@@ -93,6 +93,20 @@ TEST(LuaProtectedCallsTest, TheyAnswerAsTheBaseLibrarysDo) {
         "return pcall(down, 250)",
         "local function down(n) if n == 0 then return 'bottom' end return coroutine.wrap(down)(n - 1) end\n"
         "return pcall(down, 250)",
+        "local f\nf = coroutine.wrap(function() return f() end)\nreturn pcall(f)",
+        "local a\nlocal b = coroutine.wrap(function() return a() end)\n"
+        "a = coroutine.wrap(function() return b() end)\nreturn pcall(a)",
+        "local f = coroutine.wrap(function(...) return select('#', ...), ... end)\nreturn f(nil, 2, nil)",
+        "local f = coroutine.wrap(function() coroutine.yield(1, nil, 3) end)\nreturn f()",
+        "local f = coroutine.wrap(function() error(42) end)\nreturn pcall(f)",
+        "local f = coroutine.wrap(function() error(42, 0) end)\nreturn pcall(function() return f() end)",
+        "local t = {}\nfor i = 1, 7990 do t[i] = i end\n"
+        "local f = coroutine.wrap(function(...) return select('#', ...) end)\nreturn f(unpack(t))",
+        "local f = coroutine.wrap(function() local t = {} for i = 1, 7990 do t[i] = i end return unpack(t) end)\n"
+        "return select('#', f())",
+        "local co = coroutine.create(function() end)\ncoroutine.resume(co)\nreturn coroutine.resume(co)",
+        "local co\nco = coroutine.create(function() return coroutine.resume(coroutine.running()) end)\n"
+        "return coroutine.resume(co)",
     };
     for (const char* code : cases) {
         SCOPED_TRACE(code);

@@ -16,7 +16,8 @@ local goneTexture = textures:addImage(path)
 textures:removeTexture(goneTexture)
 local goneNode = cc.Node:create()
 local goneAction = cc.MoveBy:create(1, { x = 1, y = 1 })
--- The autoreleased node and action go at the frame's end.
+local goneItem = cc.MenuItemFont:create("gone")
+-- The autoreleased node, action and item go at the frame's end.
 kiln_test.step()
 
 local anim = cc.Animation:create()
@@ -120,6 +121,26 @@ for _ = 1, 200 do
     end
 end
 T.eq(raised, 0, "sound calls that raised in fresh coroutines (" .. tostring(first) .. ")")
+
+-- A binding in a coroutine keeps its note through a resume Lua refuses: a
+-- later argument's lookup resumes the running coroutine (a "wake the waiting
+-- coroutine" helper), which runs nothing, so the binding still raises.
+do
+    local wake = setmetatable({}, { __index = function() coroutine.resume(coroutine.running()) return 4 end })
+    local function inCoroutine(f)
+        return select(2, coroutine.resume(coroutine.create(function() return pcall(f) end)))
+    end
+    local rows = {
+        { "a menu with a gone item", function() return cc.Menu:create(cc.MenuItemFont:create("live"), goneItem, wake) end },
+        { "a frame with a gone texture", function() return anim:addSpriteFrameWithTexture(goneTexture, wake) end },
+    }
+    for _, row in ipairs(rows) do
+        local ok, message = inCoroutine(row[2])
+        T.eq(ok, false, row[1] .. " after a refused resume")
+        T.truthy(strip(message):match("^invalid argument #%d %(cc%.%w+%) in function '.-': the object is gone$"),
+            row[1] .. " after a refused resume: " .. strip(message))
+    end
+end
 
 -- A gone element of a list argument is raised even where a failed call left
 -- its note at the depth the list is read at (one below the creator).

@@ -22,6 +22,7 @@
 namespace kiln::bind {
 
 bool g_errorsKept = false;
+uint64_t g_keptCount = 0;
 
 int BindError::printed(const char* fmt, ...) {
     va_list args;
@@ -52,6 +53,7 @@ Frame runningFrame(lua_State* L) {
 // One kept error (main thread only, like every binding).
 struct Kept {
     Frame frame;
+    uint64_t serial = 0;           // g_keptCount once it was kept
     bool isAssert = false;
     std::string message;           // an assert's text
     int position = 0;              // a gone argument's place
@@ -65,6 +67,12 @@ std::vector<Kept>& kept() {
 }
 
 void updatePending() { g_errorsKept = !kept().empty(); }
+
+void keep(Kept error) {
+    error.serial = g_keptCount++;
+    kept().push_back(std::move(error));
+    updatePending();
+}
 
 // Drops the kept errors `drop` says so of.
 template <class Pred>
@@ -80,20 +88,6 @@ bool anyKept(bool isAssert) {
 
 bool sameFrame(const Frame& a, const Frame& b) { return a.thread == b.thread && a.level == b.level; }
 
-// Kept in the thread of `now` deeper than it: by calls that have ended, since
-// `now` runs on top of that thread.
-bool deeperThan(const Kept& error, const Frame& now) {
-    return error.frame.thread == now.thread && error.frame.level > now.level;
-}
-
-// Before a new error is kept at `now`: what calls that ended kept goes, so
-// that it neither stands in for the new one nor stays behind.
-void dropDeeper(const Frame& now) {
-    if (g_errorsKept) {
-        dropWhere([&](const Kept& e) { return deeperThan(e, now); });
-    }
-}
-
 // Kept by a call that has ended without raising it: made at level 0, or
 // deeper in the same thread than the binding now ending.
 bool ended(const Kept& error, const Frame& now) {
@@ -104,6 +98,13 @@ bool ended(const Kept& error, const Frame& now) {
 bool goneNotedAt(const Frame& frame) {
     return std::any_of(kept().begin(), kept().end(),
                        [&](const Kept& e) { return !e.isAssert && sameFrame(e.frame, frame); });
+}
+
+// The boundaries' rule (see acrossBoundary): what was kept since `mark`
+// goes, but for what a binding still running at `owner` has taken over
+// (a guarded read's note).
+void dropKeptSince(uint64_t mark, const Frame* owner) {
+    dropWhere([&](const Kept& e) { return e.serial >= mark && !(owner && sameFrame(e.frame, *owner)); });
 }
 
 // The name Lua gives the running function (a global's or a field's name).
@@ -240,19 +241,20 @@ bool readGuarded(lua_State* L, BindError& err, int index, GuardedRead& job) {
     // at position 2 of the protected call.
     lua_pushlightuserdata(L, &job);
     lua_pushvalue(L, index);
+    const uint64_t mark = g_keptCount;
     const int status = lua_pcall(L, 2, 0, 0);
     if (g_errorsKept) {
         // A gone value was noted one level down, where only the runner ran,
         // and at the runner's position: it is this binding's argument at its
-        // own position. What calls deeper kept ended with the read.
+        // own position. What else was kept inside ended with the read.
         const Frame here = runningFrame(L);
         for (Kept& e : kept()) {
-            if (!e.isAssert && e.frame.thread == L && e.frame.level == here.level + 1) {
+            if (e.serial >= mark && !e.isAssert && e.frame.thread == L && e.frame.level == here.level + 1) {
                 e.frame = here;
                 e.position = index;
             }
         }
-        dropDeeper(here);
+        dropKeptSince(mark, &here);
     }
     if (status != 0) {
         // The error object stays on top until it is raised.
@@ -282,13 +284,9 @@ bool pushGuarded(lua_State* L, BindError& err, const GuardedPush& job) {
 void deferAssert(lua_State* L, const char* message) {
     Kept error;
     error.frame = L ? runningFrame(L) : Frame{};
-    if (L) {
-        dropDeeper(error.frame);
-    }
     error.isAssert = true;
     error.message = message ? message : "";
-    kept().push_back(std::move(error));
-    updatePending();
+    keep(std::move(error));
 }
 
 bool assertPending() { return anyKept(true); }
@@ -305,7 +303,6 @@ bool goneArgumentNotedHere(lua_State* L) {
 
 bool goneArgument(lua_State* L, int position, const char* type, int element) {
     const Frame now = runningFrame(L);
-    dropDeeper(now);
     if (g_errorsKept && goneNotedAt(now)) {
         return false;  // the first gone argument of a call is the one told
     }
@@ -314,8 +311,7 @@ bool goneArgument(lua_State* L, int position, const char* type, int element) {
     error.position = position > 0 ? position : 1;
     error.element = element;
     error.type = type;
-    kept().push_back(std::move(error));
-    updatePending();
+    keep(std::move(error));
     return false;
 }
 
@@ -336,35 +332,20 @@ int settlePending(lua_State* L, const char* function, int results) {
     return results;
 }
 
-int callLevel(lua_State* L) { return runningFrame(L).level; }
+void dropKeptSince(uint64_t mark) { dropKeptSince(mark, nullptr); }
 
-void dropKeptInside(lua_State* L, int level, lua_State* resumed) {
-    const Frame boundary{L, level};
-    dropWhere([&](const Kept& e) { return (resumed && e.frame.thread == resumed) || (L && deeperThan(e, boundary)); });
-}
-
-void dropEnded(lua_State* L, int level) {
-    if (!g_errorsKept) {
-        return;
-    }
-    const Frame now{L, level};
-    dropWhere([&](const Kept& e) { return ended(e, now); });
-}
-
-bool settleScriptCall(lua_State* L, int level, std::string* out) {
+bool settleScriptCall(uint64_t mark, std::string* out) {
     if (!g_errorsKept) {
         return false;
     }
-    // Kept inside the call: deeper in this thread than where it was made, or
-    // outside any function.
-    const Frame now{L, level};
     auto& errors = kept();
-    auto taken = std::find_if(errors.begin(), errors.end(), [&](const Kept& e) { return e.isAssert && ended(e, now); });
+    auto taken =
+        std::find_if(errors.begin(), errors.end(), [&](const Kept& e) { return e.isAssert && e.serial >= mark; });
     const bool found = taken != errors.end();
     if (found && out) {
         *out = taken->message;
     }
-    dropWhere([&](const Kept& e) { return ended(e, now); });
+    dropKeptSince(mark);
     return found;
 }
 

@@ -149,56 +149,51 @@ void forgetGoneArgument();
 // Drops everything kept (a state closes or opens).
 void forgetKept();
 
-// A script call the host makes (LuaStack): errors kept inside it belong to
-// it, and those of the bindings it runs inside stay theirs. `level` is the
-// calling thread's level at the call (callLevel).
-int callLevel(lua_State* L);
-// Before the call: drops what calls that ended kept (deeper than `level`, or
-// made outside any function).
-void dropEnded(lua_State* L, int level);
-// After the call: takes the assert kept inside it (true, its text in `out`)
-// and drops everything else kept inside it.
-bool settleScriptCall(lua_State* L, int level, std::string* out);
+// Protected boundaries: a protected call, load or resume (pcall, xpcall,
+// coroutine.resume, coroutine.wrap's function, the host's script calls, chunk
+// loads, guarded reads and pushes, library functions that catch errors). A
+// Lua error that jumps past a binding after it kept something (a metamethod
+// of an argument raising, a finalizer raising while it reads or pushes)
+// lands at the boundary that ran the binding, and the binding never settles
+// what it kept. So each boundary drops, once it returns, what was kept since
+// it began: only calls inside it kept that, and they have all ended (a
+// thread yields only from Lua code, so no binding is left running in a
+// coroutine it resumed). What bindings still running further out kept
+// before it stays theirs, and a boundary that ran nothing (a resume Lua
+// refused) drops nothing.
+extern uint64_t g_keptCount;  // errors kept so far: a boundary's mark
 
-// Protected boundaries. A Lua error that jumps past a binding after it kept
-// something (a metamethod of an argument raising, a finalizer raising while
-// it reads or pushes) lands at the protected call, load or resume that ran
-// the binding, and the binding never settles what it kept. So each boundary
-// drops, once it returns, what the calls inside it kept: in thread `L`, what
-// was kept deeper than `level`; and everything kept in `resumed`, a thread a
-// resume has just left (no binding is running there then: a thread yields
-// only from Lua code). Called only while g_errorsKept is set.
-void dropKeptInside(lua_State* L, int level, lua_State* resumed = nullptr);
+// Drops what was kept since `mark` (g_keptCount as a boundary began).
+// Called only while g_errorsKept is set.
+void dropKeptSince(uint64_t mark);
 
-// After a protected call or load made by the function running in `L`.
-inline void leaveProtected(lua_State* L) {
+// Runs `call` (a protected call, load or resume) as a boundary and answers
+// what it answers.
+template <class Call>
+inline auto acrossBoundary(Call&& call) {
+    const uint64_t mark = g_keptCount;
+    const auto answer = call();
     if (g_errorsKept) {
-        dropKeptInside(L, callLevel(L));
+        dropKeptSince(mark);
     }
+    return answer;
 }
 
-// lua_pcall, lua_cpcall and lua_resume for the engine's C++ code: the same,
-// and the calls inside keep nothing past their end. (Scripts get the same
-// from pcall, xpcall and the coroutine functions: LuaProtectedCalls.h.)
+// lua_pcall and lua_cpcall for the engine's C++ code: the same, as
+// boundaries. (Scripts get the same from pcall, xpcall and the coroutine
+// functions: LuaProtectedCalls.h.)
 inline int protectedCall(lua_State* L, int nargs, int nresults, int errfunc) {
-    const int status = lua_pcall(L, nargs, nresults, errfunc);
-    leaveProtected(L);
-    return status;
+    return acrossBoundary([&] { return lua_pcall(L, nargs, nresults, errfunc); });
 }
 
 inline int protectedCCall(lua_State* L, lua_CFunction fn, void* ud) {
-    const int status = lua_cpcall(L, fn, ud);
-    leaveProtected(L);
-    return status;
+    return acrossBoundary([&] { return lua_cpcall(L, fn, ud); });
 }
 
-inline int resumeThread(lua_State* thread, int nargs) {
-    const int status = lua_resume(thread, nargs);
-    if (g_errorsKept) {
-        dropKeptInside(nullptr, 0, thread);
-    }
-    return status;
-}
+// A script call the host makes (LuaStack), a boundary begun at `mark`: after
+// the call, takes the assert kept inside it (true, its text in `out`) and
+// drops the rest, as any boundary does.
+bool settleScriptCall(uint64_t mark, std::string* out);
 
 // The Lua type name of the value at `index` when it is a bound object's
 // handle whose object is gone (a userdata of a registered type holding a

@@ -1,6 +1,8 @@
 #include "scripting/lua-bindings/manual/host/LuaChunkFormat.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,19 +18,15 @@ namespace LuaChunkFormat {
 
 namespace {
 
-// Loading is a protected call inside Lua: a finalizer the collector runs
-// as it starts ends there when it raises, and what its calls kept goes with
-// it (kiln::bind::leaveProtected).
+// Loading is a protected call inside Lua, so a boundary: a finalizer the
+// collector runs as it starts ends there when it raises, and what its calls
+// kept goes with it (kiln::bind::acrossBoundary).
 int loadBufferProtected(lua_State* L, const char* bytes, size_t size, const char* chunkName) {
-    const int status = luaL_loadbuffer(L, bytes, size, chunkName);
-    kiln::bind::leaveProtected(L);
-    return status;
+    return kiln::bind::acrossBoundary([&] { return luaL_loadbuffer(L, bytes, size, chunkName); });
 }
 
 int loadStandardInput(lua_State* L) {
-    const int status = luaL_loadfile(L, nullptr);
-    kiln::bind::leaveProtected(L);
-    return status;
+    return kiln::bind::acrossBoundary([&] { return luaL_loadfile(L, nullptr); });
 }
 
 constexpr unsigned char kSignature[4] = {0x1B, 'L', 'u', 'a'};
@@ -280,6 +278,53 @@ std::string messageName(const char* chunkName) {
     return chunkName;
 }
 
+// Pushes a message made in C++ (guarded: the text is alive meanwhile).
+// Answers `status`, or LUA_ERRMEM when the push itself failed (its error
+// object is then on top instead).
+int pushMessage(lua_State* L, const std::string& message, int status) {
+    kiln::bind::BindError ignored;
+    return kiln::bind::pushGuardedBy(L, ignored, [&](lua_State* s) { lua_pushlstring(s, message.data(), message.size()); })
+               ? status
+               : LUA_ERRMEM;
+}
+
+// Pushes the precompiled chunk `bytes` (portable layout) in the VM's own
+// layout and answers 0; or pushes why it is refused, "<name>: <reason> in
+// precompiled chunk", and answers LUA_ERRSYNTAX (LUA_ERRMEM with the push's
+// own error when a push failed). Nothing it makes outlives it, so the caller
+// may raise at once.
+int pushNative(lua_State* L, const char* bytes, size_t size, const char* chunkName) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    unsigned char portable[kHeaderSize];
+    header(portable);
+    const std::vector<unsigned char>& nativeH = nativeHeader(L);
+    std::string reason;
+    Emitter out(nativeH[8]);
+    if (size < kHeaderSize || std::memcmp(data, portable, kHeaderSize) != 0) {
+        reason = size < kHeaderSize && std::memcmp(data, portable, size) == 0 ? "unexpected end" : "bad header";
+    } else {
+        out.block(nativeH.data(), kHeaderSize);
+        try {
+            Reader in(data + kHeaderSize, size - kHeaderSize, 4);
+            copyFunction(in, out, 1, false, false);
+        } catch (const ChunkError& e) {
+            reason = e.reason;
+        }
+    }
+    if (!reason.empty()) {
+        return pushMessage(L, messageName(chunkName) + ": " + reason + " in precompiled chunk", LUA_ERRSYNTAX);
+    }
+    const std::vector<unsigned char>& native = out.bytes();
+    kiln::bind::BindError ignored;
+    return kiln::bind::pushGuardedBy(L, ignored,
+                                     [&](lua_State* s) {
+                                         lua_pushlstring(s, reinterpret_cast<const char*>(native.data()),
+                                                         native.size());
+                                     })
+               ? 0
+               : LUA_ERRMEM;
+}
+
 // string.dump, loadstring, load, loadfile and dofile raise their own errors
 // through the binding frame; texts made in C++ reach Lua by guarded pushes.
 int stringDump(lua_State* L) {
@@ -293,16 +338,6 @@ int stringDump(lua_State* L) {
         }
         return kiln::bind::resultBy<true>(L, err, [&](lua_State* s) { lua_pushlstring(s, out.data(), out.size()); });
     });
-}
-
-// Pushes a message made in C++ (guarded: the text is alive meanwhile).
-// Answers `status`, or LUA_ERRMEM when the push itself failed (its error
-// object is then on top instead).
-int pushMessage(lua_State* L, const std::string& message, int status) {
-    kiln::bind::BindError ignored;
-    return kiln::bind::pushGuardedBy(L, ignored, [&](lua_State* s) { lua_pushlstring(s, message.data(), message.size()); })
-               ? status
-               : LUA_ERRMEM;
 }
 
 int loadResult(lua_State* L, int status) {
@@ -321,51 +356,99 @@ int loadString(lua_State* L) {
     return loadResult(L, load(L, s, len, name));
 }
 
-// load(func [, name]): the pieces are kept on the Lua side (a table) because the
-// reader may raise an error, which unwinds with longjmp past C++ destructors.
-int loadFunction(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TFUNCTION);
-    const char* name = luaL_optstring(L, 2, "=(load)");
-    lua_settop(L, 2);
-    lua_newtable(L);
-    int pieces = 0;
-    for (;;) {
-        lua_pushvalue(L, 1);
-        lua_call(L, 0, 1);
-        if (lua_isnil(L, -1)) {
-            lua_pop(L, 1);
-            break;
-        }
-        if (!lua_isstring(L, -1)) {
-            return kiln::bind::run(L, "load", [](kiln::bind::BindError& err) {
-                return err.message("reader function must return a string");
-            });
-        }
-        if (lua_objlen(L, -1) == 0) {
-            lua_pop(L, 1);
-            break;
-        }
-        lua_rawseti(L, 3, ++pieces);
+// load(reader [, name]) as the base library's: lua_load calls the reader
+// inside its own protected parse, so a reader that raises, answers anything
+// but a string (nil or "" end the chunk) or yields ends the load with nil and
+// the message. Text is parsed piece by piece as it comes. A precompiled
+// chunk (its first piece starts with the signature) is read whole first and
+// handed over converted to the VM's layout. The piece being read lives in
+// stack slot 3, as in the base library.
+struct ChunkReader {
+    const char* name;
+    bool first = true;
+    bool ended = false;
+};
+
+// The reader's next piece on top; false (nothing pushed) at the end.
+bool nextPiece(lua_State* L) {
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return false;
     }
-    luaL_Buffer b;
-    luaL_buffinit(L, &b);
-    for (int i = 1; i <= pieces; ++i) {
-        lua_rawgeti(L, 3, i);
-        luaL_addvalue(&b);
+    if (!lua_isstring(L, -1)) {
+        luaL_error(L, "reader function must return a string");
     }
-    luaL_pushresult(&b);
-    size_t len = 0;
-    const char* chunk = lua_tolstring(L, -1, &len);
-    return loadResult(L, load(L, chunk, len, name));
+    return true;
 }
 
+bool emptyPiece(lua_State* L) {
+    size_t length = 0;
+    lua_tolstring(L, -1, &length);
+    return length == 0;
+}
+
+// With a precompiled chunk's first piece on top: replaces it with the whole
+// chunk in the VM's layout, or raises why it is refused.
+void readPrecompiled(lua_State* L, const char* name) {
+    luaL_Buffer chunk;
+    luaL_buffinit(L, &chunk);
+    luaL_addvalue(&chunk);
+    while (nextPiece(L)) {
+        if (emptyPiece(L)) {
+            lua_pop(L, 1);
+            break;
+        }
+        luaL_addvalue(&chunk);
+    }
+    luaL_pushresult(&chunk);
+    size_t size = 0;
+    const char* bytes = lua_tolstring(L, -1, &size);
+    if (pushNative(L, bytes, size, name) != 0) {
+        lua_error(L);
+    }
+    lua_remove(L, -2);
+}
+
+const char* readPiece(lua_State* L, void* data, size_t* size) {
+    auto* reader = static_cast<ChunkReader*>(data);
+    *size = 0;
+    luaL_checkstack(L, 2, "too many nested functions");
+    if (reader->ended || !nextPiece(L)) {
+        return nullptr;
+    }
+    if (reader->first) {
+        reader->first = false;
+        const char* piece = lua_tostring(L, -1);
+        if (!emptyPiece(L) && static_cast<unsigned char>(piece[0]) == kSignature[0]) {
+            readPrecompiled(L, reader->name);
+            reader->ended = true;
+        }
+    }
+    lua_replace(L, 3);
+    return lua_tolstring(L, 3, size);
+}
+
+int loadFunction(lua_State* L) {
+    ChunkReader reader;
+    reader.name = luaL_optstring(L, 2, "=(load)");
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_settop(L, 3);
+    return loadResult(L, kiln::bind::acrossBoundary([&] { return lua_load(L, readPiece, &reader, reader.name); }));
+}
+
+// Loads the file at `path` as luaL_loadfile does (its messages too: "cannot
+// open <path>: <reason>", "cannot read ..."), through load() so that a
+// precompiled chunk is converted.
 int loadFileInto(lua_State* L, const char* path) {
     FILE* f = std::fopen(path, "rb");
     if (!f) {
-        lua_pushfstring(L, "cannot open %s", path);
+        const int error = errno;
+        lua_pushfstring(L, "cannot open %s: %s", path, std::strerror(error));
         return LUA_ERRFILE;
     }
-    bool failed = false;
+    int readError = 0;
     int status = 0;
     {
         std::string data;
@@ -374,22 +457,28 @@ int loadFileInto(lua_State* L, const char* path) {
         while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) {
             data.append(buf, n);
         }
-        failed = std::ferror(f) != 0;
+        readError = std::ferror(f) ? errno : 0;
         std::fclose(f);
-        if (!failed) {
-            // A leading "#" line (a shell header) is skipped like the stock loader does.
+        if (readError == 0) {
+            // A leading "#" line (a shell header) is skipped as the stock
+            // loader does, its line end kept so that line numbers hold; a
+            // precompiled chunk after it starts at the file's first signature
+            // byte.
             size_t start = 0;
             if (!data.empty() && data[0] == '#') {
                 start = data.find('\n');
                 start = (start == std::string::npos) ? data.size() : start;
+                if (start + 1 < data.size() && static_cast<unsigned char>(data[start + 1]) == kSignature[0]) {
+                    start = data.find(static_cast<char>(kSignature[0]));
+                }
             }
             // Loading is protected inside Lua; nothing here raises.
             std::string chunkName = std::string("@") + path;
             status = load(L, data.data() + start, data.size() - start, chunkName.c_str());
         }
     }
-    if (failed) {
-        lua_pushfstring(L, "cannot read %s", path);
+    if (readError != 0) {
+        lua_pushfstring(L, "cannot read %s: %s", path, std::strerror(readError));
         return LUA_ERRFILE;
     }
     return status;
@@ -471,30 +560,17 @@ int load(lua_State* L, const char* bytes, size_t size, const char* chunkName) {
     if (size == 0 || static_cast<unsigned char>(bytes[0]) != kSignature[0]) {
         return loadBufferProtected(L, bytes, size, chunkName);
     }
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
-    unsigned char portable[kHeaderSize];
-    header(portable);
-    const std::vector<unsigned char>& nativeH = nativeHeader(L);
-    std::string reason;
-    Emitter out(nativeH[8]);
-    if (size < kHeaderSize || std::memcmp(data, portable, kHeaderSize) != 0) {
-        reason = size < kHeaderSize && std::memcmp(data, portable, size) == 0 ? "unexpected end"
-                                                                               : "bad header";
-    } else {
-        out.block(nativeH.data(), kHeaderSize);
-        try {
-            Reader in(data + kHeaderSize, size - kHeaderSize, 4);
-            copyFunction(in, out, 1, false, false);
-        } catch (const ChunkError& e) {
-            reason = e.reason;
-        }
+    const int status = pushNative(L, bytes, size, chunkName);
+    if (status != 0) {
+        return status;
     }
-    if (!reason.empty()) {
-        return pushMessage(L, messageName(chunkName) + ": " + reason + " in precompiled chunk", LUA_ERRSYNTAX);
-    }
-    // The VM verifies the converted code itself ("bad code").
-    return loadBufferProtected(L, reinterpret_cast<const char*>(out.bytes().data()), out.bytes().size(),
-                               chunkName);
+    // The converted chunk stays below what its load leaves until then. The
+    // VM verifies the converted code itself ("bad code").
+    size_t length = 0;
+    const char* native = lua_tolstring(L, -1, &length);
+    const int loaded = loadBufferProtected(L, native, length, chunkName);
+    lua_remove(L, -2);
+    return loaded;
 }
 
 void install(lua_State* L) {

@@ -8,10 +8,13 @@ extern "C" {
 // frame (a metamethod or a finalizer raising inside the binding) lands at a
 // protected boundary: pcall, xpcall, coroutine.resume, a function made by
 // coroutine.wrap, or a library function that runs its work in a protected
-// call. These run the base library's own functions, with the same answers,
-// errors and positions, and each drops what the calls inside it kept once it
-// returns (see kiln::bind::dropKeptInside), so that no later call raises,
-// pays for or loses its own error to what a call that ended kept.
+// call. These answer as the base library's functions do, with the same
+// results, errors, positions and C-call depth (pcall, xpcall and resume are
+// the base library's own functions; a wrapped coroutine's function does the
+// base library's few lines itself), and each is a boundary
+// (kiln::bind::acrossBoundary): what the calls inside it kept is dropped once
+// it returns, so that no later call raises, pays for or loses its own error
+// to what a call that ended kept.
 namespace kiln::bind {
 
 // Replaces pcall, xpcall, coroutine.resume and coroutine.wrap of the state's
@@ -27,9 +30,8 @@ inline int runUpvalueFunction(lua_State* L, int index) {
 }
 
 // Replaces the function on top of the stack with one that calls it with the
-// same arguments and answers what it answers, dropping what the calls
-// inside it kept once it returns: for library functions that catch errors
-// in a protected call of their own.
+// same arguments and answers what it answers, as a boundary: for library
+// functions that catch errors in a protected call of their own.
 void wrapAsBoundary(lua_State* L);
 
 } // namespace kiln::bind

@@ -559,22 +559,18 @@ int LuaStack::insertTraceback(int numArgs) {
 
 int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
     int error;
-    // Errors the bindings inside the call keep are the call's; those of a
-    // binding this call runs in the middle of (a finalizer's event) stay
-    // its own.
-    const int level = kiln::bind::callLevel(_state);
+    // A protected boundary like those of kiln::bind::protectedCall: errors
+    // the bindings inside the call keep are the call's, settled below (its
+    // assert taken first); those of a binding this call runs in the middle
+    // of (a finalizer's event) stay its own.
+    const uint64_t mark = kiln::bind::g_keptCount;
     {
         ScriptCallScope scope;
         // The script's own calls into the engine open entries of their own:
         // an error there must not jump back over the engine's frames.
         const bool entry = _entryOpen;
         _entryOpen = false;
-        // What a call that has ended kept and no binding raised (a reader
-        // used outside one) is not this call's.
-        kiln::bind::dropEnded(_state, level);
         ++_callDepth;
-        // A protected boundary like those of kiln::bind::protectedCall: what
-        // the call kept is settled below, its assert taken first.
         error = lua_pcall(_state, numArgs, numResults, traceback);
         --_callDepth;
         _entryOpen = entry;
@@ -584,7 +580,7 @@ int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
     // function it calls is script code, which the host's running probe
     // covers like the call above.
     static std::string assertion;
-    if (kiln::bind::settleScriptCall(_state, level, &assertion)) {
+    if (kiln::bind::settleScriptCall(mark, &assertion)) {
         // An engine assert no binding frame raised (the script went on and
         // returned): the call failed all the same, reported like an error.
         if (!error) {
