@@ -24,3 +24,21 @@ function(kiln_expect_printed text why)
     message(FATAL_ERROR "${why}:\n${output}")
   endif()
 endfunction()
+
+# Fails the test, saying `what` first, unless the user defaults in `writable`
+# hold `value` for `key` and nothing was written under `data` (the folder
+# XDG_DATA_HOME named): a game's saves stay in its writable folder.
+function(kiln_expect_saved what writable key value data)
+  set(saved "${writable}/UserDefaults.plist")
+  if(NOT EXISTS "${saved}")
+    message(FATAL_ERROR "${what}no user defaults in the writable folder:\n${output}")
+  endif()
+  file(READ "${saved}" text)
+  if(NOT text MATCHES "${key}</key>[ \t\r\n]*<string>${value}</string>")
+    message(FATAL_ERROR "${what}the writable folder's user defaults miss the save of ${key}:\n${text}")
+  endif()
+  file(GLOB_RECURSE stray "${data}/*")
+  if(stray)
+    message(FATAL_ERROR "${what}the game wrote into the user's data folder: ${stray}")
+  endif()
+endfunction()
