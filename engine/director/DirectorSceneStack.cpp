@@ -324,9 +324,7 @@ void Director::setNextScene() {
                 target->onEnter();
                 target->onEnterTransitionDidFinish();
             } else if (nesting::entranceUnfinished(target)) {
-                // Entered by a transition that never handed over to it, and
-                // kept running by one that showed it and left before it ran:
-                // its entrance ends here.
+                // Entered by a transition that never handed over to it.
                 target->onEnterTransitionDidFinish();
             }
         }

@@ -10,9 +10,9 @@ class TransitionScene;
 // A transition inside a transition. A transition's in scene may be a
 // transition itself (a transition into a transition: the outer one enters the
 // inner one and both run at once), and a transition may be made while another
-// runs (a transition over a transition). From a scene, the in scenes of the
-// transitions it passes through make its chain; the scene at the end of the
-// chain is the one that runs once every transition on it has handed over.
+// runs (a transition over a transition). A scene's chain is the scene, then,
+// while the last one is a transition, the scene that one brings in; the scene
+// at the end of the chain runs once every transition on it has handed over.
 // - Made over a running transition, a transition starts from the scene at the
 //   end of the running scene's chain, where the running ones stop; any scene
 //   on that chain runs already and cannot be brought in.
@@ -28,10 +28,10 @@ class TransitionScene;
 // - A transition shows its out and in scenes and whatever they show in turn.
 //   A scene that a transition on the director's stack shows waits for that
 //   transition's end before it is let go.
-// - A scene that runs without having heard its entrance end (entered by an
-//   inner transition that never handed over to it, and kept running by a
-//   transition that showed it and left before it ran) hears it when the
-//   director switches to it.
+// - A scene that runs without having heard its entrance end (entered by a
+//   transition that never handed over to it, and kept running by one made
+//   over that one, which showed it and left before it started) hears it when
+//   the director switches to it as the top.
 namespace nesting {
 
 // The scene a transition brings in; null for a scene that is not one.
