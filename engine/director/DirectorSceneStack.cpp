@@ -324,7 +324,8 @@ void Director::setNextScene() {
                 target->onEnter();
                 target->onEnterTransitionDidFinish();
             } else if (nesting::entranceUnfinished(target)) {
-                // Entered by a transition that never handed over to it.
+                // Entered, or brought back after its exit began, by a
+                // transition that never handed over to it.
                 target->onEnterTransitionDidFinish();
             }
         }

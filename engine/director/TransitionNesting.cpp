@@ -79,7 +79,9 @@ bool shownByStack(const std::vector<Scene*>& stack, const Scene* scene) {
     return std::find(shown.begin(), shown.end(), scene) != shown.end();
 }
 
-bool entranceUnfinished(const Scene* scene) { return scene->isRunning() && !scene->isTransitionFinished(); }
+bool entranceUnfinished(const Scene* scene) {
+    return scene->isRunning() && (!scene->isTransitionFinished() || scene->isExitTransitionStarted());
+}
 
 }  // namespace nesting
 }  // namespace kiln

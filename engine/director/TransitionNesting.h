@@ -31,7 +31,10 @@ class TransitionScene;
 // - A scene that runs without having heard its entrance end (entered by a
 //   transition that never handed over to it, and kept running by one made
 //   over that one, which showed it and left before it started) hears it when
-//   the director switches to it as the top.
+//   the director switches to it as the top. So does a running scene that
+//   heard its exit transition start and comes back as the top without having
+//   left: the transition away from it and the one back to it left before
+//   handing over, each showing it, so that it ran all along.
 namespace nesting {
 
 // The scene a transition brings in; null for a scene that is not one.
@@ -64,7 +67,8 @@ std::vector<Scene*> shownBy(Scene* scene);
 // Whether a transition on `stack` shows `scene`.
 bool shownByStack(const std::vector<Scene*>& stack, const Scene* scene);
 
-// Whether `scene` runs and has not heard its entrance end.
+// Whether `scene` runs and has not heard its entrance end since it entered
+// or since it heard its exit transition start.
 bool entranceUnfinished(const Scene* scene);
 
 }  // namespace nesting
