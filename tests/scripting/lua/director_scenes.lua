@@ -297,7 +297,7 @@ T.cases("a scene that began to leave comes back as the top", {
     for _ = 1, 12 do kiln_test.step(0.1) end
     T.eq(popped, true, row.name .. ": the handler popped the fade to C")
     T.eq(director:getRunningScene() == a, true, row.name .. ": A runs")
-    local last = table.concat(heard.A, ","):match("exitTransitionStart,(.*)$")
+    local last = table.concat(heard.A, ","):match(".*exitTransitionStart,?(.*)$")
     T.eq(last, row.after, row.name .. ": what A heard after it began to leave")
     T.eq(heard.B[#heard.B], "cleanup", row.name .. ": B is let go")
     T.eq(director:getEventDispatcher():isEnabled(), true, row.name .. ": the events are on")
