@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "director/TransitionNesting.h"
 #include "director/TransitionScene.h"
 #include "scene/Scene.h"
 
@@ -18,7 +19,8 @@
 // A transition on the stack stands for the scene it brings in: one that a
 // later call covers gives its place to that scene; one that leaves takes
 // that scene along. A running transition shows its out and in scenes, which
-// wait for its end before they are let go.
+// wait for its end before they are let go (TransitionNesting.h says what a
+// transition inside another shows).
 
 namespace kiln {
 
@@ -28,30 +30,6 @@ TransitionScene* asTransition(Scene* scene) { return dynamic_cast<TransitionScen
 
 bool holds(const std::vector<Scene*>& scenes, const Scene* scene) {
     return std::find(scenes.begin(), scenes.end(), scene) != scenes.end();
-}
-
-// The scene and, for a transition, every scene it shows.
-void addShown(Scene* scene, std::vector<Scene*>& shown) {
-    if (!scene || holds(shown, scene)) {
-        return;
-    }
-    shown.push_back(scene);
-    if (TransitionScene* transition = asTransition(scene)) {
-        addShown(transition->getOutScene(), shown);
-        addShown(transition->getInScene(), shown);
-    }
-}
-
-// Whether a transition on the stack shows the scene: it stands there for its
-// in scene, and its out scene waits for its end.
-bool shownByStack(const std::vector<Scene*>& stack, const Scene* scene) {
-    std::vector<Scene*> shown;
-    for (Scene* entry : stack) {
-        if (asTransition(entry)) {
-            addShown(entry, shown);
-        }
-    }
-    return holds(shown, scene);
 }
 
 // Holds a scene (or nothing) for a scope: the scene's handlers may drop every
@@ -193,14 +171,11 @@ void Director::standInForCoveredTransitions() {
     // Only the top may run as a transition: one below it never runs again,
     // and the scene it brings in takes its place.
     for (size_t i = 0; i + 1 < _scenesStack.size(); ++i) {
-        while (TransitionScene* transition = asTransition(_scenesStack[i])) {
-            Scene* in = transition->getInScene();
-            if (!in) {
-                break;
-            }
+        while (Scene* in = nesting::broughtIn(_scenesStack[i])) {
+            Scene* covered = _scenesStack[i];
             in->retain();
             _scenesStack[i] = in;
-            leaveStack(transition);
+            leaveStack(covered);
         }
     }
 }
@@ -220,7 +195,7 @@ void Director::letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown,
             scene->release();
             continue;
         }
-        if (holds(shown, scene) || (stackShows && shownByStack(_scenesStack, scene))) {
+        if (holds(shown, scene) || (stackShows && nesting::shownByStack(_scenesStack, scene))) {
             // Still shown: it waits for the transition's end. A handler on the
             // way may have put a transition that shows it on the stack (a pop,
             // then a replace with a transition to the new top): the scene that
@@ -301,16 +276,13 @@ void Director::setNextScene() {
         Hold keepOld(old);
         _nextScene = target;
 
-        std::vector<Scene*> shown;
-        addShown(target, shown);
+        const std::vector<Scene*> shown = nesting::shownBy(target);
 
         // A transition asked for that a handler took off the top before it was
         // entered left the scenes it shows as they were: the one that ran
         // before it still runs, and stops here unless the target shows it.
         if (old && old != target && !old->isRunning()) {
-            std::vector<Scene*> oldShown;
-            addShown(old, oldShown);
-            for (Scene* scene : oldShown) {
+            for (Scene* scene : nesting::shownBy(old)) {
                 if (scene != old && !holds(shown, scene) && scene->isRunning()) {
                     scene->onExitTransitionDidStart();
                     scene->onExit();
@@ -351,10 +323,9 @@ void Director::setNextScene() {
             if (!target->isRunning()) {
                 target->onEnter();
                 target->onEnterTransitionDidFinish();
-            } else if (!target->isTransitionFinished()) {
-                // Entered by a transition that never handed over to it, and
-                // kept running by one that showed it and left before it ran:
-                // its entrance ends here.
+            } else if (nesting::entranceUnfinished(target)) {
+                // Entered, or brought back after its exit began, by a
+                // transition that never handed over to it.
                 target->onEnterTransitionDidFinish();
             }
         }

@@ -8,6 +8,7 @@
 #include "core/math/Mat4.h"
 #include "scene/Action.h"
 #include "director/Director.h"
+#include "director/TransitionNesting.h"
 #include "scene/EventDispatcher.h"
 
 namespace kiln {
@@ -20,18 +21,6 @@ void resetScene(Scene* scene, bool visible) {
     scene->setScale(1.0f);
     scene->setRotation(0.0f);
     scene->setAdditionalTransform(static_cast<Mat4*>(nullptr));
-}
-
-// Whether `scene` is a transition that brings in `target`, directly or
-// through the transitions it brings in.
-bool bringsIn(Scene* scene, const Scene* target) {
-    for (auto* transition = dynamic_cast<TransitionScene*>(scene); transition;
-         transition = dynamic_cast<TransitionScene*>(transition->getInScene())) {
-        if (transition->getInScene() == target) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -59,17 +48,10 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
         log("TransitionScene: no scene to transition to");
         return false;
     }
-    Scene* out = director->getRunningScene();
-    bool running = scene == out;
-    // Over a running transition, the scene shown is the one it brings in, at
-    // the end of any transitions it brings in: that transition stops where
-    // this one starts.
-    for (auto* shown = dynamic_cast<TransitionScene*>(out); shown && shown->getInScene();
-         shown = dynamic_cast<TransitionScene*>(out)) {
-        out = shown->getInScene();
-        running = running || scene == out;
-    }
-    if (running) {
+    // Over a running transition, from the scene at the end of its chain
+    // (TransitionNesting.h has the rules of a transition inside another).
+    Scene* out = nesting::endOfChain(director->getRunningScene());
+    if (nesting::onChain(director->getRunningScene(), scene)) {
         log("TransitionScene: the incoming scene is already running");
         return false;
     }
@@ -127,10 +109,8 @@ void TransitionScene::setNewScene(float) {
     // Shown again, so that the scene is visible when it is run later.
     _outScene->setVisible(true);
     if (director->getRunningScene() != this) {
-        // The in scene of a running transition (a transition into a
-        // transition) hands over once that one has handed over to it,
-        // whichever ends first.
-        if (!bringsIn(director->getRunningScene(), this)) {
+        // An inner transition waits; any other stops.
+        if (!nesting::waitsForOuter(this, director->getRunningScene())) {
             unschedule(KILN_SCHEDULE_SELECTOR(TransitionScene::setNewScene));
         }
         return;
@@ -204,11 +184,7 @@ void TransitionScene::onEnter() {
         }
         _outScene->onEnter();
     }
-    // The in scene of a transition that shows the same out scene: that one
-    // told it already.
-    auto* outer = dynamic_cast<TransitionScene*>(director ? director->getRunningScene() : nullptr);
-    const bool told = outer && outer != this && outer->_outScene == _outScene && bringsIn(outer, this);
-    if (_outScene && !told) {
+    if (_outScene && !nesting::outSceneTold(this, director ? director->getRunningScene() : nullptr)) {
         _outScene->onExitTransitionDidStart();
     }
     if (_inScene && !_inScene->isRunning()) {
@@ -228,10 +204,8 @@ void TransitionScene::onExit() {
         return next && next != this && (next->_outScene == scene || next->_inScene == scene);
     };
     Scene::onExit();
-    // Handed over to a transition that still runs: the events stay off until
-    // that one exits.
-    const bool toTransition = handOver && dynamic_cast<TransitionScene*>(_inScene) && _inScene->isRunning();
-    if (_eventDispatcher && !toTransition) {
+    // An inner transition that runs turns the events on at its exit.
+    if (_eventDispatcher && !(handOver && nesting::bringsInRunningTransition(this))) {
         _eventDispatcher->setEnabled(true);
     }
     if (!handOver) {

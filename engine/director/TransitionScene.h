@@ -27,7 +27,8 @@ public:
     static TransitionScene* create(float t, Scene* scene);
 
     // Takes the director's running scene (or a new empty one) as the out
-    // scene; over a running transition, the scene that one brings in.
+    // scene; over a running transition, the scene at the end of its chain
+    // (TransitionNesting.h).
     bool initWithDuration(float t, Scene* scene);
 
     // Resets both scenes and hands over on the next scheduler tick.

@@ -709,6 +709,8 @@ void Node::onEnterTransitionDidFinish() {
     }
 
     _isTransitionFinished = true;
+    // A node that began to leave and came back hears the next exit start again.
+    _exitTransitionStarted = false;
     stepChildren(_children, LifeStep::EnterTransitionDidFinish);
 
     sendScriptNodeEvent(kNodeOnEnterTransitionDidFinish);

@@ -369,6 +369,9 @@ public:
     unsigned short getCameraMask() const { return _cameraMask; }
 
     bool isTransitionFinished() const { return _isTransitionFinished; }
+    // onExitTransitionDidStart came since the last onEnter or
+    // onEnterTransitionDidFinish: the node began to leave and did not come back.
+    bool isExitTransitionStarted() const { return _exitTransitionStarted; }
     bool isReorderChildDirty() const { return _reorderChildDirty; }
 
     // Starts at 1; every add and reorder hands out the current value.
@@ -500,7 +503,8 @@ protected:
     bool _detaching : 1;
     // Set during cleanup: a handler that removes the node then cleans nothing twice.
     bool _cleaningUp : 1;
-    // onExitTransitionDidStart came since the last onEnter.
+    // onExitTransitionDidStart came since the last onEnter or
+    // onEnterTransitionDidFinish.
     bool _exitTransitionStarted : 1;
     // Set while onEnter walks the children: one added meanwhile enters at once.
     bool _enteringChildren : 1;

@@ -570,23 +570,49 @@ std::string describe(uint32_t seed, const Outcome& outcome) {
     return text;
 }
 
+// Seeds from 1000 on; KILN_SCENE_MODEL_FIRST_SEED and KILN_SCENE_MODEL_RUNS
+// play another range (a seed plays the same sequence in any range).
+constexpr uint32_t kFirstSeed = 1000;
+
+uint32_t firstSeed() {
+    const char* value = std::getenv("KILN_SCENE_MODEL_FIRST_SEED");
+    return value ? static_cast<uint32_t>(std::strtoul(value, nullptr, 10)) : kFirstSeed;
+}
+
 int sequences(int byDefault) {
     const char* value = std::getenv("KILN_SCENE_MODEL_RUNS");
     return value ? std::atoi(value) : byDefault;
 }
 
+// One seed's sequence: every fourth one makes its calls without transitions.
+Outcome playSeed(uint32_t seed) {
+    return playSequence(seed, 60, (seed - kFirstSeed) % 4 != 0);
+}
+
 TEST(SceneStackModelTest, RandomStackCallsKeepEveryScenesLifeInStepWithTheStack) {
     const int runs = sequences(200);
+    const uint32_t first = firstSeed();
     int keptAtHandOver = 0;
     for (int run = 0; run < runs; ++run) {
-        const uint32_t seed = 1000u + static_cast<uint32_t>(run);
-        const Outcome outcome = playSequence(seed, 60, run % 4 != 0);
+        const uint32_t seed = first + static_cast<uint32_t>(run);
+        const Outcome outcome = playSeed(seed);
         ASSERT_TRUE(outcome.faults.empty()) << describe(seed, outcome);
         keptAtHandOver += outcome.keptAtHandOver;
     }
     // The runs reach the frames where a hand-over meets calls that leave the
     // stack as it was.
     EXPECT_GE(keptAtHandOver, runs / 4);
+}
+
+// Seeds past the default range whose sequences once went wrong, played on
+// every run.
+TEST(SceneStackModelTest, SequencesThatOnceWentWrongKeepEveryScenesLifeInStepWithTheStack) {
+    // A running scene that began to leave, then came back as the top without
+    // leaving, through a transition interrupted in the same switch.
+    for (const uint32_t seed : {5471u, 5802u}) {
+        const Outcome outcome = playSeed(seed);
+        EXPECT_TRUE(outcome.faults.empty()) << describe(seed, outcome);
+    }
 }
 
 }  // namespace

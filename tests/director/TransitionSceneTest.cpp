@@ -744,6 +744,58 @@ TEST_F(TransitionSceneTest, AnInSceneKeptRunningByATransitionThatNeverStartedEnd
     }
 }
 
+// A back key during a fade from A to B (a pop, then a replace with a fade back
+// to A, which starts from B), then a transition of any kind pushed over that
+// fade, popped by B's cleanup in the switch that lets the fade go. A began to
+// leave and ran all along, shown by both fades: the top again, it hears its
+// entrance end once, and its next exit start when it leaves for good.
+TEST_F(TransitionSceneTest, ASceneThatBeganToLeaveAndComesBackAsTheTopEndsItsEntranceAgain) {
+    for (const test::TransitionKind& kind : test::transitionKinds()) {
+        SCOPED_TRACE(kind.name);
+        RecordingScene* a = runFreshScene();
+        RecordingScene* b = RecordingScene::create(&log, "B");
+        director->pushScene(TransitionFade::create(1.0f, b));
+        env.step(kDt);
+        env.step(kDt);
+        director->popScene();
+        TransitionScene* back = TransitionFade::create(1.0f, a);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->getOutScene(), b);
+        director->replaceScene(back);
+        env.step(kDt);
+        env.step(kDt);
+        bool popped = false;
+        b->onCall = [this, &popped](const std::string& call) {
+            if (call == "cleanup" && !popped) {
+                popped = true;
+                director->popScene();
+            }
+        };
+        TransitionScene* over = kind.make(0.2f, RecordingScene::create(&log, "C"));
+        ASSERT_NE(over, nullptr);
+        EXPECT_EQ(over->getOutScene(), a);
+        director->pushScene(over);
+        env.step(kDt);
+        EXPECT_TRUE(popped);
+        EXPECT_EQ(director->getRunningScene(), a);
+        EXPECT_TRUE(a->isRunning());
+        EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "B:onEnter", "B:onExitTransitionDidStart", "B:onExit",
+                            "B:cleanup", "C:cleanup", "A:onEnterTransitionDidFinish"}));
+        for (int frame = 0; frame < 12; ++frame) {
+            env.step(kDt);
+        }
+        EXPECT_EQ(director->getRunningScene(), a);
+        EXPECT_EQ(heard(log, "A:onEnterTransitionDidFinish"), 1);
+        EXPECT_TRUE(touchDelivered());
+
+        log.clear();
+        director->replaceScene(TransitionFade::create(0.2f, RecordingScene::create(&log, "D")));
+        env.step(kDt);
+        EXPECT_EQ(log, (Log{"A:onExitTransitionDidStart", "D:onEnter"}));
+        director->popToRootScene();
+    }
+}
+
 TEST_F(TransitionSceneTest, PlainTransitionWaitsForFinish) {
     RecordingScene* a = runFreshScene();
     a->retain();  // the transition's end frees it otherwise

@@ -415,6 +415,43 @@ TEST_F(NodeTest, AddingAndRemovingFollowTheParentsState) {
     }
 }
 
+// A node whose exit transition started and whose entrance then ended again
+// (its scene came back as the top without leaving) hears its next exit start,
+// whichever way it leaves.
+TEST_F(NodeTest, ANodeThatBeganToLeaveAndCameBackHearsItsNextExitStart) {
+    struct Case {
+        const char* label;
+        std::function<void(TracedNode* parent, TracedNode* child)> leave;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"removed", [](TracedNode* parent, TracedNode* child) { parent->removeChild(child, true); },
+         {"child:start", "child:exit", "child:cleanup"}},
+        {"its parent begins to leave", [](TracedNode* parent, TracedNode*) { parent->onExitTransitionDidStart(); },
+         {"parent:start", "child:start"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TracedNode* parent = make("parent");
+        TracedNode* child = make("child");
+        parent->addChild(child);
+        parent->onEnter();
+        parent->onEnterTransitionDidFinish();
+        parent->onExitTransitionDidStart();
+        EXPECT_TRUE(child->isExitTransitionStarted());
+        parent->onEnterTransitionDidFinish();
+        EXPECT_FALSE(parent->isExitTransitionStarted());
+        EXPECT_FALSE(child->isExitTransitionStarted());
+        EXPECT_TRUE(child->isTransitionFinished());
+        journal.clear();
+        child->retain();
+        c.leave(parent, child);
+        EXPECT_EQ(journal, c.heard);
+        child->release();
+        parent->onExit();
+    }
+}
+
 TEST_F(NodeTest, RemoveAllChildrenExitsAndCleansEachChild) {
     TracedNode* parent = make("parent");
     parent->addChild(make("a"));

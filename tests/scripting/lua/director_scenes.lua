@@ -255,6 +255,54 @@ T.cases("a pop with a transition from a handler during a switch", {
     end
 end)
 
+-- A back key during a fade from A to B (a pop, then a replace with a fade back
+-- to A, which starts from B), then a fade to C pushed over that one and popped
+-- by a handler in the switch that lets the fade back go. A began to leave;
+-- the top again, it hears its entrance end once more: popped before the fade
+-- back's scenes exit, A exits with them and comes back; popped later, it ran
+-- all along.
+T.cases("a scene that began to leave comes back as the top", {
+    { name = "B's cleanup", who = "B", event = "cleanup", after = "enterTransitionFinish" },
+    { name = "B's exit", who = "B", event = "exit", after = "exit,enter,enterTransitionFinish" },
+    { name = "the fade back's exit", who = "fade back", event = "exit", after = "exit,enter,enterTransitionFinish" },
+}, function(row)
+    local a = cc.Scene:create()
+    director:replaceScene(a)
+    kiln_test.step(0.1)
+    local heard = { A = {}, B = {}, ["fade back"] = {} }
+    local armed, popped = false, false
+    local function watch(scene, who)
+        scene:registerScriptHandler(function(event)
+            heard[who][#heard[who] + 1] = event
+            if armed and who == row.who and event == row.event then
+                armed, popped = false, true
+                director:popScene()
+            end
+        end)
+    end
+    local b = cc.Scene:create()
+    watch(a, "A")
+    watch(b, "B")
+    director:pushScene(cc.TransitionFade:create(1, b))
+    kiln_test.step(0.1)
+    kiln_test.step(0.1)
+    director:popScene()
+    local back = cc.TransitionFade:create(1, a)
+    watch(back, "fade back")
+    director:replaceScene(back)
+    kiln_test.step(0.1)
+    kiln_test.step(0.1)
+    armed = true
+    director:pushScene(cc.TransitionFade:create(0.2, cc.Scene:create()))
+    for _ = 1, 12 do kiln_test.step(0.1) end
+    T.eq(popped, true, row.name .. ": the handler popped the fade to C")
+    T.eq(director:getRunningScene() == a, true, row.name .. ": A runs")
+    local last = table.concat(heard.A, ","):match(".*exitTransitionStart,?(.*)$")
+    T.eq(last, row.after, row.name .. ": what A heard after it began to leave")
+    T.eq(heard.B[#heard.B], "cleanup", row.name .. ": B is let go")
+    T.eq(director:getEventDispatcher():isEnabled(), true, row.name .. ": the events are on")
+end)
+
 -- A transition whose in scene is a transition: a fade into a cross-fade or a
 -- flip that ends before the fade, with it, or after it. C runs in the end and
 -- hears enterTransitionFinish once, the events come back, and both transitions
