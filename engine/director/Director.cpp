@@ -831,15 +831,14 @@ void Director::endRun() {
     if (_endingRun) {
         return;
     }
+    // From here an end or a loop that a handler or finalizer asks for does
+    // nothing (mainLoop, and endRun above): this director goes in its own
+    // turn below.
     _endingRun = true;
-    // Nothing a handler or finalizer asks for on the way (an end, a loop, a
-    // purge) ends this director before its own turn below.
-    _purgeDirectorInNextLoop = false;
     letGoOfScenes();
     // The scripts end here, with every service standing; the script engine
     // gives up what they retained once its state is closed.
     ScriptEngineManager::getInstance()->removeScriptEngine();
-    _purgeDirectorInNextLoop = false;
     // Workers go now, before the caches, files and view they use; the
     // purge's second stop catches work that exit handlers or finalizers
     // started. Releases this director.

@@ -278,14 +278,17 @@ std::string messageName(const char* chunkName) {
     return chunkName;
 }
 
-// Pushes a message made in C++ (guarded: the text is alive meanwhile).
-// Answers `status`, or LUA_ERRMEM when the push itself failed (its error
-// object is then on top instead).
-int pushMessage(lua_State* L, const std::string& message, int status) {
+// Pushes bytes made in C++ (guarded: they are alive meanwhile). Answers
+// `status`, or LUA_ERRMEM when the push itself failed (its error object is
+// then on top instead).
+int pushBytes(lua_State* L, const char* bytes, size_t size, int status) {
     kiln::bind::BindError ignored;
-    return kiln::bind::pushGuardedBy(L, ignored, [&](lua_State* s) { lua_pushlstring(s, message.data(), message.size()); })
-               ? status
-               : LUA_ERRMEM;
+    return kiln::bind::pushGuardedBy(L, ignored, [&](lua_State* s) { lua_pushlstring(s, bytes, size); }) ? status
+                                                                                                         : LUA_ERRMEM;
+}
+
+int pushMessage(lua_State* L, const std::string& message, int status) {
+    return pushBytes(L, message.data(), message.size(), status);
 }
 
 // Pushes the precompiled chunk `bytes` (portable layout) in the VM's own
@@ -315,14 +318,7 @@ int pushNative(lua_State* L, const char* bytes, size_t size, const char* chunkNa
         return pushMessage(L, messageName(chunkName) + ": " + reason + " in precompiled chunk", LUA_ERRSYNTAX);
     }
     const std::vector<unsigned char>& native = out.bytes();
-    kiln::bind::BindError ignored;
-    return kiln::bind::pushGuardedBy(L, ignored,
-                                     [&](lua_State* s) {
-                                         lua_pushlstring(s, reinterpret_cast<const char*>(native.data()),
-                                                         native.size());
-                                     })
-               ? 0
-               : LUA_ERRMEM;
+    return pushBytes(L, reinterpret_cast<const char*>(native.data()), native.size(), 0);
 }
 
 // string.dump, loadstring, load, loadfile and dofile raise their own errors

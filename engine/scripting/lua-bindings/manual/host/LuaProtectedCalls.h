@@ -9,9 +9,9 @@ extern "C" {
 // protected boundary: pcall, xpcall, coroutine.resume, a function made by
 // coroutine.wrap, or a library function that runs its work in a protected
 // call. These answer as the base library's functions do, with the same
-// results, errors, positions and C-call depth (pcall, xpcall and resume are
-// the base library's own functions; a wrapped coroutine's function does the
-// base library's few lines itself), and each is a boundary
+// results, errors, positions and C-call depth (resume is the base library's
+// own function; pcall, xpcall and a wrapped coroutine's function do the base
+// library's few lines themselves, which cost less), and each is a boundary
 // (kiln::bind::acrossBoundary): what the calls inside it kept is dropped once
 // it returns, so that no later call raises, pays for or loses its own error
 // to what a call that ended kept.
