@@ -65,4 +65,46 @@ function M.case(engine, name, clock, run)
     M.report(engine, name, rounds)
 end
 
+-- The protected calls scripts make, the same on every side: an empty
+-- function called through pcall and xpcall, a coroutine resumed to its next
+-- yield, and a value taken from a coroutine.wrap generator.
+function M.protectedCallCases(engine, clock)
+    local function empty() end
+    local function handler(m)
+        return m
+    end
+    M.case(engine, "pcall(empty)", clock, function(n)
+        for _ = 1, n do
+            pcall(empty)
+        end
+    end)
+    M.case(engine, "xpcall(empty)", clock, function(n)
+        for _ = 1, n do
+            xpcall(empty, handler)
+        end
+    end)
+    M.case(engine, "coroutine.resume+yield", clock, function(n)
+        local co = coroutine.create(function()
+            while true do
+                coroutine.yield()
+            end
+        end)
+        for _ = 1, n do
+            coroutine.resume(co)
+        end
+    end)
+    M.case(engine, "coroutine.wrap-generator", clock, function(n)
+        local values = coroutine.wrap(function()
+            local i = 0
+            while true do
+                i = i + 1
+                coroutine.yield(i)
+            end
+        end)
+        for _ = 1, n do
+            values()
+        end
+    end)
+end
+
 return M

@@ -15,43 +15,5 @@ common.case("lua5.1", "table{width,height}", os.clock, function(n)
     end
 end)
 
--- Not goals of their own: the protected calls scripts make, an empty
--- function called through each, and a value taken from a coroutine.
-do
-    local function empty() end
-    local function handler(m)
-        return m
-    end
-    common.case("lua5.1", "pcall(empty)", os.clock, function(n)
-        for _ = 1, n do
-            pcall(empty)
-        end
-    end)
-    common.case("lua5.1", "xpcall(empty)", os.clock, function(n)
-        for _ = 1, n do
-            xpcall(empty, handler)
-        end
-    end)
-    common.case("lua5.1", "coroutine.resume+yield", os.clock, function(n)
-        local co = coroutine.create(function()
-            while true do
-                coroutine.yield()
-            end
-        end)
-        for _ = 1, n do
-            coroutine.resume(co)
-        end
-    end)
-    common.case("lua5.1", "coroutine.wrap-generator", os.clock, function(n)
-        local values = coroutine.wrap(function()
-            local i = 0
-            while true do
-                i = i + 1
-                coroutine.yield(i)
-            end
-        end)
-        for _ = 1, n do
-            values()
-        end
-    end)
-end
+-- Not goals of their own: the protected calls scripts make.
+common.protectedCallCases("lua5.1", os.clock)

@@ -80,46 +80,8 @@ case("Sprite:createWithTexture", function(n)
         done = done + batch
     end
 end)
--- Not goals of their own: the protected calls scripts make, an empty
--- function called through each, and a value taken from a coroutine.
-do
-    local function empty() end
-    local function handler(m)
-        return m
-    end
-    case("pcall(empty)", function(n)
-        for _ = 1, n do
-            pcall(empty)
-        end
-    end)
-    case("xpcall(empty)", function(n)
-        for _ = 1, n do
-            xpcall(empty, handler)
-        end
-    end)
-    case("coroutine.resume+yield", function(n)
-        local co = coroutine.create(function()
-            while true do
-                coroutine.yield()
-            end
-        end)
-        for _ = 1, n do
-            coroutine.resume(co)
-        end
-    end)
-    case("coroutine.wrap-generator", function(n)
-        local values = coroutine.wrap(function()
-            local i = 0
-            while true do
-                i = i + 1
-                coroutine.yield(i)
-            end
-        end)
-        for _ = 1, n do
-            values()
-        end
-    end)
-end
+-- Not goals of their own: the protected calls scripts make.
+common.protectedCallCases("kiln", now)
 -- Not goals of their own: Node:create taken apart on its own path. Batches of
 -- the three run in turn, so that all see the same object ids (the registry's
 -- hashing slows as a process's ids grow): a create from Lua; the node's life
