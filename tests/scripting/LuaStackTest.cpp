@@ -16,6 +16,7 @@ extern "C" {
 #include "scripting/lua-bindings/manual/host/LuaStack.h"
 #include "scripting/lua-bindings/manual/host/tolua_fix.h"
 #include "scripting/lua-bindings/manual/host/xxtea.h"
+#include "support/LogCapture.h"
 #include "support/LuaTestState.h"
 #include "support/TrackedRef.h"
 
@@ -239,6 +240,29 @@ TEST_F(LuaStackTest, TheReportOfADeferredAssertIsAScriptCall) {
     EXPECT_TRUE(lua_toboolean(L, -1)) << "the traceback function ran outside a script call";
     lua_pop(L, 2);
     EXPECT_FALSE(ScriptCallScope::active());
+}
+
+// The report of a deferred assert runs the script's traceback function, which
+// may make a script call of its own that settles an assert of its own: each
+// call reports its own text, whichever settles last.
+TEST_F(LuaStackTest, AReportNamesItsOwnAssertWhateverItsTracebackCalls) {
+    lua_pushlightuserdata(L, stack);
+    lua_pushcclosure(L, [](lua_State* s) -> int {
+        static_cast<LuaStack*>(lua_touserdata(s, lua_upvalueindex(1)))->handleAssert(lua_tostring(s, 1));
+        return 0;
+    }, 1);
+    lua_setglobal(L, "native_assert");
+    lua_pushlightuserdata(L, stack);
+    lua_pushcclosure(L, [](lua_State* s) -> int {
+        static_cast<LuaStack*>(lua_touserdata(s, lua_upvalueindex(1)))->executeString("native_assert('inner')");
+        return 0;
+    }, 1);
+    lua_setglobal(L, "nested_call");
+    test::runLua(L, "function __G__TRACKBACK__(m) if m:find('outer') then nested_call() end end");
+    test::LogCapture log;
+    callChunk("native_assert('outer') return 5");
+    EXPECT_EQ(log.count("[LUA ERROR] ASSERT FAILED ON LUA EXECUTE: outer"), 1);
+    EXPECT_EQ(log.count("[LUA ERROR] ASSERT FAILED ON LUA EXECUTE: inner"), 1);
 }
 
 // The collector runs finalizers whenever engine code allocates in the state:

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <string>
 
@@ -575,12 +576,25 @@ int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
         --_callDepth;
         _entryOpen = entry;
     }
-    // Static: the report below allocates in the state, and an error there
-    // (a finalizer's) would jump past a local's destructor. The traceback
-    // function it calls is script code, which the host's running probe
-    // covers like the call above.
-    static std::string assertion;
-    if (kiln::bind::settleScriptCall(mark, &assertion)) {
+    if (!kiln::bind::errorPending()) {
+        return error;
+    }
+    // The report below allocates in the state, and an error there (a
+    // finalizer's) would jump past a local's destructor: the text lives in a
+    // slot of this call's own, in storage that is never freed. The traceback
+    // function and the finalizers it runs are script code (the host's running
+    // probe covers them like the call above) and may make calls of their
+    // own, which take the slots after it. A jump past the slot's release
+    // leaves that slot unused, never shared.
+    static auto* texts = new std::deque<std::string>;
+    static size_t reporting = 0;
+    const size_t slot = reporting++;
+    if (texts->size() <= slot) {
+        texts->resize(slot + 1);
+    }
+    std::string& assertion = (*texts)[slot];
+    const bool asserted = kiln::bind::settleScriptCall(mark, &assertion);
+    if (asserted) {
         // An engine assert no binding frame raised (the script went on and
         // returned): the call failed all the same, reported like an error.
         if (!error) {
@@ -595,9 +609,9 @@ int LuaStack::callProtected(int numArgs, int numResults, int traceback) {
         }
         log("[LUA ERROR] %s", assertion.c_str());
         lua_pushstring(_state, assertion.c_str());
-        return LUA_ERRRUN;
     }
-    return error;
+    --reporting;
+    return asserted ? LUA_ERRRUN : error;
 }
 
 int LuaStack::executeFunction(int numArgs) {
