@@ -28,46 +28,57 @@ local director = cc.Director:getInstance()
 local firstScene = cc.Scene:create()
 director:runWithScene(firstScene)
 
--- What the game sets up at start-up, and keeps.
-local files = cc.FileUtils:getInstance()
-local store = cc.UserDefault:getInstance()
-store:setStringForKey("last-save", "during the run")
-store:flush()
-local app = cc.Application:getInstance()
-local audio = cc.SimpleAudioEngine:getInstance()
-audio:setMusicVolume(0.25)
-local profile = ccexp.AudioEngine:getDefaultProfile()
-profile.maxInstances = 7
+-- What the game sets up at start-up. It keeps each handle it takes then, or,
+-- with HANDLES=fresh, takes each afresh wherever it is used: the handles the
+-- finalizers find are then those first taken in a frame, after the
+-- finalizers' objects were made, and the close finalizes them first.
+local fresh = os.getenv("HANDLES") == "fresh"
+local services = {}
+local function service(get)
+    services[#services + 1] = get
+    if fresh then return get end
+    local handle = get()
+    return function() return handle end
+end
+local files = service(function() return cc.FileUtils:getInstance() end)
+local store = service(function() return cc.UserDefault:getInstance() end)
+store():setStringForKey("last-save", "during the run")
+store():flush()
+local app = service(function() return cc.Application:getInstance() end)
+local audio = service(function() return cc.SimpleAudioEngine:getInstance() end)
+audio():setMusicVolume(0.25)
+local profile = service(function() return ccexp.AudioEngine:getDefaultProfile() end)
+profile().maxInstances = 7
 -- Half a second of silence, 16-bit mono, looped.
 local function u16(v) return string.char(v % 256, math.floor(v / 256) % 256) end
 local function u32(v) return u16(v % 65536) .. u16(math.floor(v / 65536)) end
 local samples = string.rep("\0\0", 22050)
-local wav = files:getWritablePath() .. "quiet.wav"
+local wav = files():getWritablePath() .. "quiet.wav"
 local out = assert(io.open(wav, "wb"))
 out:write("RIFF", u32(36 + #samples), "WAVE", "fmt ", u32(16), u16(1), u16(1), u32(44100), u32(88200),
           u16(2), u16(16), "data", u32(#samples), samples)
 out:close()
 local sound = ccexp.AudioEngine:play2d(wav, true)
-local loader = cc.CSLoader:getInstance()
-loader:setJsonPath("ui/")
-local timelines = ccs.ActionTimelineCache:getInstance()
-local armatures = ccs.ArmatureDataManager:getInstance()
-local gui = ccs.GUIReader:getInstance()
-local studioActions = ccs.ActionManagerEx:getInstance()
-local sceneReader = ccs.SceneReader:getInstance()
-local factory = db.DBCCFactory:getInstance()
-local clock = db.WorldClock:getInstance()
-clock:setTimeScale(2)
-local spriteFrames = cc.SpriteFrameCache:getInstance()
-local animations = cc.AnimationCache:getInstance()
-local programs = cc.GLProgramCache:getInstance()
-local scheduler = director:getScheduler()
-scheduler:setTimeScale(1.5)
-local dispatcher = director:getEventDispatcher()
-local actionManager = director:getActionManager()
-local textures = director:getTextureCache()
-local view = director:getOpenGLView()
-local console = director:getConsole()
+local loader = service(function() return cc.CSLoader:getInstance() end)
+loader():setJsonPath("ui/")
+local timelines = service(function() return ccs.ActionTimelineCache:getInstance() end)
+local armatures = service(function() return ccs.ArmatureDataManager:getInstance() end)
+local gui = service(function() return ccs.GUIReader:getInstance() end)
+local studioActions = service(function() return ccs.ActionManagerEx:getInstance() end)
+local sceneReader = service(function() return ccs.SceneReader:getInstance() end)
+local factory = service(function() return db.DBCCFactory:getInstance() end)
+local clock = service(function() return db.WorldClock:getInstance() end)
+clock():setTimeScale(2)
+local spriteFrames = service(function() return cc.SpriteFrameCache:getInstance() end)
+local animations = service(function() return cc.AnimationCache:getInstance() end)
+local programs = service(function() return cc.GLProgramCache:getInstance() end)
+local scheduler = service(function() return director:getScheduler() end)
+scheduler():setTimeScale(1.5)
+local dispatcher = service(function() return director:getEventDispatcher() end)
+local actionManager = service(function() return director:getActionManager() end)
+local textures = service(function() return director:getTextureCache() end)
+local view = service(function() return director:getOpenGLView() end)
+local console = service(function() return director:getConsole() end)
 -- Held by the game's retain alone; each of two wrappers uses it, then lets it go.
 local kept = cc.Node:create()
 kept:setTag(5)
@@ -75,7 +86,7 @@ kept:retain()
 local scene
 
 -- Objects whose end drops script functions, retained and never released.
-local writable = files:getWritablePath()
+local writable = files():getWritablePath()
 local socket = require("socket")
 local zlib = require("zlib")
 local function write(name, text)
@@ -127,7 +138,7 @@ local function pngChunk(kind, data) return be32(#data) .. kind .. data .. be32(z
 local pixels = string.rep("\0" .. string.rep("\255\0\0\255", 16), 8)
 write("body.png", "\137PNG\r\n\26\n" .. pngChunk("IHDR", be32(16) .. be32(8) .. "\8\6\0\0\0")
       .. pngChunk("IDAT", zlib.deflate()(pixels, "finish")) .. pngChunk("IEND", ""))
-factory:loadDragonBonesData(write("body.xml", [[
+factory():loadDragonBonesData(write("body.xml", [[
 <dragonBones name="body" version="2.3" frameRate="10">
   <armature name="body">
     <bone name="root"><transform x="0" y="0"/></bone>
@@ -143,16 +154,16 @@ factory:loadDragonBonesData(write("body.xml", [[
   </armature>
 </dragonBones>
 ]]), "body")
-factory:loadTextureAtlas(write("body_tex.xml", [[
+factory():loadTextureAtlas(write("body_tex.xml", [[
 <TextureAtlas name="body" imagePath="body.png"><SubTexture name="red" x="0" y="0" width="16" height="8"/></TextureAtlas>
 ]]), "body")
-local bones = factory:buildArmatureNode("body", "body")
+local bones = factory():buildArmatureNode("body", "body")
 bones:registerAnimationEventHandler(function() end)
 bones:registerFrameEventHandler(function() end)
 bones:getAnimation():gotoAndPlay("idle", 0, -1, 0, 0, "", 3, true, false)
 hold("dragonbones", bones)
 -- A studio armature with no displays, its animation calling back.
-armatures:addArmatureFileInfo(write("rig.json", '{"armature_data":[{"name":"rig","bone_data":[{"name":"b0",' ..
+armatures():addArmatureFileInfo(write("rig.json", '{"armature_data":[{"name":"rig","bone_data":[{"name":"b0",' ..
     '"parent":"","x":0,"y":0,"z":0,"kX":0,"kY":0,"cX":1,"cY":1,"display_data":[]}]}],"animation_data":' ..
     '[{"name":"rig","mov_data":[{"name":"idle","dr":10,"lp":true,"to":0,"drTW":10,"twE":0,' ..
     '"mov_bone_data":[]}]}],"texture_data":[]}'))
@@ -187,34 +198,34 @@ end
 
 local calls = {
     {"save", function()
-        store:setStringForKey("last-save", "at exit")
-        store:flush()
-        return store:getStringForKey("last-save")
+        store():setStringForKey("last-save", "at exit")
+        store():flush()
+        return store():getStringForKey("last-save")
     end},
-    {"files-writable", function() return files:getWritablePath() end},
-    {"files-lookup", function() return files:fullPathForFilename("src/main.lua") end},
-    {"application", function() return app:getTargetPlatform() end},
-    {"simple-audio", function() return audio:getMusicVolume() end},
-    {"audio-profile", function() return profile.maxInstances end},
+    {"files-writable", function() return files():getWritablePath() end},
+    {"files-lookup", function() return files():fullPathForFilename("src/main.lua") end},
+    {"application", function() return app():getTargetPlatform() end},
+    {"simple-audio", function() return audio():getMusicVolume() end},
+    {"audio-profile", function() return profile().maxInstances end},
     {"audio-engine", function() return ccexp.AudioEngine:getState(sound) end},
-    {"node-loader", function() return loader:getJsonPath() end},
-    {"timeline-cache", function() return timelines:createActionFromJson("none.json") end},
-    {"armature-data", function() return armatures:getArmatureData("none") end},
-    {"gui-reader", function() return gui:getFilePath() end},
-    {"studio-actions", function() return studioActions:getActionByName("none.json", "none") end},
-    {"scene-reader", function() return sceneReader:getNodeByTag(1) end},
-    {"armature-factory", function() return factory:hasDragonBones("none") end},
-    {"world-clock", function() return clock:getTimeScale() end},
-    {"sprite-frames", function() return spriteFrames:getSpriteFrame("none.png") end},
-    {"animations", function() return animations:getAnimation("none") end},
-    {"programs", function() return programs:getGLProgram("ShaderPositionTextureColor") end},
+    {"node-loader", function() return loader():getJsonPath() end},
+    {"timeline-cache", function() return timelines():createActionFromJson("none.json") end},
+    {"armature-data", function() return armatures():getArmatureData("none") end},
+    {"gui-reader", function() return gui():getFilePath() end},
+    {"studio-actions", function() return studioActions():getActionByName("none.json", "none") end},
+    {"scene-reader", function() return sceneReader():getNodeByTag(1) end},
+    {"armature-factory", function() return factory():hasDragonBones("none") end},
+    {"world-clock", function() return clock():getTimeScale() end},
+    {"sprite-frames", function() return spriteFrames():getSpriteFrame("none.png") end},
+    {"animations", function() return animations():getAnimation("none") end},
+    {"programs", function() return programs():getGLProgram("ShaderPositionTextureColor") end},
     {"director", function() return director:getWinSize().width end},
-    {"scheduler", function() return scheduler:getTimeScale() end},
-    {"dispatcher", function() return dispatcher:isEnabled() end},
-    {"action-manager", function() return actionManager:getNumberOfRunningActionsInTarget(cc.Node:create()) end},
-    {"textures", function() return textures:getTextureForKey("none.png") end},
-    {"view", function() return view:isOpenGLReady() end},
-    {"console", function() return console:listenOnFileDescriptor(-1) end},
+    {"scheduler", function() return scheduler():getTimeScale() end},
+    {"dispatcher", function() return dispatcher():isEnabled() end},
+    {"action-manager", function() return actionManager():getNumberOfRunningActionsInTarget(cc.Node:create()) end},
+    {"textures", function() return textures():getTextureForKey("none.png") end},
+    {"view", function() return view():isOpenGLReady() end},
+    {"console", function() return console():listenOnFileDescriptor(-1) end},
     {"running-scene", function() return director:getRunningScene() end},
     {"old-scene", function() return scene:getChildrenCount() end},
     {"old-scene-argument", function() return cc.Node:create():addChild(scene) end},
@@ -250,9 +261,15 @@ if from == "action" then
 end
 
 local frame = 0
-scheduler:scheduleScriptFunc(function()
+scheduler():scheduleScriptFunc(function()
     frame = frame + 1
     if frame == 2 then
+        if fresh then
+            -- The start-up's handles go; the game takes them again, now.
+            collectgarbage("collect")
+            LATER = {}
+            for i, get in ipairs(services) do LATER[i] = get() end
+        end
         scene = director:getRunningScene()
         release_print("finalizers-at-exit: running")
     elseif frame == 3 then
@@ -277,11 +294,14 @@ scheduler:scheduleScriptFunc(function()
 end, 0, false)
 ]==])
 
-# Each row: its name, the game's ENDING, and how the host ends the run:
+# Each row: its name, the game's ENDING, how the host ends the run:
 # "frames" (a frame limit), "INT" or "TERM" (that signal once the game runs),
-# or "none" (the game ends itself; the frame limit is far).
+# or "none" (the game ends itself; the frame limit is far), and, optionally,
+# "fresh": the game takes its handles afresh (HANDLES above).
 set(rows
   "frame-limit|host|frames"
+  "fresh-handles|host|frames|fresh"
+  "fresh-handles-game-end|end-timer|none|fresh"
   "sigint|host|INT"
   "sigterm|host|TERM"
   "end-from-timer|end-timer|none"
@@ -342,6 +362,11 @@ foreach(row IN LISTS rows)
   list(GET fields 0 name)
   list(GET fields 1 ending)
   list(GET fields 2 stop)
+  set(handles "")
+  list(LENGTH fields count)
+  if(count GREATER 3)
+    list(GET fields 3 handles)
+  endif()
   if(wanted)
     list(FIND wanted "${name}" at)
     if(at EQUAL -1)
@@ -353,16 +378,16 @@ foreach(row IN LISTS rows)
   file(MAKE_DIRECTORY "${data}")
   set(run "${TARN}" --fixed-dt 0.016666667 --resource-root "${OUT}/game" --writable-path "${writable}")
   if(stop STREQUAL "frames")
-    kiln_run_tarn("${name}: " ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${data}" "ENDING=${ending}"
+    kiln_run_tarn("${name}: " ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${data}" "ENDING=${ending}" "HANDLES=${handles}"
                   ${run} --frames 5)
   elseif(stop STREQUAL "none")
-    kiln_run_tarn("${name}: " ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${data}" "ENDING=${ending}"
+    kiln_run_tarn("${name}: " ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${data}" "ENDING=${ending}" "HANDLES=${handles}"
                   ${run} --frames 600)
   else()
     # No frame limit: the signal ends the run once the game has made its
     # file (at most a minute later). The script has no semicolon, which
     # would split it into arguments.
-    kiln_run_tarn("${name}: " ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${data}" "ENDING=${ending}"
+    kiln_run_tarn("${name}: " ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${data}" "ENDING=${ending}" "HANDLES=${handles}"
                   "RUNNING=${writable}/running" "SIGNAL=${stop}" sh -c [=[
 "$@" &
 pid=$!

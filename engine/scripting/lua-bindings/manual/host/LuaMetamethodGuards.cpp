@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/host/LuaMetamethodGuards.h"
 
 #include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
+#include "scripting/lua-bindings/manual/host/LuaClassTables.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -63,8 +64,26 @@ bool isObjectOf(lua_State* L, int index, int typeIndex) {
     return match;
 }
 
-// Empties the box at `index` (its first word is the object pointer) and
-// drops the object from tolua++'s table of objects Lua owns.
+// Pushes the box table (object pointer -> userdata) the userdata at `index`
+// was stored in: its class record's, which a twin metatable shares, or the
+// one its metatable names.
+void pushBoxTableOfObject(lua_State* L, int index) {
+    const ClassInfo* info = classInfoOf(L, index);
+    if (info && info->uboxRef != LUA_NOREF) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, info->uboxRef);
+    } else if (lua_getmetatable(L, index)) {
+        pushBoxTable(L, -1);
+        lua_remove(L, -2);
+    } else {
+        lua_pushnil(L);
+    }
+}
+
+// Empties the box at `index` (its first word is the object pointer), takes it
+// out of its box table and drops the object from tolua++'s table of objects
+// Lua owns. The state's close finalizes without clearing weak tables first:
+// left in the box table, the empty box would be what a later finalizer's
+// fresh push of the same, living object answers (cc.UserDefault:getInstance()).
 void emptyBox(lua_State* L, int index, void* object) {
     if (void** box = static_cast<void**>(lua_touserdata(L, index))) {
         if (lua_objlen(L, index) >= sizeof(void*) && *box == object) {
@@ -74,6 +93,20 @@ void emptyBox(lua_State* L, int index, void* object) {
     if (!object) {
         return;
     }
+    pushBoxTableOfObject(L, index);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, object);
+        lua_rawget(L, -2);
+        // A box made for the object since (a finalizer took it back) stays.
+        const bool stored = lua_rawequal(L, -1, index) != 0;
+        lua_pop(L, 1);
+        if (stored) {
+            lua_pushlightuserdata(L, object);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_pop(L, 1);
     lua_pushstring(L, "tolua_gc");
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
