@@ -836,6 +836,11 @@ void Director::endRun() {
     // turn below.
     _endingRun = true;
     letGoOfScenes();
+    // What nothing but the autorelease pool holds goes, as at a frame's end:
+    // a run ended before its first frame (a quit during the launch) holds
+    // all that the entry script made there.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ScriptCallScope::drain();
     // The scripts end here, with every service standing; the script engine
     // gives up what they retained once its state is closed.
     ScriptEngineManager::getInstance()->removeScriptEngine();
