@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <csignal>
+#include <iterator>
 
 #include "core/Configuration.h"
 #include "core/EngineUtils.h"
@@ -61,10 +63,47 @@ void takeRequestedScreenshot(ScreenshotState* state) {
         state->path);
 }
 
-// Ctrl-C and termination end the loop between frames, so that the director
-// is purged and the screenshot written as on a normal exit.
-void onQuitSignal(int) {
+// Ctrl-C, termination and a hang-up (the terminal closing, a logout) ask
+// for the run's end: the frame loop stops between frames, or never starts
+// when the signal comes during the launch, and the run ends the one usual
+// way. A second signal ends the program at once, as users expect of a
+// second Ctrl-C when the end takes too long.
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+std::atomic<int> s_quitSignalsTaken{0};
+struct sigaction s_previousActions[std::size(kQuitSignals)];
+
+void onQuitSignal(int signal) {
+    if (s_quitSignalsTaken.fetch_add(1) > 0) {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        sigaction(signal, &fallback, nullptr);
+        // Delivered, with its default action, once this handler returns.
+        raise(signal);
+        return;
+    }
     FrameDriver::requestQuit();
+}
+
+// Taken even where the launcher ignored them (a shell ignores SIGINT for a
+// job it starts in the background): the game's end must run whatever ends it.
+void installQuitSignals() {
+    s_quitSignalsTaken = 0;
+    FrameDriver::clearQuitRequest();
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    // Blocking calls under way (a script's read, a sleep) go on after it.
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+        sigaction(kQuitSignals[i], &action, &s_previousActions[i]);
+    }
+}
+
+void restoreQuitSignals() {
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+        sigaction(kQuitSignals[i], &s_previousActions[i], nullptr);
+    }
 }
 
 void beforeFrame(int frame, void* user) {
@@ -79,10 +118,13 @@ void beforeFrame(int frame, void* user) {
 AppController::AppController(Application* application, const LaunchOptions& options)
     : _application(application), _options(options) {
     s_controller = this;
+    // From before the script state opens until the program ends.
+    installQuitSignals();
 }
 
 AppController::~AppController() {
     shutdown();
+    restoreQuitSignals();
     if (s_controller == this) {
         s_controller = nullptr;
     }
@@ -186,13 +228,11 @@ int AppController::runMainLoop() {
         screenshot.lastFrame = _options.frames - 1;
         Director::getInstance()->setFrameDrawnCallback([&screenshot] { takeRequestedScreenshot(&screenshot); });
     }
-    auto previousInt = std::signal(SIGINT, onQuitSignal);
-    auto previousTerm = std::signal(SIGTERM, onQuitSignal);
-    FrameDriver::runLoop(_options.frames, beforeFrame, &screenshot);
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
+    // A quit asked for during the launch ends the run before its first frame.
+    const int frames = FrameDriver::runLoop(_options.frames, beforeFrame, &screenshot);
+    const bool endedBeforeAFrame = frames == 0 && FrameDriver::isQuitRequested();
 
-    if (!screenshot.path.empty() && !screenshot.done) {
+    if (!screenshot.path.empty() && !screenshot.done && !endedBeforeAFrame) {
         // Without a frame limit (or when the last frame was skipped), capture
         // one more frame now.
         if (Director::peekInstance() && FrameDriver::peekInstance()) {

@@ -1,7 +1,7 @@
 #include "director/FrameDriver.h"
 
+#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <thread>
 
 #include "director/Director.h"
@@ -16,8 +16,9 @@ FrameDriver* s_sharedDirectorCaller = nullptr;
 double s_fixedStep = 0.0;
 // Starts away from zero so that no clock reading is mistaken for "unset".
 int64_t s_virtualMicros = 1000000;
-// Written from signal handlers too.
-volatile std::sig_atomic_t s_quitRequested = 0;
+// Written from signal handlers too, on whichever thread takes the signal.
+std::atomic<bool> s_quitRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 constexpr double kRefreshesPerSecond = 60.0;
 
@@ -114,15 +115,18 @@ int64_t FrameDriver::getVirtualTimeMicros() {
 }
 
 void FrameDriver::requestQuit() {
-    s_quitRequested = 1;
+    s_quitRequested = true;
 }
 
 bool FrameDriver::isQuitRequested() {
-    return s_quitRequested != 0;
+    return s_quitRequested;
+}
+
+void FrameDriver::clearQuitRequest() {
+    s_quitRequested = false;
 }
 
 int FrameDriver::runLoop(int maxFrames, void (*beforeFrame)(int frame, void* user), void* user) {
-    s_quitRequested = 0;
     if (s_fixedStep > 0.0) {
         // The director measures frames on the virtual clock from here on.
         Director* director = Director::peekInstance();
@@ -145,7 +149,7 @@ int FrameDriver::runLoop(int maxFrames, void (*beforeFrame)(int frame, void* use
         if (RenderView* view = currentRenderView()) {
             view->pollEvents();
             if (view->shouldClose()) {
-                s_quitRequested = 1;
+                s_quitRequested = true;
                 break;
             }
             if (view->needsLayout()) {

@@ -42,12 +42,17 @@ public:
     // Runs the platform loop: while the link is active, waits for (or, with a
     // fixed step, simulates) the next firing, polls the view's input and fires.
     // Stops after maxFrames firings (negative = no limit), when the link stops
-    // or the driver is destroyed, or when quit is requested. Answers the number
-    // of firings. beforeFrame, when set, runs before each firing with its index.
+    // or the driver is destroyed, or when quit is requested (a request made
+    // before the loop starts, during the launch, lets it fire nothing).
+    // Answers the number of firings. beforeFrame, when set, runs before each
+    // firing with its index.
     static int runLoop(int maxFrames, void (*beforeFrame)(int frame, void* user) = nullptr,
                        void* user = nullptr);
+    // Safe to call from a signal handler.
     static void requestQuit();
     static bool isQuitRequested();
+    // Forgets a request, for a new launch.
+    static void clearQuitRequest();
 
 private:
     FrameDriver() = default;

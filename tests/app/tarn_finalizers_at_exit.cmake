@@ -8,9 +8,11 @@
 # a call, a call, requests (one in flight), a socket, skeletons of both
 # runtimes, a studio armature with its callback, both asset updaters, a node;
 # one finalizer ends the director and runs its loop. The run ends in every way
-# a run ends (a row each): the host stops it (the frame limit, SIGINT,
-# SIGTERM) or the game ends itself (endToLua or popping its only scene) from a
-# timer, an action, a node's handler or a finalizer. Every row must exit 0;
+# a run ends (a row each): the host stops it (the frame limit; SIGINT, SIGTERM
+# or SIGHUP, during the run or while the entry script still runs) or the game
+# ends itself (endToLua or popping its only scene) from a timer, an action, a
+# node's handler or a finalizer; and the game takes its handles once at
+# start-up or afresh wherever it uses them. Every row must exit 0;
 # every call must answer as during the run, except those through the running
 # scene, which the end lets go before the state closes: they raise the "gone"
 # errors. The last save lands in the game's writable folder, not in the
@@ -263,7 +265,11 @@ end
 local frame = 0
 scheduler():scheduleScriptFunc(function()
     frame = frame + 1
-    if frame == 2 then
+    if frame == 1 then
+        release_print("finalizers-at-exit: first frame")
+        -- Where a quit in the launch was lost, the run still ends.
+        if ending == "launch" then director:endToLua() end
+    elseif frame == 2 then
         if fresh then
             -- The start-up's handles go; the game takes them again, now.
             collectgarbage("collect")
@@ -292,18 +298,38 @@ scheduler():scheduleScriptFunc(function()
         write("running", "")
     end
 end, 0, false)
+
+if ending == "launch" then
+    -- The host's signal comes while the entry script still runs (a long load):
+    -- the script goes on to its end, and no frame runs after it.
+    scene = firstScene
+    write("running", "")
+    local function exists(path)
+        local handle = io.open(path)
+        if handle then handle:close() end
+        return handle ~= nil
+    end
+    local deadline = os.time() + 60
+    while not exists(writable .. "sent") and os.time() < deadline do socket.sleep(0.01) end
+    release_print("finalizers-at-exit: launched")
+end
 ]==])
 
 # Each row: its name, the game's ENDING, how the host ends the run:
-# "frames" (a frame limit), "INT" or "TERM" (that signal once the game runs),
-# or "none" (the game ends itself; the frame limit is far), and, optionally,
-# "fresh": the game takes its handles afresh (HANDLES above).
+# "frames" (a frame limit), "INT", "TERM" or "HUP" (that signal once the game
+# runs, or, for the ENDING "launch", while its entry script runs), or "none"
+# (the game ends itself; the frame limit is far), and, optionally, "fresh":
+# the game takes its handles afresh (HANDLES above).
 set(rows
   "frame-limit|host|frames"
   "fresh-handles|host|frames|fresh"
   "fresh-handles-game-end|end-timer|none|fresh"
   "sigint|host|INT"
   "sigterm|host|TERM"
+  "sighup|host|HUP"
+  "sigint-in-the-launch|launch|INT"
+  "sigterm-in-the-launch|launch|TERM"
+  "sighup-in-the-launch|launch|HUP"
   "end-from-timer|end-timer|none"
   "end-from-action|end-action|none"
   "end-from-handler|end-handler|none"
@@ -385,10 +411,11 @@ foreach(row IN LISTS rows)
                   ${run} --frames 600)
   else()
     # No frame limit: the signal ends the run once the game has made its
-    # file (at most a minute later). The script has no semicolon, which
+    # file (at most a minute later); a game in its launch waits for the
+    # file that says the signal was sent. The script has no semicolon, which
     # would split it into arguments.
     kiln_run_tarn("${name}: " ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${data}" "ENDING=${ending}" "HANDLES=${handles}"
-                  "RUNNING=${writable}/running" "SIGNAL=${stop}" sh -c [=[
+                  "RUNNING=${writable}/running" "SENT=${writable}/sent" "SIGNAL=${stop}" sh -c [=[
 "$@" &
 pid=$!
 tries=0
@@ -403,12 +430,21 @@ do
   sleep 0.1
 done
 kill -$SIGNAL $pid
+touch "$SENT"
 wait $pid
 ]=] signal ${run})
   endif()
-  kiln_expect_printed("finalizers-at-exit: running" "${name}: the game did not run")
-  kiln_expect_printed("scene node: exit" "${name}: the running scene's node did not hear its exit")
-  if(NOT ending STREQUAL "host")
+  if(ending STREQUAL "launch")
+    kiln_expect_printed("finalizers-at-exit: launched" "${name}: the entry script did not finish")
+    string(FIND "${output}" "finalizers-at-exit: first frame" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${name}: a frame ran after a quit asked for in the launch:\n${output}")
+    endif()
+  else()
+    kiln_expect_printed("finalizers-at-exit: running" "${name}: the game did not run")
+    kiln_expect_printed("scene node: exit" "${name}: the running scene's node did not hear its exit")
+  endif()
+  if(NOT ending STREQUAL "host" AND NOT ending STREQUAL "launch")
     kiln_expect_printed("finalizers-at-exit: ending" "${name}: the game did not end itself")
   endif()
   if(ending STREQUAL "end-timer" OR ending STREQUAL "pop-timer")

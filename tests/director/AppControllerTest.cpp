@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -226,6 +227,59 @@ TEST_F(AppControllerTest, FailedScreenshotIsAnError) {
     AppController controller(&application, options);
     ASSERT_TRUE(controller.didFinishLaunching());
     EXPECT_EQ(controller.runMainLoop(), 1);
+}
+
+// A quit signal that comes while the game launches (a long load), sent for
+// real, after which the launch goes on.
+class SignalledApplication : public BuiltinApplication {
+public:
+    explicit SignalledApplication(int signal) : _signal(signal) {}
+    bool applicationDidFinishLaunching() override {
+        bool launched = BuiltinApplication::applicationDidFinishLaunching();
+        std::raise(_signal);
+        finishedAfterTheSignal = launched;
+        return launched;
+    }
+    bool finishedAfterTheSignal = false;
+
+private:
+    int _signal;
+};
+
+TEST_F(AppControllerTest, AQuitSignalDuringTheLaunchEndsTheRunBeforeItsFirstFrame) {
+    options.frames = 5;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        SignalledApplication signalled(signal);
+        AppController controller(&signalled, options);
+        ASSERT_TRUE(controller.didFinishLaunching());
+        EXPECT_TRUE(signalled.finishedAfterTheSignal);
+        EXPECT_EQ(controller.runMainLoop(), 0);
+        ASSERT_NE(Director::peekInstance(), nullptr);
+        EXPECT_EQ(Director::peekInstance()->getTotalFrames(), 0u);
+        controller.shutdown();
+        EXPECT_EQ(Director::peekInstance(), nullptr);
+    }
+    // A later launch starts with no quit asked for.
+    AppController controller(&application, options);
+    ASSERT_TRUE(controller.didFinishLaunching());
+    EXPECT_EQ(controller.runMainLoop(), 0);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 5u);
+}
+
+TEST_F(AppControllerTest, ASecondQuitSignalEndsTheProgramAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                AppController controller(&application, options);
+                std::raise(SIGTERM);
+                std::raise(signal);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(signal), "")
+            << signal;
+    }
 }
 
 TEST(LaunchOptionsTest, ParsesTheCommandLine) {
