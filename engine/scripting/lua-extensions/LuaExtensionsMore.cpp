@@ -45,6 +45,14 @@ void copyJsonSettings(lua_State* L, int from, int to) {
     }
 }
 
+// encode and decode take exactly one argument, which the library checks
+// before anything else. Its functions run one C call below the ones scripts
+// call here, where that error would name no function and no caller's
+// position; so the same check is made first in the frame the script called.
+void checkOneArgument(lua_State* L) {
+    luaL_argcheck(L, lua_gettop(L) == 1, 1, "expected 1 argument");
+}
+
 // Pushes the encode that a call `depth` deep inside this instance's own
 // encodes uses: that of a spare instance of its own, made by the library's
 // new() (upvalue 5) and kept in upvalue 4, with the settings the instance
@@ -80,6 +88,7 @@ void pushSpareEncode(lua_State* L, int depth) {
 // buffer, as the library does by default: a buffer of a call's own would be
 // lost whenever an error from inside (a finalizer's) jumped past the encode.
 int encodeInTurn(lua_State* L) {
+    checkOneArgument(L);
     int* depth = static_cast<int*>(lua_touserdata(L, lua_upvalueindex(2)));
     const int args = lua_gettop(L);
     if (*depth == 0) {
@@ -97,10 +106,19 @@ int encodeInTurn(lua_State* L) {
     return lua_gettop(L);
 }
 
-// Every cjson instance scripts get: encode as above. The safe encode and
-// decode catch every error inside them in a protected call of their own, a
-// finalizer's too (the collector runs where they allocate): they are
-// protected boundaries. Its new() makes instances settled the same way.
+// An instance's decode: the library's, wrapped as a boundary (upvalue 1).
+int decodeChecked(lua_State* L) {
+    checkOneArgument(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Every cjson instance scripts get: encode and decode as above. The safe
+// encode and decode catch every error inside them in a protected call of
+// their own, a finalizer's too (the collector runs where they allocate): they
+// are protected boundaries. Its new() makes instances settled the same way.
 void settleJsonInstance(lua_State* L, int instance) {
     lua_getfield(L, instance, "new");
     const int libraryNew = lua_gettop(L);
@@ -119,6 +137,7 @@ void settleJsonInstance(lua_State* L, int instance) {
     lua_getfield(L, instance, "decode");
     if (lua_isfunction(L, -1)) {
         kiln::bind::wrapAsBoundary(L);
+        lua_pushcclosure(L, decodeChecked, 1);
         lua_setfield(L, instance, "decode");
     } else {
         lua_pop(L, 1);

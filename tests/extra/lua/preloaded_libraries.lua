@@ -13,6 +13,24 @@ local bad, message = cjson.decode("{broken")
 T.eq(bad, nil, "safe decode of bad text")
 T.truthy(type(message) == "string" and #message > 0, "safe decode message")
 T.eq(package.loaded.cjson, cjson, "require caches the module")
+-- encode and decode take exactly one argument: another count raises as the
+-- library's own check does, naming the function at the caller's position
+-- (each call sits on the line its function starts on).
+local safe, instance = require("cjson.safe"), cjson.new()
+T.cases("cjson argument counts", {
+    { name = "decode()", fn = "decode", call = function() return cjson.decode() end },
+    { name = "encode(1, 2)", fn = "encode", call = function() return cjson.encode(1, 2) end },
+    { name = "cjson.safe decode('1', 2)", fn = "decode", call = function() return safe.decode("1", 2) end },
+    { name = "cjson.safe encode()", fn = "encode", call = function() return safe.encode() end },
+    { name = "new() decode()", fn = "decode", call = function() return instance.decode() end },
+    { name = "new() encode(1, 2)", fn = "encode", call = function() return instance.encode(1, 2) end },
+}, function(row)
+    local at = debug.getinfo(row.call, "S")
+    local ok, message = pcall(row.call)
+    T.eq(ok, false, row.name .. " raises")
+    T.eq(message, string.format("%s:%d: bad argument #1 to '%s' (expected 1 argument)", at.short_src, at.linedefined,
+        row.fn), row.name)
+end)
 
 -- lfs: folders and attributes under the test's own folder.
 local lfs = require("lfs")

@@ -125,6 +125,31 @@ case("loadstring, the signature alone", loadstring, "\27")
 case("loadstring, no string", loadstring, nil)
 case("loadstring, a number", function() return run(loadstring(5)) end)
 
+-- Refused precompiled chunks, also under an error handler (an xpcall here;
+-- the host runs its entry script under its traceback function): the VM's
+-- refusal is a syntax error that reaches no handler, so the message comes
+-- back bare, while a reader's own error passes through the handler.
+local function handler(message)
+    return "handled: " .. tostring(message)
+end
+
+local function caseUnderHandler(name, f, ...)
+    local args = { n = select("#", ...), ... }
+    write(name .. " under xpcall: " .. show(xpcall(function() return f(unpack(args, 1, args.n)) end, handler)))
+end
+
+for _, row in ipairs({
+    { "shorter than a header", "\27return 1" },
+    { "a damaged header", "\27Lua" .. ("x"):rep(20) },
+    { "a body cut short", dumped:sub(1, 20) },
+}) do
+    case("load, " .. row[1], load, piecesOf({ row[2] }))
+    caseUnderHandler("load, " .. row[1], load, piecesOf({ row[2] }))
+    case("loadstring, " .. row[1], loadstring, row[2])
+    caseUnderHandler("loadstring, " .. row[1], loadstring, row[2])
+end
+caseUnderHandler("load, a precompiled chunk then an error", load, piecesOf({ dumped:sub(1, 12), {} }))
+
 -- loadfile and dofile
 local good = file("good.lua", "return 'good', ...")
 local broken = file("broken.lua", "local x = 1\nreturn +")

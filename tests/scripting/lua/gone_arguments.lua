@@ -84,8 +84,10 @@ end)
 -- The hand-written creators that take several objects read and check them all
 -- before they make anything: a call that raises leaves the live objects it
 -- was given as they were (no parent, no extra reference), so the game can use
--- them again in the same frame. Called through pcall itself, each names its
--- binding as the generated ones do (Lua has no name for it there).
+-- them again in the same frame; so does one whose later argument's lookup
+-- raises (a "strict" table whose __index raises). Called through pcall
+-- itself, each names its binding as the generated ones do (Lua has no name
+-- for it there).
 local function noParent(...)
     for _, object in ipairs({ ... }) do
         if object:getParent() ~= nil then
@@ -104,7 +106,9 @@ local function retainedOnce(...)
     return true
 end
 
-T.cases("creators given a gone object after live ones", {
+local strict = setmetatable({}, { __index = function(_, k) error("no field " .. k, 0) end })
+
+T.cases("creators failing on an argument after live ones", {
     { name = "Menu:create(item, gone)",
       make = function() local item = cc.MenuItemFont:create("live"); return cc.Menu.create, { cc.Menu, item, goneItem }, { item } end,
       message = gone(3, "cc.MenuItemFont", "lua_kiln_Menu_create"), kept = noParent },
@@ -117,6 +121,18 @@ T.cases("creators given a gone object after live ones", {
           return cc.MenuItemToggle.create, { cc.MenuItemToggle, a, b, goneItem }, { a, b }
       end,
       message = gone(4, "cc.MenuItemFont", "lua_kiln_MenuItemToggle_create"), kept = noParent },
+    { name = "Menu:create(item, item, strict)",
+      make = function()
+          local a, b = cc.MenuItemFont:create("a"), cc.MenuItemFont:create("b")
+          return cc.Menu.create, { cc.Menu, a, b, strict }, { a, b }
+      end,
+      message = "no field .c_instance", kept = retainedOnce },
+    { name = "MenuItemToggle:create(item, item, strict)",
+      make = function()
+          local a, b = cc.MenuItemFont:create("on"), cc.MenuItemFont:create("off")
+          return cc.MenuItemToggle.create, { cc.MenuItemToggle, a, b, strict }, { a, b }
+      end,
+      message = "no field .c_instance", kept = retainedOnce },
     { name = "MenuItemSprite:create(normal, selected, gone)",
       make = function()
           local normal, selected = cc.Sprite:create(), cc.Sprite:create()

@@ -32,12 +32,23 @@ T* objectAt(lua_State* L, int index) {
     return kiln::bind::objectArgument<T>(L, index);
 }
 
-// The items at positions 2 to argc + 1 that are menu items, in order. False
-// when one of them is gone: the frame raises that, and the creator makes
-// nothing, so no live item is taken by an object the failed call made.
-bool readItems(lua_State* L, int argc, kiln::Vector<MenuItem*>* items) {
+// The items at positions 2 to argc + 1 that are menu items, in order. Each
+// is read guarded: the list holds a reference to the items before it, and a
+// value's lookup may raise (a table whose __index raises). False after a Lua
+// error inside a read (recorded in err), and when one of the items is gone
+// (the frame raises that): the creator makes nothing, so no live item is
+// taken by an object the failed call made.
+bool readItems(lua_State* L, int argc, kiln::Vector<MenuItem*>* items, BindError& err) {
     for (int i = 2; i <= argc + 1; ++i) {
-        if (auto* item = objectAt<MenuItem>(L, i)) {
+        MenuItem* item = nullptr;
+        kiln::bind::argGuarded(L, err, i, [&](lua_State* s, int at) {
+            item = objectAt<MenuItem>(s, at);
+            return true;
+        });
+        if (err.kind == BindError::Rethrow) {
+            return false;
+        }
+        if (item) {
             items->pushBack(item);
         }
     }
@@ -135,8 +146,8 @@ int menuItemToggleCreate(lua_State* L) {
         {
             // The list is gone before the toggle is pushed.
             kiln::Vector<MenuItem*> items;
-            if (!readItems(L, argc, &items)) {
-                return 0;
+            if (!readItems(L, argc, &items, err)) {
+                return err.kind == BindError::Rethrow ? -1 : 0;
             }
             toggle = kiln::MenuItemToggle::create();
             if (!toggle) {
@@ -164,8 +175,8 @@ int menuCreate(lua_State* L) {
         } else {
             // The list is gone before the menu is pushed.
             kiln::Vector<MenuItem*> items;
-            if (!readItems(L, argc, &items)) {
-                return 0;
+            if (!readItems(L, argc, &items, err)) {
+                return err.kind == BindError::Rethrow ? -1 : 0;
             }
             menu = kiln::Menu::createWithArray(items);
         }

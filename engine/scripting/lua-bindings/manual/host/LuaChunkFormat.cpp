@@ -303,8 +303,11 @@ int pushNative(lua_State* L, const char* bytes, size_t size, const char* chunkNa
     const std::vector<unsigned char>& nativeH = nativeHeader(L);
     std::string reason;
     Emitter out(nativeH[8]);
-    if (size < kHeaderSize || std::memcmp(data, portable, kHeaderSize) != 0) {
-        reason = size < kHeaderSize && std::memcmp(data, portable, size) == 0 ? "unexpected end" : "bad header";
+    if (size < kHeaderSize) {
+        // The VM reads the whole header before it looks at any of it.
+        reason = "unexpected end";
+    } else if (std::memcmp(data, portable, kHeaderSize) != 0) {
+        reason = "bad header";
     } else {
         out.block(nativeH.data(), kHeaderSize);
         try {
@@ -357,12 +360,13 @@ int loadString(lua_State* L) {
 // but a string (nil or "" end the chunk) or yields ends the load with nil and
 // the message. Text is parsed piece by piece as it comes. A precompiled
 // chunk (its first piece starts with the signature) is read whole first and
-// handed over converted to the VM's layout. The piece being read lives in
-// stack slot 3, as in the base library.
+// handed over converted to the VM's layout, or refused as the VM refuses
+// one. The piece being read lives in stack slot 3, as in the base library.
 struct ChunkReader {
     const char* name;
     bool first = true;
     bool ended = false;
+    int refused = 0;  // a refused precompiled chunk's status, its message in slot 3
 };
 
 // The reader's next piece on top; false (nothing pushed) at the end.
@@ -386,8 +390,9 @@ bool emptyPiece(lua_State* L) {
 }
 
 // With a precompiled chunk's first piece on top: replaces it with the whole
-// chunk in the VM's layout, or raises why it is refused.
-void readPrecompiled(lua_State* L, const char* name) {
+// chunk in the VM's layout and answers 0, or replaces it with why it is
+// refused and answers that status.
+int readPrecompiled(lua_State* L, const char* name) {
     luaL_Buffer chunk;
     luaL_buffinit(L, &chunk);
     luaL_addvalue(&chunk);
@@ -401,11 +406,17 @@ void readPrecompiled(lua_State* L, const char* name) {
     luaL_pushresult(&chunk);
     size_t size = 0;
     const char* bytes = lua_tolstring(L, -1, &size);
-    if (pushNative(L, bytes, size, name) != 0) {
-        lua_error(L);
-    }
+    const int status = pushNative(L, bytes, size, name);
     lua_remove(L, -2);
+    return status;
 }
+
+// What the reader hands the VM for a refused precompiled chunk: the signature
+// alone, which the VM refuses as cut short, a syntax error that reaches no
+// error handler; load then answers the chunk's own refusal instead. Raised
+// from the reader, the refusal would pass through the handler of an xpcall
+// around the load (or the host's traceback) as a reader's own errors do.
+const char kRefusedChunk[] = {static_cast<char>(kSignature[0])};
 
 const char* readPiece(lua_State* L, void* data, size_t* size) {
     auto* reader = static_cast<ChunkReader*>(data);
@@ -418,8 +429,13 @@ const char* readPiece(lua_State* L, void* data, size_t* size) {
         reader->first = false;
         const char* piece = lua_tostring(L, -1);
         if (!emptyPiece(L) && static_cast<unsigned char>(piece[0]) == kSignature[0]) {
-            readPrecompiled(L, reader->name);
+            reader->refused = readPrecompiled(L, reader->name);
             reader->ended = true;
+            if (reader->refused != 0) {
+                lua_replace(L, 3);
+                *size = sizeof(kRefusedChunk);
+                return kRefusedChunk;
+            }
         }
     }
     lua_replace(L, 3);
@@ -431,7 +447,14 @@ int loadFunction(lua_State* L) {
     reader.name = luaL_optstring(L, 2, "=(load)");
     luaL_checktype(L, 1, LUA_TFUNCTION);
     lua_settop(L, 3);
-    return loadResult(L, kiln::bind::acrossBoundary([&] { return lua_load(L, readPiece, &reader, reader.name); }));
+    int status = kiln::bind::acrossBoundary([&] { return lua_load(L, readPiece, &reader, reader.name); });
+    if (reader.refused != 0) {
+        // The VM's own refusal of the stand-in gives way to the chunk's.
+        lua_pop(L, 1);
+        lua_pushvalue(L, 3);
+        status = reader.refused;
+    }
+    return loadResult(L, status);
 }
 
 // Loads the file at `path` as luaL_loadfile does (its messages too: "cannot
