@@ -157,6 +157,15 @@ T.cases("creators failing on an argument after live ones", {
           return cc.Sequence.create, { cc.Sequence, { a, action, b } }, { a, b }
       end,
       message = goneElement(2, 2, "cc.MoveBy", "lua_kiln_Sequence_create"), kept = retainedOnce },
+    { name = "Sequence:create(action, action, strict)",
+      make = function()
+          local a, b = cc.DelayTime:create(1), cc.MoveBy:create(1, { x = 1, y = 0 })
+          return cc.Sequence.create, { cc.Sequence, a, b, strict }, { a, b }
+      end,
+      message = "no field .c_instance", kept = retainedOnce },
+    { name = "Spawn:create(action, strict)",
+      make = function() local a = cc.RotateBy:create(1, 90); return cc.Spawn.create, { cc.Spawn, a, strict }, { a } end,
+      message = "no field .c_instance", kept = retainedOnce },
     { name = "Spawn:create(action, gone)",
       make = function() local a = cc.RotateBy:create(1, 90); return cc.Spawn.create, { cc.Spawn, a, action }, { a } end,
       message = gone(3, "cc.MoveBy", "lua_kiln_Spawn_create"), kept = retainedOnce },

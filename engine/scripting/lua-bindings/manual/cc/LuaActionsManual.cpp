@@ -36,8 +36,8 @@ using kiln::bind::staticCall;
 
 // The action list of a sequence or spawn: one table of actions, or the
 // arguments themselves. Values that are not finite-time actions are skipped.
-// The table is read guarded (its values may run metamethods while the list
-// is alive). False after a Lua error inside the read (recorded in err), and
+// The table, or each argument, is read guarded (a value may run metamethods
+// while the list holds the actions before it). False after a Lua error inside the read (recorded in err), and
 // when an action is gone (the frame raises that): the composite is made only
 // from a list read whole, so a failed call holds no live action.
 bool actionList(lua_State* L, int argc, kiln::Vector<FiniteTimeAction*>* actions, BindError& err) {
@@ -46,12 +46,8 @@ bool actionList(lua_State* L, int argc, kiln::Vector<FiniteTimeAction*>* actions
         if (err.kind == BindError::Rethrow) {
             return false;
         }
-    } else {
-        for (int i = 2; i <= argc + 1; ++i) {
-            if (auto* action = kiln::bind::objectArgument<FiniteTimeAction>(L, i)) {
-                actions->pushBack(action);
-            }
-        }
+    } else if (!kiln::bind::objectArgumentsGuarded(L, 2, argc + 1, actions, err)) {
+        return false;
     }
     return !kiln::bind::goneArgumentNotedHere(L);
 }

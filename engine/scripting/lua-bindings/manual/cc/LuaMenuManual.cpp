@@ -32,27 +32,10 @@ T* objectAt(lua_State* L, int index) {
     return kiln::bind::objectArgument<T>(L, index);
 }
 
-// The items at positions 2 to argc + 1 that are menu items, in order. Each
-// is read guarded: the list holds a reference to the items before it, and a
-// value's lookup may raise (a table whose __index raises). False after a Lua
-// error inside a read (recorded in err), and when one of the items is gone
-// (the frame raises that): the creator makes nothing, so no live item is
-// taken by an object the failed call made.
+// The items at positions 2 to argc + 1 that are menu items, in order; false
+// when the creator must make nothing (see objectArgumentsGuarded).
 bool readItems(lua_State* L, int argc, kiln::Vector<MenuItem*>* items, BindError& err) {
-    for (int i = 2; i <= argc + 1; ++i) {
-        MenuItem* item = nullptr;
-        kiln::bind::argGuarded(L, err, i, [&](lua_State* s, int at) {
-            item = objectAt<MenuItem>(s, at);
-            return true;
-        });
-        if (err.kind == BindError::Rethrow) {
-            return false;
-        }
-        if (item) {
-            items->pushBack(item);
-        }
-    }
-    return !kiln::bind::goneArgumentNotedHere(L);
+    return kiln::bind::objectArgumentsGuarded(L, 2, argc + 1, items, err);
 }
 
 int registerScriptTapHandler(lua_State* L) {

@@ -524,6 +524,30 @@ bool argGuarded(lua_State* L, BindError& err, int index, const R& reader) {
     return readGuarded(L, err, index, job);
 }
 
+// The objects of class T at positions `from` to `to` (other values are
+// skipped), in order, each read guarded: the list already holds a reference
+// to those before it when a later value's lookup raises (a table whose
+// __index raises). False after a Lua error inside a read (recorded in `err`)
+// and when one of them is gone (the frame raises that): the caller then makes
+// nothing, so no live object is taken by what the failed call made.
+template <class T>
+bool objectArgumentsGuarded(lua_State* L, int from, int to, Vector<T*>* out, BindError& err) {
+    for (int i = from; i <= to; ++i) {
+        T* object = nullptr;
+        argGuarded(L, err, i, [&](lua_State* s, int at) {
+            object = objectArgument<T>(s, at);
+            return true;
+        });
+        if (err.kind == BindError::Rethrow) {
+            return false;
+        }
+        if (object) {
+            out->pushBack(object);
+        }
+    }
+    return !goneArgumentNotedHere(L);
+}
+
 // Keeps the functions guarded pushes and reads run in the registry (once per
 // state), so that a guarded call allocates nothing outside its protection.
 void prepareGuards(lua_State* L);
