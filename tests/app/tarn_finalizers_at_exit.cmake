@@ -231,6 +231,7 @@ local calls = {
     {"end-and-loop", function() director:endToLua(); director:mainLoop(); return "done" end},
     {"pop-and-loop", function() director:popScene(); director:mainLoop(); return "done" end},
     {"view-end", function() view["end"](view); return view:isOpenGLReady() end},
+    {"director-init", function() return director:init() end},
 }
 
 WRAPPERS = {}
@@ -342,7 +343,8 @@ set(expected
   "held-node|ok false"
   "end-and-loop|ok done"
   "pop-and-loop|ok done"
-  "view-end|ok true")
+  "view-end|ok true"
+  "director-init|error init: the director is made once, with its services: a script cannot make them again")
 
 foreach(row IN LISTS rows)
   string(REPLACE "|" ";" fields "${row}")

@@ -3,8 +3,8 @@
 # below its own child, widget listeners added after a script took one of the
 # last handler kinds, and nodes linked below themselves or kept where the tree
 # refused them (a stencil, a grid target, a menu item's image, a parallax
-# child, a parent that does not hold its node) and views made mid-frame.
-# Each run must end by itself with exit 0, its script
+# child, a parent that does not hold its node), views made mid-frame and init
+# of the director. Each run must end by itself with exit 0, its script
 # having reached its last line. Called by CTest with -DTARN=<program> -DOUT=<folder>.
 include(${CMAKE_CURRENT_LIST_DIR}/RunTarn.cmake)
 file(REMOVE_RECURSE "${OUT}")
@@ -185,8 +185,27 @@ director:getScheduler():scheduleScriptFunc(function()
 end, 0, false)
 ]==])
 
+# init of the director, which would make its services again over the live
+# ones, raises an error instead; the run goes on.
+set(director_init [==[
+local director = cc.Director:getInstance()
+director:runWithScene(cc.Scene:create())
+local scheduler = director:getScheduler()
+local frame = 0
+scheduler:scheduleScriptFunc(function()
+  frame = frame + 1
+  if frame == 2 then
+    local ok, err = pcall(director.init, director)
+    assert(not ok and err:find("the director is made once", 1, true), "init was not refused: " .. tostring(err))
+  elseif frame == 4 then
+    assert(director:getScheduler() == scheduler and director:getOpenGLView(), "init changed the director")
+    release_print("misuse: init was refused")
+  end
+end, 0, false)
+]==])
+
 foreach(name pop_past_root pop_to_root_then_pop node_below_its_child custom_kinds_past_the_last links_refused
-             loops_closed_later views_made_by_a_script)
+             loops_closed_later views_made_by_a_script director_init)
   file(MAKE_DIRECTORY "${OUT}/${name}/src")
   file(WRITE "${OUT}/${name}/src/main.lua" "${${name}}")
   kiln_run_tarn("${name}: " "${TARN}" --headless --frames 30 --fixed-dt 0.016666 --resource-root "${OUT}/${name}"
