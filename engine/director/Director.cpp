@@ -19,6 +19,7 @@
 #include "director/DisplayLinkDirector.h"
 #include "director/GLView.h"
 #include "director/NativeViewHosting.h"
+#include "director/RenderView.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/NativeView.h"
@@ -321,6 +322,11 @@ void Director::setOpenGLView(GLView* view) {
     if (!view) {
         log("Director::setOpenGLView: ignoring a null view");
         return;
+    }
+    // The GL set-up below goes to the view's own context (a view a script
+    // made mid-frame left the old one current).
+    if (RenderView* surface = view->getEAGLView()) {
+        surface->makeCurrent();
     }
     gatherGPUInfo(Configuration::getInstance());
 

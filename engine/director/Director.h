@@ -120,6 +120,11 @@ public:
     void popToRootScene();
     void popToSceneStackLevel(int level);
     void end();
+    // The end of a GL view asked for by one who holds no reference to it (a
+    // script): the director's view ends the run, as end() does, and goes
+    // with the director's purge; any other view is left to its owner (a log
+    // line says so).
+    static void endView(GLView* view);
     // Whether the pending switch cleans up the running scene: it has left
     // the stack.
     bool isSendCleanupToScene() const;

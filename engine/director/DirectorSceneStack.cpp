@@ -167,6 +167,14 @@ void Director::end() {
     _purgeDirectorInNextLoop = true;
 }
 
+void Director::endView(GLView* view) {
+    if (s_SharedDirector && view && s_SharedDirector->_openGLView == view) {
+        s_SharedDirector->end();
+        return;
+    }
+    log("GLView end: not the director's view, so it is left to its owner");
+}
+
 void Director::standInForCoveredTransitions() {
     // Only the top may run as a transition: one below it never runs again,
     // and the scene it brings in takes its place.

@@ -1,6 +1,7 @@
 #include "director/GLViewImpl.h"
 
 #include "core/CreateAutoreleased.h"
+#include "director/Director.h"
 #include "director/FrameDriver.h"
 #include "director/RenderView.h"
 
@@ -63,6 +64,13 @@ bool GLViewImpl::initWithRect(const std::string&, Rect rect, float) {
     _ownedView = RenderView::createHeadless(config);
     if (!_ownedView) {
         return false;
+    }
+    // Making the surface left its context current. A view made while the
+    // director draws into another (a script's, mid-frame) gives that one back.
+    Director* director = Director::peekInstance();
+    GLView* drawing = director ? director->getOpenGLView() : nullptr;
+    if (drawing && drawing->getEAGLView()) {
+        drawing->getEAGLView()->makeCurrent();
     }
     _eaglview = _ownedView.get();
     _screenSize = Size(static_cast<float>(_eaglview->getWidth()),

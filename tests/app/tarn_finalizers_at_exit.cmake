@@ -16,14 +16,17 @@
 # every call must answer as during the run, except those through the running
 # scene, which the end lets go before the state closes: they raise the "gone"
 # errors. The last save lands in the game's writable folder, not in the
-# user's data folder.
+# user's data folder. The game's own end may also be its view's end (the
+# "view-end" rows), which asks for the run's end as endToLua does; one
+# finalizer ends the view as the state closes.
 # Called by CTest with -DTARN=<program> -DOUT=<folder>.
 include(${CMAKE_CURRENT_LIST_DIR}/RunTarn.cmake)
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}/game/src")
 file(WRITE "${OUT}/game/src/main.lua" [==[
 -- How the run ends: "host" (the host stops it) or "<call>-<from>", the call
--- ("end": endToLua, "pop": popScene of the only scene) made from a timer, an
+-- ("end": endToLua, "pop": popScene of the only scene, "view": the view's
+-- end, which asks for the run's end as endToLua does) made from a timer, an
 -- action, a node's handler or a finalizer, after the running scene was seen.
 local ending = os.getenv("ENDING") or "host"
 local director = cc.Director:getInstance()
@@ -240,6 +243,8 @@ local calls = {
     -- Neither the director nor anything under the end goes with these.
     {"end-and-loop", function() director:endToLua(); director:mainLoop(); return "done" end},
     {"pop-and-loop", function() director:popScene(); director:mainLoop(); return "done" end},
+    {"view-end", function() view["end"](view); return view:isOpenGLReady() end},
+    {"director-init", function() return director:init() end},
 }
 
 WRAPPERS = {}
@@ -255,7 +260,7 @@ end
 local call, from = ending:match("^(%a+)-(%a+)$")
 local function endIt()
     release_print("finalizers-at-exit: ending")
-    if call == "pop" then director:popScene() else director:endToLua() end
+    if call == "pop" then director:popScene() elseif call == "view" then view["end"](view) else director:endToLua() end
 end
 if from == "action" then
     -- Runs on the fourth frame or so, after the running scene was seen.
@@ -337,7 +342,9 @@ set(rows
   "pop-from-timer|pop-timer|none"
   "pop-from-action|pop-action|none"
   "pop-from-handler|pop-handler|none"
-  "pop-from-finalizer|pop-finalizer|none")
+  "pop-from-finalizer|pop-finalizer|none"
+  "view-end-from-timer|view-timer|none"
+  "view-end-from-finalizer|view-finalizer|none")
 if(ROWS)
   # -DROWS=name;name runs only those.
   set(wanted "${ROWS}")
@@ -381,7 +388,9 @@ set(expected
   "held-request|ok 1"
   "held-node|ok false"
   "end-and-loop|ok done"
-  "pop-and-loop|ok done")
+  "pop-and-loop|ok done"
+  "view-end|ok true"
+  "director-init|error init: the director is made once, with its services: a script cannot make them again")
 
 foreach(row IN LISTS rows)
   string(REPLACE "|" ";" fields "${row}")
@@ -447,7 +456,7 @@ wait $pid
   if(NOT ending STREQUAL "host" AND NOT ending STREQUAL "launch")
     kiln_expect_printed("finalizers-at-exit: ending" "${name}: the game did not end itself")
   endif()
-  if(ending STREQUAL "end-timer" OR ending STREQUAL "pop-timer")
+  if(ending MATCHES "-timer$")
     kiln_expect_printed("finalizers-at-exit: the loop came back" "${name}: the script's loop did not come back")
   endif()
   foreach(unwanted "Sanitizer" "runtime error")

@@ -3,7 +3,8 @@
 # below its own child, widget listeners added after a script took one of the
 # last handler kinds, and nodes linked below themselves or kept where the tree
 # refused them (a stencil, a grid target, a menu item's image, a parallax
-# child, a parent that does not hold its node). Each run must end by itself with exit 0, its script
+# child, a parent that does not hold its node), views made mid-frame and init
+# of the director. Each run must end by itself with exit 0, its script
 # having reached its last line. Called by CTest with -DTARN=<program> -DOUT=<folder>.
 include(${CMAKE_CURRENT_LIST_DIR}/RunTarn.cmake)
 file(REMOVE_RECURSE "${OUT}")
@@ -157,8 +158,54 @@ director:getScheduler():scheduleScriptFunc(function()
 end, 0, false)
 ]==])
 
+# Views a script makes mid-frame: the frame goes on drawing into the
+# director's view; the end of one the director does not hold leaves it to its
+# owner; one the director takes draws the frames after.
+set(views_made_by_a_script [==[
+local director = cc.Director:getInstance()
+local scene = cc.Scene:create()
+director:runWithScene(scene)
+scene:addChild(cc.LayerColor:create({r = 255, g = 0, b = 0, a = 255}, 50, 50))
+scene:addChild(cc.Label:createWithSystemFont("drawn in quads", "", 12))
+local taken
+local frame = 0
+director:getScheduler():scheduleScriptFunc(function()
+  frame = frame + 1
+  if frame == 2 then
+    local other = cc.GLViewImpl:createWithRect("other", {x = 0, y = 0, width = 64, height = 32})
+    other["end"](other)
+    assert(other:isOpenGLReady(), "the end of a view the director does not hold freed it")
+  elseif frame == 4 then
+    taken = cc.GLViewImpl:create("taken")
+    director:setOpenGLView(taken)
+  elseif frame == 6 then
+    assert(director:getOpenGLView() == taken, "the director did not take the view")
+    release_print("misuse: the frames drew on")
+  end
+end, 0, false)
+]==])
+
+# init of the director, which would make its services again over the live
+# ones, raises an error instead; the run goes on.
+set(director_init [==[
+local director = cc.Director:getInstance()
+director:runWithScene(cc.Scene:create())
+local scheduler = director:getScheduler()
+local frame = 0
+scheduler:scheduleScriptFunc(function()
+  frame = frame + 1
+  if frame == 2 then
+    local ok, err = pcall(director.init, director)
+    assert(not ok and err:find("the director is made once", 1, true), "init was not refused: " .. tostring(err))
+  elseif frame == 4 then
+    assert(director:getScheduler() == scheduler and director:getOpenGLView(), "init changed the director")
+    release_print("misuse: init was refused")
+  end
+end, 0, false)
+]==])
+
 foreach(name pop_past_root pop_to_root_then_pop node_below_its_child custom_kinds_past_the_last links_refused
-             loops_closed_later)
+             loops_closed_later views_made_by_a_script director_init)
   file(MAKE_DIRECTORY "${OUT}/${name}/src")
   file(WRITE "${OUT}/${name}/src/main.lua" "${${name}}")
   kiln_run_tarn("${name}: " "${TARN}" --headless --frames 30 --fixed-dt 0.016666 --resource-root "${OUT}/${name}"

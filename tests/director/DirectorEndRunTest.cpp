@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "director/Application.h"
 #include "director/Director.h"
 #include "director/FrameDriver.h"
+#include "director/GLViewImpl.h"
+#include "director/RenderView.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "scene/Scene.h"
@@ -73,7 +76,8 @@ struct Seen {
 };
 
 // What a script state does as it closes: its finalizers use what the game
-// set up, then end the director, pop a scene and run the loop.
+// set up, then end the director's view and the director, pop a scene and run
+// the loop.
 class ClosingScripts : public test::RecordingScriptEngine {
 public:
     Log* log = nullptr;
@@ -86,11 +90,13 @@ public:
                               director->getOpenGLView() && director->getTextureCache();
         seen->writablePath = FileUtils::getInstance()->getWritablePath();
         seen->lastSave = UserDefault::getInstance()->getStringForKey("last-save");
+        GLView* view = director->getOpenGLView();
+        Director::endView(view);
         director->end();
         director->mainLoop();
         director->popScene();
         director->mainLoop();
-        seen->directorStoodAfterItsEnd = Director::peekInstance() == director;
+        seen->directorStoodAfterItsEnd = Director::peekInstance() == director && director->getOpenGLView() == view;
     }
 };
 
@@ -101,12 +107,13 @@ struct Ending {
 };
 
 // Every end of a run, the host's (the loop stops: frame limit, closed window,
-// signal) and the game's (end or popping the last scene, carried out by the
-// frame driver's next firing, also when a script ran the loop itself), takes
-// the same steps in the same order: the scenes go, the scripts close with the
-// files, the user defaults and the director standing, then the workers stop.
-// A finalizer that ends the director and runs its loop frees nothing under
-// the end.
+// signal) and the game's (end, popping the last scene or a script's end of
+// the director's view, carried out by the frame driver's next firing, also
+// when a script ran the loop itself), takes the same steps in the same order:
+// the scenes go, the scripts close with the files, the user defaults and the
+// director standing, then the workers stop.
+// A finalizer that ends the view or the director and runs its loop frees
+// nothing under the end.
 TEST(DirectorEndRunTest, EveryEndLetsTheScenesGoClosesTheScriptsThenStopsTheWorkers) {
     CoreServices::addWorkerStop(&noteWorkersStopped);
     const Ending endings[] = {
@@ -127,6 +134,15 @@ TEST(DirectorEndRunTest, EveryEndLetsTheScenesGoClosesTheScriptsThenStopsTheWork
              }
              ASSERT_EQ(Director::peekInstance(), d) << "the loop a script ran ended nothing";
              ASSERT_EQ(std::count(s_log->begin(), s_log->end(), "scripts close"), 0);
+             FrameDriver::runLoop(5);
+         }},
+        {"a script ends the director's view", [](Director* d) {
+             {
+                 ScriptCallScope script;
+                 Director::endView(d->getOpenGLView());
+             }
+             ASSERT_EQ(Director::peekInstance(), d) << "the view's end ended nothing under the script";
+             ASSERT_NE(FrameDriver::peekInstance(), nullptr);
              FrameDriver::runLoop(5);
          }},
     };
@@ -174,6 +190,30 @@ TEST(DirectorEndRunTest, EveryEndLetsTheScenesGoClosesTheScriptsThenStopsTheWork
         EXPECT_EQ(seen.lastSave, "during the run");
         std::filesystem::remove_all(folder);
     }
+}
+
+// A view no director holds is its owner's: a script's end of it (the script
+// holds no reference) releases nothing and ends nothing, and the run goes on.
+TEST(DirectorEndRunTest, AViewNoDirectorHoldsIsLeftToItsOwner) {
+    test::DirectorTestEnv env;
+    Director* director = env.director();
+    FrameDriver::setFixedStep(1.0 / 60);
+    FrameDriver::getInstance()->startMainLoop();
+    RenderView::Config config;
+    config.frame = Rect(0, 0, 64, 32);
+    std::unique_ptr<RenderView> surface = RenderView::createNull(config);
+    GLViewImpl* other = GLViewImpl::createWithEAGLView(surface.get());
+    other->retain();
+    const unsigned int references = other->getReferenceCount();
+
+    Director::endView(other);
+
+    EXPECT_EQ(other->getReferenceCount(), references);
+    EXPECT_NE(FrameDriver::peekInstance(), nullptr);
+    EXPECT_FALSE(director->isPurgeRequested());
+    EXPECT_EQ(FrameDriver::runLoop(2), 2);
+    EXPECT_EQ(Director::peekInstance(), director);
+    other->release();
 }
 
 } // namespace
