@@ -7,18 +7,16 @@
 # every kind of object whose end drops script functions: an action ending in
 # a call, a call, requests (one in flight), a socket, skeletons of both
 # runtimes, a studio armature with its callback, both asset updaters, a node;
-# one finalizer ends the director and runs its loop. The run ends in every way
-# a run ends (a row each): the host stops it (the frame limit; SIGINT, SIGTERM
-# or SIGHUP, during the run or while the entry script still runs) or the game
-# ends itself (endToLua or popping its only scene) from a timer, an action, a
-# node's handler or a finalizer; and the game takes its handles once at
-# start-up or afresh wherever it uses them. Every row must exit 0;
-# every call must answer as during the run, except those through the running
-# scene, which the end lets go before the state closes: they raise the "gone"
-# errors. The last save lands in the game's writable folder, not in the
-# user's data folder. The game's own end may also be its view's end (the
-# "view-end" rows), which asks for the run's end as endToLua does; one
-# finalizer ends the view as the state closes.
+# one finalizer ends the director and runs its loop, one ends its view. The
+# run ends in every way a run ends (a row each): the host stops it (the frame
+# limit; SIGINT, SIGTERM or SIGHUP, during the run or while the entry script
+# still runs) or the game ends itself (endToLua, popping its only scene or
+# ending its view) from a timer, an action, a node's handler or a finalizer;
+# and the game takes its handles once at start-up or afresh wherever it uses
+# them. Every row must exit 0; every call must answer as during the run,
+# except those through the running scene, which the end lets go before the
+# state closes: they raise the "gone" errors. The last save lands in the
+# game's writable folder, not in the user's data folder.
 # Called by CTest with -DTARN=<program> -DOUT=<folder>.
 include(${CMAKE_CURRENT_LIST_DIR}/RunTarn.cmake)
 file(REMOVE_RECURSE "${OUT}")
@@ -243,7 +241,7 @@ local calls = {
     -- Neither the director nor anything under the end goes with these.
     {"end-and-loop", function() director:endToLua(); director:mainLoop(); return "done" end},
     {"pop-and-loop", function() director:popScene(); director:mainLoop(); return "done" end},
-    {"view-end", function() view["end"](view); return view:isOpenGLReady() end},
+    {"view-end", function() view()["end"](view()); return view():isOpenGLReady() end},
     {"director-init", function() return director:init() end},
 }
 
@@ -260,7 +258,7 @@ end
 local call, from = ending:match("^(%a+)-(%a+)$")
 local function endIt()
     release_print("finalizers-at-exit: ending")
-    if call == "pop" then director:popScene() elseif call == "view" then view["end"](view) else director:endToLua() end
+    if call == "pop" then director:popScene() elseif call == "view" then view()["end"](view()) else director:endToLua() end
 end
 if from == "action" then
     -- Runs on the fourth frame or so, after the running scene was seen.
