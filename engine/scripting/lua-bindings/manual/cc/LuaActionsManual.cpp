@@ -37,16 +37,16 @@ using kiln::bind::staticCall;
 // The action list of a sequence or spawn: one table of actions, or the
 // arguments themselves. Values that are not finite-time actions are skipped.
 // The table, or each argument, is read guarded (a value may run metamethods
-// while the list holds the actions before it). False after a Lua error inside the read (recorded in err), and
-// when an action is gone (the frame raises that): the composite is made only
-// from a list read whole, so a failed call holds no live action.
+// while the list holds the actions before it). False after a Lua error inside
+// the read (recorded in err), and when an action is gone (the frame raises
+// that): the composite is made only from a list read whole, so a failed call
+// holds no live action.
 bool actionList(lua_State* L, int argc, kiln::Vector<FiniteTimeAction*>* actions, BindError& err) {
-    if (argc == 1 && lua_istable(L, 2)) {
-        kiln::bind::argGuarded(L, err, 2, [&](lua_State* s, int at) { return luaval_to_ccvector(s, at, actions); });
-        if (err.kind == BindError::Rethrow) {
-            return false;
-        }
-    } else if (!kiln::bind::objectArgumentsGuarded(L, 2, argc + 1, actions, err)) {
+    if (argc != 1 || !lua_istable(L, 2)) {
+        return kiln::bind::objectArgumentsGuarded(L, 2, argc + 1, actions, err);
+    }
+    kiln::bind::argGuarded(L, err, 2, [&](lua_State* s, int at) { return luaval_to_ccvector(s, at, actions); });
+    if (err.kind == BindError::Rethrow) {
         return false;
     }
     return !kiln::bind::goneArgumentNotedHere(L);
