@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "network/CurlSupport.h"
 #include "network/WorkerThreads.h"
@@ -45,18 +46,53 @@ long long fileSize(const std::string& path) {
 
 } // namespace
 
-// One file of a batch group in flight.
-struct Downloader::Transfer {
-    const DownloadUnit* unit = nullptr;
-    FileDescriptor fd;
-    ProgressData data;
-    bool finished = false;
-    // Asked for the bytes after those of its ".temp" file.
-    bool resumed = false;
-    // Fetched whole after a resume the server could not serve.
-    bool refetched = false;
-    // The last Content-Range header of the reply.
-    std::string contentRange;
+class Downloader::Job {
+public:
+    Job(std::weak_ptr<Downloader> owner, int connectionTimeout)
+        : _owner(std::move(owner)), _connectionTimeout(connectionTimeout) {}
+
+    bool prepareDownload(const DownloadUnit& unit, bool resume, FileDescriptor* fd, ProgressData* data);
+    void download(const std::string& srcUrl, const std::string& customId, FileDescriptor fd,
+                  std::shared_ptr<ProgressData> data);
+    void batchDownloadSync(const DownloadUnits& units, const std::string& batchId);
+
+private:
+    // One file of a batch group in flight.
+    struct Transfer {
+        const DownloadUnit* unit = nullptr;
+        FileDescriptor fd;
+        ProgressData data;
+        bool finished = false;
+        // Asked for the bytes after those of its ".temp" file.
+        bool resumed = false;
+        // Fetched whole after a resume the server could not serve.
+        bool refetched = false;
+        // The last Content-Range header of the reply.
+        std::string contentRange;
+    };
+
+    // Reports go to the main thread and find the owner there, if it still
+    // holds the downloader; a worker never holds it, even for a moment.
+    void notifyError(ErrorCode code, const std::string& message, const std::string& customId = "", int curle = 0,
+                     int curlm = 0);
+    static void notifyProgress(const std::weak_ptr<Downloader>& owner, double total, double downloaded,
+                               const std::string& url, const std::string& customId);
+    void notifySuccess(const std::string& url, const std::string& storagePath, const std::string& customId);
+    bool probeResuming(const std::string& url);
+    void groupBatchDownload(const std::vector<const DownloadUnit*>& group);
+    // Adds the transfer of a batch file to the group, resuming where its
+    // ".temp" file ends when that is possible; false when it cannot be added.
+    bool startTransfer(CURLM* multi, Transfer* transfer, std::string* error);
+    // A resume the server could not serve: the file is fetched whole instead.
+    bool restartWhole(CURLM* multi, Transfer* transfer);
+    bool setCommonOptions(CURL* curl, const std::string& url, long maxRedirects, ProgressData* data,
+                          FileDescriptor* fd, std::string* error);
+    // Renames the finished ".temp" file; reports either outcome.
+    void finishFile(const ProgressData& data);
+
+    const std::weak_ptr<Downloader> _owner;
+    const int _connectionTimeout;
+    bool _supportResuming = false;
 };
 
 namespace {
@@ -114,9 +150,9 @@ void Downloader::setConnectionTimeout(int timeout) {
     }
 }
 
-void Downloader::notifyError(ErrorCode code, const std::string& message, const std::string& customId, int curle,
-                             int curlm) {
-    std::weak_ptr<Downloader> weak = weak_from_this();
+void Downloader::Job::notifyError(ErrorCode code, const std::string& message, const std::string& customId,
+                                  int curle, int curlm) {
+    std::weak_ptr<Downloader> weak = _owner;
     WorkerThreads::post([weak, code, message, customId, curle, curlm] {
         std::shared_ptr<Downloader> self = weak.lock();
         if (!self || !self->_onError) {
@@ -132,10 +168,9 @@ void Downloader::notifyError(ErrorCode code, const std::string& message, const s
     });
 }
 
-void Downloader::notifyProgress(double total, double downloaded, const std::string& url,
-                                const std::string& customId) {
-    std::weak_ptr<Downloader> weak = weak_from_this();
-    WorkerThreads::post([weak, total, downloaded, url, customId] {
+void Downloader::Job::notifyProgress(const std::weak_ptr<Downloader>& owner, double total, double downloaded,
+                                     const std::string& url, const std::string& customId) {
+    WorkerThreads::post([weak = owner, total, downloaded, url, customId] {
         std::shared_ptr<Downloader> self = weak.lock();
         if (self && self->_onProgress) {
             self->_onProgress(total, downloaded, url, customId);
@@ -143,8 +178,9 @@ void Downloader::notifyProgress(double total, double downloaded, const std::stri
     });
 }
 
-void Downloader::notifySuccess(const std::string& url, const std::string& storagePath, const std::string& customId) {
-    std::weak_ptr<Downloader> weak = weak_from_this();
+void Downloader::Job::notifySuccess(const std::string& url, const std::string& storagePath,
+                                    const std::string& customId) {
+    std::weak_ptr<Downloader> weak = _owner;
     WorkerThreads::post([weak, url, storagePath, customId] {
         std::shared_ptr<Downloader> self = weak.lock();
         if (self && self->_onSuccess) {
@@ -153,8 +189,9 @@ void Downloader::notifySuccess(const std::string& url, const std::string& storag
     });
 }
 
-bool Downloader::prepareDownload(const DownloadUnit& unit, bool resume, FileDescriptor* fd, ProgressData* data) {
-    data->downloader = weak_from_this();
+bool Downloader::Job::prepareDownload(const DownloadUnit& unit, bool resume, FileDescriptor* fd,
+                                      ProgressData* data) {
+    data->downloader = _owner;
     data->customId = unit.customId;
     data->url = unit.srcUrl;
     data->downloaded = 0;
@@ -182,7 +219,7 @@ bool Downloader::prepareDownload(const DownloadUnit& unit, bool resume, FileDesc
     return true;
 }
 
-bool Downloader::setCommonOptions(CURL* curl, const std::string& url, long maxRedirects, ProgressData* data,
+bool Downloader::Job::setCommonOptions(CURL* curl, const std::string& url, long maxRedirects, ProgressData* data,
                                   FileDescriptor* fd, std::string* error) {
     if (!network::setSafeTransfer(curl, url, maxRedirects, error)) {
         return false;
@@ -197,9 +234,7 @@ bool Downloader::setCommonOptions(CURL* curl, const std::string& url, long maxRe
         }
         if (static_cast<double>(now) != d->downloaded) {
             d->downloaded = static_cast<double>(now);
-            if (std::shared_ptr<Downloader> self = d->downloader.lock()) {
-                self->notifyProgress(static_cast<double>(total), d->downloaded, d->url, d->customId);
-            }
+            notifyProgress(d->downloader, static_cast<double>(total), d->downloaded, d->url, d->customId);
         }
         return 0;
     };
@@ -219,7 +254,7 @@ bool Downloader::setCommonOptions(CURL* curl, const std::string& url, long maxRe
     return ok;
 }
 
-void Downloader::finishFile(const ProgressData& data) {
+void Downloader::Job::finishFile(const ProgressData& data) {
     std::string target = data.path + data.name;
     std::string temp = target + ".temp";
     if (std::rename(temp.c_str(), target.c_str()) != 0) {
@@ -238,14 +273,14 @@ void Downloader::downloadAsync(const std::string& srcUrl, const std::string& sto
     FileDescriptor fd;
     auto data = std::make_shared<ProgressData>();
     DownloadUnit unit{srcUrl, storagePath, customId, false};
-    if (!prepareDownload(unit, false, &fd, data.get())) {
+    auto job = std::make_shared<Job>(weak_from_this(), _connectionTimeout);
+    if (!job->prepareDownload(unit, false, &fd, data.get())) {
         return;
     }
-    std::shared_ptr<Downloader> self = shared_from_this();
-    WorkerThreads::start([self, srcUrl, customId, fd, data] { self->download(srcUrl, customId, fd, data); });
+    WorkerThreads::start([job, srcUrl, customId, fd, data] { job->download(srcUrl, customId, fd, data); });
 }
 
-void Downloader::download(const std::string& srcUrl, const std::string& customId, FileDescriptor fd,
+void Downloader::Job::download(const std::string& srcUrl, const std::string& customId, FileDescriptor fd,
                           std::shared_ptr<ProgressData> data) {
     std::string temp = data->path + data->name + ".temp";
     CURL* curl = curl_easy_init();
@@ -281,11 +316,15 @@ void Downloader::download(const std::string& srcUrl, const std::string& customId
 
 void Downloader::batchDownloadAsync(const DownloadUnits& units, const std::string& batchId) {
     WorkerThreads::attach();
-    std::shared_ptr<Downloader> self = shared_from_this();
-    WorkerThreads::start([self, units, batchId] { self->batchDownloadSync(units, batchId); });
+    auto job = std::make_shared<Job>(weak_from_this(), _connectionTimeout);
+    WorkerThreads::start([job, units, batchId] { job->batchDownloadSync(units, batchId); });
 }
 
-bool Downloader::probeResuming(const std::string& url) {
+void Downloader::batchDownloadSync(const DownloadUnits& units, const std::string& batchId) {
+    Job(weak_from_this(), _connectionTimeout).batchDownloadSync(units, batchId);
+}
+
+bool Downloader::Job::probeResuming(const std::string& url) {
     CURL* curl = curl_easy_init();
     if (!curl) {
         return false;
@@ -314,7 +353,7 @@ bool Downloader::probeResuming(const std::string& url) {
     return status == 206;
 }
 
-void Downloader::batchDownloadSync(const DownloadUnits& units, const std::string& batchId) {
+void Downloader::Job::batchDownloadSync(const DownloadUnits& units, const std::string& batchId) {
     if (!units.empty()) {
         _supportResuming = probeResuming(units.begin()->second.srcUrl);
         std::vector<const DownloadUnit*> group;
@@ -336,10 +375,9 @@ void Downloader::batchDownloadSync(const DownloadUnits& units, const std::string
         return;
     }
     notifySuccess("", "", batchId);
-    _supportResuming = false;
 }
 
-bool Downloader::startTransfer(CURLM* multi, Transfer* transfer, std::string* error) {
+bool Downloader::Job::startTransfer(CURLM* multi, Transfer* transfer, std::string* error) {
     const DownloadUnit* unit = transfer->unit;
     CURL* curl = curl_easy_init();
     CURLMcode added = CURLM_OK;
@@ -373,7 +411,7 @@ bool Downloader::startTransfer(CURLM* multi, Transfer* transfer, std::string* er
     return true;
 }
 
-bool Downloader::restartWhole(CURLM* multi, Transfer* transfer) {
+bool Downloader::Job::restartWhole(CURLM* multi, Transfer* transfer) {
     curl_multi_remove_handle(multi, transfer->fd.curl);
     curl_easy_cleanup(transfer->fd.curl);
     transfer->fd.curl = nullptr;
@@ -398,7 +436,7 @@ bool Downloader::restartWhole(CURLM* multi, Transfer* transfer) {
     return true;
 }
 
-void Downloader::groupBatchDownload(const std::vector<const DownloadUnit*>& group) {
+void Downloader::Job::groupBatchDownload(const std::vector<const DownloadUnit*>& group) {
     CURLM* multi = curl_multi_init();
     if (!multi) {
         notifyError(ErrorCode::CURL_MULTI_ERROR, "Unable to continue the download process: [curl error]" +

@@ -83,39 +83,23 @@ public:
     void setConnectionTimeout(int timeout);
     int getConnectionTimeout() const { return _connectionTimeout; }
 
-    // Main thread. The downloader must be owned by a shared pointer.
+    // Main thread. Reports reach the callbacks while a shared pointer owns the
+    // downloader; dropped, it goes at once and its transfers finish unheard.
     void downloadAsync(const std::string& srcUrl, const std::string& storagePath, const std::string& customId = "");
     void batchDownloadAsync(const DownloadUnits& units, const std::string& batchId = "");
     // The whole batch on the calling thread; its reports still go to the main thread.
     void batchDownloadSync(const DownloadUnits& units, const std::string& batchId = "");
 
 private:
-    struct Transfer;
-
-    void notifyError(ErrorCode code, const std::string& message, const std::string& customId = "", int curle = 0,
-                     int curlm = 0);
-    void notifyProgress(double total, double downloaded, const std::string& url, const std::string& customId);
-    void notifySuccess(const std::string& url, const std::string& storagePath, const std::string& customId);
-    bool prepareDownload(const DownloadUnit& unit, bool resume, FileDescriptor* fd, ProgressData* data);
-    bool probeResuming(const std::string& url);
-    void download(const std::string& srcUrl, const std::string& customId, FileDescriptor fd,
-                  std::shared_ptr<ProgressData> data);
-    void groupBatchDownload(const std::vector<const DownloadUnit*>& group);
-    // Adds the transfer of a batch file to the group, resuming where its
-    // ".temp" file ends when that is possible; false when it cannot be added.
-    bool startTransfer(CURLM* multi, Transfer* transfer, std::string* error);
-    // A resume the server could not serve: the file is fetched whole instead.
-    bool restartWhole(CURLM* multi, Transfer* transfer);
-    bool setCommonOptions(CURL* curl, const std::string& url, long maxRedirects, ProgressData* data,
-                          FileDescriptor* fd, std::string* error);
-    // Renames the finished ".temp" file; reports either outcome.
-    void finishFile(const ProgressData& data);
+    // One download or batch, with the settings it started with. Its worker
+    // holds the job alone, so a downloader its owner drops goes at once and
+    // its transfers' reports reach nobody.
+    class Job;
 
     int _connectionTimeout = 5;
     ErrorCallback _onError;
     ProgressCallback _onProgress;
     SuccessCallback _onSuccess;
-    bool _supportResuming = false;
 };
 
 } // namespace kiln::extension

@@ -462,17 +462,39 @@ TEST_F(DownloaderTest, EndingTheEngineOrDroppingTheDownloaderSilencesTransfers) 
         reply.trickleDelayMs = 50;
         return reply;
     });
-    // A dropped downloader's transfers end without reaching anyone.
-    auto dropped = std::make_shared<Downloader>();
-    int heard = 0;
-    dropped->setSuccessCallback([&heard](const std::string&, const std::string&, const std::string&) { ++heard; });
-    _server.file("/quick", "q");
-    dropped->downloadAsync(_server.url("/quick"), _tmp.path + "/quick", "q");
-    dropped.reset();
-    pumpUntil([] { return network::WorkerThreads::threadCount() == 0; }, 3.0);
-    pumpFor(0.1);
-    EXPECT_EQ(heard, 0);
-    EXPECT_TRUE(fileExists(_tmp.path + "/quick"));
+    _server.route("/short", [](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text(200, "OK", "short");
+        reply.trickleBytes = 1;
+        reply.trickleDelayMs = 40;
+        return reply;
+    });
+    // A dropped downloader goes at once, and its transfers, single or batch,
+    // end without reaching anyone, however the main thread's pumping falls.
+    for (bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "single");
+        auto dropped = std::make_shared<Downloader>();
+        int heard = 0;
+        dropped->setSuccessCallback([&heard](const std::string&, const std::string&, const std::string&) { ++heard; });
+        dropped->setProgressCallback([&heard](double, double, const std::string&, const std::string&) { ++heard; });
+        std::string path = _tmp.path + (batch ? "/dropped-batch" : "/dropped-single");
+        if (batch) {
+            Downloader::DownloadUnits units;
+            units["b"] = Downloader::DownloadUnit{_server.url("/short"), path, "b", false};
+            dropped->batchDownloadAsync(units, "@dropped");
+        } else {
+            dropped->downloadAsync(_server.url("/short"), path, "s");
+        }
+        std::weak_ptr<Downloader> gone = dropped;
+        dropped.reset();
+        EXPECT_TRUE(gone.expired());
+        pumpUntil([] {
+            network::WorkerThreads::runPostedTasks();
+            return network::WorkerThreads::threadCount() == 0;
+        }, 3.0);
+        pumpFor(0.1);
+        EXPECT_EQ(heard, 0);
+        EXPECT_EQ(readWholeFile(path), "short");
+    }
 
     Downloader::DownloadUnits units;
     units["slow"] = Downloader::DownloadUnit{_server.url("/slow"), _tmp.path + "/slow", "slow", false};
