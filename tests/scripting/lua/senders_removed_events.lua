@@ -883,7 +883,9 @@ end
 local function updaterRow(name, code)
     return {
         name = name,
-        repeats = code == EX.progression,
+        -- A new version is found twice, by the version file and then by the
+        -- manifest, which may come before a replaced scene's switch.
+        repeats = code == EX.progression or code == EX.newVersion,
         make = function(case)
             local node = cc.Node:create()
             case.holder:addChild(node)
