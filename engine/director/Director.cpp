@@ -842,11 +842,9 @@ void Director::endRun() {
     // turn below.
     _endingRun = true;
     letGoOfScenes();
-    // What nothing but the autorelease pool holds goes, as at a frame's end:
-    // a run ended before its first frame (a quit during the launch) holds
-    // all that the entry script made there.
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    ScriptCallScope::drain();
+    // As at a frame's end: a run ended before its first frame (a quit during
+    // the launch) holds all that the entry script made there.
+    releaseFrameObjects();
     // The scripts end here, with every service standing; the script engine
     // gives up what they retained once its state is closed.
     ScriptEngineManager::getInstance()->removeScriptEngine();
@@ -854,6 +852,11 @@ void Director::endRun() {
     // purge's second stop catches work that exit handlers or finalizers
     // started. Releases this director.
     purgeDirector();
+}
+
+void Director::releaseFrameObjects() {
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ScriptCallScope::drain();
 }
 
 bool Director::secondsSinceFrameStart(float* seconds) const {

@@ -251,6 +251,9 @@ protected:
     // the purge, where everything goes).
     void letGo(std::vector<Scene*> work, const std::vector<Scene*>& shown, bool stackShows);
     void letGoOfScenesAtPurge();
+    // A frame's end: what only the autorelease pool holds goes, then what
+    // scripts freed while the engine methods that called them ran.
+    static void releaseFrameObjects();
 
     bool _purgeDirectorInNextLoop = false;
     bool _endingRun = false;

@@ -1,6 +1,5 @@
 #include "director/DisplayLinkDirector.h"
 
-#include "core/AutoreleasePool.h"
 #include "core/ScriptCallScope.h"
 #include "director/Application.h"
 
@@ -28,10 +27,7 @@ void DisplayLinkDirector::mainLoop() {
         return;
     }
     drawScene();
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    // What scripts freed this frame goes now that no engine method that called
-    // them is still running.
-    ScriptCallScope::drain();
+    releaseFrameObjects();
 }
 
 void DisplayLinkDirector::startAnimation() {

@@ -71,8 +71,16 @@ private:
         std::string contentRange;
     };
 
-    // Reports go to the main thread and find the owner there, if it still
-    // holds the downloader; a worker never holds it, even for a moment.
+    // Runs `report` with the downloader on the main thread, if its owner
+    // still holds it there; a worker never holds it, even for a moment.
+    template <class F>
+    static void deliver(const std::weak_ptr<Downloader>& owner, F report) {
+        WorkerThreads::post([owner, report = std::move(report)] {
+            if (std::shared_ptr<Downloader> self = owner.lock()) {
+                report(*self);
+            }
+        });
+    }
     void notifyError(ErrorCode code, const std::string& message, const std::string& customId = "", int curle = 0,
                      int curlm = 0);
     static void notifyProgress(const std::weak_ptr<Downloader>& owner, double total, double downloaded,
@@ -152,39 +160,33 @@ void Downloader::setConnectionTimeout(int timeout) {
 
 void Downloader::Job::notifyError(ErrorCode code, const std::string& message, const std::string& customId,
                                   int curle, int curlm) {
-    std::weak_ptr<Downloader> weak = _owner;
-    WorkerThreads::post([weak, code, message, customId, curle, curlm] {
-        std::shared_ptr<Downloader> self = weak.lock();
-        if (!self || !self->_onError) {
-            return;
+    Error error;
+    error.code = code;
+    error.message = message;
+    error.customId = customId;
+    error.curle_code = curle;
+    error.curlm_code = curlm;
+    deliver(_owner, [error](Downloader& self) {
+        if (self._onError) {
+            self._onError(error);
         }
-        Error error;
-        error.code = code;
-        error.message = message;
-        error.customId = customId;
-        error.curle_code = curle;
-        error.curlm_code = curlm;
-        self->_onError(error);
     });
 }
 
 void Downloader::Job::notifyProgress(const std::weak_ptr<Downloader>& owner, double total, double downloaded,
                                      const std::string& url, const std::string& customId) {
-    WorkerThreads::post([weak = owner, total, downloaded, url, customId] {
-        std::shared_ptr<Downloader> self = weak.lock();
-        if (self && self->_onProgress) {
-            self->_onProgress(total, downloaded, url, customId);
+    deliver(owner, [total, downloaded, url, customId](Downloader& self) {
+        if (self._onProgress) {
+            self._onProgress(total, downloaded, url, customId);
         }
     });
 }
 
 void Downloader::Job::notifySuccess(const std::string& url, const std::string& storagePath,
                                     const std::string& customId) {
-    std::weak_ptr<Downloader> weak = _owner;
-    WorkerThreads::post([weak, url, storagePath, customId] {
-        std::shared_ptr<Downloader> self = weak.lock();
-        if (self && self->_onSuccess) {
-            self->_onSuccess(url, storagePath, customId);
+    deliver(_owner, [url, storagePath, customId](Downloader& self) {
+        if (self._onSuccess) {
+            self._onSuccess(url, storagePath, customId);
         }
     });
 }
