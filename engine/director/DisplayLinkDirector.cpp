@@ -19,8 +19,9 @@ void DisplayLinkDirector::mainLoop() {
             return;
         }
         _purgeDirectorInNextLoop = false;
-        // Destroys this director when nothing else holds it.
-        purgeDirector();
+        // The one ordered end, whoever drives the loop; it releases this
+        // director.
+        endRun();
         return;
     }
     if (_invalid) {

@@ -122,6 +122,10 @@ TEST(DirectorEndRunTest, EveryEndLetsTheScenesGoClosesTheScriptsThenStopsTheWork
              d->end();
              FrameDriver::runLoop(5);
          }},
+        {"a host of its own ends the director and drives the loop", [](Director* d) {
+             d->end();
+             d->mainLoop();
+         }},
         {"the game pops its last scene", [](Director* d) {
              d->popScene();
              FrameDriver::runLoop(5);
