@@ -100,6 +100,8 @@ void UserDefaultStore::destroyInstance() {
 UserDefaultStore::UserDefaultStore() {
     FileUtils* fileUtils = FileUtils::getInstance();
     _filePath = fileUtils->getWritablePath() + kStoreFileName;
+    // A flush the program was killed in the middle of left its temporary.
+    PropertyList::removeCutWrites(_filePath);
     Data data = fileUtils->getDataFromFile(_filePath);
     if (data.isNull()) {
         return;

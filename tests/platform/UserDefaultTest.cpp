@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +190,75 @@ TEST_F(UserDefaultTest, BrokenFilesAreLoggedAndIgnored) {
     EXPECT_TRUE(has("can not read xml file"));
     EXPECT_TRUE(has("read root node error"));
     EXPECT_TRUE(has("UserDefaults.plist"));
+}
+
+// A flush the program is killed in the middle of (kill -9, the out-of-memory
+// killer, a second Ctrl-C) leaves its temporary beside the store; the next
+// load, or the next flush, removes it. Nothing else in the folder is touched:
+// not the game's own files whatever their names, not another file's
+// temporaries, and not a flush still under way in another program (it holds
+// its temporary locked).
+TEST_F(UserDefaultTest, TemporariesOfCutFlushesGoAtTheNextLoadOrFlush) {
+    UserDefault* ud = UserDefault::getInstance();
+    ud->setStringForKey("last", "saved");
+    ud->flush();
+    const fs::path folder = _tmp / "writable";
+    const std::string store = slurp(folder / "UserDefaults.plist");
+    ASSERT_GT(store.size(), 100u);
+    UserDefault::destroyInstance();
+
+    const struct {
+        const char* name;
+        std::string body;
+        bool cut;
+    } files[] = {
+        {"UserDefaults.plist.tmp-Ab3xYz", "", true},
+        {"UserDefaults.plist.tmp-k9QwE2", store.substr(0, 20), true},
+        {"UserDefaults.plist.tmp-0Zz000", store.substr(0, 100), true},
+        {"UserDefaults.plist.tmp-Whole1", store, true},
+        {"mine.tmp-1", "mine", false},
+        {"notes.txt", "notes", false},
+        {"UserDefaults.plist.tmp-1", store.substr(0, 10), false},
+        {"UserDefaults.plist.tmp-abcdefg", "", false},
+        {"UserDefaults.plist.tmp-ab_def", "", false},
+        {"UserDefaults.plist.tmp-Mine01", "my own notes", false},
+        {"UserDefaults.plist.bak", store, false},
+        {"Levels.plist.tmp-Ab3xYz", store.substr(0, 50), false},
+    };
+    for (const auto& f : files) {
+        std::ofstream(folder / f.name, std::ios::binary) << f.body;
+    }
+    fs::create_directory(folder / "UserDefaults.plist.tmp-Dir001");
+    fs::create_symlink(folder / "notes.txt", folder / "UserDefaults.plist.tmp-Link01");
+    // Another program's flush, under way.
+    const fs::path inFlight = folder / "UserDefaults.plist.tmp-Flight";
+    std::ofstream(inFlight, std::ios::binary) << store.substr(0, 60);
+    const int held = ::open(inFlight.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ud = restart();
+    EXPECT_EQ("saved", ud->getStringForKey("last"));
+    for (const auto& f : files) {
+        EXPECT_EQ(!f.cut, fs::exists(folder / f.name)) << f.name;
+        if (!f.cut) {
+            EXPECT_EQ(f.body, slurp(folder / f.name)) << f.name;
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "UserDefaults.plist.tmp-Dir001"));
+    EXPECT_TRUE(fs::is_symlink(folder / "UserDefaults.plist.tmp-Link01"));
+    EXPECT_TRUE(fs::exists(inFlight));
+
+    // Cut short while this store was loaded (another program writing the
+    // same folder was killed), or done since: the next flush takes them.
+    std::ofstream(folder / "UserDefaults.plist.tmp-Later1", std::ios::binary) << store.substr(0, 30);
+    ::close(held);
+    ud->setStringForKey("last", "again");
+    ud->flush();
+    EXPECT_FALSE(fs::exists(folder / "UserDefaults.plist.tmp-Later1"));
+    EXPECT_FALSE(fs::exists(inFlight));
+    EXPECT_TRUE(fs::exists(folder / "mine.tmp-1"));
+    EXPECT_EQ("again", restart()->getStringForKey("last"));
 }
 
 } // namespace
