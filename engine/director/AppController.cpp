@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <iterator>
 
 #include "core/Configuration.h"
@@ -66,29 +70,43 @@ void takeRequestedScreenshot(ScreenshotState* state) {
 // Ctrl-C, termination and a hang-up (the terminal closing, a logout) ask
 // for the run's end: the frame loop stops between frames, or never starts
 // when the signal comes during the launch, and the run ends the one usual
-// way. A second signal ends the program at once, as users expect of a
-// second Ctrl-C when the end takes too long.
+// way. One quit, however many signals carry it: a closed terminal hangs the
+// game up twice (the shell, then the kernel), a logout sends SIGTERM and
+// SIGHUP together, timeout(1) may deliver its signal twice. So every signal
+// within half a second of the first is that same request, and a hang-up
+// never forces; a later Ctrl-C or SIGTERM is a person insisting while a slow
+// end runs, and ends the program at once.
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
-std::atomic<int> s_quitSignalsTaken{0};
+constexpr int64_t kOneQuitNanoseconds = 500'000'000;
+// When the first quit signal came (monotonic nanoseconds), 0 before it.
+std::atomic<int64_t> s_firstQuitAt{0};
 struct sigaction s_previousActions[std::size(kQuitSignals)];
+bool s_taken[std::size(kQuitSignals)];
 
 void onQuitSignal(int signal) {
-    if (s_quitSignalsTaken.fetch_add(1) > 0) {
+    const int savedErrno = errno;
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t at = std::max<int64_t>(1, int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec);
+    int64_t first = 0;
+    if (s_firstQuitAt.compare_exchange_strong(first, at)) {
+        FrameDriver::requestQuit();
+    } else if (signal != SIGHUP && at - first >= kOneQuitNanoseconds) {
         struct sigaction fallback {};
         fallback.sa_handler = SIG_DFL;
         sigemptyset(&fallback.sa_mask);
         sigaction(signal, &fallback, nullptr);
         // Delivered, with its default action, once this handler returns.
         raise(signal);
-        return;
     }
-    FrameDriver::requestQuit();
+    errno = savedErrno;
 }
 
-// Taken even where the launcher ignored them (a shell ignores SIGINT for a
-// job it starts in the background): the game's end must run whatever ends it.
+// A signal ignored at start stays ignored, as the launcher asked: `nohup`
+// keeps a hang-up from ending the game, and a shell's background job is
+// started deaf to the Ctrl-C meant for the script.
 void installQuitSignals() {
-    s_quitSignalsTaken = 0;
+    s_firstQuitAt = 0;
     FrameDriver::clearQuitRequest();
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
@@ -96,13 +114,17 @@ void installQuitSignals() {
     // Blocking calls under way (a script's read, a sleep) go on after it.
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
-        sigaction(kQuitSignals[i], &action, &s_previousActions[i]);
+        s_taken[i] = sigaction(kQuitSignals[i], nullptr, &s_previousActions[i]) == 0 &&
+                     s_previousActions[i].sa_handler != SIG_IGN &&
+                     sigaction(kQuitSignals[i], &action, nullptr) == 0;
     }
 }
 
 void restoreQuitSignals() {
     for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
-        sigaction(kQuitSignals[i], &s_previousActions[i], nullptr);
+        if (s_taken[i]) {
+            sigaction(kQuitSignals[i], &s_previousActions[i], nullptr);
+        }
     }
 }
 

@@ -9,7 +9,8 @@
 # runtimes, a studio armature with its callback, both asset updaters, a node;
 # one finalizer ends the director and runs its loop, one ends its view. The
 # run ends in every way a run ends (a row each): the host stops it (the frame
-# limit; SIGINT, SIGTERM or SIGHUP, during the run or while the entry script
+# limit; SIGINT, SIGTERM or SIGHUP, alone or two together (a logout, a closed
+# terminal, timeout(1)), during the run or while the entry script
 # still runs) or the game ends itself (endToLua, popping its only scene or
 # ending its view) from a timer, an action, a node's handler or a finalizer;
 # and the game takes its handles once at start-up or afresh wherever it uses
@@ -320,7 +321,9 @@ end
 
 # Each row: its name, the game's ENDING, how the host ends the run:
 # "frames" (a frame limit), "INT", "TERM" or "HUP" (that signal once the game
-# runs, or, for the ENDING "launch", while its entry script runs), or "none"
+# runs, or, for the ENDING "launch", while its entry script runs; signals
+# joined by "+" are sent together, as a logout, a closed terminal or
+# timeout(1) sends them: one quit), or "none"
 # (the game ends itself; the frame limit is far), and, optionally, "fresh":
 # the game takes its handles afresh (HANDLES above).
 set(rows
@@ -330,6 +333,9 @@ set(rows
   "sigint|host|INT"
   "sigterm|host|TERM"
   "sighup|host|HUP"
+  "logout|host|TERM+HUP"
+  "terminal-closed|host|HUP+HUP"
+  "sigint-twice|host|INT+INT"
   "sigint-in-the-launch|launch|INT"
   "sigterm-in-the-launch|launch|TERM"
   "sighup-in-the-launch|launch|HUP"
@@ -419,11 +425,13 @@ foreach(row IN LISTS rows)
   else()
     # No frame limit: the signal ends the run once the game has made its
     # file (at most a minute later); a game in its launch waits for the
-    # file that says the signal was sent. The script has no semicolon, which
-    # would split it into arguments.
+    # file that says the signal was sent. The game starts with the signals at
+    # their default, as in a terminal's foreground (a shell's background job
+    # ignores SIGINT, and so would the game). The script has no semicolon,
+    # which would split it into arguments.
     kiln_run_tarn("${name}: " ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${data}" "ENDING=${ending}" "HANDLES=${handles}"
                   "RUNNING=${writable}/running" "SENT=${writable}/sent" "SIGNAL=${stop}" sh -c [=[
-"$@" &
+env --default-signal=INT,HUP "$@" &
 pid=$!
 tries=0
 until [ -e "$RUNNING" ]
@@ -436,7 +444,10 @@ do
   fi
   sleep 0.1
 done
-kill -$SIGNAL $pid
+for signal in $(echo "$SIGNAL" | tr + ' ')
+do
+  kill -$signal $pid
+done
 touch "$SENT"
 wait $pid
 ]=] signal ${run})

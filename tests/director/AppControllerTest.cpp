@@ -36,6 +36,11 @@ protected:
     std::string folder;
 
     void SetUp() override {
+        // As a program started in a terminal's foreground: the quit signals
+        // at their default, whatever started this test.
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            std::signal(signal, SIG_DFL);
+        }
         char pattern[] = "/tmp/kiln-app-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -267,18 +272,64 @@ TEST_F(AppControllerTest, AQuitSignalDuringTheLaunchEndsTheRunBeforeItsFirstFram
     EXPECT_EQ(Director::getInstance()->getTotalFrames(), 5u);
 }
 
-TEST_F(AppControllerTest, ASecondQuitSignalEndsTheProgramAtOnce) {
+// One quit, however many signals carry it: a closed terminal hangs the game
+// up twice, a logout sends SIGTERM and SIGHUP together, timeout(1) may send
+// its signal twice; a hang-up never forces. A Ctrl-C or SIGTERM that comes
+// a while after the first signal (a person insisting while a slow end runs)
+// ends the program at once.
+TEST_F(AppControllerTest, QuitSignalsAreOneQuitUnlessAPersonInsists) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        EXPECT_EXIT(
-            {
-                AppController controller(&application, options);
-                std::raise(SIGTERM);
-                std::raise(signal);
-                std::_Exit(0);
-            },
-            ::testing::KilledBySignal(signal), "")
-            << signal;
+    const struct {
+        const char* what;
+        int first;
+        int second;
+        int gapMilliseconds;
+        bool forces;
+    } cases[] = {
+        {"a closed terminal", SIGHUP, SIGHUP, 0, false},
+        {"a logout", SIGTERM, SIGHUP, 0, false},
+        {"timeout(1) with SIGINT", SIGINT, SIGINT, 0, false},
+        {"timeout(1) with SIGTERM", SIGTERM, SIGTERM, 0, false},
+        {"a late hang-up", SIGINT, SIGHUP, 700, false},
+        {"a second hang-up, late", SIGHUP, SIGHUP, 700, false},
+        {"a second Ctrl-C", SIGINT, SIGINT, 700, true},
+        {"a Ctrl-C after a hang-up", SIGHUP, SIGINT, 700, true},
+        {"a SIGTERM after a Ctrl-C", SIGINT, SIGTERM, 700, true},
+    };
+    for (const auto& c : cases) {
+        auto run = [&] {
+            AppController controller(&application, options);
+            std::raise(c.first);
+            usleep(useconds_t(c.gapMilliseconds) * 1000);
+            std::raise(c.second);
+            std::_Exit(FrameDriver::isQuitRequested() ? 0 : 1);
+        };
+        if (c.forces) {
+            EXPECT_EXIT(run(), ::testing::KilledBySignal(c.second), "") << c.what;
+        } else {
+            EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "") << c.what;
+        }
+    }
+}
+
+// A signal ignored when the program started stays ignored, as the launcher
+// asked (nohup, a shell's background job); the others still ask for the end.
+TEST_F(AppControllerTest, ASignalIgnoredAtStartStaysIgnored) {
+    for (int ignored : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(ignored);
+        std::signal(ignored, SIG_IGN);
+        {
+            AppController controller(&application, options);
+            std::raise(ignored);
+            EXPECT_FALSE(FrameDriver::isQuitRequested());
+            const int other = ignored == SIGHUP ? SIGINT : SIGHUP;
+            std::raise(other);
+            EXPECT_TRUE(FrameDriver::isQuitRequested());
+        }
+        struct sigaction now {};
+        sigaction(ignored, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN);
+        std::signal(ignored, SIG_DFL);
     }
 }
 

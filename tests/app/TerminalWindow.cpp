@@ -1,0 +1,117 @@
+// A terminal window, as a player's: opens a pseudo-terminal, starts an
+// interactive bash on it, types a command line, keeps reading what the
+// terminal shows (a full terminal would block the program writing to it),
+// and once a given file exists closes the terminal as a window closes:
+// the shell is hung up, hangs up its foreground job and exits, and the
+// kernel hangs up the terminal's foreground process group.
+//
+//   terminal_window <file to wait for> <command line>
+//
+// Exits 0 once the shell has ended; 2 when something could not be set up or
+// the file did not come within two minutes.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool exists(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0;
+}
+
+// Reads what the terminal shows for a while; true once `until` returns true.
+template <typename Until>
+bool drain(int master, std::chrono::milliseconds limit, std::string* shown, Until until) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (until()) {
+            return true;
+        }
+        pollfd p {master, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) {
+            char buffer[4096];
+            const ssize_t n = read(master, buffer, sizeof(buffer));
+            if (n > 0 && shown) {
+                shown->append(buffer, size_t(n));
+            }
+        }
+    }
+    return until();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: terminal_window <file to wait for> <command line>\n");
+        return 2;
+    }
+    const char* file = argv[1];
+    const std::string line = std::string(argv[2]) + "\n";
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::perror("terminal_window: no pseudo-terminal");
+        return 2;
+    }
+    const std::string slaveName = ptsname(master);
+    const pid_t shell = fork();
+    if (shell < 0) {
+        std::perror("terminal_window: fork");
+        return 2;
+    }
+    if (shell == 0) {
+        // A new session whose controlling terminal is the new one, with the
+        // signals as a terminal emulator starts its shell.
+        setsid();
+        const int slave = open(slaveName.c_str(), O_RDWR);
+        if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) {
+            _exit(127);
+        }
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+            signal(s, SIG_DFL);
+        }
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        if (slave > 2) {
+            close(slave);
+        }
+        close(master);
+        setenv("PS1", "$ ", 1);
+        setenv("TERM", "xterm", 1);
+        execlp("bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    std::string shown;
+    // The prompt says the shell is ready to read the line.
+    drain(master, std::chrono::seconds(10), &shown, [&] { return shown.find("$ ") != std::string::npos; });
+    if (write(master, line.data(), line.size()) != ssize_t(line.size())) {
+        std::perror("terminal_window: typing");
+        return 2;
+    }
+    const bool came = drain(master, std::chrono::seconds(120), &shown, [&] { return exists(file); });
+    if (!came) {
+        std::fprintf(stderr, "terminal_window: %s did not come; the terminal showed:\n%s\n", file, shown.c_str());
+    }
+    // The window closes a moment after the game shows it runs.
+    drain(master, std::chrono::milliseconds(300), nullptr, [] { return false; });
+    close(master);
+    int status = 0;
+    waitpid(shell, &status, 0);
+    return came ? 0 : 2;
+}
