@@ -49,11 +49,14 @@ Ref::~Ref() {
         // Deleted directly while waiting: it must not be deleted again.
         ScriptCallScope::forget(this);
     }
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
-    if (!engine) {
+    // Only an object scripts were given has anything in the script engine to
+    // remove. Every other one (most objects, and all that workers make and
+    // drop: a loader's images, an armature file's records) does not even look
+    // for the engine, which the main thread may be deleting as the run ends.
+    if (_luaID == 0 && _scriptObject == nullptr) {
         return;
     }
-    if (_luaID != 0 || engine->getScriptType() == kScriptTypeJavascript) {
+    if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
         engine->removeScriptObjectByObject(this);
     }
 }

@@ -49,6 +49,9 @@ public:
     unsigned int _ID;
     // 0 until the object is first handed to scripts.
     int _luaID;
+    // Null until an engine of the second kind (kScriptTypeJavascript) binds
+    // the object to a script object of its own. An object with neither is
+    // unknown to every engine, and its destructor does not ask for one.
     void* _scriptObject;
     // Set while the object waits in ScriptCallScope's list of deferred frees.
     bool _freeDeferred;

@@ -96,6 +96,9 @@ public:
     virtual ~ScriptEngineProtocol() = default;
 
     virtual int getScriptType() { return kScriptTypeNone; }
+    // An object scripts were given (its _luaID or _scriptObject set) is being
+    // deleted. Objects no script saw never call this: they may die on any
+    // thread.
     virtual void removeScriptObjectByObject(Ref* obj) = 0;
     // The object's deletion has begun: scripts' handles to it go dead now
     // (its destructor may still call scripts); removeScriptObjectByObject

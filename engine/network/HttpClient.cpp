@@ -114,8 +114,10 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     int readTimeout = _timeoutForRead;
     WorkerThreads::start([response, cookieFile, connectTimeout, readTimeout] {
         perform(response, cookieFile, connectTimeout, readTimeout);
-        auto holder = std::make_shared<ResponseHolder>(response);
-        WorkerThreads::post([holder] { deliver(holder->response); });
+        // Made inside the hand-off, so that this thread keeps no share of it:
+        // a share kept here could be the last, and the request (with what its
+        // callback holds, a script's object among them) would go on this thread.
+        WorkerThreads::post([holder = std::make_shared<ResponseHolder>(response)] { deliver(holder->response); });
     });
 }
 

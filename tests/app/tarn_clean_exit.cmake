@@ -1,6 +1,8 @@
 # Ends `tarn` while its workers are busy: a streamed sound looping, two
-# downloads waiting on a server that never answers and a debug-console
-# client connected. The program must exit 0 with OpenAL's device closed
+# downloads waiting on a server that never answers, a debug-console
+# client connected and the texture loader with images of files that cannot be
+# loaded, asked for every frame and again by a node's exit handler and by a
+# finalizer as the run ends. The program must exit 0 with OpenAL's device closed
 # (openal-soft complains at unload otherwise); under the tsan preset no
 # worker may still touch what the exit tears down. Called by CTest with -DTARN=<program> -DOUT=<folder>.
 include(${CMAKE_CURRENT_LIST_DIR}/RunTarn.cmake)
@@ -50,8 +52,27 @@ client = assert(socket.connect("127.0.0.1", consolePort))
 client:settimeout(0)
 client:send("help\n")
 
+-- A loading screen whose files cannot be loaded: the loader drops each image
+-- it fails to decode, also while the run ends and the script state closes.
+local textures = cc.Director:getInstance():getTextureCache()
+local asked = 0
+local function askForImages(count)
+    for _ = 1, count do
+        asked = asked + 1
+        textures:addImageAsync("missing-" .. asked .. ".png", function() end)
+    end
+end
+local scene = cc.Scene:create()
+cc.Director:getInstance():runWithScene(scene)
+local leaving = cc.Node:create()
+leaving:registerScriptHandler(function(event) if event == "exit" then askForImages(4) end end)
+scene:addChild(leaving)
+loadsAtClose = newproxy(true)
+getmetatable(loadsAtClose).__gc = function() askForImages(4) end
+
 local replied, reported = false, false
 cc.Director:getInstance():getScheduler():scheduleScriptFunc(function()
+    askForImages(3)
     replied = replied or client:receive("*l") ~= nil
     local playing = ccexp.AudioEngine:getState(sound) == 1
     local waiting = request:getState() == cc.kCCHTTPRequestStateInProgress

@@ -105,23 +105,47 @@ TEST(AutoreleasePoolTest, ObjectAutoreleasedDuringClearIsKeptForNextClear) {
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), log);
 }
 
-TEST(RefTest, DestructorTellsScriptEngineOnlyForScriptBoundObjects) {
-    auto* engine = new test::RecordingScriptEngine();
-    ScriptEngineManager::getInstance()->setScriptEngine(engine);
-    std::vector<std::string> log;
-    auto* plain = new Tracked(&log, "plain");
-    auto* bound = new Tracked(&log, "bound");
-    bound->_luaID = static_cast<int>(bound->_ID);
-    plain->release();
-    EXPECT_TRUE(engine->removedObjects.empty());
-    bound->release();
-    ASSERT_EQ(1u, engine->removedObjects.size());
-    EXPECT_EQ(static_cast<Ref*>(bound), engine->removedObjects[0]);
-    ScriptEngineManager::destroyInstance();
+TEST(RefTest, OnlyObjectsScriptsWereGivenAskForTheScriptEngineWhenTheyGo) {
+    // Workers make and drop objects while the main thread may be removing
+    // the engine: an object no script ever saw must not look for it at all.
+    struct Case {
+        const char* label;
+        int scriptType;
+        int luaID;
+        bool scriptObject;
+        bool told;
+    };
+    const Case cases[] = {
+        {"plain, Lua", kScriptTypeLua, 0, false, false},
+        {"handed to Lua", kScriptTypeLua, 7, false, true},
+        {"plain, the second kind", kScriptTypeJavascript, 0, false, false},
+        {"bound by the second kind", kScriptTypeJavascript, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto* engine = new test::RecordingScriptEngine();
+        engine->scriptType = c.scriptType;
+        ScriptEngineManager::getInstance()->setScriptEngine(engine);
+        std::vector<std::string> log;
+        int proxy = 0;
+        auto* object = new Tracked(&log, "object");
+        object->_luaID = c.luaID;
+        object->_scriptObject = c.scriptObject ? &proxy : nullptr;
+        object->release();
+        EXPECT_EQ(log, std::vector<std::string>{"object"});
+        if (c.told) {
+            EXPECT_EQ(engine->removedObjects, std::vector<Ref*>{object});
+        } else {
+            EXPECT_EQ(engine->calls.load(), 0);
+        }
+        ScriptEngineManager::destroyInstance();
+    }
     // Without an engine nothing is called.
+    std::vector<std::string> log;
     auto* later = new Tracked(&log, "later");
     later->_luaID = 5;
     later->release();
+    EXPECT_EQ(log, std::vector<std::string>{"later"});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "core/Configuration.h"
 #include "core/Geometry.h"
 #include "core/ScriptCallScope.h"
+#include "core/ScriptEngineManager.h"
 #include "core/Scheduler.h"
 #include "director/Director.h"
 #include "platform/FileUtils.h"
@@ -25,6 +27,7 @@
 #include "renderer/TextureCache.h"
 #include "renderer/TextureTestSupport.h"
 #include "support/GLTestContext.h"
+#include "support/RecordingScriptEngine.h"
 #include "support/TrackedRef.h"
 
 namespace kiln {
@@ -84,6 +87,7 @@ protected:
     }
 
     void TearDown() override {
+        ScriptEngineManager::getInstance()->removeScriptEngine();
         KILN_SAFE_RELEASE(cache);
         PoolManager::getInstance()->getCurrentPool()->clear();
         FileUtils::getInstance()->purgeCachedEntries();
@@ -194,6 +198,35 @@ TEST_F(TextureCacheTest, UnreadableFileCompletesWithNullAndStopsTheCallback) {
     EXPECT_EQ(cache->getTextureCount(), 0u);
     EXPECT_EQ(cache->getPendingAsyncCount(), 0);
     EXPECT_FALSE(isCallbackScheduled());
+}
+
+TEST_F(TextureCacheTest, FilesThatFailToLoadLeaveTheScriptEngineAloneWhileItGoes) {
+    // A loading screen at a run's end: the loader drops the images of files
+    // it cannot load while the main thread removes the script engine.
+    std::atomic<int> offThreadCalls{0};
+    auto* engine = new test::RecordingScriptEngine();
+    engine->offThreadCalls = &offThreadCalls;
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    int answers = 0;
+    const auto load = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            cache->addImageAsync(dir + "/missing-" + std::to_string(i) + ".tga", [&](Texture2D* t) {
+                EXPECT_EQ(t, nullptr);
+                ++answers;
+            });
+        }
+    };
+    load(0, 4);
+    ASSERT_TRUE(waitUntil([&] { return cache->getDecodedCount() == 4; }));
+    load(4, 12);
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+    ASSERT_TRUE(waitUntil([&] { return cache->getDecodedCount() == 12; }));
+    EXPECT_EQ(offThreadCalls.load(), 0);
+    for (int i = 0; i < 40 && answers < 12; ++i) {
+        frame();
+    }
+    EXPECT_EQ(answers, 12);
+    EXPECT_EQ(cache->getPendingAsyncCount(), 0);
 }
 
 TEST_F(TextureCacheTest, UnbindingDecodedRequestsDropsOnlyTheirCallbacks) {

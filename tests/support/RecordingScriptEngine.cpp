@@ -3,6 +3,7 @@
 namespace kiln::test {
 
 int RecordingScriptEngine::sendEvent(ScriptEvent* evt) {
+    noteCall();
     if (!evt) {
         return 0;
     }
