@@ -340,8 +340,15 @@ int uniformArray(lua_State* L, const char* function, const char* label, int n, c
             return err.message(allocateMessage);
         }
         std::vector<T> values(total);
-        for (unsigned long k = 0; k < total; ++k) {
-            values[k] = static_cast<T>(tolua_tofieldnumber(L, 3, static_cast<int>(k + 1), 0));
+        // The table's lookups may raise while the values are alive: guarded.
+        kiln::bind::argGuarded(L, err, 3, [&values](lua_State* s, int at) {
+            for (size_t k = 0; k < values.size(); ++k) {
+                values[k] = static_cast<T>(tolua_tofieldnumber(s, at, static_cast<int>(k + 1), 0));
+            }
+            return true;
+        });
+        if (err.kind == BindError::Rethrow) {
+            return -1;
         }
         set(program, location, values.data(), count);
         return 0;
