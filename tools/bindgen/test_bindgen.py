@@ -295,8 +295,8 @@ class ModulesTest(unittest.TestCase):
 
 SHAPES_MODULE = """module cc
 register register_all_kiln
-totals classes=1 entries=6
-class cc.Node - 6
+totals classes=1 entries=8
+class cc.Node - 8
 """
 
 SHAPES = """class cc.Node kiln::Node scene/Node.h
@@ -306,6 +306,8 @@ SHAPES = """class cc.Node kiln::Node scene/Node.h
   m setName(string, Vec2)
   m getName() -> string
   m pick (string) | (int) expects=1
+  m addChild(cc.Node)
+  m setChild(string, cc.Node!)
 """
 
 
@@ -346,6 +348,14 @@ class ShapeTest(unittest.TestCase):
         self.assertIn("if (err.kind == kiln::bind::BindError::Rethrow) return -1;", set_name)
         self.assertIn("kiln::bind::result<false>(L, err, self->getName());", self.function("lua_kiln_Node_getName"))
         self.assertIn("kiln::bind::arg(L, 2, &a0)", self.function("lua_kiln_Node_setTag_general"))
+
+    def test_objects_after_an_owning_local_are_read_through_their_guarded_reader(self):
+        # Alone, an object is read directly; after a text, through the reader
+        # that guards a table (tolua++ looks its ".c_instance" up).
+        self.assertIn("kiln::bind::arg(L, 2, &a0, kClass_cc_Node)", self.function("lua_kiln_Node_addChild"))
+        set_child = self.function("lua_kiln_Node_setChild")
+        self.assertIn("kiln::bind::argLiveGuarded(L, err, 3, &a1, kClass_cc_Node)", set_child)
+        self.assertIn("if (err.kind == kiln::bind::BindError::Rethrow) return -1;", set_child)
 
 
 class ReportTest(unittest.TestCase):
