@@ -281,7 +281,17 @@ class Emitter:
                 cond = "!%s" % test
                 if i >= sig.required:
                     cond = "argc > %d && %s" % (i, cond)
-                out.append(ind + "if (%s) %s" % (cond, on_fail))
+                if guarded:
+                    # A guarded reader that failed with a Lua error stops the
+                    # binding, not only this trial: the error is raised as it
+                    # was made, not turned into a count error.
+                    out.append(ind + "if (%s) {" % cond)
+                    out.append(ind + "    if (err.kind == kiln::bind::BindError::Rethrow) return -1;")
+                    out.append(ind + "    " + on_fail)
+                    out.append(ind + "}")
+                else:
+                    out.append(ind + "if (%s) %s" % (cond, on_fail))
+                continue
             if guarded:
                 # A guarded reader that failed with a Lua error stops here.
                 out.append(ind + "if (err.kind == kiln::bind::BindError::Rethrow) return -1;")

@@ -295,8 +295,8 @@ class ModulesTest(unittest.TestCase):
 
 SHAPES_MODULE = """module cc
 register register_all_kiln
-totals classes=1 entries=8
-class cc.Node - 8
+totals classes=1 entries=9
+class cc.Node - 9
 """
 
 SHAPES = """class cc.Node kiln::Node scene/Node.h
@@ -308,6 +308,7 @@ SHAPES = """class cc.Node kiln::Node scene/Node.h
   m pick (string) | (int) expects=1
   m addChild(cc.Node)
   m setChild(string, cc.Node!)
+  m swap (string, cc.Node) | (int, cc.Node) expects=2
 """
 
 
@@ -356,6 +357,15 @@ class ShapeTest(unittest.TestCase):
         set_child = self.function("lua_kiln_Node_setChild")
         self.assertIn("kiln::bind::argLiveGuarded(L, err, 3, &a1, kClass_cc_Node)", set_child)
         self.assertIn("if (err.kind == kiln::bind::BindError::Rethrow) return -1;", set_child)
+
+    def test_a_trial_whose_guarded_read_raises_ends_the_binding(self):
+        # The lookup's error is raised as it was made: neither the next trial
+        # nor the count error takes its place.
+        swap = self.function("lua_kiln_Node_swap")
+        self.assertIn("if (!kiln::bind::argGuarded(L, err, 3, &a1, kClass_cc_Node)) {\n"
+                      "                    if (err.kind == kiln::bind::BindError::Rethrow) return -1;\n"
+                      "                    break;\n", swap)
+        self.assertIn("if (!kiln::bind::arg(L, 3, &a1, kClass_cc_Node)) break;", swap)
 
 
 class ReportTest(unittest.TestCase):
