@@ -37,6 +37,8 @@ scene:addChild(label)
 local ttf = cc.LabelTTF:create()
 scene:addChild(ttf)
 local obb = cc.OBB:new()
+local texture = cc.Texture2D:new()
+texture:retain()
 local program = cc.GLProgramCache:getInstance():getGLProgram("ShaderPositionTextureColor")
 local primitives = cc.DrawPrimitives
 
@@ -106,6 +108,11 @@ T.cases("readers whose later lookup raises", {
       call = function() cc.SpriteFrameCache:getInstance():addSpriteFramesWithFileContent(long, bad) end },
     { name = "ArmatureDataManager:addArmatureData (generated)", key = ".c_instance",
       call = function() ccs.ArmatureDataManager:getInstance():addArmatureData(long, bad) end },
+    -- A trial of an overloaded entry: its lookup's error is raised, not a count error.
+    { name = "SpriteFrameCache:addSpriteFrames (generated, overloaded)", key = ".c_instance",
+      call = function() cc.SpriteFrameCache:getInstance():addSpriteFrames(long, bad) end },
+    { name = "Texture2D:initWithString (generated, overloaded)", key = "fontSize",
+      call = function() texture:initWithString("x", strict({ fontName = long }, "fontSize")) end },
     -- Font records: their font name is read first.
     { name = "Label:createWithTTF(config, text)", key = "fontSize",
       call = function() cc.Label:createWithTTF(strict({ fontFilePath = long }, "fontSize"), "x") end },
@@ -139,6 +146,7 @@ T.eq(T.errorOf(function() ttf:setTextDefinition({ fontName = long, fontSize = 20
     "a whole font record is taken")
 T.eq(#obb:getCorners({ {}, {}, {} }), 3, "a whole list of corners")
 
+texture:release()
 draw:removeFromParent()
 label:removeFromParent()
 ttf:removeFromParent()
