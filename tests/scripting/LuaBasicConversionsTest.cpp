@@ -411,6 +411,7 @@ TEST_F(LuaBasicConversionsTest, PointArraysAndVectors) {
     lua_pop(L, 1);
     push("{{x = 1, y = 2}, 5}");
     EXPECT_FALSE(luaval_to_array_of_vec2(L, -1, &points, &count));  // frees what it made (ASan checks)
+    EXPECT_EQ(nullptr, points);
     lua_pop(L, 1);
     push("{{x = 1, y = 2}, {x = 3}}");
     ASSERT_TRUE(luaval_to_array_of_vec2(L, -1, &points, &count));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include "support/LuaTestState.h"
 #include <cstdlib>
+#include <malloc.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -174,6 +175,19 @@ int fieldEditing(lua_State* L) {
     return 1;
 }
 
+// kiln_test.heap_in_use(): the bytes of the C heap in use, as glibc counts
+// them (a leak of C++ objects shows as growth over many calls); nil in the
+// sanitizer builds, whose allocator glibc does not see (their leak check
+// covers it there).
+int heapInUse(lua_State* L) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    lua_pushnil(L);
+#else
+    lua_pushnumber(L, static_cast<lua_Number>(mallinfo2().uordblks));
+#endif
+    return 1;
+}
+
 test::LogCapture* s_log = nullptr;
 
 // kiln_test.errors_kept(): whether the binding frame keeps an error for a
@@ -257,7 +271,7 @@ TEST_P(LuaScriptTest, Runs) {
         {"modules", modules}, {"log_lines", logLines}, {"ime_insert", imeInsert},
         {"ime_delete", imeDelete}, {"field_type", fieldType}, {"field_delete", fieldDelete},
         {"field_return", fieldReturn}, {"field_editing", fieldEditing}, {"errors_kept", errorsKept},
-        {nullptr, nullptr},
+        {"heap_in_use", heapInUse}, {nullptr, nullptr},
     };
     luaL_register(L, "kiln_test", helpers);
     test::addModelHelpers(L);

@@ -89,7 +89,9 @@ OWNING_KINDS = {"string", "cstr", "FontDefinition", "TTFConfig", "ValueMap", "Va
 
 # Readers that may push to Lua or run a value's metamethods (tables read
 # field by field, handlers kept in the registry). The others (numbers,
-# booleans, texts, objects) only look at the value.
+# booleans, texts) only look at the value; so do objects, but for a table,
+# whose ".c_instance" tolua++ looks up with its metamethods (their guarded
+# reader guards that case alone: kiln::bind::argGuarded for objects).
 PUSHING_READERS = {"Vec2", "Vec3", "Vec4", "Size", "Rect", "Color3B", "Color4B", "Color4F", "AffineTransform",
                    "Mat4", "Quaternion", "FontDefinition", "TTFConfig", "ValueMap", "ValueMapIntKey",
                    "ValueVector", "Value", "strings", "ints", "floats", "handler"}
@@ -97,6 +99,12 @@ PUSHING_READERS = {"Vec2", "Vec3", "Vec4", "Size", "Rect", "Color3B", "Color4B",
 
 def reader_pushes(arg):
     return arg.kind in PUSHING_READERS or arg.vector is not None or arg.value is not None
+
+
+def reader_looks_up(module, arg):
+    """Whether the reader of `arg` may run Lua code (a metamethod, the
+    collector): read guarded while a local that owns memory is alive."""
+    return reader_pushes(arg) or (arg.obj is not None and arg.obj not in module.nilonly)
 
 
 # Kinds of the fast path: plain numbers and booleans in, plain numbers and
@@ -153,8 +161,7 @@ class Emitter:
         if arg.obj:
             reader = "argLive" if arg.nonnull else "arg"
             if guarded:
-                return "kiln::bind::argGuarded(L, err, %d, [&](lua_State* s, int at) { return kiln::bind::%s(s, at, &a%d, %s); })" \
-                    % (pos, reader, i, class_key(arg.obj))
+                return "kiln::bind::%sGuarded(L, err, %d, &a%d, %s)" % (reader, pos, i, class_key(arg.obj))
             return "kiln::bind::%s(L, %d, &a%d, %s)" % (reader, pos, i, class_key(arg.obj))
         reader = "argHandler" if arg.kind == "handler" else "arg"
         if arg.kind in ("string", "cstr") and arg.nonnull:
@@ -263,7 +270,7 @@ class Emitter:
                 continue
             out.append(ind + self.local_decl(a, i, True))
             alive = alive or owns(a)
-            guarded = alive and reader_pushes(a)
+            guarded = alive and reader_looks_up(self.module, a)
             test = self.convert(a, i, guarded)
             if on_fail is None:
                 if i < sig.required:
@@ -274,7 +281,17 @@ class Emitter:
                 cond = "!%s" % test
                 if i >= sig.required:
                     cond = "argc > %d && %s" % (i, cond)
-                out.append(ind + "if (%s) %s" % (cond, on_fail))
+                if guarded:
+                    # A guarded reader that failed with a Lua error stops the
+                    # binding, not only this trial: the error is raised as it
+                    # was made, not turned into a count error.
+                    out.append(ind + "if (%s) {" % cond)
+                    out.append(ind + "    if (err.kind == kiln::bind::BindError::Rethrow) return -1;")
+                    out.append(ind + "    " + on_fail)
+                    out.append(ind + "}")
+                else:
+                    out.append(ind + "if (%s) %s" % (cond, on_fail))
+                continue
             if guarded:
                 # A guarded reader that failed with a Lua error stops here.
                 out.append(ind + "if (err.kind == kiln::bind::BindError::Rethrow) return -1;")

@@ -295,8 +295,8 @@ class ModulesTest(unittest.TestCase):
 
 SHAPES_MODULE = """module cc
 register register_all_kiln
-totals classes=1 entries=6
-class cc.Node - 6
+totals classes=1 entries=9
+class cc.Node - 9
 """
 
 SHAPES = """class cc.Node kiln::Node scene/Node.h
@@ -306,6 +306,9 @@ SHAPES = """class cc.Node kiln::Node scene/Node.h
   m setName(string, Vec2)
   m getName() -> string
   m pick (string) | (int) expects=1
+  m addChild(cc.Node)
+  m setChild(string, cc.Node!)
+  m swap (string, cc.Node) | (int, cc.Node) expects=2
 """
 
 
@@ -346,6 +349,23 @@ class ShapeTest(unittest.TestCase):
         self.assertIn("if (err.kind == kiln::bind::BindError::Rethrow) return -1;", set_name)
         self.assertIn("kiln::bind::result<false>(L, err, self->getName());", self.function("lua_kiln_Node_getName"))
         self.assertIn("kiln::bind::arg(L, 2, &a0)", self.function("lua_kiln_Node_setTag_general"))
+
+    def test_objects_after_an_owning_local_are_read_through_their_guarded_reader(self):
+        # Alone, an object is read directly; after a text, through the reader
+        # that guards a table (tolua++ looks its ".c_instance" up).
+        self.assertIn("kiln::bind::arg(L, 2, &a0, kClass_cc_Node)", self.function("lua_kiln_Node_addChild"))
+        set_child = self.function("lua_kiln_Node_setChild")
+        self.assertIn("kiln::bind::argLiveGuarded(L, err, 3, &a1, kClass_cc_Node)", set_child)
+        self.assertIn("if (err.kind == kiln::bind::BindError::Rethrow) return -1;", set_child)
+
+    def test_a_trial_whose_guarded_read_raises_ends_the_binding(self):
+        # The lookup's error is raised as it was made: neither the next trial
+        # nor the count error takes its place.
+        swap = self.function("lua_kiln_Node_swap")
+        self.assertIn("if (!kiln::bind::argGuarded(L, err, 3, &a1, kClass_cc_Node)) {\n"
+                      "                    if (err.kind == kiln::bind::BindError::Rethrow) return -1;\n"
+                      "                    break;\n", swap)
+        self.assertIn("if (!kiln::bind::arg(L, 3, &a1, kClass_cc_Node)) break;", swap)
 
 
 class ReportTest(unittest.TestCase):

@@ -259,21 +259,28 @@ int obbGetCorners(lua_State* L) {
         const int n = static_cast<int>(lua_objlen(L, 2));
         if (n == 0) return err.message("Table's len equal 0");
         std::vector<Vec3> points(static_cast<size_t>(n < 8 ? 8 : n));
-        for (int i = 1; i <= n; ++i) {
-            lua_rawgeti(L, 2, i);
-            if (!lua_isnil(L, -1)) {
-                Vec3 v;
-                if (bind::arg(L, lua_gettop(L), &v)) points[static_cast<size_t>(i - 1)] = v;
+        // The points' field lookups may raise while the list is alive: the
+        // table is read, and the result pushed, guarded.
+        bind::argGuarded(L, err, 2, [&points, n](lua_State* s, int at) {
+            for (int i = 1; i <= n; ++i) {
+                lua_rawgeti(s, at, i);
+                if (!lua_isnil(s, -1)) {
+                    Vec3 v;
+                    if (bind::arg(s, lua_gettop(s), &v)) points[static_cast<size_t>(i - 1)] = v;
+                }
+                lua_pop(s, 1);
             }
-            lua_pop(L, 1);
-        }
+            return true;
+        });
+        if (err.kind == bind::BindError::Rethrow) return -1;
         box->getCorners(points.data());
-        lua_newtable(L);
-        for (int i = 1; i <= n; ++i) {
-            bind::push(L, points[static_cast<size_t>(i - 1)]);
-            lua_rawseti(L, -2, i);
-        }
-        return 1;
+        return bind::resultBy<true>(L, err, [&points, n](lua_State* s) {
+            lua_newtable(s);
+            for (int i = 1; i <= n; ++i) {
+                bind::push(s, points[static_cast<size_t>(i - 1)]);
+                lua_rawseti(s, -2, i);
+            }
+        });
     });
 }
 

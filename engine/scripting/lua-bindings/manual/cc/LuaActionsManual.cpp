@@ -19,6 +19,7 @@
 #include "core/PointArray.h"
 #include "scene/Node.h"
 #include "scripting/lua-bindings/manual/cc/LuaCallFunc.h"
+#include "scripting/lua-bindings/manual/cc/LuaPointTables.h"
 #include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 #include "scripting/lua-bindings/manual/host/LuaEngine.h"
 #include "scripting/lua-bindings/manual/host/LuaStack.h"
@@ -28,7 +29,6 @@ namespace {
 
 using kiln::FiniteTimeAction;
 using kiln::ScriptHandlerMgr;
-using kiln::Vec2;
 using kiln::bind::BindError;
 using kiln::bind::kCountInstance;
 using kiln::bind::kCountManual;
@@ -150,15 +150,14 @@ int callFuncCreate(lua_State* L) {
     });
 }
 
-// Owns the point array the conversion allocates.
-struct Points {
-    Vec2* data = nullptr;
-    int count = 0;
-    ~Points() { delete[] data; }
-    bool read(lua_State* L, int index) { return luaval_to_array_of_vec2(L, index, &data, &count); }
-};
+using kiln::manual::PointList;
+using kiln::manual::readPointList;
 
-kiln::PointArray* pointArray(const Points& points) {
+// What a creator whose argument did not convert answers: nil, or the error a
+// lookup raised, once the point list is gone.
+int notMade(const BindError& err) { return err.kind == BindError::Rethrow ? -1 : 0; }
+
+kiln::PointArray* pointArray(const PointList& points) {
     auto* array = kiln::PointArray::create(points.count);
     if (array) {
         for (int i = 0; i < points.count; ++i) {
@@ -175,11 +174,15 @@ int cardinalSplineByCreate(lua_State* L) {
         }
         double duration = 0;
         double tension = 0;
-        Points points;
-        if (!luaval_to_number(L, 2, &duration) || !points.read(L, 3) || !luaval_to_number(L, 4, &tension)) {
-            return 0;
+        kiln::PointArray* array = nullptr;
+        {
+            PointList points;
+            if (!luaval_to_number(L, 2, &duration) || !readPointList(L, err, 3, &points) ||
+                !luaval_to_number(L, 4, &tension)) {
+                return notMade(err);
+            }
+            array = points.count > 0 ? pointArray(points) : nullptr;
         }
-        kiln::PointArray* array = points.count > 0 ? pointArray(points) : nullptr;
         auto* action = array ? kiln::CardinalSplineBy::create(static_cast<float>(duration), array,
                                                               static_cast<float>(tension))
                              : nullptr;
@@ -198,11 +201,14 @@ int catmullRomCreate(lua_State* L, const char* label, const char* type) {
             return err.count(label, argc, 2, kCountManual);
         }
         double duration = 0;
-        Points points;
-        if (!luaval_to_number(L, 2, &duration) || !points.read(L, 3)) {
-            return 0;
+        kiln::PointArray* array = nullptr;
+        {
+            PointList points;
+            if (!luaval_to_number(L, 2, &duration) || !readPointList(L, err, 3, &points)) {
+                return notMade(err);
+            }
+            array = points.count > 0 ? pointArray(points) : nullptr;
         }
-        kiln::PointArray* array = points.count > 0 ? pointArray(points) : nullptr;
         auto* action = array ? Spline::create(static_cast<float>(duration), array) : nullptr;
         if (!action) {
             return err.count(label, argc, 2, kCountManual);
@@ -228,14 +234,16 @@ int bezierCreate(lua_State* L, const char* label, const char* type) {
             return err.count(label, argc, 2, kCountManual);
         }
         double duration = 0;
-        Points points;
-        if (!luaval_to_number(L, 2, &duration) || !points.read(L, 3) || points.count < 3) {
-            return 0;
-        }
         kiln::ccBezierConfig config;
-        config.controlPoint_1 = points.data[0];
-        config.controlPoint_2 = points.data[1];
-        config.endPosition = points.data[2];
+        {
+            PointList points;
+            if (!luaval_to_number(L, 2, &duration) || !readPointList(L, err, 3, &points) || points.count < 3) {
+                return notMade(err);
+            }
+            config.controlPoint_1 = points.data[0];
+            config.controlPoint_2 = points.data[1];
+            config.endPosition = points.data[2];
+        }
         auto* action = Bezier::create(static_cast<float>(duration), config);
         if (!action) {
             return err.count(label, argc, 2, kCountManual);

@@ -40,10 +40,20 @@ constexpr const char* kGLProgram = "cc.GLProgram";
 constexpr unsigned long kMaxValues = 1UL << 24;
 
 // The points 1..n of the table at position 2 of a draw node call; false when
-// an entry within the count is no point.
-bool countedPoints(lua_State* L, unsigned int n, std::vector<Vec2>* points) {
-    return lua_istable(L, 2) && kiln::manual::readCountedPoints(L, 2, n, points);
+// an entry within the count is no point, and after a Lua error inside the
+// read (recorded in err).
+bool countedPoints(lua_State* L, BindError& err, unsigned int n, std::vector<Vec2>* points) {
+    return kiln::manual::readCountedPoints(L, err, 2, n, points);
 }
+
+// A colour read while the point list is alive: its field lookups run guarded.
+bool readColor(lua_State* L, BindError& err, int index, Color4F* out) {
+    return kiln::bind::argGuarded(L, err, index, [out](lua_State* s, int at) { return luaval_to_color4f(s, at, out); });
+}
+
+// What a draw call whose argument did not convert answers: nothing, or the
+// error a lookup raised, once the call's locals are gone.
+int notDrawn(const BindError& err) { return err.kind == BindError::Rethrow ? -1 : 0; }
 
 // drawPolygon(points, n, fill, borderWidth, border): n read as a plain number;
 // 0 or less is a count error (format 1).
@@ -57,13 +67,13 @@ int drawNodeDrawPolygon(lua_State* L) {
         std::vector<Vec2> points;
         Color4F fill;
         Color4F border;
-        if (!countedPoints(L, static_cast<unsigned int>(n < 4294967295.0 ? n : 4294967295.0), &points) ||
-            !luaval_to_color4f(L, 4, &fill)) {
-            return 0;
+        if (!countedPoints(L, err, static_cast<unsigned int>(n < 4294967295.0 ? n : 4294967295.0), &points) ||
+            !readColor(L, err, 4, &fill)) {
+            return notDrawn(err);
         }
         const auto width = static_cast<float>(tolua_tonumber(L, 5, 0));
-        if (!luaval_to_color4f(L, 6, &border)) {
-            return 0;
+        if (!readColor(L, err, 6, &border)) {
+            return notDrawn(err);
         }
         node->drawPolygon(points.data(), static_cast<int>(points.size()), fill, width, border);
         return 0;
@@ -87,9 +97,10 @@ int drawNodeDrawSolidPoly(lua_State* L) {
         }
         std::vector<Vec2> points;
         Color4F color;
-        if (countedPoints(L, n, &points) && luaval_to_color4f(L, 4, &color)) {
-            node->drawSolidPoly(points.data(), n, color);
+        if (!countedPoints(L, err, n, &points) || !readColor(L, err, 4, &color)) {
+            return notDrawn(err);
         }
+        node->drawSolidPoly(points.data(), n, color);
         return 0;
     });
 }
@@ -104,9 +115,11 @@ int drawNodeDrawPoly(lua_State* L) {
         std::vector<Vec2> points;
         bool closed = false;
         Color4F color;
-        if (countedPoints(L, n, &points) && luaval_to_boolean(L, 4, &closed) && luaval_to_color4f(L, 5, &color)) {
-            node->drawPoly(points.data(), n, closed, color);
+        if (!countedPoints(L, err, n, &points) || !luaval_to_boolean(L, 4, &closed) ||
+            !readColor(L, err, 5, &color)) {
+            return notDrawn(err);
         }
+        node->drawPoly(points.data(), n, closed, color);
         return 0;
     });
 }
@@ -120,9 +133,10 @@ int drawNodeDrawPoints(lua_State* L) {
         }
         std::vector<Vec2> points;
         Color4F color;
-        if (countedPoints(L, n, &points) && luaval_to_color4f(L, 4, &color)) {
-            node->drawPoints(points.data(), n, color);
+        if (!countedPoints(L, err, n, &points) || !readColor(L, err, 4, &color)) {
+            return notDrawn(err);
         }
+        node->drawPoints(points.data(), n, color);
         return 0;
     });
 }
@@ -138,7 +152,10 @@ int drawNodeDrawCardinalSpline(lua_State* L) {
         double tension = 0;
         unsigned int segments = 0;
         Color4F color;
-        kiln::PointArray* points = kiln::manual::pointArrayFromTable(L, 2, "cc.DrawNode:drawCardinalSpline");
+        kiln::PointArray* points = kiln::manual::pointArrayFromTable(L, err, 2, "cc.DrawNode:drawCardinalSpline");
+        if (err.kind == BindError::Rethrow) {
+            return -1;
+        }
         if (points && luaval_to_number(L, 3, &tension) && luaval_to_uint32(L, 4, &segments) &&
             luaval_to_color4f(L, 5, &color)) {
             node->drawCardinalSpline(points, static_cast<float>(tension), segments, color);
@@ -155,7 +172,10 @@ int drawNodeDrawCatmullRom(lua_State* L) {
         }
         unsigned int segments = 0;
         Color4F color;
-        kiln::PointArray* points = kiln::manual::pointArrayFromTable(L, 2, "cc.DrawNode:drawCatmullRom");
+        kiln::PointArray* points = kiln::manual::pointArrayFromTable(L, err, 2, "cc.DrawNode:drawCatmullRom");
+        if (err.kind == BindError::Rethrow) {
+            return -1;
+        }
         if (points && luaval_to_uint32(L, 3, &segments) && luaval_to_color4f(L, 4, &color)) {
             node->drawCatmullRom(points, segments, color);
         }
@@ -320,8 +340,15 @@ int uniformArray(lua_State* L, const char* function, const char* label, int n, c
             return err.message(allocateMessage);
         }
         std::vector<T> values(total);
-        for (unsigned long k = 0; k < total; ++k) {
-            values[k] = static_cast<T>(tolua_tofieldnumber(L, 3, static_cast<int>(k + 1), 0));
+        // The table's lookups may raise while the values are alive: guarded.
+        kiln::bind::argGuarded(L, err, 3, [&values](lua_State* s, int at) {
+            for (size_t k = 0; k < values.size(); ++k) {
+                values[k] = static_cast<T>(tolua_tofieldnumber(s, at, static_cast<int>(k + 1), 0));
+            }
+            return true;
+        });
+        if (err.kind == BindError::Rethrow) {
+            return -1;
         }
         set(program, location, values.data(), count);
         return 0;

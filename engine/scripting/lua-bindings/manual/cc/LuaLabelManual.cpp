@@ -25,14 +25,24 @@ int createWithConfig(lua_State* L, int argc, BindError& err) {
     if (argc < 2 || argc > 4) {
         return err.count("cc.Label:createWithTTF", argc, 2, kiln::bind::kCountStatic);
     }
-    kiln::TTFConfig config("", 12, kiln::GlyphCollection::DYNAMIC, nullptr, false, 0);
-    std::string text;
-    if (!luaval_to_ttfconfig(L, 2, &config, "cc.Label:createWithTTF") || !kiln::bind::arg(L, 3, &text)) {
-        return 0;
+    Label* label = nullptr;
+    {
+        // The record's lookups may raise while its font name is alive: the
+        // read is guarded, and the record is gone before the label is pushed.
+        kiln::TTFConfig config("", 12, kiln::GlyphCollection::DYNAMIC, nullptr, false, 0);
+        std::string text;
+        if (!kiln::bind::argGuarded(L, err, 2, [&config](lua_State* s, int at) {
+                return luaval_to_ttfconfig(s, at, &config, "cc.Label:createWithTTF");
+            })) {
+            return err.kind == BindError::Rethrow ? -1 : 0;
+        }
+        if (!kiln::bind::arg(L, 3, &text)) {
+            return 0;
+        }
+        const int alignment = argc >= 3 ? static_cast<int>(tolua_tonumber(L, 4, 1)) : 1;
+        const int maxLineWidth = argc >= 4 ? static_cast<int>(tolua_tonumber(L, 5, 0)) : 0;
+        label = Label::createWithTTF(config, text, static_cast<kiln::TextHAlignment>(alignment), maxLineWidth);
     }
-    const int alignment = argc >= 3 ? static_cast<int>(tolua_tonumber(L, 4, 1)) : 1;
-    const int maxLineWidth = argc >= 4 ? static_cast<int>(tolua_tonumber(L, 5, 0)) : 0;
-    Label* label = Label::createWithTTF(config, text, static_cast<kiln::TextHAlignment>(alignment), maxLineWidth);
     kiln::bind::pushObject<Label>(L, "cc.Label", label);
     return 1;
 }
@@ -48,18 +58,23 @@ int createWithTTF(lua_State* L) {
         if (!textForm) {
             return createWithConfig(L, argc, err);
         }
-        const std::string text = lua_tostring(L, 2);
-        const std::string fontFile = lua_tostring(L, 3);
-        const auto fontSize = static_cast<float>(lua_tonumber(L, 4));
+        // The size's lookups may raise: it is read before the texts are
+        // copied, and the texts are gone before the label is pushed.
         kiln::Size dimensions = kiln::Size::ZERO;
         if (lua_istable(L, 5)) {
             luaval_to_size(L, 5, &dimensions, "cc.Label:createWithTTF");
         }
+        const auto fontSize = static_cast<float>(lua_tonumber(L, 4));
         const int hAlignment = static_cast<int>(tolua_tonumber(L, 6, 0));
         const int vAlignment = static_cast<int>(tolua_tonumber(L, 7, 0));
-        Label* label = Label::createWithTTF(text, fontFile, fontSize, dimensions,
-                                            static_cast<kiln::TextHAlignment>(hAlignment),
-                                            static_cast<kiln::TextVAlignment>(vAlignment));
+        Label* label = nullptr;
+        {
+            const std::string text = lua_tostring(L, 2);
+            const std::string fontFile = lua_tostring(L, 3);
+            label = Label::createWithTTF(text, fontFile, fontSize, dimensions,
+                                         static_cast<kiln::TextHAlignment>(hAlignment),
+                                         static_cast<kiln::TextVAlignment>(vAlignment));
+        }
         kiln::bind::pushObject<Label>(L, "cc.Label", label);
         return 1;
     });

@@ -3,11 +3,16 @@
 #include "core/Log.h"
 #include "core/PointArray.h"
 #include "scripting/lua-bindings/manual/host/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/host/LuaBindingFrame.h"
 
 namespace kiln::manual {
 
-bool readCountedPoints(lua_State* L, int index, unsigned int count, std::vector<Vec2>* out) {
-    out->clear();
+namespace {
+
+bool countedPoints(lua_State* L, int index, unsigned int count, std::vector<Vec2>* out) {
+    if (!lua_istable(L, index)) {
+        return false;
+    }
     for (unsigned int i = 1; i <= count; ++i) {
         lua_pushnumber(L, i);
         lua_gettable(L, index);
@@ -22,22 +27,33 @@ bool readCountedPoints(lua_State* L, int index, unsigned int count, std::vector<
     return true;
 }
 
-PointArray* pointArrayFromTable(lua_State* L, int index, const char* function) {
-    Vec2* points = nullptr;
-    int count = 0;
-    if (!luaval_to_array_of_vec2(L, index, &points, &count)) {
+}  // namespace
+
+bool readCountedPoints(lua_State* L, bind::BindError& err, int index, unsigned int count, std::vector<Vec2>* out) {
+    out->clear();
+    return bind::argGuarded(L, err, index,
+                            [&](lua_State* s, int at) { return countedPoints(s, at, count, out); });
+}
+
+bool readPointList(lua_State* L, bind::BindError& err, int index, PointList* out) {
+    return bind::argGuarded(L, err, index, [&](lua_State* s, int at) {
+        return luaval_to_array_of_vec2(s, at, &out->data, &out->count);
+    });
+}
+
+PointArray* pointArrayFromTable(lua_State* L, bind::BindError& err, int index, const char* function) {
+    PointList points;
+    if (!readPointList(L, err, index, &points)) {
         return nullptr;
     }
-    if (count <= 0) {
-        delete[] points;
+    if (points.count <= 0) {
         log("%s: a spline needs at least one point; nothing drawn", function);
         return nullptr;
     }
-    PointArray* array = PointArray::create(static_cast<ssize_t>(count));
-    for (int i = 0; array && i < count; ++i) {
-        array->addControlPoint(points[i]);
+    PointArray* array = PointArray::create(static_cast<ssize_t>(points.count));
+    for (int i = 0; array && i < points.count; ++i) {
+        array->addControlPoint(points.data[i]);
     }
-    delete[] points;
     return array;
 }
 

@@ -73,7 +73,8 @@ int badEntry(BindError& err, const char* literal) {
 }
 
 // A list drawn from its first n entries (n at position 2; none draws
-// nothing): draw(points, n).
+// nothing): draw(err, points, n) answers as a body does. The list is alive
+// while it runs, so what it reads with lookups it reads guarded.
 template <class Draw>
 int drawCounted(lua_State* L, const char* kinds, const char* literal, Draw draw) {
     return drawing(L, kinds, literal, [&](BindError& err) {
@@ -82,11 +83,10 @@ int drawCounted(lua_State* L, const char* kinds, const char* literal, Draw draw)
             return 0;
         }
         std::vector<Vec2> points;
-        if (!kiln::manual::readCountedPoints(L, 1, n, &points)) {
-            return badEntry(err, literal);
+        if (!kiln::manual::readCountedPoints(L, err, 1, n, &points)) {
+            return err.kind == BindError::Rethrow ? -1 : badEntry(err, literal);
         }
-        draw(points.data(), n);
-        return 0;
+        return draw(err, points.data(), n);
     });
 }
 
@@ -98,8 +98,10 @@ int drawPoint(lua_State* L) {
 }
 
 int drawPoints(lua_State* L) {
-    return drawCounted(L, "tn", "#ferror in function 'drawPoints'.", [&](const Vec2* points, unsigned int n) {
+    return drawCounted(L, "tn", "#ferror in function 'drawPoints'.", [&](BindError&, const Vec2* points,
+                                                                         unsigned int n) {
         primitives::drawPoints(points, n);
+        return 0;
     });
 }
 
@@ -125,14 +127,23 @@ int drawSolidRect(lua_State* L) {
 }
 
 int drawPoly(lua_State* L) {
-    return drawCounted(L, "tnb", "#ferror in function 'ccDrawPoly'.", [&](const Vec2* points, unsigned int n) {
+    return drawCounted(L, "tnb", "#ferror in function 'ccDrawPoly'.", [&](BindError&, const Vec2* points,
+                                                                          unsigned int n) {
         primitives::drawPoly(points, n, lua_toboolean(L, 3) != 0);
+        return 0;
     });
 }
 
 int drawSolidPoly(lua_State* L) {
-    return drawCounted(L, "tnt", "#ferror in function 'drawSolidPoly'.", [&](const Vec2* points, unsigned int n) {
-        primitives::drawSolidPoly(points, n, color(L, 3));
+    return drawCounted(L, "tnt", "#ferror in function 'drawSolidPoly'.", [&](BindError& err, const Vec2* points,
+                                                                             unsigned int n) {
+        Color4F fill;
+        kiln::bind::argGuarded(L, err, 3, [&fill](lua_State* s, int at) { return luaval_to_color4f(s, at, &fill); });
+        if (err.kind == BindError::Rethrow) {
+            return -1;
+        }
+        primitives::drawSolidPoly(points, n, fill);
+        return 0;
     });
 }
 
@@ -172,8 +183,12 @@ int drawCubicBezier(lua_State* L) {
 // Whole-table lists: a bad entry draws nothing and raises nothing; an empty
 // table is refused (a spline has no point to start from).
 int drawCatmullRom(lua_State* L) {
-    return drawing(L, "tn", "#ferror in function 'drawCatmullRom'.", [&](BindError&) {
-        if (kiln::PointArray* points = kiln::manual::pointArrayFromTable(L, 1, "drawCatmullRom")) {
+    return drawing(L, "tn", "#ferror in function 'drawCatmullRom'.", [&](BindError& err) {
+        kiln::PointArray* points = kiln::manual::pointArrayFromTable(L, err, 1, "drawCatmullRom");
+        if (err.kind == BindError::Rethrow) {
+            return -1;
+        }
+        if (points) {
             primitives::drawCatmullRom(points, count(L, 2));
         }
         return 0;
@@ -181,8 +196,12 @@ int drawCatmullRom(lua_State* L) {
 }
 
 int drawCardinalSpline(lua_State* L) {
-    return drawing(L, "tnn", "#ferror in function 'drawCardinalSpline'.", [&](BindError&) {
-        if (kiln::PointArray* points = kiln::manual::pointArrayFromTable(L, 1, "drawCardinalSpline")) {
+    return drawing(L, "tnn", "#ferror in function 'drawCardinalSpline'.", [&](BindError& err) {
+        kiln::PointArray* points = kiln::manual::pointArrayFromTable(L, err, 1, "drawCardinalSpline");
+        if (err.kind == BindError::Rethrow) {
+            return -1;
+        }
+        if (points) {
             primitives::drawCardinalSpline(points, static_cast<float>(lua_tonumber(L, 2)), count(L, 3));
         }
         return 0;

@@ -21,9 +21,19 @@ extern "C" {
 #include "scripting/lua-bindings/manual/host/tolua_fix.h"
 
 // Readers (luaval_to_*) and writers (*_to_luaval) between the Lua stack and
-// native values. Readers answer false without raising and leave the stack as
-// they found it; the calling binding raises its own argument error. Writers
+// native values. Readers answer false without raising (but for the value's
+// metamethods, below) and leave the stack as they found it; the calling
+// binding raises its own argument error. Writers
 // push exactly one value (nothing for a null state).
+//
+// A reader that looks fields or entries up (lua_gettable, or tolua++'s look
+// for a script object's ".c_instance") runs the value's metamethods, and one
+// of them may raise a Lua error, which jumps past the reader's C++ frames. So
+// a reader keeps what it has read in its `out` only, never in a C++ object of
+// its own, and a binding whose C++ objects with destructors are alive (the
+// `out` among them) runs such a reader guarded (kiln::bind::argGuarded): the
+// error then ends the read alone, and the binding's frame raises it once
+// those objects are gone.
 
 namespace kiln {
 class Vec2;
@@ -87,7 +97,10 @@ void ttfconfig_to_luaval(lua_State* L, const kiln::_ttfConfig& value);
 void uniform_to_luaval(lua_State* L, const kiln::Uniform& value);
 void vertexattrib_to_luaval(lua_State* L, const kiln::VertexAttrib& value);
 
-// Sequences. The point array is allocated with new[]; the caller deletes it.
+// Sequences. The point array is allocated with new[] and is `*points` from
+// then on, so the caller deletes it however the read ends (on a false answer
+// it is deleted already and `*points` is null); an empty table leaves both
+// outputs as they were.
 bool luaval_to_array_of_vec2(lua_State* L, int index, kiln::Vec2** points, int* count, const char* funcName = "");
 void vec2_array_to_luaval(lua_State* L, const kiln::Vec2* points, int count);
 bool luaval_to_std_vector_string(lua_State* L, int index, std::vector<std::string>* out, const char* funcName = "");

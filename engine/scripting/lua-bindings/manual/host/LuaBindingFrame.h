@@ -510,6 +510,9 @@ bool argLive(lua_State* L, int index, T** out, const ClassKey& key) {
 // readers called while C++ objects with destructors are alive (they may push
 // or run the value's metamethods). A Lua error inside is recorded in `err`
 // (kind Rethrow) and false answered; once one is recorded, nothing more runs.
+// What the reader read so far stays in the caller's objects (a reader keeps
+// nothing of its own: LuaBasicConversions.h), which go before the frame
+// raises the error, so a failed read keeps nothing.
 struct GuardedRead {
     bool (*read)(lua_State* L, int at, const void* reader);
     const void* reader;
@@ -522,6 +525,23 @@ bool argGuarded(lua_State* L, BindError& err, int index, const R& reader) {
     GuardedRead job{[](lua_State* s, int at, const void* r) { return (*static_cast<const R*>(r))(s, at); }, &reader,
                     false};
     return readGuarded(L, err, index, job);
+}
+
+// An object argument read while C++ objects with destructors are alive. A
+// handle (or any value but a table) is read at once, as arg does: its reader
+// only looks at it. A table goes through a guarded read: tolua++ looks up its
+// ".c_instance" (a script object's native object) with its metamethods.
+template <class T>
+bool argGuarded(lua_State* L, BindError& err, int index, T** out, const ClassKey& key) {
+    if (lua_type(L, index) != LUA_TTABLE) {
+        return arg(L, index, out, key);
+    }
+    return argGuarded(L, err, index, [out, &key](lua_State* s, int at) { return arg(s, at, out, key); });
+}
+
+template <class T>
+bool argLiveGuarded(lua_State* L, BindError& err, int index, T** out, const ClassKey& key) {
+    return argGuarded(L, err, index, out, key) && *out != nullptr;
 }
 
 // The objects of class T at positions `from` to `to` (other values are

@@ -69,9 +69,12 @@ bool luaval_to_fontdefinition(lua_State* L, int index, kiln::FontDefinition* out
     out->_stroke._strokeEnabled = false;
     out->_fontFillColor = kiln::Color3B::WHITE;
 
-    std::string name;
+    // The texts go straight into `out`, whose owner frees them however the
+    // lookups after them end (see LuaBasicConversions.h).
     pushField(L, table, "fontName");
-    out->_fontName = topText(L, &name) ? name : "Arial";
+    if (!topText(L, &out->_fontName)) {
+        out->_fontName = "Arial";
+    }
     lua_pop(L, 1);
 
     pushField(L, table, "fontSize");
@@ -139,9 +142,10 @@ bool luaval_to_ttfconfig(lua_State* L, int index, kiln::_ttfConfig* out, const c
         return false;
     }
     int table = absIndex(L, index);
-    std::string text;
     pushField(L, table, "fontFilePath");
-    out->fontFilePath = topText(L, &text) ? text : "";
+    if (!topText(L, &out->fontFilePath)) {
+        out->fontFilePath.clear();
+    }
     lua_pop(L, 1);
 
     pushField(L, table, "fontSize");
@@ -251,23 +255,25 @@ bool luaval_to_array_of_vec2(lua_State* L, int index, kiln::Vec2** points, int* 
     if (n == 0) {
         return true;
     }
+    // The caller holds the array from the start: a lookup below may raise.
     auto* array = new (std::nothrow) kiln::Vec2[n];
     if (!array) {
         return false;
     }
+    *points = array;
     for (size_t i = 0; i < n; ++i) {
         lua_pushinteger(L, static_cast<lua_Integer>(i + 1));
         lua_gettable(L, table);
         if (!lua_istable(L, -1)) {
             lua_pop(L, 1);
             delete[] array;
+            *points = nullptr;
             return false;
         }
         luaval_to_vec2(L, -1, &array[i]);
         lua_pop(L, 1);
     }
     *count = static_cast<int>(n);
-    *points = array;
     return true;
 }
 
