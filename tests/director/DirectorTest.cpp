@@ -633,8 +633,9 @@ TEST(DirectorPurgeTest, WorkersStopBeforeTheScenesGoAndAgainAfterTheirExit) {
     CoreServices::addWorkerStop(&registeringStop);
     CoreServices::addWorkerStop(&recordStop);  // once is enough
 
-    director->end();
-    env.step();
+    // The purge alone, as a host that ends the director itself calls it (the
+    // end of the run lets the scenes go before it).
+    director->purgeDirector();
     s_stopLog = nullptr;
     EXPECT_EQ(Director::peekInstance(), nullptr);
     // Work the scenes' exit handlers start again ends too.

@@ -138,8 +138,8 @@ TEST(LuaAudioModule, ObjectsScriptsKeepAreForgottenWhenThePurgeEndsTheEngines) {
                                "simple = cc.SimpleAudioEngine:getInstance()"),
               0)
         << lua_tostring(L, -1);
-    env.director()->end();
-    env.step();
+    // The purge alone: the end of the run would close the scripts first.
+    env.director()->purgeDirector();
     ASSERT_EQ(Director::peekInstance(), nullptr);
     for (const char* use : {"return kept.name", "return simple:getEffectsVolume()"}) {
         SCOPED_TRACE(use);
