@@ -25,6 +25,17 @@ function(kiln_expect_printed text why)
   endif()
 endfunction()
 
+# Fails the test, saying `what` first, when a sanitizer reported in what
+# tarn printed.
+function(kiln_expect_no_sanitizer_report what)
+  foreach(unwanted "Sanitizer" "runtime error")
+    string(FIND "${output}" "${unwanted}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${what}a sanitizer reported:\n${output}")
+    endif()
+  endforeach()
+endfunction()
+
 # Fails the test, saying `what` first, unless the user defaults in `writable`
 # hold `value` for `key` and nothing was written under `data` (the folder
 # XDG_DATA_HOME named): a game's saves stay in its writable folder.
@@ -40,5 +51,17 @@ function(kiln_expect_saved what writable key value data)
   file(GLOB_RECURSE stray "${data}/*")
   if(stray)
     message(FATAL_ERROR "${what}the game wrote into the user's data folder: ${stray}")
+  endif()
+endfunction()
+
+# Sets `run_row` in the caller to TRUE unless -DROWS=name;name was given to
+# run only some rows of a table and `name` is not among them.
+function(kiln_row_wanted name)
+  set(run_row TRUE PARENT_SCOPE)
+  if(ROWS)
+    list(FIND ROWS "${name}" at)
+    if(at EQUAL -1)
+      set(run_row FALSE PARENT_SCOPE)
+    endif()
   endif()
 endfunction()

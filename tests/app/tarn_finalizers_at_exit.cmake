@@ -349,10 +349,6 @@ set(rows
   "pop-from-finalizer|pop-finalizer|none"
   "view-end-from-timer|view-timer|none"
   "view-end-from-finalizer|view-finalizer|none")
-if(ROWS)
-  # -DROWS=name;name runs only those.
-  set(wanted "${ROWS}")
-endif()
 
 # Each finalizer's line: its call and the answer (or error) it printed.
 set(expected
@@ -406,11 +402,9 @@ foreach(row IN LISTS rows)
   if(count GREATER 3)
     list(GET fields 3 handles)
   endif()
-  if(wanted)
-    list(FIND wanted "${name}" at)
-    if(at EQUAL -1)
-      continue()
-    endif()
+  kiln_row_wanted("${name}")
+  if(NOT run_row)
+    continue()
   endif()
   set(writable "${OUT}/${name}/writable")
   set(data "${OUT}/${name}/data")
@@ -468,12 +462,7 @@ wait $pid
   if(ending MATCHES "-timer$")
     kiln_expect_printed("finalizers-at-exit: the loop came back" "${name}: the script's loop did not come back")
   endif()
-  foreach(unwanted "Sanitizer" "runtime error")
-    string(FIND "${output}" "${unwanted}" at)
-    if(NOT at EQUAL -1)
-      message(FATAL_ERROR "${name}: a sanitizer reported:\n${output}")
-    endif()
-  endforeach()
+  kiln_expect_no_sanitizer_report("${name}: ")
 
   foreach(item IN LISTS expected)
     string(REPLACE "WRITABLE" "${writable}" item "${item}")
