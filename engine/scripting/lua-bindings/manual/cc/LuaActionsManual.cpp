@@ -153,10 +153,6 @@ int callFuncCreate(lua_State* L) {
 using kiln::manual::PointList;
 using kiln::manual::readPointList;
 
-// What a creator whose argument did not convert answers: nil, or the error a
-// lookup raised, once the point list is gone.
-int notMade(const BindError& err) { return err.kind == BindError::Rethrow ? -1 : 0; }
-
 kiln::PointArray* pointArray(const PointList& points) {
     auto* array = kiln::PointArray::create(points.count);
     if (array) {
@@ -179,7 +175,7 @@ int cardinalSplineByCreate(lua_State* L) {
             PointList points;
             if (!luaval_to_number(L, 2, &duration) || !readPointList(L, err, 3, &points) ||
                 !luaval_to_number(L, 4, &tension)) {
-                return notMade(err);
+                return err.nothingUnlessRaised();
             }
             array = points.count > 0 ? pointArray(points) : nullptr;
         }
@@ -205,7 +201,7 @@ int catmullRomCreate(lua_State* L, const char* label, const char* type) {
         {
             PointList points;
             if (!luaval_to_number(L, 2, &duration) || !readPointList(L, err, 3, &points)) {
-                return notMade(err);
+                return err.nothingUnlessRaised();
             }
             array = points.count > 0 ? pointArray(points) : nullptr;
         }
@@ -238,7 +234,7 @@ int bezierCreate(lua_State* L, const char* label, const char* type) {
         {
             PointList points;
             if (!luaval_to_number(L, 2, &duration) || !readPointList(L, err, 3, &points) || points.count < 3) {
-                return notMade(err);
+                return err.nothingUnlessRaised();
             }
             config.controlPoint_1 = points.data[0];
             config.controlPoint_2 = points.data[1];

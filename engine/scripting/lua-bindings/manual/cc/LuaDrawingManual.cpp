@@ -51,10 +51,6 @@ bool readColor(lua_State* L, BindError& err, int index, Color4F* out) {
     return kiln::bind::argGuarded(L, err, index, [out](lua_State* s, int at) { return luaval_to_color4f(s, at, out); });
 }
 
-// What a draw call whose argument did not convert answers: nothing, or the
-// error a lookup raised, once the call's locals are gone.
-int notDrawn(const BindError& err) { return err.kind == BindError::Rethrow ? -1 : 0; }
-
 // drawPolygon(points, n, fill, borderWidth, border): n read as a plain number;
 // 0 or less is a count error (format 1).
 int drawNodeDrawPolygon(lua_State* L) {
@@ -69,11 +65,11 @@ int drawNodeDrawPolygon(lua_State* L) {
         Color4F border;
         if (!countedPoints(L, err, static_cast<unsigned int>(n < 4294967295.0 ? n : 4294967295.0), &points) ||
             !readColor(L, err, 4, &fill)) {
-            return notDrawn(err);
+            return err.nothingUnlessRaised();
         }
         const auto width = static_cast<float>(tolua_tonumber(L, 5, 0));
         if (!readColor(L, err, 6, &border)) {
-            return notDrawn(err);
+            return err.nothingUnlessRaised();
         }
         node->drawPolygon(points.data(), static_cast<int>(points.size()), fill, width, border);
         return 0;
@@ -98,7 +94,7 @@ int drawNodeDrawSolidPoly(lua_State* L) {
         std::vector<Vec2> points;
         Color4F color;
         if (!countedPoints(L, err, n, &points) || !readColor(L, err, 4, &color)) {
-            return notDrawn(err);
+            return err.nothingUnlessRaised();
         }
         node->drawSolidPoly(points.data(), n, color);
         return 0;
@@ -117,7 +113,7 @@ int drawNodeDrawPoly(lua_State* L) {
         Color4F color;
         if (!countedPoints(L, err, n, &points) || !luaval_to_boolean(L, 4, &closed) ||
             !readColor(L, err, 5, &color)) {
-            return notDrawn(err);
+            return err.nothingUnlessRaised();
         }
         node->drawPoly(points.data(), n, closed, color);
         return 0;
@@ -134,7 +130,7 @@ int drawNodeDrawPoints(lua_State* L) {
         std::vector<Vec2> points;
         Color4F color;
         if (!countedPoints(L, err, n, &points) || !readColor(L, err, 4, &color)) {
-            return notDrawn(err);
+            return err.nothingUnlessRaised();
         }
         node->drawPoints(points.data(), n, color);
         return 0;

@@ -34,7 +34,7 @@ int createWithConfig(lua_State* L, int argc, BindError& err) {
         if (!kiln::bind::argGuarded(L, err, 2, [&config](lua_State* s, int at) {
                 return luaval_to_ttfconfig(s, at, &config, "cc.Label:createWithTTF");
             })) {
-            return err.kind == BindError::Rethrow ? -1 : 0;
+            return err.nothingUnlessRaised();
         }
         if (!kiln::bind::arg(L, 3, &text)) {
             return 0;

@@ -113,6 +113,11 @@ struct BindError {
         kind = Rethrow;
         return -1;
     }
+    // What a binding that answers nothing for an argument that did not
+    // convert returns: no result, or -1 when a guarded read recorded the Lua
+    // error a lookup raised (the frame raises it once the binding's locals
+    // are gone).
+    int nothingUnlessRaised() const { return kind == Rethrow ? -1 : 0; }
     char detail[256];
 };
 
