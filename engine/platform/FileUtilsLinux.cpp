@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/Log.h"
+#include "platform/AtomicFile.h"
 #include "platform/PropertyList.h"
 
 namespace kiln {
@@ -177,7 +178,7 @@ ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename) 
 }
 
 bool FileUtilsLinux::writeToFile(const ValueMap& dict, const std::string& fullPath) {
-    return PropertyList::writeFileAtomically(fullPath, PropertyList::serialize(Value(dict)));
+    return AtomicFile::write(fullPath, PropertyList::serialize(Value(dict)));
 }
 
 } // namespace kiln

@@ -1,6 +1,5 @@
 #include "platform/Image.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "core/Data.h"
 #include "core/Log.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileUtils.h"
 #include "platform/JpegCodec.h"
 #include "platform/PixelFormatTraits.h"
@@ -368,33 +368,6 @@ Image::Format Image::detectFormat(const unsigned char* data, ssize_t dataLen) {
     return Format::UNKNOWN;
 }
 
-namespace {
-
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    // Write beside the target and rename, so a failed write never leaves a
-    // half-written file under the real name.
-    // The temporary name is opened without following a link planted there.
-    const std::string temp = path + ".part";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        ::close(fd);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool Image::saveToFile(const std::string& filename, bool isToRGB) {
     std::string lower = filename;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -442,7 +415,7 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB) {
         log("Image: can't encode \"%s\"", filename.c_str());
         return false;
     }
-    if (!writeFileAtomically(filename, encoded)) {
+    if (!AtomicFile::write(filename, encoded)) {
         log("Image: can't write \"%s\"", filename.c_str());
         return false;
     }

@@ -61,8 +61,9 @@ public:
     bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
                          int bitsPerComponent, bool preMulti = false);
 
-    // PNG when the path contains ".png" (any case), JPEG otherwise. False when
-    // the pixels can't be encoded or the file can't be written.
+    // PNG when the path contains ".png" (any case), JPEG otherwise, replacing
+    // the file whole (AtomicFile). False when the pixels can't be encoded or
+    // the file can't be written.
     bool saveToFile(const std::string& filename, bool isToRGB = true);
 
     unsigned char* getData() const { return _data; }

@@ -2,16 +2,10 @@
 
 #include <tinyxml2.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/Log.h"
 #include "core/Value.h"
@@ -23,43 +17,6 @@ namespace {
 using tinyxml2::XMLElement;
 
 const char kPrologue[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-
-// A write's temporary: the file's name, this suffix, then mkstemp's six
-// letters and digits.
-const char kTemporarySuffix[] = ".tmp-";
-constexpr size_t kTemporaryLetters = 6;
-
-bool isTemporaryOf(const std::string& name, const std::string& base) {
-    const std::string stem = base + kTemporarySuffix;
-    if (name.size() != stem.size() + kTemporaryLetters || name.compare(0, stem.size(), stem) != 0) {
-        return false;
-    }
-    for (size_t i = stem.size(); i < name.size(); ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A cut write holds nothing or the start of a document: a file of the
-// game's own that only shares the name pattern is left alone.
-bool holdsTheStartOfADocument(int fd) {
-    char head[sizeof(kPrologue) - 1];
-    size_t got = 0;
-    while (got < sizeof(head)) {
-        const ssize_t n = ::read(fd, head + got, sizeof(head) - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        got += size_t(n);
-    }
-    return std::memcmp(head, kPrologue, got) == 0;
-}
 
 // tinyxml2 refuses deeper documents already; this keeps the recursion below
 // bounded on its own.
@@ -280,100 +237,6 @@ std::string PropertyList::serialize(const Value& root) {
     writeValue(out, root, 0);
     out += "</plist>\n";
     return out;
-}
-
-bool PropertyList::writeFileAtomically(const std::string& path, const std::string& text) {
-    if (path.empty()) {
-        return false;
-    }
-    std::string temp;
-    int fd = -1;
-    // Held locked until renamed, so that another program's cleaning of cut
-    // writes never takes it; one that took it before the lock (the link is
-    // gone) is made again.
-    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
-        temp = path + kTemporarySuffix + std::string(kTemporaryLetters, 'X');
-        fd = mkstemp(&temp[0]);
-        if (fd < 0) {
-            break;
-        }
-        struct stat st {};
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    if (fd < 0) {
-        kiln::log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    size_t written = 0;
-    bool ok = true;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ok = false;
-            break;
-        }
-        written += size_t(n);
-    }
-    // Readers see either the old file or the whole new one, never a part.
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-    }
-    int error = errno;
-    if (!ok) {
-        ::unlink(temp.c_str());
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        kiln::log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(error));
-        return false;
-    }
-    removeCutWrites(path);
-    return true;
-}
-
-void PropertyList::removeCutWrites(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (base.empty()) {
-        return;
-    }
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
-        return;
-    }
-    const int dirFd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!isTemporaryOf(name, base)) {
-            continue;
-        }
-        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        struct stat st {};
-        // A write under way (here or in another program) holds its lock.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            holdsTheStartOfADocument(fd) && ::unlinkat(dirFd, name.c_str(), 0) == 0) {
-            kiln::log("FileUtils: removed %s%s, left by a write to %s that was cut short", folder.c_str(),
-                      name.c_str(), base.c_str());
-        }
-        ::close(fd);
-    }
-    ::closedir(dir);
 }
 
 } // namespace kiln

@@ -18,16 +18,6 @@ public:
     // The document for a map or vector root. Values without a property-list
     // form (none, byte, integer-keyed maps) are left out with their keys.
     static std::string serialize(const Value& root);
-
-    // Writes text to a file atomically: a temporary beside it, flushed to
-    // disk, then renamed into place. False when any step fails. A write that
-    // lands also removes what earlier writes to the file left when they were
-    // cut short.
-    static bool writeFileAtomically(const std::string& path, const std::string& text);
-    // Removes the temporaries that writes to `path` left when the program was
-    // killed in the middle (no write holds them, and they hold nothing or the
-    // start of a document); nothing else beside the file is touched.
-    static void removeCutWrites(const std::string& path);
 };
 
 } // namespace kiln

@@ -7,6 +7,7 @@
 
 #include "core/Data.h"
 #include "core/Log.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileUtils.h"
 #include "platform/PropertyList.h"
 
@@ -101,7 +102,7 @@ UserDefaultStore::UserDefaultStore() {
     FileUtils* fileUtils = FileUtils::getInstance();
     _filePath = fileUtils->getWritablePath() + kStoreFileName;
     // A flush the program was killed in the middle of left its temporary.
-    PropertyList::removeCutWrites(_filePath);
+    AtomicFile::removeCutWrites(_filePath);
     Data data = fileUtils->getDataFromFile(_filePath);
     if (data.isNull()) {
         return;
@@ -190,7 +191,7 @@ bool UserDefaultStore::synchronize() {
     }
     // The folder was made when the store was loaded (getWritablePath makes
     // it); the file utilities may be gone already when the director purges.
-    if (!PropertyList::writeFileAtomically(_filePath, PropertyList::serialize(Value(_values)))) {
+    if (!AtomicFile::write(_filePath, PropertyList::serialize(Value(_values)))) {
         kiln::log("UserDefault: cannot save %s", _filePath.c_str());
         return false;
     }

@@ -538,7 +538,7 @@ TEST_F(FileUtilsTest, WriteFailuresAreReported) {
     EXPECT_FALSE(_fu->writeToFile(map, (_tmp / "dir.plist").string()));
     EXPECT_EQ(Value(1), _fu->getValueMapFromFile(path)["k"]);
     for (const auto& entry : fs::directory_iterator(_tmp)) {
-        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp-")) << "temporary left behind";
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".kiln-")) << "temporary left behind";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -26,6 +27,18 @@ struct ImageHolder {
 // Named per process: test programs (and the sanitizer build's) run side by side.
 std::string tempPath(const std::string& name) {
     return ::testing::TempDir() + "/kiln_" + std::to_string(::getpid()) + "_" + name;
+}
+
+// What a save left beside its file: the old fixed ".part" name, or a hidden
+// temporary (".<name>.kiln-" and six letters or digits).
+int leftBeside(const std::string& path) {
+    const std::filesystem::path file(path);
+    const std::string temporary = "." + file.filename().string() + ".kiln-";
+    int left = std::filesystem::exists(path + ".part") ? 1 : 0;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        left += entry.path().filename().string().rfind(temporary, 0) == 0 ? 1 : 0;
+    }
+    return left;
 }
 
 bool startsWithPngSignature(const Bytes& b) { return b.size() > 8 && b[0] == 0x89 && b[1] == 'P'; }
@@ -84,7 +97,7 @@ TEST(ImageSaveTest, FormatFollowsTheNameAndBitsFollowTheFlags) {
         const Bytes file = readFile(path);
         EXPECT_EQ(startsWithPngSignature(file), c.png) << c.name;
         EXPECT_EQ(startsWithJpegSignature(file), !c.png) << c.name;
-        EXPECT_TRUE(readFile(path + ".part").empty()) << c.name;
+        EXPECT_EQ(0, leftBeside(path)) << c.name;
         ImageHolder back;
         ASSERT_TRUE(back->initWithImageData(file.data(), static_cast<ssize_t>(file.size()))) << c.name;
         EXPECT_EQ(back->getRenderFormat(), c.decoded) << c.name;
@@ -129,7 +142,7 @@ TEST(ImageSaveTest, FailuresAreReported) {
     const std::string blocked = tempPath("kiln_save_blocked.png");
     ::mkdir(blocked.c_str(), 0700);
     EXPECT_FALSE(img->saveToFile(blocked, false));
-    EXPECT_TRUE(readFile(blocked + ".part").empty());
+    EXPECT_EQ(0, leftBeside(blocked));
     ::rmdir(blocked.c_str());
 
     // Only RGBA8888 and RGB888 pixels can be encoded.

@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,13 +16,18 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/Value.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileUtils.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefault.h"
+#include "support/LogCapture.h"
 
 namespace kiln {
 namespace {
 
 namespace fs = std::filesystem;
+using test::LogCapture;
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -39,6 +48,7 @@ protected:
         UserDefault::setXMLFilePath(_xml.string());
     }
     void TearDown() override {
+        AtomicFile::setUnnamedTemporariesForTests(true);
         UserDefault::destroyInstance();
         // A fresh instance for whoever comes next; never the real home here.
         FileUtils::destroyInstance();
@@ -192,12 +202,14 @@ TEST_F(UserDefaultTest, BrokenFilesAreLoggedAndIgnored) {
     EXPECT_TRUE(has("UserDefaults.plist"));
 }
 
-// A flush the program is killed in the middle of (kill -9, the out-of-memory
-// killer, a second Ctrl-C) leaves its temporary beside the store; the next
-// load, or the next flush, removes it. Nothing else in the folder is touched:
-// not the game's own files whatever their names, not another file's
-// temporaries, and not a flush still under way in another program (it holds
-// its temporary locked).
+// A write the program is killed in the middle of (kill -9, the out-of-memory
+// killer, a second Ctrl-C) may leave its hidden temporary beside the file:
+// ".<file>.kiln-" and six letters or digits. The next load of the store, or
+// the next write of that file, removes it, whatever it holds, with a line
+// saying so. Nothing else in the folder is touched: not the game's own files
+// whatever their names (those of earlier versions' temporaries included), not
+// another file's temporaries, not links or folders, and not a write still
+// under way in another program (it holds its temporary locked).
 TEST_F(UserDefaultTest, TemporariesOfCutFlushesGoAtTheNextLoadOrFlush) {
     UserDefault* ud = UserDefault::getInstance();
     ud->setStringForKey("last", "saved");
@@ -205,60 +217,175 @@ TEST_F(UserDefaultTest, TemporariesOfCutFlushesGoAtTheNextLoadOrFlush) {
     const fs::path folder = _tmp / "writable";
     const std::string store = slurp(folder / "UserDefaults.plist");
     ASSERT_GT(store.size(), 100u);
+    const std::string levels = (folder / "levels.plist").string();
+    ASSERT_TRUE(FileUtils::getInstance()->writeToFile({{"level", Value(1)}}, levels));
+    const std::string levelsText = slurp(levels);
     UserDefault::destroyInstance();
 
+    // Who removes each file: no one (a game's own), the store's next load, or
+    // the next write of levels.plist.
+    enum Remover { Kept, StoreLoad, LevelsWrite };
     const struct {
         const char* name;
         std::string body;
-        bool cut;
+        Remover removedBy;
     } files[] = {
-        {"UserDefaults.plist.tmp-Ab3xYz", "", true},
-        {"UserDefaults.plist.tmp-k9QwE2", store.substr(0, 20), true},
-        {"UserDefaults.plist.tmp-0Zz000", store.substr(0, 100), true},
-        {"UserDefaults.plist.tmp-Whole1", store, true},
-        {"mine.tmp-1", "mine", false},
-        {"notes.txt", "notes", false},
-        {"UserDefaults.plist.tmp-1", store.substr(0, 10), false},
-        {"UserDefaults.plist.tmp-abcdefg", "", false},
-        {"UserDefaults.plist.tmp-ab_def", "", false},
-        {"UserDefaults.plist.tmp-Mine01", "my own notes", false},
-        {"UserDefaults.plist.bak", store, false},
-        {"Levels.plist.tmp-Ab3xYz", store.substr(0, 50), false},
+        // The game's own, some named as earlier versions named temporaries.
+        {"UserDefaults.plist.tmp-backup", store, Kept},
+        {"UserDefaults.plist.tmp-slot01", store, Kept},
+        {"UserDefaults.plist.tmp-Ab3xYz", store.substr(0, 20), Kept},
+        {"levels.plist.tmp-old001", levelsText, Kept},
+        {"levels.plist.tmp-marker", "", Kept},
+        {"notes.txt", "notes", Kept},
+        {"UserDefaults.plist.bak", store, Kept},
+        // Near the engine's own names, but not them.
+        {"UserDefaults.plist.kiln-Ab3xYz", "", Kept},
+        {".UserDefaults.plist.kiln-Ab3xY", "", Kept},
+        {".UserDefaults.plist.kiln-Ab3xYz7", "", Kept},
+        {".UserDefaults.plist.kiln-ab_de1", "", Kept},
+        {".UserDefaults.plist.tmp-Ab3xYz", "", Kept},
+        {".UserDefaults.plist.kiln-", "", Kept},
+        {".Other.plist.kiln-Ab3xYz", store.substr(0, 50), Kept},
+        // Left by cut writes of the engine.
+        {".UserDefaults.plist.kiln-Ab3xYz", "", StoreLoad},
+        {".UserDefaults.plist.kiln-k9QwE2", store.substr(0, 20), StoreLoad},
+        {".UserDefaults.plist.kiln-0Zz000", store, StoreLoad},
+        {".UserDefaults.plist.kiln-Bin001", "\x89PNG\r\n\x1a\n", StoreLoad},
+        {".levels.plist.kiln-Lv0001", "", LevelsWrite},
+        {".levels.plist.kiln-Lv0002", levelsText.substr(0, 70), LevelsWrite},
     };
     for (const auto& f : files) {
         std::ofstream(folder / f.name, std::ios::binary) << f.body;
     }
-    fs::create_directory(folder / "UserDefaults.plist.tmp-Dir001");
-    fs::create_symlink(folder / "notes.txt", folder / "UserDefaults.plist.tmp-Link01");
+    const fs::path dir = folder / ".UserDefaults.plist.kiln-Dir001";
+    const fs::path link = folder / ".UserDefaults.plist.kiln-Link01";
+    const fs::path fifo = folder / ".levels.plist.kiln-Fifo01";
+    fs::create_directory(dir);
+    fs::create_symlink(folder / "notes.txt", link);
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
     // Another program's flush, under way.
-    const fs::path inFlight = folder / "UserDefaults.plist.tmp-Flight";
+    const fs::path inFlight = folder / ".UserDefaults.plist.kiln-Flight";
     std::ofstream(inFlight, std::ios::binary) << store.substr(0, 60);
     const int held = ::open(inFlight.c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-    ud = restart();
-    EXPECT_EQ("saved", ud->getStringForKey("last"));
-    for (const auto& f : files) {
-        EXPECT_EQ(!f.cut, fs::exists(folder / f.name)) << f.name;
-        if (!f.cut) {
-            EXPECT_EQ(f.body, slurp(folder / f.name)) << f.name;
+    auto expectRemovedBy = [&](const LogCapture& log, int done) {
+        int removed = 0;
+        for (const auto& f : files) {
+            const bool gone = f.removedBy != Kept && f.removedBy <= done;
+            EXPECT_EQ(gone, !fs::exists(folder / f.name)) << f.name;
+            if (!gone) {
+                EXPECT_EQ(f.body, slurp(folder / f.name)) << f.name;
+            }
+            if (f.removedBy == done) {
+                EXPECT_EQ(1, log.count("removed " + (folder / f.name).string() + ", left by a write")) << f.name;
+                ++removed;
+            }
         }
+        EXPECT_EQ(removed, log.count("removed "));
+        EXPECT_TRUE(fs::is_directory(dir));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::file_type::fifo, fs::symlink_status(fifo).type());
+        EXPECT_TRUE(fs::exists(inFlight));
+    };
+    {
+        SCOPED_TRACE("the store's load");
+        LogCapture log;
+        ud = restart();
+        EXPECT_EQ("saved", ud->getStringForKey("last"));
+        expectRemovedBy(log, StoreLoad);
     }
-    EXPECT_TRUE(fs::is_directory(folder / "UserDefaults.plist.tmp-Dir001"));
-    EXPECT_TRUE(fs::is_symlink(folder / "UserDefaults.plist.tmp-Link01"));
-    EXPECT_TRUE(fs::exists(inFlight));
+    {
+        SCOPED_TRACE("a write of levels.plist");
+        LogCapture log;
+        EXPECT_TRUE(FileUtils::getInstance()->writeToFile({{"level", Value(2)}}, levels));
+        expectRemovedBy(log, LevelsWrite);
+    }
 
     // Cut short while this store was loaded (another program writing the
     // same folder was killed), or done since: the next flush takes them.
-    std::ofstream(folder / "UserDefaults.plist.tmp-Later1", std::ios::binary) << store.substr(0, 30);
+    LogCapture log;
+    std::ofstream(folder / ".UserDefaults.plist.kiln-Later1", std::ios::binary) << store.substr(0, 30);
     ::close(held);
     ud->setStringForKey("last", "again");
     ud->flush();
-    EXPECT_FALSE(fs::exists(folder / "UserDefaults.plist.tmp-Later1"));
+    EXPECT_FALSE(fs::exists(folder / ".UserDefaults.plist.kiln-Later1"));
     EXPECT_FALSE(fs::exists(inFlight));
-    EXPECT_TRUE(fs::exists(folder / "mine.tmp-1"));
+    EXPECT_EQ(2, log.count("removed "));
+    EXPECT_EQ(2u, log.size());
+    for (const auto& f : files) {
+        if (f.removedBy == Kept) {
+            EXPECT_EQ(f.body, slurp(folder / f.name)) << f.name;
+        }
+    }
     EXPECT_EQ("again", restart()->getStringForKey("last"));
+}
+
+// Two copies of the game loading and flushing one store at once: every flush
+// lands, neither takes the other's write under way for a cut one (nothing is
+// logged), and a reader always finds a whole store.
+TEST_F(UserDefaultTest, TwoCopiesFlushingOneStoreLeaveEachOthersWritesAlone) {
+    const struct {
+        const char* name;
+        bool unnamed;
+    } ways[] = {
+        {"unnamed temporaries", true},
+        {"named temporaries", false},
+    };
+    const fs::path storePath = _tmp / "writable/UserDefaults.plist";
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        AtomicFile::setUnnamedTemporariesForTests(way.unnamed);
+        UserDefault::getInstance()->setIntegerForKey("copies", 2);
+        UserDefault::destroyInstance();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        pid_t copies[2];
+        for (int copy = 0; copy < 2; ++copy) {
+            copies[copy] = ::fork();
+            if (copies[copy] == 0) {
+                // Any line is a fault: a failed write or a removal.
+                int lines = 0;
+                setLogForwarder([](const char*, void* count) { ++*static_cast<int*>(count); }, &lines);
+                const std::string key = "copy" + std::to_string(copy);
+                for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+                    UserDefault* ud = UserDefault::getInstance();
+                    ud->setIntegerForKey(key.c_str(), round);
+                    ud->flush();
+                    UserDefault::destroyInstance();
+                }
+                ::_exit(std::min(lines, 100));
+            }
+            ASSERT_GT(copies[copy], 0);
+        }
+        int reads = 0;
+        int torn = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string text = slurp(storePath);
+            Value root;
+            if (!PropertyList::parse(text.data(), text.size(), &root, "the store") ||
+                root.getType() != Value::Type::MAP) {
+                ++torn;
+            }
+            ++reads;
+        }
+        for (pid_t copy : copies) {
+            int status = 0;
+            ASSERT_EQ(copy, ::waitpid(copy, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(0, WEXITSTATUS(status)) << "log lines in a copy";
+        }
+        EXPECT_GT(reads, 0);
+        EXPECT_EQ(0, torn);
+        std::vector<std::string> beside;
+        for (const auto& entry : fs::directory_iterator(_tmp / "writable")) {
+            beside.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(std::vector<std::string>{"UserDefaults.plist"}, beside);
+        UserDefault* ud = UserDefault::getInstance();
+        EXPECT_GT(ud->getIntegerForKey("copy0") + ud->getIntegerForKey("copy1"), 0);
+        UserDefault::destroyInstance();
+    }
 }
 
 } // namespace
