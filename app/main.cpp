@@ -72,6 +72,9 @@ int main(int argc, char** argv) {
     } else {
         application = std::make_unique<kiln::BuiltinApplication>();
     }
+    // tarn ends with the run: a late signal of the same quit must not turn a
+    // whole end into a killed program.
+    kiln::AppController::keepSignalsUntilExit();
     kiln::AppController controller(application.get(), options);
     if (!controller.didFinishLaunching()) {
         controller.shutdown();

@@ -72,16 +72,26 @@ void takeRequestedScreenshot(ScreenshotState* state) {
 // when the signal comes during the launch, and the run ends the one usual
 // way. One quit, however many signals carry it: a closed terminal hangs the
 // game up twice (the shell, then the kernel), a logout sends SIGTERM and
-// SIGHUP together, timeout(1) may deliver its signal twice. So every signal
-// within half a second of the first is that same request, and a hang-up
-// never forces; a later Ctrl-C or SIGTERM is a person insisting while a slow
-// end runs, and ends the program at once.
-constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGHUP together, timeout(1) may deliver its signal twice, and a shell that
+// exits sends its stopped jobs SIGTERM a while later. What a terminal, a
+// shell or a session manager sends as the session goes (SIGHUP, SIGTERM)
+// joins the quit under way whenever it lands; only a Ctrl-C half a second or
+// more after the first signal is a person insisting while a slow end runs,
+// and ends the program at once.
+//
+// A write whose reader is gone (`| tee log` whose tee ended with the Ctrl-C,
+// a pager quit, a dropped connection) fails with EPIPE and is dropped instead
+// of killing the game in the middle of its play or its end.
+constexpr int kRunSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr int64_t kOneQuitNanoseconds = 500'000'000;
 // When the first quit signal came (monotonic nanoseconds), 0 before it.
 std::atomic<int64_t> s_firstQuitAt{0};
-struct sigaction s_previousActions[std::size(kQuitSignals)];
-bool s_taken[std::size(kQuitSignals)];
+struct sigaction s_previousActions[std::size(kRunSignals)];
+bool s_taken[std::size(kRunSignals)];
+// The process ends with the run: the handlers stay until it exits, so that
+// a signal of the same quit landing after the end's last step changes
+// nothing (set by the program, not by a host that goes on afterwards).
+bool s_keepUntilExit = false;
 
 void onQuitSignal(int signal) {
     const int savedErrno = errno;
@@ -91,7 +101,7 @@ void onQuitSignal(int signal) {
     int64_t first = 0;
     if (s_firstQuitAt.compare_exchange_strong(first, at)) {
         FrameDriver::requestQuit();
-    } else if (signal != SIGHUP && at - first >= kOneQuitNanoseconds) {
+    } else if (signal == SIGINT && at - first >= kOneQuitNanoseconds) {
         struct sigaction fallback {};
         fallback.sa_handler = SIG_DFL;
         sigemptyset(&fallback.sa_mask);
@@ -102,28 +112,33 @@ void onQuitSignal(int signal) {
     errno = savedErrno;
 }
 
+// A handler rather than SIG_IGN: programs the game starts get the default
+// action back when they exec, as a shell would give them.
+void onBrokenPipe(int) {}
+
 // A signal ignored at start stays ignored, as the launcher asked: `nohup`
 // keeps a hang-up from ending the game, and a shell's background job is
 // started deaf to the Ctrl-C meant for the script.
-void installQuitSignals() {
+void installRunSignals() {
     s_firstQuitAt = 0;
     FrameDriver::clearQuitRequest();
-    struct sigaction action {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    // Blocking calls under way (a script's read, a sleep) go on after it.
-    action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
-        s_taken[i] = sigaction(kQuitSignals[i], nullptr, &s_previousActions[i]) == 0 &&
+    for (size_t i = 0; i < std::size(kRunSignals); ++i) {
+        struct sigaction action {};
+        action.sa_handler = kRunSignals[i] == SIGPIPE ? onBrokenPipe : onQuitSignal;
+        sigemptyset(&action.sa_mask);
+        // Blocking calls under way (a script's read, a sleep) go on after it.
+        action.sa_flags = SA_RESTART;
+        s_taken[i] = sigaction(kRunSignals[i], nullptr, &s_previousActions[i]) == 0 &&
                      s_previousActions[i].sa_handler != SIG_IGN &&
-                     sigaction(kQuitSignals[i], &action, nullptr) == 0;
+                     sigaction(kRunSignals[i], &action, nullptr) == 0;
     }
 }
 
-void restoreQuitSignals() {
-    for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+void restoreRunSignals() {
+    for (size_t i = 0; i < std::size(kRunSignals); ++i) {
         if (s_taken[i]) {
-            sigaction(kQuitSignals[i], &s_previousActions[i], nullptr);
+            sigaction(kRunSignals[i], &s_previousActions[i], nullptr);
+            s_taken[i] = false;
         }
     }
 }
@@ -140,16 +155,23 @@ void beforeFrame(int frame, void* user) {
 AppController::AppController(Application* application, const LaunchOptions& options)
     : _application(application), _options(options) {
     s_controller = this;
-    // From before the script state opens until the program ends.
-    installQuitSignals();
+    // From before the script state opens until the controller goes, or the
+    // process ends (keepSignalsUntilExit).
+    installRunSignals();
 }
 
 AppController::~AppController() {
     shutdown();
-    restoreQuitSignals();
+    if (!s_keepUntilExit) {
+        restoreRunSignals();
+    }
     if (s_controller == this) {
         s_controller = nullptr;
     }
+}
+
+void AppController::keepSignalsUntilExit() {
+    s_keepUntilExit = true;
 }
 
 AppController* AppController::getInstance() {

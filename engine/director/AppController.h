@@ -19,6 +19,13 @@ public:
     AppController(Application* application, const LaunchOptions& options);
     ~AppController();
 
+    // For a program that ends with the run: the signal handlers the
+    // controller installs stay until the process exits, so that a signal of
+    // the same quit that lands after the run's end (a double-tapped Ctrl-C, a
+    // logout's late hang-up) still joins it. Without this the controller puts
+    // back the handlers it found, for a host that goes on after it.
+    static void keepSignalsUntilExit();
+
     // The controller of the running client, or null.
     static AppController* getInstance();
 

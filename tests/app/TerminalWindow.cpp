@@ -1,14 +1,20 @@
 // A terminal window, as a player's: opens a pseudo-terminal, starts an
 // interactive bash on it, types a command line, keeps reading what the
 // terminal shows (a full terminal would block the program writing to it),
-// and once a given file exists closes the terminal as a window closes:
-// the shell is hung up, hangs up its foreground job and exits, and the
-// kernel hangs up the terminal's foreground process group.
+// and once a given file exists does what the player does next, then closes
+// the terminal as a window closes: the shell is hung up, hangs up its jobs
+// and exits, and the kernel hangs up the terminal's foreground process group.
 //
-//   terminal_window <file to wait for> <command line>
+//   terminal_window <file to wait for> <command line> [step...]
+//
+// Steps, in order: "ctrl-c" and "ctrl-z" type the terminal's interrupt and
+// suspend characters (the terminal, not the test, signals the foreground
+// job), "type=<line>" types a line, "sleep=<ms>" waits, "until=<file>[,...]"
+// waits for one of the files (two minutes at most). Without steps the window closes 300 ms
+// after the file came.
 //
 // Exits 0 once the shell has ended; 2 when something could not be set up or
-// the file did not come within two minutes.
+// a file did not come within two minutes.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +53,9 @@ bool drain(int master, std::chrono::milliseconds limit, std::string* shown, Unti
             const ssize_t n = read(master, buffer, sizeof(buffer));
             if (n > 0 && shown) {
                 shown->append(buffer, size_t(n));
+            } else if (n <= 0) {
+                // The shell has gone: nothing more will show.
+                usleep(20000);
             }
         }
     }
@@ -55,8 +65,8 @@ bool drain(int master, std::chrono::milliseconds limit, std::string* shown, Unti
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: terminal_window <file to wait for> <command line>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: terminal_window <file to wait for> <command line> [step...]\n");
         return 2;
     }
     const char* file = argv[1];
@@ -108,10 +118,49 @@ int main(int argc, char** argv) {
     if (!came) {
         std::fprintf(stderr, "terminal_window: %s did not come; the terminal showed:\n%s\n", file, shown.c_str());
     }
-    // The window closes a moment after the game shows it runs.
-    drain(master, std::chrono::milliseconds(300), nullptr, [] { return false; });
+    bool done = came;
+    if (argc == 3) {
+        // The window closes a moment after the game shows it runs.
+        drain(master, std::chrono::milliseconds(300), nullptr, [] { return false; });
+    }
+    for (int i = 3; i < argc && done; ++i) {
+        const std::string step = argv[i];
+        std::string typed;
+        if (step == "ctrl-c") {
+            typed = "\x03";
+        } else if (step == "ctrl-z") {
+            typed = "\x1a";
+        } else if (step.rfind("type=", 0) == 0) {
+            typed = step.substr(5) + "\n";
+        } else if (step.rfind("sleep=", 0) == 0) {
+            drain(master, std::chrono::milliseconds(std::atoi(step.c_str() + 6)), &shown, [] { return false; });
+        } else if (step.rfind("until=", 0) == 0) {
+            const std::string waited = step.substr(6);
+            done = drain(master, std::chrono::seconds(120), &shown, [&] {
+                for (size_t from = 0; from <= waited.size();) {
+                    const size_t comma = std::min(waited.find(',', from), waited.size());
+                    if (exists(waited.substr(from, comma - from).c_str())) {
+                        return true;
+                    }
+                    from = comma + 1;
+                }
+                return false;
+            });
+            if (!done) {
+                std::fprintf(stderr, "terminal_window: %s did not come; the terminal showed:\n%s\n", waited.c_str(),
+                             shown.c_str());
+            }
+        } else {
+            std::fprintf(stderr, "terminal_window: no such step: %s\n", step.c_str());
+            done = false;
+        }
+        if (!typed.empty() && write(master, typed.data(), typed.size()) != ssize_t(typed.size())) {
+            std::perror("terminal_window: typing");
+            done = false;
+        }
+    }
     close(master);
     int status = 0;
     waitpid(shell, &status, 0);
-    return came ? 0 : 2;
+    return done ? 0 : 2;
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -38,7 +40,7 @@ protected:
     void SetUp() override {
         // As a program started in a terminal's foreground: the quit signals
         // at their default, whatever started this test.
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
             std::signal(signal, SIG_DFL);
         }
         char pattern[] = "/tmp/kiln-app-XXXXXX";
@@ -274,9 +276,9 @@ TEST_F(AppControllerTest, AQuitSignalDuringTheLaunchEndsTheRunBeforeItsFirstFram
 
 // One quit, however many signals carry it: a closed terminal hangs the game
 // up twice, a logout sends SIGTERM and SIGHUP together, timeout(1) may send
-// its signal twice; a hang-up never forces. A Ctrl-C or SIGTERM that comes
-// a while after the first signal (a person insisting while a slow end runs)
-// ends the program at once.
+// its signal twice, a shell that exits sends its stopped job SIGTERM a while
+// after the Ctrl-C. Only a Ctrl-C that comes a while after the first signal
+// (a person insisting while a slow end runs) ends the program at once.
 TEST_F(AppControllerTest, QuitSignalsAreOneQuitUnlessAPersonInsists) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct {
@@ -292,9 +294,11 @@ TEST_F(AppControllerTest, QuitSignalsAreOneQuitUnlessAPersonInsists) {
         {"timeout(1) with SIGTERM", SIGTERM, SIGTERM, 0, false},
         {"a late hang-up", SIGINT, SIGHUP, 700, false},
         {"a second hang-up, late", SIGHUP, SIGHUP, 700, false},
+        {"a stopped job's SIGTERM as its shell exits", SIGINT, SIGTERM, 700, false},
+        {"a session manager's second SIGTERM, late", SIGTERM, SIGTERM, 700, false},
         {"a second Ctrl-C", SIGINT, SIGINT, 700, true},
         {"a Ctrl-C after a hang-up", SIGHUP, SIGINT, 700, true},
-        {"a SIGTERM after a Ctrl-C", SIGINT, SIGTERM, 700, true},
+        {"a Ctrl-C after a logout", SIGTERM, SIGINT, 700, true},
     };
     for (const auto& c : cases) {
         auto run = [&] {
@@ -312,10 +316,65 @@ TEST_F(AppControllerTest, QuitSignalsAreOneQuitUnlessAPersonInsists) {
     }
 }
 
+// A program that ends with the run keeps the rule until it exits: a signal
+// of the same quit that lands once the controller has gone (its end was
+// quick) changes nothing. A host that goes on gets back what it had.
+TEST_F(AppControllerTest, ALateSignalOfTheQuitChangesNothingOnceTheRunHasEnded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* what;
+        int first;
+        int second;
+    } cases[] = {
+        {"a double-tapped Ctrl-C", SIGINT, SIGINT},
+        {"a logout's hang-up after its SIGTERM", SIGTERM, SIGHUP},
+        {"a closed terminal after a Ctrl-C", SIGINT, SIGHUP},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                AppController::keepSignalsUntilExit();
+                {
+                    AppController controller(&application, options);
+                    std::raise(c.first);
+                }
+                std::raise(c.second);
+                std::raise(SIGPIPE);
+                std::_Exit(3);
+            },
+            ::testing::ExitedWithCode(3), "")
+            << c.what;
+    }
+    {
+        AppController controller(&application, options);
+    }
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        struct sigaction now {};
+        sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+    }
+}
+
+// A write whose reader is gone fails with EPIPE instead of killing the
+// game; a program the game starts still gets SIGPIPE's default action.
+TEST_F(AppControllerTest, AWriteWithNoReaderFailsQuietly) {
+    AppController controller(&application, options);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    errno = 0;
+    EXPECT_EQ(write(ends[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(ends[1]);
+    EXPECT_FALSE(FrameDriver::isQuitRequested());
+    const int status = std::system("kill -PIPE $$; exit 3");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+}
+
 // A signal ignored when the program started stays ignored, as the launcher
 // asked (nohup, a shell's background job); the others still ask for the end.
 TEST_F(AppControllerTest, ASignalIgnoredAtStartStaysIgnored) {
-    for (int ignored : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int ignored : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         SCOPED_TRACE(ignored);
         std::signal(ignored, SIG_IGN);
         {
