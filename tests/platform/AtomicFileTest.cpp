@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/Log.h"
 #include "platform/AtomicFile.h"
+#include "support/EncodedFixtures.h"
 #include "support/LogCapture.h"
 
 namespace kiln {
@@ -29,11 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::LogCapture;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The two ways a write makes its temporary; every behaviour below holds for both.
 const struct Way {
@@ -107,14 +102,14 @@ TEST_F(AtomicFileTest, WritesReplaceTheFileWholeAndLeaveNothingBeside) {
         AtomicFile::setUnnamedTemporariesForTests(way.unnamed);
         for (const std::string& content : contents) {
             ASSERT_TRUE(AtomicFile::write(_target, content)) << content.size();
-            EXPECT_EQ(content, slurp(_target));
+            EXPECT_EQ(content, test::readFileBytes(_target));
             EXPECT_EQ(std::vector<std::string>{}, namesBeside());
         }
         // A bare name is a file of the current folder.
         EXPECT_EQ(0, inChildProcess([&] {
                       return ::chdir(_tmp.c_str()) == 0 && AtomicFile::write("bare.plist", "bare", 4) ? 0 : 1;
                   }));
-        EXPECT_EQ("bare", slurp(_tmp / "bare.plist"));
+        EXPECT_EQ("bare", test::readFileBytes(_tmp / "bare.plist"));
         fs::remove(_tmp / "bare.plist");
         EXPECT_EQ(std::vector<std::string>{}, namesBeside());
     }
@@ -158,7 +153,7 @@ TEST_F(AtomicFileTest, AWriteInFlightIsLeftAloneByEveryCleaning) {
             ++paused;
             EXPECT_EQ(_tmp, fs::path(temp).parent_path());
             EXPECT_TRUE(isTemporaryOfTheSave(fs::path(temp).filename().string())) << temp;
-            EXPECT_EQ("new", slurp(temp));
+            EXPECT_EQ("new", test::readFileBytes(temp));
             AtomicFile::removeCutWrites(_target);
             EXPECT_TRUE(fs::exists(temp)) << "taken by a cleaning in this program";
             const int removedElsewhere = inChildProcess([&] {
@@ -169,13 +164,13 @@ TEST_F(AtomicFileTest, AWriteInFlightIsLeftAloneByEveryCleaning) {
             });
             EXPECT_EQ(0, removedElsewhere);
             EXPECT_TRUE(fs::exists(temp)) << "taken by a cleaning in another program";
-            EXPECT_EQ("old", slurp(_target));
+            EXPECT_EQ("old", test::readFileBytes(_target));
         });
         EXPECT_TRUE(AtomicFile::write(_target, std::string("new")));
         AtomicFile::setPauseForTests(nullptr);
         EXPECT_EQ(1, paused);
         EXPECT_EQ(0u, log.size());
-        EXPECT_EQ("new", slurp(_target));
+        EXPECT_EQ("new", test::readFileBytes(_target));
         EXPECT_EQ(std::vector<std::string>{}, namesBeside());
     }
 }
@@ -232,7 +227,7 @@ TEST_F(AtomicFileTest, AWriteCutShortLeavesAWholeFileAndAtMostATemporaryTheNextC
         for (const std::string& name : left) {
             EXPECT_TRUE(isTemporaryOfTheSave(name)) << name;
         }
-        const std::string now = slurp(_target);
+        const std::string now = test::readFileBytes(_target);
         if (c.cut == Cut::AtThePause) {
             EXPECT_EQ(1u, left.size());
             EXPECT_EQ(old, now);
@@ -244,7 +239,7 @@ TEST_F(AtomicFileTest, AWriteCutShortLeavesAWholeFileAndAtMostATemporaryTheNextC
         EXPECT_EQ(std::vector<std::string>{}, namesBeside());
         EXPECT_EQ(int(left.size()), log.count("that was cut short"));
         EXPECT_EQ(left.size(), log.size());
-        EXPECT_EQ(now, slurp(_target));
+        EXPECT_EQ(now, test::readFileBytes(_target));
     }
 }
 
@@ -290,7 +285,7 @@ TEST_F(AtomicFileTest, TheFoldersLockKeepsCleaningsAndNewNamedTemporariesApart) 
         }
         ASSERT_EQ(0, ::flock(folder, LOCK_UN));
         writer.join();
-        EXPECT_EQ(way.name, slurp(_target));
+        EXPECT_EQ(way.name, test::readFileBytes(_target));
         EXPECT_EQ(std::vector<std::string>{}, namesBeside());
     }
     ::close(folder);

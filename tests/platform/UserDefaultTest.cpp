@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "platform/FileUtils.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefault.h"
+#include "support/EncodedFixtures.h"
 #include "support/LogCapture.h"
 
 namespace kiln {
@@ -28,11 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::LogCapture;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A user-defaults world in temporary folders: the writable folder (the store)
 // and the caches folder (the old XML file).
@@ -147,11 +142,11 @@ TEST_F(UserDefaultTest, OldFileKeysMigrateOnceAndLeaveTheFile) {
     EXPECT_TRUE(UserDefault::isXMLFileExist());
 
     EXPECT_EQ(7, ud->getIntegerForKey("level", 0));
-    EXPECT_EQ(std::string::npos, slurp(_xml).find("level"));
+    EXPECT_EQ(std::string::npos, test::readFileBytes(_xml).find("level"));
     EXPECT_FALSE(ud->getBoolForKey("sound", true));  // only "true" is true
     EXPECT_EQ(0.5, ud->getDoubleForKey("vol"));
     EXPECT_EQ("x", ud->getStringForKey("blank", "x"));  // no value: removed, default
-    EXPECT_EQ(std::string::npos, slurp(_xml).find("blank"));
+    EXPECT_EQ(std::string::npos, test::readFileBytes(_xml).find("blank"));
 
     // The migrated values are already on disk in the store.
     ud = restart();
@@ -160,7 +155,7 @@ TEST_F(UserDefaultTest, OldFileKeysMigrateOnceAndLeaveTheFile) {
 
     // Setting a key still in the old file drops the old value for good.
     ud->setStringForKey("name", "new");
-    EXPECT_EQ(std::string::npos, slurp(_xml).find("hero"));
+    EXPECT_EQ(std::string::npos, test::readFileBytes(_xml).find("hero"));
     EXPECT_TRUE(fs::exists(_xml));
 
     // The root is empty now: the next look-up deletes the file.
@@ -215,11 +210,11 @@ TEST_F(UserDefaultTest, TemporariesOfCutFlushesGoAtTheNextLoadOrFlush) {
     ud->setStringForKey("last", "saved");
     ud->flush();
     const fs::path folder = _tmp / "writable";
-    const std::string store = slurp(folder / "UserDefaults.plist");
+    const std::string store = test::readFileBytes(folder / "UserDefaults.plist");
     ASSERT_GT(store.size(), 100u);
     const std::string levels = (folder / "levels.plist").string();
     ASSERT_TRUE(FileUtils::getInstance()->writeToFile({{"level", Value(1)}}, levels));
-    const std::string levelsText = slurp(levels);
+    const std::string levelsText = test::readFileBytes(levels);
     UserDefault::destroyInstance();
 
     // Who removes each file: no one (a game's own), the store's next load, or
@@ -276,7 +271,7 @@ TEST_F(UserDefaultTest, TemporariesOfCutFlushesGoAtTheNextLoadOrFlush) {
             const bool gone = f.removedBy != Kept && f.removedBy <= done;
             EXPECT_EQ(gone, !fs::exists(folder / f.name)) << f.name;
             if (!gone) {
-                EXPECT_EQ(f.body, slurp(folder / f.name)) << f.name;
+                EXPECT_EQ(f.body, test::readFileBytes(folder / f.name)) << f.name;
             }
             if (f.removedBy == done) {
                 EXPECT_EQ(1, log.count("removed " + (folder / f.name).string() + ", left by a write")) << f.name;
@@ -316,7 +311,7 @@ TEST_F(UserDefaultTest, TemporariesOfCutFlushesGoAtTheNextLoadOrFlush) {
     EXPECT_EQ(2u, log.size());
     for (const auto& f : files) {
         if (f.removedBy == Kept) {
-            EXPECT_EQ(f.body, slurp(folder / f.name)) << f.name;
+            EXPECT_EQ(f.body, test::readFileBytes(folder / f.name)) << f.name;
         }
     }
     EXPECT_EQ("again", restart()->getStringForKey("last"));
@@ -361,7 +356,7 @@ TEST_F(UserDefaultTest, TwoCopiesFlushingOneStoreLeaveEachOthersWritesAlone) {
         int reads = 0;
         int torn = 0;
         while (std::chrono::steady_clock::now() < end) {
-            const std::string text = slurp(storePath);
+            const std::string text = test::readFileBytes(storePath);
             Value root;
             if (!PropertyList::parse(text.data(), text.size(), &root, "the store") ||
                 root.getType() != Value::Type::MAP) {
