@@ -10,8 +10,8 @@
 // Steps, in order: "ctrl-c" and "ctrl-z" type the terminal's interrupt and
 // suspend characters (the terminal, not the test, signals the foreground
 // job), "type=<line>" types a line, "sleep=<ms>" waits, "until=<file>[,...]"
-// waits for one of the files (two minutes at most). Without steps the window closes 300 ms
-// after the file came.
+// waits for one of the files (two minutes at most). Without steps the window
+// closes 300 ms after the file came.
 //
 // Exits 0 once the shell has ended; 2 when something could not be set up or
 // a file did not come within two minutes.
@@ -62,6 +62,26 @@ bool drain(int master, std::chrono::milliseconds limit, std::string* shown, Unti
     return until();
 }
 
+// Reads what the terminal shows until one of the files (separated by
+// commas) exists; false, saying so, after two minutes.
+bool waitForOneOf(int master, const std::string& files, std::string* shown) {
+    const bool came = drain(master, std::chrono::seconds(120), shown, [&] {
+        for (size_t from = 0; from <= files.size();) {
+            const size_t comma = std::min(files.find(',', from), files.size());
+            if (exists(files.substr(from, comma - from).c_str())) {
+                return true;
+            }
+            from = comma + 1;
+        }
+        return false;
+    });
+    if (!came) {
+        std::fprintf(stderr, "terminal_window: %s did not come; the terminal showed:\n%s\n", files.c_str(),
+                     shown->c_str());
+    }
+    return came;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,7 +89,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: terminal_window <file to wait for> <command line> [step...]\n");
         return 2;
     }
-    const char* file = argv[1];
+    const std::string file = argv[1];
     const std::string line = std::string(argv[2]) + "\n";
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -114,11 +134,7 @@ int main(int argc, char** argv) {
         std::perror("terminal_window: typing");
         return 2;
     }
-    const bool came = drain(master, std::chrono::seconds(120), &shown, [&] { return exists(file); });
-    if (!came) {
-        std::fprintf(stderr, "terminal_window: %s did not come; the terminal showed:\n%s\n", file, shown.c_str());
-    }
-    bool done = came;
+    bool done = waitForOneOf(master, file, &shown);
     if (argc == 3) {
         // The window closes a moment after the game shows it runs.
         drain(master, std::chrono::milliseconds(300), nullptr, [] { return false; });
@@ -135,21 +151,7 @@ int main(int argc, char** argv) {
         } else if (step.rfind("sleep=", 0) == 0) {
             drain(master, std::chrono::milliseconds(std::atoi(step.c_str() + 6)), &shown, [] { return false; });
         } else if (step.rfind("until=", 0) == 0) {
-            const std::string waited = step.substr(6);
-            done = drain(master, std::chrono::seconds(120), &shown, [&] {
-                for (size_t from = 0; from <= waited.size();) {
-                    const size_t comma = std::min(waited.find(',', from), waited.size());
-                    if (exists(waited.substr(from, comma - from).c_str())) {
-                        return true;
-                    }
-                    from = comma + 1;
-                }
-                return false;
-            });
-            if (!done) {
-                std::fprintf(stderr, "terminal_window: %s did not come; the terminal showed:\n%s\n", waited.c_str(),
-                             shown.c_str());
-            }
+            done = waitForOneOf(master, step.substr(6), &shown);
         } else {
             std::fprintf(stderr, "terminal_window: no such step: %s\n", step.c_str());
             done = false;

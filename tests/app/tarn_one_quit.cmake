@@ -120,9 +120,12 @@ still_runs() {
 ]=])
 
 # Each row: its name, what the game's end must be, the last save, SLOW, and
-# the script: sh, or "terminal^<line typed>^<step>^..." for a terminal
-# window (tests/app/TerminalWindow.cpp; JOB runs the game and writes its
-# end, LOG is a log file, PLAYED and STATUS the game's files).
+# how it runs: "terminal^<line typed>^<step>^..." for a terminal window
+# (tests/app/TerminalWindow.cpp; JOB runs the game and writes its end, LOG
+# is a log file, PLAYED and STATUS the game's files), or
+# "<launcher>^<sh once it runs>": sh starts the game in the background under
+# the launcher, waits for it to run, does the rest with the game's process
+# as $pid, then writes its end.
 set(rows
   "terminal|exit 0|at gc|0|terminal^sh JOB"
   "tee-ctrl-c|exit 0|at gc|0.5|terminal^sh JOB 2>&1 | tee LOG^ctrl-c^until=STATUS"
@@ -130,74 +133,30 @@ set(rows
   "head|exit 0|at gc|0|terminal^CHATTY=1 sh JOB 2>&1 | head -5^until=PLAYED,STATUS^ctrl-c^until=STATUS"
   "stopped-then-exit|exit 0|at gc|2|terminal^sh JOB > LOG 2>&1^ctrl-c^sleep=300^ctrl-z^sleep=500^type=exit^sleep=300^type=exit"
   "stopped-then-closed|exit 0|at gc|2|terminal^sh JOB > LOG 2>&1^ctrl-c^sleep=300^ctrl-z^sleep=500"
-  "logout|exit 0|at gc|0|env --default-signal=INT,HUP $RUN &
-pid=$!
-wait_running
-kill -TERM $pid
-kill -HUP $pid
-wait $pid
-echo \"exit $?\" > $STATUS"
-  "late-hangup|exit 0|at gc|0|env --default-signal=INT,HUP LD_PRELOAD=$PRELOAD $RUN &
-pid=$!
-wait_running
-kill -TERM $pid
+  "logout|exit 0|at gc|0|env --default-signal=INT,HUP^kill -TERM $pid
+kill -HUP $pid"
+  "late-hangup|exit 0|at gc|0|env --default-signal=INT,HUP LD_PRELOAD=$PRELOAD^kill -TERM $pid
 wait_stopped $pid
 kill -HUP $pid
-kill -CONT $pid
-wait $pid
-echo \"exit $?\" > $STATUS"
-  "late-logout|exit 0|at gc|0|env --default-signal=INT,HUP LD_PRELOAD=$PRELOAD $RUN &
-pid=$!
-wait_running
-kill -HUP $pid
+kill -CONT $pid"
+  "late-logout|exit 0|at gc|0|env --default-signal=INT,HUP LD_PRELOAD=$PRELOAD^kill -HUP $pid
 wait_stopped $pid
 kill -TERM $pid
 kill -HUP $pid
-kill -CONT $pid
-wait $pid
-echo \"exit $?\" > $STATUS"
-  "timeout-hup|exit 0|at gc|0|timeout -s HUP --preserve-status 600 env --default-signal=INT,HUP $RUN &
-pid=$!
-wait_running
-kill -ALRM $pid
-wait $pid
-echo \"exit $?\" > $STATUS"
-  "timeout-int|exit 0|at gc|0|timeout -s INT --preserve-status 600 env --default-signal=INT,HUP $RUN &
-pid=$!
-wait_running
-kill -ALRM $pid
-wait $pid
-echo \"exit $?\" > $STATUS"
-  "timeout-term|exit 0|at gc|0|timeout -s TERM --preserve-status 600 env --default-signal=INT,HUP $RUN &
-pid=$!
-wait_running
-kill -ALRM $pid
-wait $pid
-echo \"exit $?\" > $STATUS"
-  "nohup|exit 0|at gc|0|nohup env --default-signal=INT $RUN &
-pid=$!
-wait_running
-kill -HUP $pid
+kill -CONT $pid"
+  "nohup|exit 0|at gc|0|nohup env --default-signal=INT^kill -HUP $pid
 still_runs $pid
-kill -TERM $pid
-wait $pid
-echo \"exit $?\" > $STATUS"
-  "background|exit 0|at gc|0|$RUN &
-pid=$!
-wait_running
-kill -INT $pid
+kill -TERM $pid"
+  "background|exit 0|at gc|0|^kill -INT $pid
 still_runs $pid
-kill -TERM $pid
-wait $pid
-echo \"exit $?\" > $STATUS"
-  "second-ctrl-c|exit 130|during|5|env --default-signal=INT,HUP $RUN &
-pid=$!
-wait_running
-kill -INT $pid
+kill -TERM $pid"
+  "second-ctrl-c|exit 130|during|5|env --default-signal=INT,HUP^kill -INT $pid
 sleep 1.2
-kill -INT $pid
-wait $pid
-echo \"exit $?\" > $STATUS")
+kill -INT $pid")
+foreach(signal HUP INT TERM)
+  string(TOLOWER "${signal}" lower)
+  list(APPEND rows "timeout-${lower}|exit 0|at gc|0|timeout -s ${signal} --preserve-status 600 env --default-signal=INT,HUP^kill -ALRM $pid")
+endforeach()
 
 foreach(row IN LISTS rows)
   string(FIND "${row}" "|" bar)
@@ -238,6 +197,11 @@ foreach(row IN LISTS rows)
               "${TERMINAL}" "${writable}/running" ${steps}
       RESULT_VARIABLE result OUTPUT_VARIABLE printed ERROR_VARIABLE printed)
   else()
+    string(FIND "${script}" "^" caret)
+    string(SUBSTRING "${script}" 0 ${caret} launcher)
+    math(EXPR from "${caret} + 1")
+    string(SUBSTRING "${script}" ${from} -1 actions)
+    set(script "${launcher} $RUN &\npid=$!\nwait_running\n${actions}\nwait $pid\necho \"exit $?\" > $STATUS")
     string(REPLACE "$RUN" "${run} > '${dir}/log' 2>&1" script "${script}")
     string(REPLACE "$STATUS" "'${status}'" script "${script}")
     # Preloaded into the game alone (after what the sanitizers preload).
